@@ -1,0 +1,5 @@
+#include "extension/Extension.h"
+
+Extension::Extension() = default;
+
+Extension::~Extension() = default;

@@ -1,0 +1,105 @@
+#include "plugin/PluginProcessor.h"
+
+#include "extension/Extension.h"
+#include "plugin/PluginEditor.h"
+#include "plugin/ProcessorRegistry.h"
+
+AudioPluginAudioProcessor::AudioPluginAudioProcessor()
+    : juce::AudioProcessor(
+          BusesProperties()
+              .withInput("Input", juce::AudioChannelSet::stereo(), true)
+              .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      extension(std::make_unique<Extension>())
+{
+}
+
+AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
+{
+    ProcessorRegistry::erase(this);
+    extension.reset();
+}
+
+const juce::String AudioPluginAudioProcessor::getName() const
+{
+    return "Ferrulo";
+}
+
+void AudioPluginAudioProcessor::prepareToPlay(double, int) {}
+
+void AudioPluginAudioProcessor::releaseResources() {}
+
+void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    // Audio passes through unchanged: the buffer is processed in place.
+}
+
+double AudioPluginAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool AudioPluginAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool AudioPluginAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
+{
+    return new PluginEditor(*this);
+}
+
+bool AudioPluginAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int AudioPluginAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int AudioPluginAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void AudioPluginAudioProcessor::setCurrentProgram(int) {}
+
+const juce::String AudioPluginAudioProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void AudioPluginAudioProcessor::changeProgramName(int, const juce::String&) {}
+
+void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock&) {}
+
+void AudioPluginAudioProcessor::setStateInformation(const void*, int) {}
+
+juce::VST3ClientExtensions* AudioPluginAudioProcessor::getVST3ClientExtensions()
+{
+    return this;
+}
+
+bool AudioPluginAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto mainOutput = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                          : layouts.outputBuses.getReference(0);
+    const auto mainInput = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                        : layouts.inputBuses.getReference(0);
+
+    if (mainOutput != juce::AudioChannelSet::mono() && mainOutput != juce::AudioChannelSet::stereo())
+        return false;
+
+    return mainInput == mainOutput;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new AudioPluginAudioProcessor();
+}
