@@ -1,0 +1,32 @@
+#include "modulation/JsfxCarrierWriter.h"
+
+#include "modulation/JsfxCarrierPaths.h"
+#include "modulation/JsfxCarrierScripts.h"
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+
+bool writeWhole(const juce::File& file, const juce::String& text)
+{
+    juce::FileOutputStream out(file);
+    if (!out.openedOk())
+        return false;
+    const bool written = out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.flush();
+    return written && out.getStatus().wasOk();
+}
+} // namespace
+
+juce::File writeCarrierScriptIfMissing(const juce::File& folder, const juce::ValueTree& node)
+{
+    const auto file = carrierScriptFile(folder, node.getProperty(idProperty).toString());
+    if (file == juce::File() || file.existsAsFile())
+        return file;
+    if (folder.createDirectory().failed())
+        return file;
+    const juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    if (writeWhole(temporary.getFile(), buildCarrierScript(node)))
+        temporary.overwriteTargetFileWithTemporary();
+    return file;
+}
