@@ -1,5 +1,56 @@
 #include "extension/Extension.h"
 
-Extension::Extension() = default;
+#include "plugin/Identifiers.h"
 
+namespace
+{
+const juce::Identifier widthId{"Width"};
+const juce::Identifier maxWidthId{"MaxWidth"};
+const juce::Identifier heightId{"Height"};
+const juce::Identifier maxHeightId{"MaxHeight"};
+
+juce::ValueTree makeRootTree()
+{
+    juce::ValueTree root{IDs::Ferrulo};
+    root.setProperty(IDs::selected_slot, juce::String(), nullptr);
+    for (const auto& type : {IDs::Params, IDs::Macros, IDs::Comments, IDs::Slots})
+        root.appendChild(juce::ValueTree{type}, nullptr);
+    return root;
+}
+
+juce::File themesFolderIn(const juce::File& presetsFolder)
+{
+    return presetsFolder == juce::File() ? juce::File() : presetsFolder.getChildFile("Themes");
+}
+} // namespace
+
+Extension::Extension()
+    : rootTree(makeRootTree()), appSettings(ApplicationSettings::getInstance()),
+      instanceId(juce::Uuid().toString())
+{
+    appSettings->open();
+    presetsFolder = appSettings->presetsFolder;
+    themeEditor = std::make_unique<ThemeEditor>(themesFolderIn(presetsFolder));
+
+    paramsTree = rootTree.getChildWithName(IDs::Params);
+    macrosTree = rootTree.getChildWithName(IDs::Macros);
+    setRootDefaults();
+
+    rootTree.addListener(this);
+    rootTree.setProperty(IDs::selected_slot, createSlot(), nullptr);
+}
+
+// The goodbye request and keeping the carriers' effects on their tracks come
+// first here once those parts exist; the members then go in reverse order.
 Extension::~Extension() = default;
+
+void Extension::setRootDefaults()
+{
+    macrosTree.setProperty(IDs::Assign, -1, nullptr);
+    rootTree.setProperty(widthId, 1300, nullptr);
+    rootTree.setProperty(maxWidthId, 1300, nullptr);
+    rootTree.setProperty(heightId, 800, nullptr);
+    rootTree.setProperty(maxHeightId, 800, nullptr);
+    rootTree.setProperty(IDs::theme, "cyberpunk", nullptr);
+    rootTree.setProperty(IDs::edgesOnTop, false, nullptr);
+}

@@ -1,20 +1,83 @@
 #pragma once
 
+#include "extension/ApplicationSettings.h"
+#include "library/ThemeEditor.h"
+#include "webview/PageUpdateBatch.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 class ReaProject;
 
 // Per-instance controller: owns the state tree and everything that works on
-// it. One per AudioPluginAudioProcessor.
+// it. One per AudioPluginAudioProcessor. Message thread, except where a
+// member says otherwise.
 class Extension : public juce::ValueTree::Listener
 {
 public:
     Extension();
     ~Extension() override;
 
+    // Tree listeners: keep the run-time objects and the page in step with
+    // the state tree.
+    void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    // Appends a new slot node to "Slots" through undoManager and returns its
+    // id. Without a "Slots" node nothing is added; the id is returned anyway.
+    juce::String createSlot();
+
+    juce::UndoManager undoManager;
+    bool restoreEditorSizePending = false;
+    bool suppressNewTransactions = false;
+
+    // MIDI-learn targets, set by page events and cleared by the timer tick.
+    juce::String midiLearnMacroId;
+    int32_t learnedMidiCc = -1;
+    int32_t learnedMidiChannel = -1;
+    juce::String noteLearnNodeId;
+    juce::String noteLearnField;
+    juce::String envCcLearnNodeId;
+    int32_t envCcLearnStage = -1;
+    juce::String morphCcLearnNodeId;
+
+    int32_t lastTrackCount = 0;
+    int32_t lastMidiEventTime = -1;
+
+    juce::ValueTree rootTree;
+    juce::ValueTree macrosTree;
+    juce::ValueTree paramsTree;
+
+    int32_t lastStateChangeCount = -1;
     // The REAPER project this instance belongs to, recorded when it starts.
     ReaProject* project = nullptr;
+    // A state restore replaced the tree; the next tick re-binds everything.
+    std::atomic<bool> stateReloaded{false};
+
+    std::shared_ptr<ApplicationSettings> appSettings;
+    juce::File presetsFolder;
+
+    // The project scan and the modulation runtime (engine and LFO/envelope
+    // nodes) follow here.
+
+    bool listenerGuard = false;
+    bool refreshRequested = false;
+    PageUpdateBatch pageUpdates;
+
+    // The carriers, the link manager, the self-test runner and the parameter
+    // capture follow here.
+
+    juce::String lastTouchedDescriptor;
+    std::unique_ptr<ThemeEditor> themeEditor;
+    juce::String instanceId;
+    uint32_t lastPingTime = 0;
 
 private:
+    void setRootDefaults();
+
     JUCE_DECLARE_NON_COPYABLE(Extension)
 };

@@ -1,10 +1,42 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// Every run gets a fresh, empty home folder, so that settings and data files
+// written by the code under test never touch the user's real home.
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        std::string pattern = "/tmp/ferrulo-test-home-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+        {
+            path = pattern;
+            ::setenv("HOME", path.c_str(), 1);
+        }
+    }
+
+    ~TemporaryHome()
+    {
+        if (!path.empty())
+            juce::File(path).deleteRecursively();
+    }
+
+    std::string path;
+};
+} // namespace
+
 // JUCE's message manager exists for the whole run; the test thread is the
 // message thread, as REAPER's main thread is for the plug-in.
 int main(int argc, char** argv)
 {
+    TemporaryHome home;
+    if (home.path.empty())
+        return 1;
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

@@ -1,0 +1,88 @@
+#include "extension/ApplicationSettings.h"
+
+#include <array>
+#include <utility>
+
+namespace
+{
+const std::array<std::pair<const char*, const char*>, 6> defaultTagSettings{{
+    {"global.tagCategories", "music,soundDesign"},
+    {"global.tagCategoryLabel.music", "Music"},
+    {"global.tagCategoryLabel.soundDesign", "Sound Design"},
+    {"global.tags.music",
+     "filter,sweep,lfo,sidechain,compressor,edm,wobble,bass,dubstep,tremolo,volume,classic,pan,"
+     "stereo,gain,utility,mix,blend,parallel,eq,morph,multiband,template,delay,feedback,time,"
+     "reverb,size,space,velocity,midi,dynamic,modulation,envelope,rhythm,saturation,distortion,"
+     "chorus,phaser"},
+    {"global.tags.soundDesign",
+     "ambience,footstep,impact,explosion,ui,menu,click,hover,weapon,projectile,vehicle,engine,"
+     "wind,rain,thunder,water,fire,creature,voice,dialogue,music-stinger,transition,loop,oneshot,"
+     "layer,sweetener,whoosh,rumble,sci-fi,magic,health,pickup,notification,alert,attenuation,"
+     "occlusion,reverb"},
+    {"global.tagCategory", "music"},
+}};
+} // namespace
+
+std::shared_ptr<ApplicationSettings> ApplicationSettings::getInstance()
+{
+    static juce::SpinLock lock;
+    static std::weak_ptr<ApplicationSettings> instance;
+
+    const juce::SpinLock::ScopedLockType scoped(lock);
+    if (auto existing = instance.lock())
+        return existing;
+
+    auto created = std::make_shared<ApplicationSettings>();
+    instance = created;
+    return created;
+}
+
+juce::PropertiesFile::Options ApplicationSettings::storageOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Ferrulo";
+    options.filenameSuffix = "settings";
+    options.folderName = juce::String("Quorvel") + "/" + "Ferrulo";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+void ApplicationSettings::open()
+{
+    applicationProperties.setStorageParameters(storageOptions());
+    userSettings = applicationProperties.getUserSettings();
+    createPresetsFolder();
+    seedTagSettings();
+}
+
+void ApplicationSettings::createPresetsFolder()
+{
+    if (userSettings == nullptr)
+        return;
+    presetsFolder = userSettings->getFile().getParentDirectory().getChildFile("Presets");
+    presetsFolder.createDirectory();
+}
+
+void ApplicationSettings::seedTagSettings()
+{
+    if (userSettings == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock scoped(userSettings->getLock());
+        if (userSettings->containsKey("global.tagCategories"))
+            return;
+    }
+
+    for (const auto& [key, value] : defaultTagSettings)
+        userSettings->setValue(key, value);
+
+    if (userSettings->needsToBeSaved())
+        userSettings->save();
+}
