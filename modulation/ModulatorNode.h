@@ -1,0 +1,101 @@
+#pragma once
+
+#include "modulation/CurveAnchor.h"
+#include "modulation/CurveSampling.h"
+#include "modulation/EnvelopeShape.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
+
+class ModulationEngine;
+struct ModulatorState;
+
+// The live counterpart of one LFO or envelope node of the state tree, on the
+// message thread. It reads the node's settings and curve points from the
+// node's "Props", keeps the settings later edits change, builds the curve
+// tables and copies what the audio pass needs into its ModulatorState, which
+// the engine owns.
+//
+// Message thread only. At most one ModulatorNode may live per id: the
+// destructor removes the engine's states by id.
+class ModulatorNode
+{
+public:
+    // Registers (or takes over) the state for id with engine, then reads the
+    // node's Props under root. engine may be null: the node then has no state.
+    ModulatorNode(const juce::String& id, const juce::ValueTree& root, ModulationEngine* engine);
+    ~ModulatorNode();
+    ModulatorNode(const ModulatorNode&) = delete;
+    ModulatorNode& operator=(const ModulatorNode&) = delete;
+
+    // Copies envelope timing (sustain and end x from points 3 and 4 when
+    // there are five points) and the trigger flags into the state.
+    void pushTriggerSettings();
+
+    // Stage 0 delay, 1 attack, 2 hold, 3 decay, 4 sustain, 5 release. Stores
+    // the limited value, rebuilds the five envelope points and the table, and
+    // writes the six stage values into Props without undo. Stages outside
+    // 0..5 change nothing.
+    void setEnvelopeStage(int stage, float value);
+
+    // which "low" sets the low end, anything else the high end; the note is
+    // limited to 0..127 and the other end moves so that low <= high. Both
+    // ends are written into Props through undoManager (may be null).
+    void setTriggerNoteRange(const juce::String& which, int note, juce::UndoManager* undoManager);
+
+    // Writes "envDelay" .. "envRelease" into Props through undoManager.
+    void writeEnvelopeProps(juce::UndoManager* undoManager);
+
+    // Samples anchors into the state's curve table and hands it over. Nothing
+    // without a state or without a usable point.
+    void buildCurveTable();
+    // Reads the morph snapshots from Props into snapshotTables, then morphs.
+    void loadMorphSnapshots();
+    // Blends the snapshot tables at morphValue into the curve table. Nothing
+    // without a state or with fewer than two snapshots.
+    void morphTables();
+
+    // Setting updates, applied to the node and its state alike.
+    void setFreeRate(double normalisedRate);        // rateHz = 15 * v^4
+    void setSyncDivision(const juce::String& name); // cyclesPerBar, state's barsPerCycle
+    void setModeText(const juce::String& modeText); // synced
+    void setOneshot(bool shouldBeOneshot);
+    void setMorphValue(float newMorphValue); // then morphTables
+
+    // The stage values as one array, in stage order.
+    EnvelopeStages getEnvelopeStages() const;
+
+    juce::ValueTree findProps() const;
+
+    juce::ValueTree root;
+    ModulationEngine* engine = nullptr;
+    ModulatorState* state = nullptr;
+    std::vector<CurveAnchor> anchors;
+    juce::String id;
+    float cyclesPerBar = 1.0f;
+    bool synced = true;
+    double rateHz = 1.0;
+    float displayOutput = 0.0f; // written only by the timer tick's position step
+    bool isEnvelope = false;
+    bool triggerPlay = true;
+    bool triggerRetrig = true;
+    bool triggerGate = true;
+    bool oneshot = false;
+    int noteLow = 0;
+    int noteHigh = 127;
+    float envLength = 2.5f;
+    float envDelay = defaultEnvelopeStages[0];
+    float envAttack = defaultEnvelopeStages[1];
+    float envHold = defaultEnvelopeStages[2];
+    float envDecay = defaultEnvelopeStages[3];
+    float envSustain = defaultEnvelopeStages[4];
+    float envRelease = defaultEnvelopeStages[5];
+    float morphValue = 0.0f;
+    std::vector<CurveSamples> snapshotTables;
+
+private:
+    void readSettings(const juce::ValueTree& props);
+    void setEnvelopeStages(const EnvelopeStages& stages);
+    void publishTable(const CurveSamples& samples);
+};

@@ -1,0 +1,46 @@
+#include "modulation/ModulatorProps.h"
+
+#include "plugin/Identifiers.h"
+
+namespace
+{
+const juce::Identifier idKey{"id"};
+const juce::Identifier xKey{"x"};
+const juce::Identifier yKey{"y"};
+const juce::Identifier tensionKey{"tension"};
+
+float readFloat(const juce::ValueTree& tree, const juce::Identifier& key, double fallback)
+{
+    return (float)(double)tree.getProperty(key, fallback);
+}
+
+CurveAnchor readPoint(const juce::ValueTree& tree, float defaultTension)
+{
+    return {readFloat(tree, xKey, 0.0), readFloat(tree, yKey, 0.0),
+            readFloat(tree, tensionKey, defaultTension)};
+}
+} // namespace
+
+juce::ValueTree findModulatorProps(const juce::ValueTree& root, const juce::String& nodeId)
+{
+    const auto macros = root.getChildWithName(IDs::Macros);
+    const auto node = macros.getChildWithProperty(idKey, nodeId);
+    return node.getChildWithName(IDs::Props);
+}
+
+std::vector<CurveAnchor> readAnchorPoints(const juce::ValueTree& props)
+{
+    std::vector<CurveAnchor> points;
+    for (const auto& child : props)
+        if (child.getType().toString().startsWith(IDs::Anchor.toString()))
+            points.push_back(readPoint(child, 0.5f));
+    return points;
+}
+
+std::vector<CurveAnchor> readSnapshotPoints(const juce::ValueTree& snapshot)
+{
+    std::vector<CurveAnchor> points;
+    for (const auto& child : snapshot)
+        points.push_back(readPoint(child, 0.0f));
+    return points;
+}

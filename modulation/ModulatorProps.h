@@ -1,0 +1,20 @@
+#pragma once
+
+#include "modulation/CurveAnchor.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
+
+// Where an LFO or envelope keeps its settings in the state tree: the "Props"
+// child of the "Macros" child whose "id" is the node's id. Invalid when any
+// of the three is missing.
+juce::ValueTree findModulatorProps(const juce::ValueTree& root, const juce::String& nodeId);
+
+// The node's curve points: every child of Props whose type begins with
+// "Anchor", in child order, read as "x" (0), "y" (0) and "tension" (0.5).
+std::vector<CurveAnchor> readAnchorPoints(const juce::ValueTree& props);
+
+// The points of one morph snapshot: all of its children, in child order, read
+// as "x", "y" and "tension", each 0 when absent.
+std::vector<CurveAnchor> readSnapshotPoints(const juce::ValueTree& snapshot);

@@ -1,0 +1,261 @@
+#include "modulation/ModulationEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// One modulator in an engine at 48 kHz with 480-sample blocks (100 blocks a
+// second). Its curve is the plain ramp, so its output is its phase.
+struct OneModulator : ::testing::Test
+{
+    static constexpr int blockSize = 480;
+
+    OneModulator()
+    {
+        engine.sampleRate = 48000.0;
+        state = engine.registerState("lfo-under-test");
+        CurveSamples ramp;
+        for (int j = 0; j < curveTableSize; ++j)
+            ramp[(size_t)j] = (float)j / 1023.0f;
+        state->curveTable.publish(ramp);
+    }
+
+    void freeRunning(double hz)
+    {
+        state->synced = false;
+        state->rateHz = hz;
+    }
+
+    void blocks(int count, bool playing)
+    {
+        engine.isPlaying = playing;
+        for (int i = 0; i < count; ++i)
+            engine.processModulators(blockSize);
+    }
+
+    void blockAt(double ppq, bool playing = true)
+    {
+        engine.ppqPosition = ppq;
+        blocks(1, playing);
+    }
+
+    ModulationEngine engine;
+    ModulatorState* state = nullptr;
+};
+} // namespace
+
+TEST_F(OneModulator, FreeLfoMovesOnlyWhileTheTransportPlays)
+{
+    freeRunning(1.0);
+    blocks(10, true);
+    EXPECT_NEAR(state->phase, 0.1, 1e-9);
+    EXPECT_NEAR(state->output, 0.1, 1e-4);
+
+    blocks(10, false);
+    EXPECT_NEAR(state->phase, 0.1, 1e-9);
+
+    blocks(95, true); // wraps past 1
+    EXPECT_NEAR(state->phase, 0.05, 1e-9);
+}
+
+TEST_F(OneModulator, LfoWithoutPlayTriggerNeverMoves)
+{
+    freeRunning(5.0);
+    state->triggerPlay = false;
+    blocks(20, true);
+    EXPECT_DOUBLE_EQ(state->phase, 0.0);
+}
+
+TEST_F(OneModulator, SyncedPhaseIsTheFractionOfPpqOverFourQuartersPerBar)
+{
+    struct Case
+    {
+        const char* division;
+        double barsPerCycle;
+        double ppq;
+        double phase;
+    };
+    const Case cases[] = {
+        {"Bar", 1.0, 6.0, 0.5},
+        {"Bar", 1.0, 4.0, 0.0},
+        {"1/4", 0.25, 6.5, 0.5},
+        {"4Bar", 4.0, 3.0, 0.1875},
+        {"1/8T", 1.0 / 12.0, 1.0 / 6.0, 0.5},
+        {"Bar", 1.0, -1.0, 0.75},
+    };
+    for (const auto& c : cases)
+    {
+        state->barsPerCycle = c.barsPerCycle;
+        blockAt(c.ppq);
+        EXPECT_NEAR(state->phase, c.phase, 1e-9) << c.division << " at ppq " << c.ppq;
+    }
+}
+
+TEST_F(OneModulator, RetriggerRestartsTheCycleWhenPlayStarts)
+{
+    freeRunning(1.0);
+    state->triggerRetrig = true;
+    blocks(30, true); // the first block is a start: it stays at 0
+    blocks(1, false);
+    EXPECT_NEAR(state->phase, 0.29, 1e-9);
+
+    blocks(1, true);
+    EXPECT_DOUBLE_EQ(state->phase, 0.0);
+    blocks(1, true);
+    EXPECT_NEAR(state->phase, 0.01, 1e-9);
+}
+
+TEST_F(OneModulator, GateMovesTheLfoAndARisingGateRetriggers)
+{
+    freeRunning(1.0);
+    state->triggerGate = true;
+    blocks(5, true); // playing alone does not move a gated LFO
+    EXPECT_DOUBLE_EQ(state->phase, 0.0);
+
+    state->gateHeld = true;
+    blocks(20, false);
+    EXPECT_NEAR(state->phase, 0.2, 1e-9);
+
+    state->gateHeld = false;
+    blocks(3, false);
+    EXPECT_NEAR(state->phase, 0.2, 1e-9);
+
+    state->triggerRetrig = true;
+    state->gateHeld = true;
+    blocks(1, false);
+    EXPECT_DOUBLE_EQ(state->phase, 0.0);
+    blocks(1, false);
+    EXPECT_NEAR(state->phase, 0.01, 1e-9);
+}
+
+TEST_F(OneModulator, FreeOneShotRunsOneCycleAndRestartsWithRetrigger)
+{
+    freeRunning(10.0); // 0.1 of the cycle per block
+    state->oneshot = true;
+    state->triggerRetrig = true;
+
+    blocks(5, true);
+    EXPECT_NEAR(state->phase, 0.5, 1e-9);
+    EXPECT_TRUE(state->oneshotRunning);
+
+    blocks(10, true);
+    EXPECT_DOUBLE_EQ(state->phase, 1.0);
+    EXPECT_FALSE(state->oneshotRunning);
+    EXPECT_NEAR(state->output, 1.0, 1e-6);
+
+    blocks(2, false); // stopping rewinds a retriggered shot
+    EXPECT_DOUBLE_EQ(state->phase, 0.0);
+
+    blocks(1, true);
+    EXPECT_NEAR(state->phase, 0.1, 1e-9);
+    EXPECT_TRUE(state->oneshotRunning);
+}
+
+TEST_F(OneModulator, SyncedOneShotEndsWhenTheCycleWraps)
+{
+    state->oneshot = true;
+    state->barsPerCycle = 1.0;
+    blockAt(0.5);
+    EXPECT_NEAR(state->phase, 0.125, 1e-9);
+    blockAt(3.5);
+    EXPECT_NEAR(state->phase, 0.875, 1e-9);
+    EXPECT_TRUE(state->oneshotRunning);
+
+    blockAt(4.2);
+    EXPECT_DOUBLE_EQ(state->phase, 1.0);
+    EXPECT_FALSE(state->oneshotRunning);
+    blockAt(4.6);
+    EXPECT_DOUBLE_EQ(state->phase, 1.0);
+}
+
+TEST_F(OneModulator, EnvelopeWithoutDurationUsesTwoAndAHalfSecondsPerUnit)
+{
+    state->isEnvelope = true;
+    state->envDuration = 0.0f;
+    blocks(10, true); // play gates an envelope with the play trigger
+    EXPECT_TRUE(state->envRunning);
+    EXPECT_NEAR(state->envPosition, 0.04f, 1e-5f);
+    EXPECT_NEAR(state->phase, 0.04, 1e-5);
+}
+
+TEST_F(OneModulator, GatedEnvelopeHoldsAtSustainThenRunsToTheEnd)
+{
+    state->isEnvelope = true;
+    state->triggerGate = true;
+    state->envDuration = 0.25f; // 0.04 x units per block
+    state->sustainX = 0.55f;
+    state->endX = 1.0f;
+
+    blocks(20, true);
+    EXPECT_FLOAT_EQ(state->envPosition, 0.55f);
+    EXPECT_TRUE(state->envRunning);
+
+    blocks(11, false); // gate released: on from the sustain point
+    EXPECT_NEAR(state->envPosition, 0.99f, 1e-4f);
+    EXPECT_TRUE(state->envRunning);
+
+    blocks(1, false);
+    EXPECT_FLOAT_EQ(state->envPosition, 0.0f);
+    EXPECT_FALSE(state->envRunning);
+    EXPECT_DOUBLE_EQ(state->phase, 0.0);
+}
+
+TEST_F(OneModulator, EnvelopeOnTheNoteGateRunsThroughWithoutHolding)
+{
+    state->isEnvelope = true;
+    state->triggerPlay = false;
+    state->envDuration = 0.25f;
+    state->gateHeld = true;
+    blocks(20, false);
+    EXPECT_NEAR(state->envPosition, 0.8f, 1e-4f);
+    blocks(6, false);
+    EXPECT_FALSE(state->envRunning); // passed the end at 1.0
+    blocks(1, false);
+    EXPECT_FALSE(state->envRunning); // the gate is still held: no new start
+}
+
+TEST_F(OneModulator, CurveJumpsAreNotInterpolated)
+{
+    CurveSamples square;
+    for (int j = 0; j < curveTableSize; ++j)
+        square[(size_t)j] = j < 512 ? 0.0f : 1.0f;
+    state->curveTable.publish(square);
+    state->triggerPlay = false; // the phase stays where it is put
+
+    const double between = 511.5 / 1023.0;
+    state->phase = between - 0.1 / 1023.0;
+    blocks(1, true);
+    EXPECT_DOUBLE_EQ(state->output, 0.0);
+    state->phase = between + 0.1 / 1023.0;
+    blocks(1, true);
+    EXPECT_DOUBLE_EQ(state->output, 1.0);
+}
+
+TEST_F(OneModulator, SkipFlagFreezesPhaseAndOutput)
+{
+    freeRunning(1.0);
+    blocks(10, true);
+    const double phase = state->phase;
+    const double output = state->output;
+
+    engine.skipLfoPass = true;
+    blocks(10, true);
+    EXPECT_DOUBLE_EQ(state->phase, phase);
+    EXPECT_DOUBLE_EQ(state->output, output);
+
+    engine.skipLfoPass = false;
+    blocks(1, true);
+    EXPECT_NEAR(state->phase, phase + 0.01, 1e-9);
+}
+
+TEST(ModulatorCurve, StateWithoutReadyTableKeepsItsOutput)
+{
+    ModulationEngine engine;
+    auto* state = engine.registerState("lfo-unready");
+    state->synced = false;
+    state->output = 0.42;
+    engine.isPlaying = true;
+    engine.processModulators(480);
+    EXPECT_GT(state->phase, 0.0);
+    EXPECT_DOUBLE_EQ(state->output, 0.42);
+}

@@ -1,0 +1,355 @@
+#include "modulation/ModulationEngine.h"
+#include "modulation/ModulatorNode.h"
+#include "plugin/Identifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+const juce::String nodeId = "lfo-0123456789abcdef0123456789abcdef";
+
+// A root with one LFO node under "Macros" and its "Props".
+struct ModulatorTree : ::testing::Test
+{
+    ModulatorTree()
+    {
+        root.appendChild(macros, nullptr);
+        lfo.setProperty("id", nodeId, nullptr);
+        macros.appendChild(lfo, nullptr);
+        lfo.appendChild(props, nullptr);
+    }
+
+    void addAnchor(juce::ValueTree parent, float x, float y, float tension = 0.5f)
+    {
+        juce::ValueTree anchor("Anchor" + juce::String(parent.getNumChildren()));
+        anchor.setProperty("x", x, nullptr)
+            .setProperty("y", y, nullptr)
+            .setProperty("tension", tension, nullptr);
+        parent.appendChild(anchor, nullptr);
+    }
+
+    void addConstantSnapshot(juce::ValueTree snapshots, float level)
+    {
+        juce::ValueTree snapshot(IDs::Snapshot);
+        juce::ValueTree point("Point");
+        point.setProperty("x", 0.0, nullptr).setProperty("y", level, nullptr);
+        snapshot.appendChild(point, nullptr);
+        snapshots.appendChild(snapshot, nullptr);
+    }
+
+    void makeEnvelope() { props.setProperty(IDs::nodeMode, "ENV", nullptr); }
+
+    std::unique_ptr<ModulatorNode> makeNode()
+    {
+        return std::make_unique<ModulatorNode>(nodeId, root, &engine);
+    }
+
+    static float sampleAt(const ModulatorState& state, int j)
+    {
+        CurveSamples table{};
+        EXPECT_TRUE(state.curveTable.copyActive(table));
+        return table[(size_t)j];
+    }
+
+    ModulationEngine engine;
+    juce::ValueTree root{IDs::Ferrulo};
+    juce::ValueTree macros{IDs::Macros};
+    juce::ValueTree lfo{"LFO1"};
+    juce::ValueTree props{IDs::Props};
+};
+} // namespace
+
+TEST_F(ModulatorTree, PropsWithoutRateSettingsGiveOneSyncedCyclePerBar)
+{
+    addAnchor(props, 0.0f, 0.0f);
+    addAnchor(props, 1.0f, 1.0f);
+    const auto node = makeNode();
+
+    ASSERT_NE(node->state, nullptr);
+    EXPECT_TRUE(node->synced);
+    EXPECT_TRUE(node->state->synced);
+    EXPECT_FLOAT_EQ(node->cyclesPerBar, 1.0f);
+    EXPECT_DOUBLE_EQ(node->state->barsPerCycle, 1.0);
+    EXPECT_DOUBLE_EQ(node->rateHz, 0.9375);
+    EXPECT_DOUBLE_EQ(node->state->rateHz, 0.9375);
+    EXPECT_FALSE(node->isEnvelope);
+    EXPECT_TRUE(node->state->curveTable.isReady());
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 1023), 1.0f);
+}
+
+TEST_F(ModulatorTree, SettingsAreReadFromPropsEvenWhenStoredAsText)
+{
+    props.setProperty(IDs::mode, "FREE", nullptr)
+        .setProperty(IDs::rate, "1/4D", nullptr)
+        .setProperty(IDs::freeRate, "0.8", nullptr)
+        .setProperty(IDs::triggerPlay, "0", nullptr)
+        .setProperty(IDs::triggerRetrig, "1", nullptr)
+        .setProperty(IDs::triggerGate, "true", nullptr)
+        .setProperty(IDs::oneshot, "1", nullptr)
+        .setProperty(IDs::envLength, "4.5", nullptr)
+        .setProperty(IDs::triggerMidiNoteLow, "36", nullptr)
+        .setProperty(IDs::triggerMidiNoteHigh, "48", nullptr)
+        .setProperty(IDs::morphValue, "0.25", nullptr);
+    const auto node = makeNode();
+
+    EXPECT_FALSE(node->state->synced);
+    EXPECT_NEAR(node->state->rateHz, 6.144, 1e-9);
+    EXPECT_FLOAT_EQ(node->cyclesPerBar, 8.0f / 3.0f);
+    EXPECT_NEAR(node->state->barsPerCycle, 3.0 / 8.0, 1e-7);
+    EXPECT_FALSE(node->state->triggerPlay);
+    EXPECT_TRUE(node->state->triggerRetrig);
+    EXPECT_TRUE(node->state->triggerGate);
+    EXPECT_TRUE(node->state->oneshot);
+    EXPECT_FLOAT_EQ(node->state->envDuration, 4.5f);
+    EXPECT_EQ(node->noteLow, 36);
+    EXPECT_EQ(node->noteHigh, 48);
+    EXPECT_FLOAT_EQ(node->morphValue, 0.25f);
+    EXPECT_FALSE(node->state->curveTable.isReady()); // no points, no table
+}
+
+TEST_F(ModulatorTree, MissingPropsLeaveTheMemberDefaultsAndNoTable)
+{
+    lfo.removeChild(props, nullptr);
+    const auto node = makeNode();
+    ASSERT_NE(node->state, nullptr);
+    EXPECT_TRUE(node->triggerPlay && node->triggerRetrig && node->triggerGate);
+    EXPECT_DOUBLE_EQ(node->rateHz, 1.0);
+    EXPECT_TRUE(node->synced);
+    EXPECT_FALSE(node->state->triggerRetrig); // the state keeps its own
+    EXPECT_FALSE(node->state->curveTable.isReady());
+}
+
+TEST_F(ModulatorTree, EnvelopeWithFourPointsKeepsAndWritesTheDefaultStages)
+{
+    makeEnvelope();
+    for (float x : {0.0f, 0.2f, 0.4f, 0.8f})
+        addAnchor(props, x, 0.5f);
+    const auto node = makeNode();
+
+    const auto stages = node->getEnvelopeStages();
+    const EnvelopeStages expected{0.0f, 0.15f, 0.15f, 0.25f, 0.6f, 0.45f};
+    EXPECT_EQ(stages, expected);
+    EXPECT_FLOAT_EQ((float)(double)props[IDs::envAttack], 0.15f);
+    EXPECT_FLOAT_EQ((float)(double)props[IDs::envSustain], 0.6f);
+    EXPECT_FLOAT_EQ((float)(double)props[IDs::envRelease], 0.45f);
+    EXPECT_FLOAT_EQ(node->state->sustainX, 0.55f); // fewer than five points: initial values
+    EXPECT_FLOAT_EQ(node->state->endX, 1.0f);
+    EXPECT_TRUE(node->state->isEnvelope);
+}
+
+TEST_F(ModulatorTree, EnvelopeStagesComeFromItsFivePoints)
+{
+    makeEnvelope();
+    props.setProperty(IDs::envLength, 3.0, nullptr);
+    const float xs[] = {0.1f, 0.3f, 0.4f, 0.7f, 1.5f};
+    for (int i = 0; i < 5; ++i)
+        addAnchor(props, xs[i], i == 3 ? 0.4f : (i == 1 || i == 2 ? 1.0f : 0.0f));
+    const auto node = makeNode();
+
+    EXPECT_NEAR(node->envDelay, 0.1f, 1e-6f);
+    EXPECT_NEAR(node->envAttack, 0.2f, 1e-6f);
+    EXPECT_NEAR(node->envHold, 0.1f, 1e-6f);
+    EXPECT_NEAR(node->envDecay, 0.3f, 1e-6f);
+    EXPECT_FLOAT_EQ(node->envSustain, 0.4f);
+    EXPECT_NEAR(node->envRelease, 0.8f, 1e-6f);
+    EXPECT_NEAR((double)props[IDs::envRelease], 0.8, 1e-6);
+    EXPECT_FLOAT_EQ(node->state->sustainX, 0.7f);
+    EXPECT_FLOAT_EQ(node->state->endX, 1.5f);
+    EXPECT_FLOAT_EQ(node->state->envDuration, 3.0f);
+}
+
+TEST_F(ModulatorTree, EnvelopeWithoutPointsBuildsAndWritesNothing)
+{
+    makeEnvelope();
+    const auto node = makeNode();
+    EXPECT_FALSE(node->state->curveTable.isReady());
+    EXPECT_FALSE(props.hasProperty(IDs::envAttack));
+}
+
+TEST_F(ModulatorTree, SettingAStageRebuildsPointsTableAndProps)
+{
+    makeEnvelope();
+    addAnchor(props, 0.0f, 0.0f);
+    const auto node = makeNode();
+    const int flipsBefore = node->state->curveTable.getActiveTable();
+
+    node->setEnvelopeStage(1, 0.35f); // attack
+    ASSERT_EQ(node->anchors.size(), 5u);
+    EXPECT_NEAR(node->anchors[1].x, 0.35f, 1e-6f);
+    EXPECT_NEAR(node->anchors[3].x, 0.75f, 1e-6f);
+    EXPECT_NEAR(node->state->sustainX, 0.75f, 1e-6f);
+    EXPECT_NEAR(node->state->endX, 1.2f, 1e-6f);
+    EXPECT_NEAR((double)props[IDs::envAttack], 0.35, 1e-6);
+    EXPECT_NE(node->state->curveTable.getActiveTable(), flipsBefore);
+    EXPECT_NEAR(sampleAt(*node->state, 1023), 0.6f * 0.2f / 0.45f,
+                1e-4f); // x = 1 lies in the release
+    EXPECT_NEAR(sampleAt(*node->state, (int)std::lround(0.35 * 1023)), 1.0f, 0.01f);
+
+    struct Case
+    {
+        int stage;
+        float value;
+        float stored;
+    };
+    const Case cases[] = {{4, 1.7f, 1.0f}, {2, -0.3f, 0.0f}, {0, NAN, 0.0f}, {5, 2.5f, 2.5f}};
+    for (const auto& c : cases)
+    {
+        node->setEnvelopeStage(c.stage, c.value);
+        EXPECT_FLOAT_EQ(node->getEnvelopeStages()[(size_t)c.stage], c.stored)
+            << "stage " << c.stage;
+    }
+
+    const auto before = node->getEnvelopeStages();
+    const int activeBefore = node->state->curveTable.getActiveTable();
+    node->setEnvelopeStage(6, 0.5f);
+    node->setEnvelopeStage(-1, 0.5f);
+    EXPECT_EQ(node->getEnvelopeStages(), before);
+    EXPECT_EQ(node->state->curveTable.getActiveTable(), activeBefore);
+}
+
+TEST_F(ModulatorTree, NoteRangeEndsAreLimitedAndKeptInOrder)
+{
+    props.setProperty(IDs::triggerMidiNoteLow, 60, nullptr);
+    const auto node = makeNode();
+    juce::UndoManager undo;
+
+    node->setTriggerNoteRange("high", 40, &undo);
+    EXPECT_EQ(node->noteLow, 40);
+    EXPECT_EQ(node->noteHigh, 40);
+    EXPECT_EQ((int)props[IDs::triggerMidiNoteLow], 40);
+    EXPECT_EQ((int)props[IDs::triggerMidiNoteHigh], 40);
+
+    node->setTriggerNoteRange("low", 200, &undo);
+    EXPECT_EQ(node->noteLow, 127);
+    EXPECT_EQ(node->noteHigh, 127);
+
+    undo.beginNewTransaction();
+    node->setTriggerNoteRange("LOW", -5, &undo); // only "low" exactly sets the low end
+    EXPECT_EQ(node->noteLow, 0);
+    EXPECT_EQ(node->noteHigh, 0);
+
+    undo.undo();
+    EXPECT_EQ((int)props[IDs::triggerMidiNoteHigh], 127);
+}
+
+TEST_F(ModulatorTree, ASecondNodeForTheSameIdTakesOverTheRunningState)
+{
+    addAnchor(props, 0.0f, 0.25f);
+    engine.registerState("lfo-other");
+    const auto first = makeNode();
+    first->state->phase = 0.6;
+    const int active = first->state->curveTable.getActiveTable();
+
+    props.removeAllChildren(nullptr); // the second node builds no table of its own
+    const auto second = makeNode();
+    EXPECT_EQ(second->state, first->state);
+    EXPECT_EQ(engine.getNumStates(), 2);
+    EXPECT_DOUBLE_EQ(second->state->phase, 0.6);
+    EXPECT_EQ(second->state->curveTable.getActiveTable(), active);
+    EXPECT_TRUE(second->state->curveTable.isReady());
+}
+
+TEST_F(ModulatorTree, DestroyingANodeRemovesOnlyItsState)
+{
+    engine.registerState("lfo-before");
+    auto node = makeNode();
+    engine.registerState("lfo-after");
+    ASSERT_EQ(engine.getNumStates(), 3);
+
+    node.reset();
+    ASSERT_EQ(engine.getNumStates(), 2);
+    EXPECT_STREQ(engine.getState(0)->id, "lfo-before");
+    EXPECT_STREQ(engine.getState(1)->id, "lfo-after");
+}
+
+TEST_F(ModulatorTree, RateAndModeUpdatesReachNodeAndState)
+{
+    const auto node = makeNode();
+    node->setModeText("free");
+    EXPECT_FALSE(node->synced);
+    EXPECT_FALSE(node->state->synced);
+    node->setModeText("sYnC");
+    EXPECT_TRUE(node->state->synced);
+
+    node->setFreeRate(0.5);
+    EXPECT_DOUBLE_EQ(node->state->rateHz, 0.9375);
+    node->setSyncDivision("1/16");
+    EXPECT_FLOAT_EQ(node->cyclesPerBar, 16.0f);
+    EXPECT_DOUBLE_EQ(node->state->barsPerCycle, 1.0 / 16.0);
+    node->setSyncDivision("nonsense");
+    EXPECT_DOUBLE_EQ(node->state->barsPerCycle, 1.0);
+
+    node->setOneshot(true);
+    EXPECT_TRUE(node->state->oneshot);
+}
+
+TEST_F(ModulatorTree, MorphBlendsSnapshotsAndReplacesTheAnchorTable)
+{
+    addAnchor(props, 0.0f, 0.9f);
+    props.setProperty(IDs::morphValue, 0.75, nullptr);
+    juce::ValueTree snapshots(IDs::MorphSnapshots);
+    for (float level : {0.1f, 0.3f, 0.5f})
+        addConstantSnapshot(snapshots, level);
+    props.appendChild(snapshots, nullptr);
+
+    const auto node = makeNode();
+    ASSERT_EQ(node->snapshotTables.size(), 3u);
+    EXPECT_NEAR(sampleAt(*node->state, 500), 0.4f, 1e-6f); // midpoint of snapshots 1 and 2
+
+    node->setMorphValue(1.0f);
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.5f);
+
+    node->buildCurveTable(); // whichever ran last is heard
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.9f);
+}
+
+TEST_F(ModulatorTree, OneSnapshotLeavesTheAnchorTableInForce)
+{
+    addAnchor(props, 0.0f, 0.9f);
+    juce::ValueTree snapshots(IDs::MorphSnapshots);
+    addConstantSnapshot(snapshots, 0.2f);
+    props.appendChild(snapshots, nullptr);
+
+    const auto node = makeNode();
+    EXPECT_TRUE(node->snapshotTables.empty());
+    node->morphTables();
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 10), 0.9f);
+}
+
+TEST_F(ModulatorTree, TwoBuildsInARowFlipTwice)
+{
+    addAnchor(props, 0.0f, 0.2f);
+    const auto node = makeNode();
+    const int active = node->state->curveTable.getActiveTable();
+
+    node->anchors = {{0.0f, 0.3f, 0.5f}};
+    node->buildCurveTable();
+    node->anchors = {{0.0f, 0.7f, 0.5f}};
+    node->buildCurveTable();
+    EXPECT_EQ(node->state->curveTable.getActiveTable(), active);
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 300), 0.7f);
+}
+
+TEST_F(ModulatorTree, CurveFromAnUnvalidatedPatchGivesAFiniteTable)
+{
+    addAnchor(props, 0.9f, 2.0f);
+    addAnchor(props, 0.1f, -1.0f, 0.0f);
+    juce::ValueTree broken("Anchor9");
+    broken.setProperty("x", "nan", nullptr).setProperty("y", "inf", nullptr);
+    props.appendChild(broken, nullptr);
+    addAnchor(props, 0.5f, 0.5f, 7.0f);
+
+    const auto node = makeNode();
+    CurveSamples table{};
+    ASSERT_TRUE(node->state->curveTable.copyActive(table));
+    for (float v : table)
+    {
+        ASSERT_TRUE(std::isfinite(v));
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(table[0], 0.0f);
+    EXPECT_FLOAT_EQ(table[1023], 1.0f);
+}
