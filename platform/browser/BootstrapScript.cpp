@@ -1,0 +1,135 @@
+#include "BootstrapScript.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ferrulo::browser
+{
+namespace
+{
+// The page side of the bridge; makeBootstrapScript fills in the blanks.
+constexpr const char* bootstrapTemplate = R"JS((function () {
+  "use strict";
+  var socket = null;
+  var outbox = [];
+  var inbox = [];
+  var documentReady = document.readyState !== "loading";
+
+  function send(envelope) {
+    var text = JSON.stringify(envelope);
+    if (socket !== null && socket.readyState === 1) socket.send(text);
+    else outbox.push(text);
+  }
+
+  function outcome(id, code) {
+    var value, json;
+    try {
+      value = (0, eval)(code);
+    } catch (e) {
+      return { result: id, errorType: "javascriptException", error: String(e && e.message ? e.message : e) };
+    }
+    try {
+      json = JSON.stringify(value === undefined ? null : value);
+    } catch (e) {
+      json = undefined;
+    }
+    if (json === undefined) return { result: id, errorType: "unsupportedReturnType", error: "unsupported return type" };
+    return { result: id, json: json };
+  }
+
+  function run(frame) {
+    var cut = frame.indexOf("\n");
+    var id = Number(frame.slice(0, cut));
+    var result = outcome(id, frame.slice(cut + 1));
+    if (id > 0) send(result);
+    else if (result.error !== undefined) console.error("[bridge] script failed:", result.error);
+  }
+
+  if (!documentReady) {
+    document.addEventListener("DOMContentLoaded", function () {
+      documentReady = true;
+      while (inbox.length > 0) run(inbox.shift());
+    });
+  }
+
+  %JUCE%
+
+  socket = new WebSocket((location.protocol === "https:" ? "wss://" : "ws://") + location.host + %SOCKET%);
+  socket.onopen = function () {
+    while (outbox.length > 0) socket.send(outbox.shift());
+  };
+  socket.onmessage = function (event) {
+    if (documentReady) run(String(event.data));
+    else inbox.push(String(event.data));
+  };
+})();)JS";
+
+constexpr const char* juceTemplate = R"JS(window.__JUCE__ = {
+    postMessage: function (message) { send({ message: String(message) }); },
+    initialisationData: {
+      __juce__platform: [],
+      __juce__functions: %FUNCTIONS%,
+      __juce__registeredGlobalEventIds: %EVENTS%,
+      __juce__sliders: [],
+      __juce__toggles: [],
+      __juce__comboBoxes: []
+    }
+  };)JS";
+
+// JSON text that is also safe inside an HTML script element.
+juce::String scriptJson(const juce::var& value)
+{
+    return juce::JSON::toString(value, true).replace("</", "<\\/");
+}
+
+juce::var toArray(const juce::StringArray& strings)
+{
+    juce::Array<juce::var> array;
+    for (const auto& s : strings)
+        array.add(s);
+    return array;
+}
+
+std::size_t headInsertPosition(const std::string& html)
+{
+    std::string lower(html.size(), '\0');
+    std::transform(html.begin(), html.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* tag : {"<head", "<html"})
+    {
+        auto at = lower.find(tag);
+        if (at == std::string::npos)
+            continue;
+        auto close = lower.find('>', at);
+        if (close != std::string::npos)
+            return close + 1;
+    }
+    return 0;
+}
+} // namespace
+
+juce::String makeBootstrapScript(const BootstrapFacts& facts)
+{
+    juce::String juce;
+    if (facts.nativeIntegration)
+        juce = juce::String(juceTemplate)
+                   .replace("%FUNCTIONS%", scriptJson(toArray(facts.functionNames)))
+                   .replace("%EVENTS%", scriptJson(toArray(facts.eventIds)));
+    return juce::String(bootstrapTemplate)
+        .replace("%SOCKET%", scriptJson(facts.socketPath))
+        .replace("%JUCE%", juce);
+}
+
+std::string insertBootstrap(const std::string& html, const juce::String& script)
+{
+    const auto element = "<script>" + script.toStdString() + "</script>";
+    auto result = html;
+    result.insert(headInsertPosition(html), element);
+    return result;
+}
+
+std::string makeScriptFrame(int resultId, const juce::String& script)
+{
+    return std::to_string(resultId) + "\n" + script.toStdString();
+}
+} // namespace ferrulo::browser

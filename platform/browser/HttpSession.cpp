@@ -1,0 +1,121 @@
+#include "LoopbackSessions.h"
+
+#include "RequestGuard.h"
+
+#include <chrono>
+
+namespace ferrulo::browser
+{
+namespace
+{
+constexpr auto requestTimeout = std::chrono::seconds(30);
+constexpr std::uint32_t headerLimitBytes = 16 * 1024;
+constexpr std::uint64_t bodyLimitBytes = 64 * 1024;
+
+RequestFacts factsOf(const http::request<http::string_body>& request)
+{
+    RequestFacts facts;
+    facts.method = std::string(request.method_string());
+    facts.target = std::string(request.target());
+    facts.host = std::string(request[http::field::host]);
+    const auto origin = request.find(http::field::origin);
+    facts.hasOrigin = origin != request.end();
+    if (facts.hasOrigin)
+        facts.origin = std::string(origin->value());
+    facts.isUpgrade = websocket::is_upgrade(request);
+    return facts;
+}
+} // namespace
+
+HttpSession::HttpSession(tcp::socket socket, LoopbackServer::State& stateIn)
+    : stream(std::move(socket)), state(stateIn)
+{
+}
+
+void HttpSession::run()
+{
+    read();
+}
+
+void HttpSession::read()
+{
+    parser.emplace();
+    parser->header_limit(headerLimitBytes);
+    parser->body_limit(bodyLimitBytes);
+    stream.expires_after(requestTimeout);
+    http::async_read(stream, buffer, *parser,
+                     [self = shared_from_this()](beast::error_code error, std::size_t)
+                     {
+                         if (error)
+                         {
+                             self->stream.socket().close(error);
+                             return;
+                         }
+                         self->handle(self->parser->release());
+                     });
+}
+
+void HttpSession::handle(http::request<http::string_body> request)
+{
+    const auto verdict = checkRequest(factsOf(request), state.token, state.port);
+    if (!verdict.allowed())
+        return refuse(static_cast<http::status>(verdict.status), request.version());
+    if (websocket::is_upgrade(request))
+        return upgrade(std::move(request));
+    serve(request, verdict.resourcePath);
+}
+
+void HttpSession::refuse(http::status status, unsigned version)
+{
+    auto response = std::make_shared<http::response<http::string_body>>(status, version);
+    response->set(http::field::content_type, "text/plain");
+    response->body() = std::string(http::obsolete_reason(status)) + "\n";
+    response->keep_alive(false);
+    response->prepare_payload();
+    write(response);
+}
+
+void HttpSession::serve(const http::request<http::string_body>& request, const std::string& path)
+{
+    auto resource = state.handlers.serve ? state.handlers.serve(path) : std::nullopt;
+    if (!resource)
+        return refuse(http::status::not_found, request.version());
+
+    auto response =
+        std::make_shared<http::response<http::string_body>>(http::status::ok, request.version());
+    if (!resource->mimeType.empty())
+        response->set(http::field::content_type, resource->mimeType);
+    response->set(http::field::cache_control, "no-store");
+    response->set("X-Content-Type-Options", "nosniff");
+    response->keep_alive(request.keep_alive());
+    response->body() = std::move(resource->body);
+    response->prepare_payload();
+    if (request.method() == http::verb::head)
+        response->body().clear();
+    write(response);
+}
+
+template <class Response> void HttpSession::write(std::shared_ptr<Response> response)
+{
+    http::async_write(stream, *response,
+                      [self = shared_from_this(), response](beast::error_code error, std::size_t)
+                      {
+                          if (error || !response->keep_alive())
+                          {
+                              self->stream.socket().shutdown(tcp::socket::shutdown_send, error);
+                              return;
+                          }
+                          self->read();
+                      });
+}
+
+// One page at a time: while a page holds the socket, a second is refused.
+void HttpSession::upgrade(http::request<http::string_body> request)
+{
+    if (state.pageSocketTaken)
+        return refuse(http::status::conflict, request.version());
+    state.pageSocketTaken = true;
+    stream.expires_never();
+    std::make_shared<PageSocket>(stream.release_socket(), state)->accept(std::move(request));
+}
+} // namespace ferrulo::browser

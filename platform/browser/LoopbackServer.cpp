@@ -1,0 +1,88 @@
+#include "LoopbackSessions.h"
+
+#include <boost/asio/post.hpp>
+
+namespace ferrulo::browser
+{
+LoopbackServer::State::State(std::string tokenIn, Handlers handlersIn)
+    : acceptor(io), token(std::move(tokenIn)), handlers(std::move(handlersIn))
+{
+    const tcp::endpoint loopback(asio::ip::address_v4::loopback(), 0);
+    acceptor.open(loopback.protocol());
+    acceptor.bind(loopback);
+    acceptor.listen(asio::socket_base::max_listen_connections);
+    port = acceptor.local_endpoint().port();
+}
+
+void LoopbackServer::State::accept()
+{
+    acceptor.async_accept(
+        [this](beast::error_code error, tcp::socket socket)
+        {
+            if (error == asio::error::operation_aborted || !acceptor.is_open())
+                return;
+            if (!error)
+                std::make_shared<HttpSession>(std::move(socket), *this)->run();
+            accept();
+        });
+}
+
+void LoopbackServer::State::pageSocketOpened(const std::shared_ptr<PageSocket>& socket)
+{
+    pageSocket = socket;
+    for (auto& frame : pending)
+        pageSocket->send(std::move(frame));
+    pending.clear();
+    pendingBytes = 0;
+}
+
+void LoopbackServer::State::pageSocketClosed(const PageSocket* socket)
+{
+    if (pageSocket.get() == socket)
+        pageSocket.reset();
+    pageSocketTaken = false;
+}
+
+void LoopbackServer::State::deliver(std::string frame)
+{
+    if (pageSocket)
+    {
+        pageSocket->send(std::move(frame));
+        return;
+    }
+    pendingBytes += frame.size();
+    pending.push_back(std::move(frame));
+    while (pendingBytes > pendingLimitBytes && pending.size() > 1)
+    {
+        pendingBytes -= pending.front().size();
+        pending.pop_front();
+    }
+}
+
+LoopbackServer::LoopbackServer(std::string token, Handlers handlers)
+    : state(std::make_shared<State>(std::move(token), std::move(handlers)))
+{
+    state->accept();
+    state->thread = std::thread([s = state.get()] { s->io.run(); });
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    // Nothing runs on the server's thread after this; sockets close with
+    // the io context.
+    state->io.stop();
+    if (state->thread.joinable())
+        state->thread.join();
+}
+
+unsigned short LoopbackServer::port() const
+{
+    return state->port;
+}
+
+void LoopbackServer::sendToPage(std::string frame)
+{
+    asio::post(state->io, [s = state.get(), frame = std::move(frame)]() mutable
+               { s->deliver(std::move(frame)); });
+}
+} // namespace ferrulo::browser

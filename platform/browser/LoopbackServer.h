@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ferrulo::browser
+{
+// A response body and its type, as the bridge hands it to the server.
+struct ServedResource
+{
+    std::string body;
+    std::string mimeType;
+};
+
+// HTTP and WebSocket server on 127.0.0.1 (a port the system picks), run on a
+// thread of its own. Every allowed GET goes to `serve`; one page socket at a
+// time carries text frames both ways. Both handlers are called on the
+// server's thread.
+class LoopbackServer
+{
+public:
+    struct Handlers
+    {
+        std::function<std::optional<ServedResource>(const std::string& path)> serve;
+        std::function<void(std::string text)> onPageText;
+    };
+
+    // Frames held for a page that has not connected yet, at most this many
+    // bytes; the oldest go first when a page never comes.
+    static constexpr std::size_t pendingLimitBytes = 64u << 20;
+
+    // Largest message the page may send.
+    static constexpr std::size_t pageMessageLimitBytes = 64u << 20;
+
+    LoopbackServer(std::string token, Handlers handlers);
+    ~LoopbackServer();
+
+    unsigned short port() const;
+
+    // Sends a text frame to the page, in call order, from any thread.
+    void sendToPage(std::string frame);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state;
+};
+} // namespace ferrulo::browser

@@ -1,0 +1,89 @@
+#pragma once
+
+// The server's internals, shared by its session files.
+
+#include "LoopbackServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <deque>
+#include <thread>
+
+namespace ferrulo::browser
+{
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+class PageSocket;
+
+// Everything below is touched only on the server's thread.
+struct LoopbackServer::State
+{
+    State(std::string tokenIn, Handlers handlersIn);
+
+    void accept();
+    void pageSocketOpened(const std::shared_ptr<PageSocket>& socket);
+    void pageSocketClosed(const PageSocket* socket);
+    void deliver(std::string frame);
+
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    std::string token;
+    Handlers handlers;
+    unsigned short port = 0;
+
+    bool pageSocketTaken = false;
+    std::shared_ptr<PageSocket> pageSocket;
+    std::deque<std::string> pending;
+    std::size_t pendingBytes = 0;
+
+    std::thread thread;
+};
+
+// One HTTP connection: requests in turn, until the socket upgrade or close.
+class HttpSession : public std::enable_shared_from_this<HttpSession>
+{
+public:
+    HttpSession(tcp::socket socket, LoopbackServer::State& state);
+    void run();
+
+private:
+    void read();
+    void handle(http::request<http::string_body> request);
+    void refuse(http::status status, unsigned version);
+    void serve(const http::request<http::string_body>& request, const std::string& path);
+    void upgrade(http::request<http::string_body> request);
+    template <class Response> void write(std::shared_ptr<Response> response);
+
+    beast::tcp_stream stream;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::string_body>> parser;
+    LoopbackServer::State& state;
+};
+
+// The page's socket: reads the page's messages and writes queued frames.
+class PageSocket : public std::enable_shared_from_this<PageSocket>
+{
+public:
+    PageSocket(tcp::socket socket, LoopbackServer::State& state);
+    void accept(http::request<http::string_body> request);
+    void send(std::string frame);
+
+private:
+    void read();
+    void writeNext();
+    void finish();
+
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer buffer;
+    std::deque<std::string> outbox;
+    LoopbackServer::State& state;
+    bool finished = false;
+};
+} // namespace ferrulo::browser
