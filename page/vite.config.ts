@@ -10,5 +10,13 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     reportCompressedSize: false,
+    rollupOptions: {
+      // The front-end library evaluates scripts it is handed on one platform;
+      // that is its business.
+      onwarn(warning, warn) {
+        if (warning.code === "EVAL" && warning.id?.includes("juce-framework-frontend-mirror")) return;
+        warn(warning);
+      },
+    },
   },
 });

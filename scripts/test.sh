@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 build_dir="${FERRULO_BUILD_DIR:-build}"
+# The page's browser tests find the native test harness here.
+export FERRULO_BUILD_DIR="$(cd "$build_dir" && pwd)"
 
 status=0
 echo "== native tests (CTest)"

@@ -54,14 +54,27 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
 
   %JUCE%
 
-  socket = new WebSocket((location.protocol === "https:" ? "wss://" : "ws://") + location.host + %SOCKET%);
-  socket.onopen = function () {
-    while (outbox.length > 0) socket.send(outbox.shift());
-  };
-  socket.onmessage = function (event) {
-    if (documentReady) run(String(event.data));
-    else inbox.push(String(event.data));
-  };
+  // A socket refused before it opened (another page still holds the bridge,
+  // as during a reload) is tried again for a few seconds; one that closes
+  // after opening means the native side has gone.
+  var url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + %SOCKET%;
+  var attempts = 0;
+  function connect() {
+    var opened = false;
+    socket = new WebSocket(url);
+    socket.onopen = function () {
+      opened = true;
+      while (outbox.length > 0) socket.send(outbox.shift());
+    };
+    socket.onmessage = function (event) {
+      if (documentReady) run(String(event.data));
+      else inbox.push(String(event.data));
+    };
+    socket.onclose = function () {
+      if (!opened && ++attempts < 50) setTimeout(connect, 100);
+    };
+  }
+  connect();
 })();)JS";
 
 constexpr const char* juceTemplate = R"JS(window.__JUCE__ = {

@@ -29,7 +29,7 @@ WebBrowserComponent::EvaluationResult evaluationResultOf(const juce::var& envelo
 {
     using Result = WebBrowserComponent::EvaluationResult;
     if (envelope.hasProperty("json"))
-        return Result(juce::JSON::parse(envelope["json"].toString()));
+        return Result(juce::JSON::fromString(envelope["json"].toString()));
     Result::Error error;
     error.message = envelope["error"].toString();
     const auto type = envelope["errorType"].toString();

@@ -1,0 +1,167 @@
+import { rm } from "node:fs/promises";
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { Harness, launchChromium, writeFixtures } from "./harness";
+
+// Pages that talk to the bridge the moment they load: before the socket can
+// have opened.
+const fixtures = {
+  "early.html": `<!doctype html><html><head><script>
+      for (let i = 0; i < 50; i++)
+        window.__JUCE__.postMessage(JSON.stringify({ eventId: "EARLY_EVENT", payload: { i } }));
+    </script></head><body></body></html>`,
+  "native.html": `<!doctype html><html><head><script type="module">
+      import { getNativeFunction } from "./index.js";
+      window.getNativeFunction = getNativeFunction;
+      window.libraryLoaded = true;
+    </script></head><body></body></html>`,
+};
+
+declare global {
+  interface Window {
+    __JUCE__: {
+      initialisationData: Record<string, string[]>;
+      backend: {
+        emitEvent: (id: string, payload: unknown) => void;
+        addEventListener: (id: string, fn: (payload: unknown) => void) => unknown;
+      };
+    };
+    __order?: number[];
+    __news?: unknown;
+    getNativeFunction: (name: string) => (...args: unknown[]) => Promise<unknown>;
+    libraryLoaded?: boolean;
+  }
+}
+
+let fixturesDir: string;
+let harness: Harness;
+let context: BrowserContext;
+let page: Page | undefined;
+
+beforeAll(async () => {
+  fixturesDir = await writeFixtures(fixtures);
+  harness = await Harness.start(fixturesDir);
+  context = await launchChromium();
+});
+
+afterAll(async () => {
+  await context?.close();
+  await harness?.stop();
+  await rm(fixturesDir, { recursive: true, force: true });
+});
+
+afterEach(async () => {
+  await page?.close();
+  page = undefined;
+});
+
+// The page's own socket is open once a script from the native side runs.
+async function openConnected(path = ""): Promise<Page> {
+  page = await context.newPage();
+  await page.goto(harness.address + path);
+  const marker = `connected${Math.random()}`;
+  harness.send(`eval "${marker}"`);
+  await harness.waitForLine((l) => l === `result "${marker}"`);
+  return page;
+}
+
+// Whether a socket to this URL opens, from inside the page.
+function socketOpens(p: Page, url: string): Promise<boolean> {
+  return p.evaluate(
+    (u) =>
+      new Promise<boolean>((done) => {
+        const socket = new WebSocket(u);
+        socket.onopen = () => (socket.close(), done(true));
+        socket.onclose = () => done(false);
+      }),
+    url,
+  );
+}
+
+describe("the editor page served by the bridge", () => {
+  it("gets the bridge object before its own script runs, and announces itself", async () => {
+    const html = await (await context.request.get(harness.address)).text();
+    expect(html.indexOf("window.__JUCE__ = {")).toBeGreaterThan(0);
+    expect(html.indexOf("window.__JUCE__ = {")).toBeLessThan(html.indexOf('<script type="module"'));
+
+    page = await context.newPage();
+    const warnings: string[] = [];
+    page.on("console", (m) => void (m.type() === "warning" && warnings.push(m.text())));
+    await page.goto(harness.address);
+    await harness.waitForLine((l) => l === "event REACT_READY {}");
+    expect(await page.title()).toBe("ui");
+    expect(await page.evaluate(() => window.__JUCE__.initialisationData.__juce__functions)).toEqual(["echo", "never"]);
+    expect(warnings.filter((w) => w.includes("__JUCE__"))).toEqual([]);
+  });
+
+  it("hands an event to its native listener with its payload", async () => {
+    const p = await openConnected();
+    const payload = { nodeId: "macro-1", value: 0.25, text: "ü 'quoted' \"double\" </script> \u2028", list: [1, null, true] };
+    await p.evaluate((pl) => window.__JUCE__.backend.emitEvent("TEST_EVENT", pl), payload);
+    await harness.waitForLine((l) => l.startsWith("event TEST_EVENT "));
+    expect(harness.events("TEST_EVENT")).toEqual([payload]);
+  });
+
+  it("keeps messages posted before the socket opens, in order", async () => {
+    page = await context.newPage();
+    await page.goto(harness.address + "fixtures/early.html");
+    await harness.waitForLine((l) => l === 'event EARLY_EVENT {"i": 49}');
+    expect(harness.events("EARLY_EVENT")).toEqual(Array.from({ length: 50 }, (_, i) => ({ i })));
+  });
+
+  it("resolves a native function's promise with its result", async () => {
+    const p = await openConnected("fixtures/native.html");
+    await p.waitForFunction(() => window.libraryLoaded === true);
+    const result = await p.evaluate(() => window.getNativeFunction("echo")(1, "two", { three: [3] }));
+    expect(result).toEqual([1, "two", { three: [3] }]);
+    const never = await p.evaluate(() =>
+      Promise.race([window.getNativeFunction("never")(), new Promise((r) => setTimeout(() => r("pending"), 300))]),
+    );
+    expect(never).toBe("pending");
+  });
+
+  it("runs scripts from the native side in the order sent, a large one among them", async () => {
+    const p = await openConnected();
+    harness.send("scripts 7 2000000");
+    await p.waitForFunction(() => window.__order?.length === 7);
+    expect(await p.evaluate(() => window.__order)).toEqual([0, 1, 2, 3, 4, 5, 6]);
+
+    harness.send("eval document.title");
+    await harness.waitForLine((l) => l === 'result "ui"');
+    harness.send("eval noSuchFunction()");
+    await harness.waitForLine((l) => l.startsWith("error 1 ") && l.includes("noSuchFunction"));
+  });
+
+  it("delivers native events to the page's backend listeners", async () => {
+    const p = await openConnected();
+    await p.evaluate(() => window.__JUCE__.backend.addEventListener("nativeNews", (x) => (window.__news = x)));
+    harness.send('emit nativeNews {"n": [1, 2], "s": "</script>"}');
+    await p.waitForFunction(() => window.__news !== undefined);
+    expect(await p.evaluate(() => window.__news)).toEqual({ n: [1, 2], s: "</script>" });
+  });
+});
+
+describe("the bridge lets no one else in", () => {
+  it("refuses requests without the token or from another origin", async () => {
+    const base = `http://127.0.0.1:${harness.port}/`;
+    expect((await context.request.get(base)).status()).toBe(403);
+    expect((await context.request.get(base + "0".repeat(32) + "/")).status()).toBe(403);
+    const foreign = await context.request.get(harness.address, { headers: { Origin: "http://attacker.example" } });
+    expect(foreign.status()).toBe(403);
+    expect((await context.request.get(harness.address)).status()).toBe(200);
+  });
+
+  it("refuses sockets without the token, from a foreign page, or while the page holds one", async () => {
+    const socketUrl = harness.address.replace("http://", "ws://") + "__bridge__";
+    const p = await openConnected();
+    expect(await socketOpens(p, `ws://127.0.0.1:${harness.port}/__bridge__`)).toBe(false);
+    expect(await socketOpens(p, socketUrl)).toBe(false);
+
+    const stranger = await context.newPage();
+    await stranger.goto("data:text/html,<title>elsewhere</title>");
+    await p.close();
+    page = undefined;
+    expect(await socketOpens(stranger, socketUrl)).toBe(false);
+    await stranger.close();
+  });
+});

@@ -1,0 +1,354 @@
+#include "BridgeClient.h"
+
+#include "browser/WebBrowserComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace bridge_client;
+
+namespace
+{
+const std::string testPage = "<!doctype html><html><head><title>t</title>"
+                             "<script>page()</script></head><body></body></html>";
+const std::string logoBytes = std::string("\x89PNG\r\n\x1a\n\0\0", 10) + "rest";
+
+std::vector<std::byte> bytesOf(const std::string& text)
+{
+    const auto* data = reinterpret_cast<const std::byte*>(text.data());
+    return {data, data + text.size()};
+}
+
+std::string pageMessage(const juce::String& eventId, const juce::var& payload)
+{
+    auto* message = new juce::DynamicObject();
+    message->setProperty("eventId", eventId);
+    message->setProperty("payload", payload);
+    auto* envelope = new juce::DynamicObject();
+    envelope->setProperty("message", juce::JSON::toString(juce::var(message), true));
+    return juce::JSON::toString(juce::var(envelope), true).toStdString();
+}
+
+juce::var object(std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [name, value] : properties)
+        o->setProperty(name, value);
+    return o;
+}
+
+// "0\nwindow.__JUCE__.backend.emitByBackend("id", "<json>");" -> id and the object.
+std::pair<juce::String, juce::var> emittedEvent(const std::string& frame)
+{
+    const auto script = juce::String::fromUTF8(frame.data(), (int)frame.size())
+                            .fromFirstOccurrenceOf("\n", false, false);
+    const auto args = script.fromFirstOccurrenceOf("emitByBackend(", false, false)
+                          .upToLastOccurrenceOf(");", false, false);
+    const auto parsed = juce::JSON::parse("[" + args + "]");
+    return {parsed[0].toString(), juce::JSON::parse(parsed[1].toString())};
+}
+} // namespace
+
+class BridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        browser = std::make_unique<juce::WebBrowserComponent>(makeOptions());
+        browser->goToURL(juce::WebBrowserComponent::getResourceProviderRoot());
+        const auto address = browser->getPageAddress();
+        ASSERT_TRUE(address.startsWith("http://127.0.0.1:"));
+        port =
+            (unsigned short)address.fromFirstOccurrenceOf("127.0.0.1:", false, false).getIntValue();
+        token = address.fromFirstOccurrenceOf(juce::String(port) + "/", false, false)
+                    .upToFirstOccurrenceOf("/", false, false)
+                    .toStdString();
+        ASSERT_EQ(token.size(), 32u);
+        ASSERT_EQ(address, "http://127.0.0.1:" + juce::String(port) + "/" + token + "/");
+    }
+
+    juce::WebBrowserComponent::Options makeOptions()
+    {
+        auto record = [this](const char* tag)
+        {
+            return [this, tag](juce::var payload)
+            {
+                events.push_back(juce::String(tag) + " " + juce::JSON::toString(payload, true));
+                onMessageThread.push_back(juce::MessageManager::existsAndIsCurrentThread());
+            };
+        };
+        return juce::WebBrowserComponent::Options{}
+            .withBackend(juce::WebBrowserComponent::Options::Backend::webview2)
+            .withNativeIntegrationEnabled()
+            .withResourceProvider([this](const juce::String& path) { return provide(path); })
+            .withEventListener("PING", record("first"))
+            .withEventListener("PING", record("second"))
+            .withEventListener("OTHER", record("other"))
+            .withNativeFunction("add",
+                                [](const juce::Array<juce::var>& args, auto completion)
+                                {
+                                    double sum = 0;
+                                    for (const auto& a : args)
+                                        sum += (double)a;
+                                    completion(sum);
+                                })
+            .withNativeFunction("later", [this](const juce::Array<juce::var>&, auto completion)
+                                { savedCompletion = completion; });
+    }
+
+    std::optional<juce::WebBrowserComponent::Resource> provide(const juce::String& path)
+    {
+        {
+            std::lock_guard lock(pathsLock);
+            requestedPaths.push_back(path);
+        }
+        if (path.startsWith("/logo.png"))
+            return juce::WebBrowserComponent::Resource{bytesOf(logoBytes), "image/png"};
+        if (path == "/missing")
+            return std::nullopt;
+        return juce::WebBrowserComponent::Resource{bytesOf(testPage), "text/html"};
+    }
+
+    // Runs the message loop until done() holds (asked once per turn).
+    template <class Predicate> bool pumpUntil(Predicate done, int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        for (;;)
+        {
+            if (done())
+                return true;
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
+    }
+
+    Request page(const std::string& rest = "") const { return {"/" + token + "/" + rest}; }
+
+    std::unique_ptr<Socket> connectPage()
+    {
+        return connect(port, {"/" + token + "/__bridge__", {}, ownOrigin(port)});
+    }
+
+    std::unique_ptr<juce::WebBrowserComponent> browser;
+    unsigned short port = 0;
+    std::string token;
+    std::vector<juce::String> events;
+    std::vector<bool> onMessageThread;
+    std::function<void(juce::var)> savedCompletion;
+    std::mutex pathsLock;
+    std::vector<juce::String> requestedPaths;
+};
+
+TEST_F(BridgeTest, ServesTheProviderAnswersWithTheBootstrapFirstInTheHead)
+{
+    const auto root = get(port, page());
+    EXPECT_EQ(root.status, 200);
+    EXPECT_EQ(root.contentType, "text/html");
+    const auto bootstrapAt = root.body.find("<head><script>(function () {");
+    const auto pageScriptAt = root.body.find("<script>page()");
+    EXPECT_NE(bootstrapAt, std::string::npos);
+    EXPECT_LT(bootstrapAt, pageScriptAt);
+    EXPECT_NE(root.body.find("__juce__functions: [\"add\", \"later\"]"), std::string::npos);
+
+    const auto logo = get(port, page("logo.png?v=1"));
+    EXPECT_EQ(logo.status, 200);
+    EXPECT_EQ(logo.contentType, "image/png");
+    EXPECT_EQ(logo.body, logoBytes);
+
+    EXPECT_EQ(get(port, page("missing")).status, 404);
+    const auto head = get(port, {"/" + token + "/", {}, {}, http::verb::head});
+    EXPECT_EQ(head.status, 200);
+    EXPECT_TRUE(head.body.empty());
+
+    std::lock_guard lock(pathsLock);
+    EXPECT_EQ(requestedPaths, (std::vector<juce::String>{"/", "/logo.png?v=1", "/missing", "/"}));
+}
+
+TEST_F(BridgeTest, RefusesRequestsWithoutTheTokenOrFromElsewhere)
+{
+    const std::pair<Request, int> cases[] = {
+        {{"/"}, 403},
+        {{"/index.html"}, 403},
+        {{"/" + std::string(32, 'f') + "/"}, 403},
+        {{"/" + token + "/", "localhost:" + std::to_string(port)}, 403},
+        {{"/" + token + "/", "attacker.example"}, 403},
+        {{"/" + token + "/", {}, "http://attacker.example"}, 403},
+        {{"/" + token + "/", {}, {}, http::verb::post}, 405},
+    };
+    for (const auto& [request, status] : cases)
+        EXPECT_EQ(get(port, request).status, status) << request.target;
+    std::lock_guard lock(pathsLock);
+    EXPECT_TRUE(requestedPaths.empty()) << "a refused request never reaches the provider";
+}
+
+TEST_F(BridgeTest, AcceptsOnePageSocketAtATimeAndOnlyFromThePage)
+{
+    const auto socketPath = "/" + token + "/__bridge__";
+    const std::pair<Request, int> refusals[] = {
+        {{socketPath}, 403},
+        {{socketPath, {}, "http://attacker.example"}, 403},
+        {{socketPath, "localhost:" + std::to_string(port), ownOrigin(port)}, 403},
+        {{"/__bridge__", {}, ownOrigin(port)}, 403},
+        {{"/" + token + "/socket", {}, ownOrigin(port)}, 404},
+    };
+    for (const auto& [request, status] : refusals)
+    {
+        EXPECT_EQ(upgradeStatus(port, request), status) << request.target;
+        EXPECT_FALSE(connect(port, request)->open()) << request.target;
+    }
+
+    auto first = connectPage();
+    ASSERT_TRUE(first->open());
+    EXPECT_EQ(upgradeStatus(port, {socketPath, {}, ownOrigin(port)}), 409);
+    EXPECT_FALSE(connectPage()->open());
+
+    first->ws->close(websocket::close_code::normal);
+    first.reset();
+    std::unique_ptr<Socket> third;
+    for (int attempt = 0; attempt < 50 && !(third && third->open()); ++attempt)
+    {
+        juce::Thread::sleep(20);
+        third = connectPage();
+    }
+    EXPECT_TRUE(third->open()) << "the page may connect again once the first has gone";
+}
+
+TEST_F(BridgeTest, HandsPageMessagesToListenersInArrivalOrderOnTheMessageThread)
+{
+    auto socket = connectPage();
+    ASSERT_TRUE(socket->open());
+    constexpr int count = 200;
+    for (int i = 0; i < count; ++i)
+    {
+        socket->sendText(pageMessage(i % 2 ? "PING" : "OTHER", object({{"i", i}})));
+        if (i % 50 == 0)
+        {
+            // Noise that is dropped: not JSON, no event id, nobody listening.
+            socket->sendText("not json");
+            socket->sendText("{\"message\":\"{\\\"payload\\\":1}\"}");
+            socket->sendText(pageMessage("NOBODY", object({{"i", -1}})));
+        }
+    }
+    ASSERT_TRUE(pumpUntil([&] { return events.size() == count * 3 / 2; }));
+
+    std::vector<juce::String> expected;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto payload = "{\"i\": " + juce::String(i) + "}";
+        if (i % 2)
+        {
+            expected.push_back("first " + payload);
+            expected.push_back("second " + payload);
+        }
+        else
+            expected.push_back("other " + payload);
+    }
+    EXPECT_EQ(events, expected);
+    EXPECT_TRUE(
+        std::all_of(onMessageThread.begin(), onMessageThread.end(), [](bool b) { return b; }));
+}
+
+TEST_F(BridgeTest, NativeFunctionsAnswerThroughTheCompletionEvent)
+{
+    auto socket = connectPage();
+    ASSERT_TRUE(socket->open());
+    socket->sendText(pageMessage(
+        "__juce__invoke",
+        object({{"name", "add"}, {"params", juce::Array<juce::var>{2, 3.5}}, {"resultId", 7}})));
+    std::optional<std::string> frame;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (frame = socket->readText(std::chrono::milliseconds(20))).has_value(); }));
+    EXPECT_EQ(frame->substr(0, 2), "0\n") << "no result is awaited";
+    const auto [eventId, completion] = emittedEvent(*frame);
+    EXPECT_EQ(eventId, "__juce__complete");
+    EXPECT_EQ((int)completion["promiseId"], 7);
+    EXPECT_EQ((double)completion["result"], 5.5);
+
+    // Unknown names and calls that never complete send nothing back.
+    socket->sendText(pageMessage("__juce__invoke", object({{"name", "nope"}, {"resultId", 8}})));
+    socket->sendText(pageMessage("__juce__invoke", object({{"name", "later"}, {"resultId", 9}})));
+    ASSERT_TRUE(pumpUntil([&] { return savedCompletion != nullptr; }));
+    EXPECT_FALSE(socket->readText(std::chrono::milliseconds(200)).has_value());
+
+    savedCompletion("late");
+    frame = socket->readText(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(emittedEvent(*frame).second["promiseId"].toString(), "9");
+    EXPECT_EQ(emittedEvent(*frame).second["result"].toString(), "late");
+}
+
+TEST_F(BridgeTest, ScriptsWaitForThePageAndArriveInOrderWhateverTheirSize)
+{
+    const juce::String big = "void '" + juce::String::repeatedString("x", 3 << 20) + "';";
+    const juce::String text = juce::CharPointer_UTF8("\xc3\xbc'\"\\</script>\xe2\x80\xa8");
+    browser->evaluateJavascript("first()");
+    browser->emitEventIfBrowserIsVisible("stateLoaded", object({{"text", text}}));
+    browser->evaluateJavascript(big);
+    browser->evaluateJavascript("last()");
+
+    auto socket = connectPage();
+    ASSERT_TRUE(socket->open());
+    std::vector<std::string> frames;
+    while (auto frame = socket->readText(std::chrono::milliseconds(2000)))
+        if (frames.push_back(*frame); frames.size() == 4)
+            break;
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0], "0\nfirst()");
+    const auto [eventId, payload] = emittedEvent(frames[1]);
+    EXPECT_EQ(eventId, "stateLoaded");
+    EXPECT_EQ(payload["text"].toString(), text);
+    EXPECT_EQ(frames[2].size(), big.getNumBytesAsUTF8() + 2);
+    EXPECT_EQ(frames[3], "0\nlast()");
+}
+
+TEST_F(BridgeTest, EvaluationResultsReachTheirCallbacks)
+{
+    auto socket = connectPage();
+    ASSERT_TRUE(socket->open());
+    std::vector<juce::String> outcomes;
+    auto remember = [&](juce::WebBrowserComponent::EvaluationResult result)
+    {
+        if (const auto* value = result.getResult())
+            outcomes.push_back("value " + juce::JSON::toString(*value, true));
+        else
+            outcomes.push_back("error " + juce::String((int)result.getError()->type) + " " +
+                               result.getError()->message);
+    };
+    browser->evaluateJavascript("6 * 7", remember);
+    browser->evaluateJavascript("boom()", remember);
+    EXPECT_EQ(socket->readText(std::chrono::milliseconds(2000)), "1\n6 * 7");
+    EXPECT_EQ(socket->readText(std::chrono::milliseconds(2000)), "2\nboom()");
+
+    socket->sendText(
+        R"({"result":2,"errorType":"javascriptException","error":"boom is not defined"})");
+    socket->sendText(R"({"result":1,"json":"{\"answer\":42}"})");
+    browser->evaluateJavascript("'text'", remember);
+    EXPECT_EQ(socket->readText(std::chrono::milliseconds(2000)), "3\n'text'");
+    socket->sendText(R"({"result":3,"json":"\"text\""})");
+    socket->sendText(R"({"result":1,"json":"0"})"); // answered already: ignored
+    ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 3; }));
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(outcomes, (std::vector<juce::String>{"error 1 boom is not defined",
+                                                   "value {\"answer\": 42}", "value \"text\""}));
+}
+
+TEST_F(BridgeTest, NothingIsHandledAfterTheComponentIsDestroyed)
+{
+    auto socket = connectPage();
+    ASSERT_TRUE(socket->open());
+    socket->sendText(pageMessage("__juce__invoke", object({{"name", "later"}, {"resultId", 1}})));
+    ASSERT_TRUE(pumpUntil([&] { return savedCompletion != nullptr; }));
+
+    for (int i = 0; i < 5; ++i)
+        socket->sendText(pageMessage("PING", object({{"i", i}})));
+    juce::Thread::sleep(100); // the messages are queued for the message thread
+    browser.reset();
+    pumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(events.empty());
+
+    savedCompletion("too late"); // must not crash or send
+    EXPECT_FALSE(socket->readText(std::chrono::milliseconds(200)).has_value());
+    EXPECT_THROW(get(port, page()), boost::system::system_error) << "the port is closed";
+}
