@@ -37,7 +37,7 @@ TEST(SimulatedReaperLookup, WithheldNamesAreAnsweredWithNull)
     }
 }
 
-TEST(SimulatedReaperLookup, OnlyOneSimulatorAtATime)
+TEST(SimulatedReaperLookup, OnlyOneSimulatorExistsAtATime)
 {
     TemporaryFolder resource;
     simreaper::SimulatedReaper reaper(resource.path());
