@@ -59,7 +59,6 @@ void markDead(State& state, Fx* fx)
     if (fx->floating)
     {
         fx->floating = false;
-        fx->window.open = false;
         state.noteWindowChange(fx);
     }
 }
