@@ -1,6 +1,7 @@
 #include "extension/Extension.h"
 
 #include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
 
 namespace
 {
@@ -43,6 +44,14 @@ Extension::Extension()
 // The goodbye request and keeping the carriers' effects on their tracks come
 // first here once those parts exist; the members then go in reverse order.
 Extension::~Extension() = default;
+
+void Extension::start()
+{
+    if (ReaperApi::EnumProjects)
+        project = ReaperApi::EnumProjects(-1, nullptr, 0);
+}
+
+void Extension::timerTick() {}
 
 void Extension::setRootDefaults()
 {

@@ -27,6 +27,13 @@ public:
     void valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
+    // Called once every REAPER function is bound: records the project this
+    // instance belongs to.
+    void start();
+
+    // One turn of REAPER's timer while this instance's project is current.
+    void timerTick();
+
     // Appends a new slot node to "Slots" through undoManager and returns its
     // id. Without a "Slots" node nothing is added; the id is returned anyway.
     juce::String createSlot();

@@ -3,6 +3,8 @@
 #include "extension/Extension.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/ProcessorRegistry.h"
+#include "plugin/ReaperApi.h"
+#include "plugin/ReaperHooks.h"
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor()
     : juce::AudioProcessor(
@@ -16,6 +18,8 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor()
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
 {
     ProcessorRegistry::erase(this);
+    if (ReaperApi::plugin_register && ProcessorRegistry::isEmpty())
+        unregisterReaperHooks();
     extension.reset();
 }
 

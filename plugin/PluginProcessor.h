@@ -36,12 +36,18 @@ public:
     juce::VST3ClientExtensions* getVST3ClientExtensions();
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
+    // The host hands over its context: binds REAPER's functions, starts the
+    // Extension and joins ProcessorRegistry once all of them are bound.
+    void setIHostApplication(Steinberg::FUnknown* host) override;
+
     Extension& getExtension() { return *extension; }
 
     // Set once every REAPER function is bound for this instance.
     bool apiBound = false;
 
 private:
+    void completeReaperBinding();
+
     std::unique_ptr<Extension> extension;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AudioPluginAudioProcessor)

@@ -1,0 +1,46 @@
+// Binding an instance to REAPER when the host hands over its context.
+
+#include "extension/Extension.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/ProcessorRegistry.h"
+#include "plugin/ReaperApi.h"
+#include "plugin/ReaperHooks.h"
+#include "plugin/UnsavedProject.h"
+#include "reaper/ReaperHostApplication.h"
+
+namespace
+{
+// REAPER's host-extension interface (add-ref'ed), or null when the host is
+// not REAPER.
+IReaperHostApplication* queryReaperInterface(Steinberg::FUnknown& host)
+{
+    void* reaper = nullptr;
+    if (host.queryInterface(IReaperHostApplication_iid, &reaper) != Steinberg::kResultOk)
+        return nullptr;
+    return static_cast<IReaperHostApplication*>(reaper);
+}
+} // namespace
+
+void AudioPluginAudioProcessor::setIHostApplication(Steinberg::FUnknown* host)
+{
+    if (host == nullptr || apiBound)
+        return;
+
+    if (auto* reaper = queryReaperInterface(*host))
+    {
+        if (ReaperApi::bindAll([reaper](const char* name) { return reaper->getReaperApi(name); }))
+            completeReaperBinding();
+        reaper->release();
+    }
+
+    markUnsavedWhenCurrentProjectHasNoFile(extension->rootTree);
+}
+
+void AudioPluginAudioProcessor::completeReaperBinding()
+{
+    extension->start();
+    if (ReaperApi::plugin_register && ProcessorRegistry::isEmpty())
+        registerReaperHooks();
+    ProcessorRegistry::insert(this);
+    apiBound = true;
+}

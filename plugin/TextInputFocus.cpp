@@ -1,0 +1,3 @@
+#include "plugin/TextInputFocus.h"
+
+bool textInputHasFocus = false;

@@ -1,0 +1,27 @@
+#include "plugin/UnsavedProject.h"
+
+#include "plugin/ReaperApi.h"
+
+bool namesNoProjectFile(const juce::String& projectPath)
+{
+    const auto fileName = projectPath.fromLastOccurrenceOf("/", false, false)
+                              .fromLastOccurrenceOf("\\", false, false);
+    return fileName.upToLastOccurrenceOf(".", false, false).isEmpty();
+}
+
+void markUnsavedWhenCurrentProjectHasNoFile(juce::ValueTree& root)
+{
+    if (!ReaperApi::EnumProjects)
+        return;
+    constexpr int pathSize = 1024;
+    char path[pathSize] = {};
+    ReaperApi::EnumProjects(-1, path, pathSize);
+    path[pathSize - 1] = '\0';
+    if (namesNoProjectFile(juce::String::fromUTF8(path)))
+        root.setProperty(unsavedProperty, 1, nullptr);
+}
+
+void clearUnsaved(juce::ValueTree& root)
+{
+    root.removeProperty(unsavedProperty, nullptr);
+}

@@ -1,0 +1,26 @@
+#include "InProcessReaper.h"
+
+#include "plugin/UnsavedProject.h"
+
+juce::var InProcessReaper::unsaved(AudioPluginAudioProcessor& processor)
+{
+    return processor.getExtension().rootTree[unsavedProperty];
+}
+
+bool InProcessReaper::hooksRegistered(std::size_t count) const
+{
+    for (const char* kind : {"timer", "hookcommand2", "accelerator", "custom_action"})
+        if (reaper.hookCount(kind) != count)
+            return false;
+    return true;
+}
+
+int InProcessReaper::playState() const
+{
+    return reaper.function<reaper::fn::GetPlayState>("GetPlayState")();
+}
+
+bool InProcessReaper::pluginWindowOpen(MediaTrack* track) const
+{
+    return reaper.function<reaper::fn::TrackFX_GetOpen>("TrackFX_GetOpen")(track, 0);
+}
