@@ -10,6 +10,21 @@
 // Everything is safe to call from several threads; the hooks are called on
 // the thread that fires them, which the host program keeps to its main
 // thread.
+//
+// Where REAPER's published API leaves a point open, the simulator answers as
+// follows:
+// - every call that edits a project bumps its change count and marks it
+//   modified; parameter values and fader moves do not, unless a fader
+//   gesture ends (done / isend);
+// - parameter writes record automation points only in touch, write and
+//   latch modes while playing; automation modes outside 0..5 are ignored;
+// - TrackFX_GetNumParams counts REAPER's Bypass, Wet and Delta after the
+//   effect's own parameters; a JSFX is named "JS: " + its description;
+// - "hookcommand2" also sees actions run by Main_OnCommand and runCommand;
+// - the last touched parameter is what touchParam set, never an API write;
+// - the string functions without a size write at most 255 bytes and a NUL;
+// - a new track has record monitoring off, and "save" of a never-saved
+//   project names it setSaveAsPath's path (<resource>/Untitled.RPP unless set).
 
 #include "platform/reaper/State.h"
 #include "reaper/ReaperFunctions.h"
