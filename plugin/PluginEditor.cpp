@@ -1,16 +1,72 @@
 #include "plugin/PluginEditor.h"
 
+#include "extension/Extension.h"
+#include "plugin/EditorSize.h"
 #include "plugin/PluginProcessor.h"
 
-PluginEditor::PluginEditor(AudioPluginAudioProcessor& processor)
-    : juce::AudioProcessorEditor(processor), processorRef(processor)
+AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor(
+    AudioPluginAudioProcessor& processorIn)
+    : juce::AudioProcessorEditor(processorIn), processor(processorIn),
+      mainPanel(std::make_unique<MainPanel>(processorIn))
 {
-    setSize(1300, 800);
 }
 
-PluginEditor::~PluginEditor() = default;
-
-void PluginEditor::paint(juce::Graphics& g)
+AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
 {
-    g.fillAll(juce::Colours::black);
+    mainPanel.reset();
+}
+
+void AudioPluginAudioProcessorEditor::paint(juce::Graphics& g)
+{
+    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
+// The first resize after the editor opens brings the stored size back; every
+// later one stores the new size.
+void AudioPluginAudioProcessorEditor::resized()
+{
+    auto& extension = processor.getExtension();
+    if (extension.restoreEditorSizePending)
+    {
+        restoreStoredSize();
+        extension.restoreEditorSizePending = false;
+    }
+    else
+    {
+        editor_size::storeEditorSize(extension.rootTree, {getWidth(), getHeight()});
+    }
+    mainPanel->setBounds(getLocalBounds());
+}
+
+void AudioPluginAudioProcessorEditor::restoreStoredSize()
+{
+    const auto stored = editor_size::storedEditorSize(processor.getExtension().rootTree);
+    if (stored && (getWidth() != stored->x || getHeight() != stored->y))
+        setBounds(getX(), getY(), stored->x, stored->y);
+}
+
+void AudioPluginAudioProcessorEditor::limitSize()
+{
+    constrainer.setSizeLimits(editor_size::minimumWidth, editor_size::minimumHeight,
+                              editor_size::maximumWidth, editor_size::maximumHeight);
+    setConstrainer(&constrainer);
+    setResizable(true, true);
+}
+
+juce::AudioProcessorEditor* createPluginEditor(AudioPluginAudioProcessor& processor)
+{
+    auto* editor = new AudioPluginAudioProcessorEditor(processor);
+    auto& extension = processor.getExtension();
+    auto& panel = *editor->mainPanel;
+    extension.pageUpdates.webView = &panel.webView;
+    panel.addAndMakeVisible(panel.webView);
+    panel.startTimer(MainPanel::timerIntervalMs);
+    editor->addAndMakeVisible(panel);
+
+    const auto stored = editor_size::storedEditorSize(extension.rootTree);
+    if (!stored)
+        return editor;
+    editor->limitSize();
+    extension.restoreEditorSizePending = true;
+    return editor;
 }

@@ -54,7 +54,7 @@ bool AudioPluginAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
 {
-    return new PluginEditor(*this);
+    return createPluginEditor(*this);
 }
 
 bool AudioPluginAudioProcessor::hasEditor() const

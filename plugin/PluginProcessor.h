@@ -41,6 +41,7 @@ public:
     void setIHostApplication(Steinberg::FUnknown* host) override;
 
     Extension& getExtension() { return *extension; }
+    bool hasExtension() const { return extension != nullptr; }
 
     // Set once every REAPER function is bound for this instance.
     bool apiBound = false;

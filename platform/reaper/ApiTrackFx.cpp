@@ -198,7 +198,7 @@ HWND TrackFX_GetFloatingWindow(MediaTrack* track, int index)
 {
     Locked s;
     Fx* f = trackFx(s, track, index);
-    return (f != nullptr && f->floating) ? reinterpret_cast<HWND>(&f->windowToken) : nullptr;
+    return (f != nullptr && f->floating) ? ferrulo::window::handleOf(f->window) : nullptr;
 }
 
 bool TrackFX_GetOpen(MediaTrack* track, int fx)
@@ -233,6 +233,7 @@ void TrackFX_Show(MediaTrack* track, int index, int showFlag)
             if (f->floating != floating)
             {
                 f->floating = floating;
+                f->window.open = floating;
                 s->noteWindowChange(f);
             }
         }

@@ -59,6 +59,7 @@ void markDead(State& state, Fx* fx)
     if (fx->floating)
     {
         fx->floating = false;
+        fx->window.open = false;
         state.noteWindowChange(fx);
     }
 }

@@ -6,6 +6,7 @@
 // object is marked dead) instead of pointing at a newer object.
 
 #include "reaper/ReaperTypes.h"
+#include "window/WindowRecord.h"
 
 #include <map>
 #include <string>
@@ -102,7 +103,9 @@ struct Fx
     Take* take = nullptr;   // set for take FX
     std::map<int, Envelope*> envelopes;
     bool alive = true;
-    char windowToken = 0; // its address is the floating window's handle
+    // The floating window; its address is the window's handle, open while
+    // the FX floats.
+    ferrulo::window::WindowRecord window;
 
     const std::string& displayName() const
     {

@@ -37,6 +37,10 @@ int main(int argc, char** argv)
     TemporaryHome home;
     if (home.path.empty())
         return 1;
+    // Without DISPLAY, JUCE tries the display ":0.0", where another suite's
+    // private X server may live for a moment; these tests need no display.
+    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0')
+        ::setenv("DISPLAY", "none", 1);
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

@@ -1,7 +1,7 @@
 #include "webview/PageUpdateBatch.h"
-#include "webview/WebView.h"
 
 #include "PageScriptRunner.h"
+#include "support/RecordingWebView.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,6 @@
 
 namespace
 {
-// A page host that records the scripts it is asked to run.
-struct RecordingWebView : WebView
-{
-    void evaluateScript(const juce::String& script) override { scripts.add(script); }
-    juce::StringArray scripts;
-};
-
 juce::var arc(const juce::String& controlId, double maxOffset)
 {
     auto* object = new juce::DynamicObject();
