@@ -98,6 +98,8 @@ void BrowserBridge::shutdown()
 
 juce::String BrowserBridge::getBaseAddress() const
 {
+    if (port == 0)
+        return {};
     return "http://127.0.0.1:" + juce::String(port) + "/" + token + "/";
 }
 

@@ -28,7 +28,8 @@ public:
     // Message thread.
     void shutdown();
 
-    // "http://127.0.0.1:<port>/<token>/": the resource-provider root here.
+    // "http://127.0.0.1:<port>/<token>/": the resource-provider root here;
+    // empty when the server has no port.
     juce::String getBaseAddress() const;
 
     // Any thread. The callback, if any, is called on the message thread.

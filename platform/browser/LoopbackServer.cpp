@@ -7,15 +7,28 @@ namespace ferrulo::browser
 LoopbackServer::State::State(std::string tokenIn, Handlers handlersIn)
     : acceptor(io), token(std::move(tokenIn)), handlers(std::move(handlersIn))
 {
+    // A port that cannot be opened leaves the server without one (port 0):
+    // the page is then not served, and nothing is thrown at the caller.
     const tcp::endpoint loopback(asio::ip::address_v4::loopback(), 0);
-    acceptor.open(loopback.protocol());
-    acceptor.bind(loopback);
-    acceptor.listen(asio::socket_base::max_listen_connections);
-    port = acceptor.local_endpoint().port();
+    beast::error_code error;
+    acceptor.open(loopback.protocol(), error);
+    if (!error)
+        acceptor.bind(loopback, error);
+    if (!error)
+        acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (!error)
+        port = acceptor.local_endpoint(error).port();
+    if (error)
+    {
+        acceptor.close(error);
+        port = 0;
+    }
 }
 
 void LoopbackServer::State::accept()
 {
+    if (!acceptor.is_open())
+        return;
     acceptor.async_accept(
         [this](beast::error_code error, tcp::socket socket)
         {

@@ -37,6 +37,7 @@ public:
     LoopbackServer(std::string token, Handlers handlers);
     ~LoopbackServer();
 
+    // The port listened on; 0 when none could be opened.
     unsigned short port() const;
 
     // Sends a text frame to the page, in call order, from any thread.

@@ -28,8 +28,14 @@ void WebBrowserComponent::goToURL(const juce::String& url, const juce::StringArr
                                   const juce::MemoryBlock*)
 {
     const auto root = getResourceProviderRoot();
-    pageAddress =
-        url.startsWith(root) ? bridge->getBaseAddress() + url.substring(root.length()) : url;
+    const auto base = bridge->getBaseAddress();
+    if (url.startsWith(root) && base.isEmpty())
+    {
+        std::printf("Editor page: not served (no loopback port could be opened)\n");
+        std::fflush(stdout);
+        return;
+    }
+    pageAddress = url.startsWith(root) ? base + url.substring(root.length()) : url;
     // The page is shown by whichever browser opens this address.
     std::printf("Editor page: %s\n", pageAddress.toRawUTF8());
     std::fflush(stdout);
