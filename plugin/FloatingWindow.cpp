@@ -1,5 +1,6 @@
 #include "plugin/FloatingWindow.h"
 
+#include "plugin/ReaperApi.h"
 #include "window/TopLevelWindow.h"
 
 namespace floating_window
@@ -12,6 +13,13 @@ MediaTrack* trackAt(const Functions& functions, int position)
                                                       : functions.getTrack(nullptr, position);
 }
 } // namespace
+
+Functions Functions::fromReaperApi()
+{
+    return {ReaperApi::CountTracks.get(),       ReaperApi::GetTrack.get(),
+            ReaperApi::GetMasterTrack.get(),    ReaperApi::TrackFX_GetCount.get(),
+            ReaperApi::TrackFX_GetFXName.get(), ReaperApi::TrackFX_GetFloatingWindow.get()};
+}
 
 bool Functions::complete() const
 {

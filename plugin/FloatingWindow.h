@@ -21,6 +21,9 @@ struct Functions
     reaper::fn::TrackFX_GetFXName trackFxGetFxName = nullptr;
     reaper::fn::TrackFX_GetFloatingWindow trackFxGetFloatingWindow = nullptr;
 
+    // The entries of the process-wide ReaperApi table, as bound so far.
+    static Functions fromReaperApi();
+
     bool complete() const;
 };
 

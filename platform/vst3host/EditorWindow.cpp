@@ -1,5 +1,6 @@
 #include "platform/vst3host/EditorWindow.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vst3host
@@ -30,7 +31,10 @@ bool EditorWindow::attach(Steinberg::Vst::IEditController* controller, const std
     }
     Steinberg::ViewRect size{0, 0, 640, 480};
     view->getSize(&size);
-    window = display.createWindow(size.getWidth(), size.getHeight(), title);
+    // A view that takes its size from the host's window may start empty; X
+    // windows have at least one pixel.
+    window =
+        display.createWindow(std::max(1, size.getWidth()), std::max(1, size.getHeight()), title);
     view->setFrame(this);
     const auto parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
     if (view->attached(parent, Steinberg::kPlatformTypeX11EmbedWindowID) != Steinberg::kResultTrue)

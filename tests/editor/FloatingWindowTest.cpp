@@ -1,5 +1,6 @@
 #include "plugin/FloatingWindow.h"
 #include "platform/reaper/SimulatedReaper.h"
+#include "plugin/ReaperApi.h"
 #include "window/TopLevelWindow.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +189,21 @@ TEST(FloatingWindow, AClosedWindowAnswersNoCall)
     EXPECT_FALSE(ferrulo::window::setWindowSize(window, 500, 500));
     EXPECT_FALSE(ferrulo::window::getWindowBounds(nullptr));
     EXPECT_FALSE(ferrulo::window::setWindowSize(nullptr, 500, 500));
+}
+
+// In the plug-in the functions come from the process-wide table that binding
+// to REAPER fills.
+TEST(FloatingWindow, TheFunctionsComeFromTheBoundReaperTable)
+{
+    Project project;
+    auto* track = project.reaper.addTrack("Host");
+    const int fx = project.addFx(track, "VST3: Ferrulo (Quorvel)", true);
+    ASSERT_TRUE(
+        ReaperApi::bindAll([&](const char* name) { return project.reaper.getReaperApi(name); }));
+
+    const auto functions = floating_window::Functions::fromReaperApi();
+    ASSERT_TRUE(functions.complete());
+    floating_window::resize(functions, floating_window::findHostFx(project.scan()), stored);
+
+    EXPECT_EQ(project.windowSize(track, fx), stored);
 }
