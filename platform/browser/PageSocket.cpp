@@ -1,5 +1,7 @@
 #include "LoopbackSessions.h"
 
+#include <chrono>
+
 namespace ferrulo::browser
 {
 PageSocket::PageSocket(tcp::socket socket, LoopbackServer::State& stateIn)
@@ -9,7 +11,13 @@ PageSocket::PageSocket(tcp::socket socket, LoopbackServer::State& stateIn)
 
 void PageSocket::accept(http::request<http::string_body> request)
 {
-    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // The bridge pings a quiet page; one that stops answering for a minute
+    // (its browser gone without closing) frees the socket for the next page.
+    websocket::stream_base::timeout timeouts;
+    timeouts.handshake_timeout = std::chrono::seconds(30);
+    timeouts.idle_timeout = std::chrono::seconds(60);
+    timeouts.keep_alive_pings = true;
+    ws.set_option(timeouts);
     ws.read_message_max(LoopbackServer::pageMessageLimitBytes);
     ws.async_accept(request,
                     [self = shared_from_this()](beast::error_code error)
