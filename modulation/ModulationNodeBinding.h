@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+class ParamLinkJSFX;
+struct ModulationNode;
+
+// Ties a run-time node to its tree and, for macros, LFOs and envelopes, to
+// its carrier. There is one per node, at the node's index.
+struct ModulationNodeBinding
+{
+    juce::ValueTree tree;             // a child of "Params" or "Macros"
+    ParamLinkJSFX* carrier = nullptr; // not owned; none for knobs
+    ModulationNode* node = nullptr;   // not owned; the node array owns it
+    double lastTreeValue = 0.0;
+    bool automationWriting = false;
+    double lastModulatedValue = -1.0;
+};

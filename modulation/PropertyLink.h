@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdint>
+
+struct ModulatorState;
+
+// One link entry from a macro, LFO or envelope to a property ("freeRate",
+// "morphValue", an envelope stage) of an LFO or envelope. Message thread
+// only: the timer side applies it.
+struct PropertyLink
+{
+    static constexpr double applyAgain = -99999.0;
+
+    int32_t sourceIndex = -1;
+    juce::ValueTree linkEntry;
+    juce::ValueTree targetProps; // the "Props" child of the target node
+    juce::Identifier prop;
+    double appliedOffset = 0.0; // the modulation currently in the property
+    double lastApplied = applyAgain;
+    ModulatorState* targetState = nullptr; // the target's running state, not owned
+};
