@@ -1,6 +1,7 @@
 #include "platform/reaper/Commands.h"
 
 #include "platform/reaper/State.h"
+#include "platform/reaper/TrackOps.h"
 
 #include <algorithm>
 
@@ -38,6 +39,15 @@ void save(State& s, Project* p, bool saveAs)
     if (p->path.empty() || (saveAs && !s.saveAsPath.empty()))
         p->path = s.saveAsPath.empty() ? s.resourcePath + "/Untitled.RPP" : s.saveAsPath;
     p->dirty = false;
+}
+
+std::vector<MediaTrack*> selectedTracks(const Project* p)
+{
+    std::vector<MediaTrack*> selected;
+    for (Track* t : p->tracks)
+        if (isSelected(t))
+            selected.push_back(handle(t));
+    return selected;
 }
 
 void perform(State& s, int command)
@@ -78,7 +88,7 @@ bool dispatchCommand(int command, int flag)
     Locked s;
     if (!s)
         return handled;
-    s->commandsRun.push_back({command, flag, handled});
+    s->commandsRun.push_back({command, flag, handled, selectedTracks(s->current)});
     if (!handled)
         perform(*s.state, command);
     return handled;

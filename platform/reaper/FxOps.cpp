@@ -62,6 +62,7 @@ void markDead(State& state, Fx* fx)
         fx->window.open = false;
         state.noteWindowChange(fx);
     }
+    state.noteHostedRemoval(fx);
 }
 } // namespace
 

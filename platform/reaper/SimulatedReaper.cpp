@@ -176,6 +176,23 @@ int SimulatedReaper::addTakeFx(MediaItem_Take* take, const std::string& fxName)
     return addressOf(fx);
 }
 
+int SimulatedReaper::addToTakeContainer(MediaItem_Take* take, int containerIndex,
+                                        const std::string& fxName)
+{
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    Fx* container = resolveTakeFx(state->take(take), containerIndex);
+    const auto definition = resolveFxName(state->resourcePath, fxName);
+    if (container == nullptr || container->kind != FxKind::Container || !definition)
+        return -1;
+    FxChain& chain = container->children;
+    Fx* fx = insertFx(*state, chain, static_cast<int>(chain.fx.size()), container->track,
+                      container->take, false);
+    fx->parentContainer = container;
+    instantiateFx(*fx, *definition, fxName);
+    State::changed(container->track->project);
+    return addressOf(fx);
+}
+
 TrackEnvelope* SimulatedReaper::addTrackEnvelope(MediaTrack* track, const std::string& name)
 {
     std::lock_guard<std::recursive_mutex> hold(state->mutex);
@@ -391,6 +408,12 @@ void SimulatedReaper::setWindowListener(std::function<void(const WindowChange&)>
 {
     std::lock_guard<std::recursive_mutex> hold(state->mutex);
     state->windowListener = std::move(listener);
+}
+
+void SimulatedReaper::setHostedFxRemovedListener(std::function<void(int hostedId)> listener)
+{
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    state->hostedRemovedListener = std::move(listener);
 }
 
 int SimulatedReaper::windowAdjustments() const

@@ -72,6 +72,7 @@ public:
     MediaItem* addItem(MediaTrack* track);
     MediaItem_Take* addTake(MediaItem* item, const std::string& name);
     int addTakeFx(MediaItem_Take* take, const std::string& fxName);
+    int addToTakeContainer(MediaItem_Take* take, int containerIndex, const std::string& fxName);
     TrackEnvelope* addTrackEnvelope(MediaTrack* track, const std::string& name); // "Volume", "Pan"
     MediaTrack* hostedFxTrack(int hostedId) const;
     // What REAPER's getReaperParent answers a hosted plug-in: 1 its track,
@@ -105,6 +106,10 @@ public:
     bool consoleOpen() const;
     void setConsoleListener(std::function<void(const std::string&)> listener);
     void setWindowListener(std::function<void(const WindowChange&)> listener);
+    // Called, outside the simulator's lock and before the API call that
+    // removed it returns, for each hosted plug-in whose FX left the project
+    // (TrackFX_Delete, DeleteTrack): REAPER unloads that instance then.
+    void setHostedFxRemovedListener(std::function<void(int hostedId)> listener);
     int windowAdjustments() const;
 
 private:

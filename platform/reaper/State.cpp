@@ -174,19 +174,39 @@ std::vector<WindowChange> State::takeWindowChanges()
     return changes;
 }
 
+void State::noteHostedRemoval(const Fx* fx)
+{
+    if (fx->hostedId >= 0)
+        pendingHostedRemovals.push_back(fx->hostedId);
+}
+
+std::vector<int> State::takeHostedRemovals()
+{
+    std::vector<int> removals;
+    removals.swap(pendingHostedRemovals);
+    return removals;
+}
+
 void deliverWindowChanges()
 {
     std::vector<WindowChange> changes;
+    std::vector<int> removals;
     std::function<void(const WindowChange&)> listener;
+    std::function<void(int)> removedListener;
     {
         Locked s;
         if (!s)
             return;
         changes = s->takeWindowChanges();
+        removals = s->takeHostedRemovals();
         listener = s->windowListener;
+        removedListener = s->hostedRemovedListener;
     }
     if (listener)
         for (const auto& change : changes)
             listener(change);
+    if (removedListener)
+        for (const int hostedId : removals)
+            removedListener(hostedId);
 }
 } // namespace simreaper

@@ -50,6 +50,9 @@ struct CommandRun
     int command = 0;
     int flag = 0;
     bool handledByHook = false;
+    // The current project's selected tracks when the command ran (actions
+    // work on the selection).
+    std::vector<MediaTrack*> selectedTracks;
 };
 
 struct FocusedFx
@@ -130,6 +133,11 @@ public:
     std::vector<WindowChange> takeWindowChanges();
     void noteWindowChange(const Fx* fx);
 
+    // A hosted plug-in's FX left the project: REAPER unloads that instance.
+    std::function<void(int hostedId)> hostedRemovedListener;
+    std::vector<int> takeHostedRemovals();
+    void noteHostedRemoval(const Fx* fx);
+
 private:
     template <typename T>
     T* keep(std::vector<std::unique_ptr<T>>& pool, std::unordered_set<const void*>& known);
@@ -144,6 +152,7 @@ private:
     std::unordered_set<const void*> knownProjects, knownTracks, knownFx, knownSends, knownItems,
         knownTakes, knownEnvelopes;
     std::vector<WindowChange> pendingWindowChanges;
+    std::vector<int> pendingHostedRemovals;
 };
 
 // Handle conversions: a handle is the address of the model object.
@@ -169,7 +178,8 @@ inline TrackEnvelope* handle(Envelope* e)
 }
 
 // Hands the hosted plug-ins' window changes noted so far to the window
-// listener. Called after an API function has released the lock.
+// listener, then the hosted plug-ins removed since to the removal listener.
+// Called after an API function has released the lock.
 void deliverWindowChanges();
 
 // Holds the active state's lock; `state` is null when no simulator exists.
