@@ -160,12 +160,12 @@ const std::vector<PluginType>& pluginTypes()
 {
     static const std::vector<PluginType> types{
         {"SimFilter",
-         "Ferrulo Stand-in",
+         "Simulated Audio",
          {param("Cutoff", 20.0, 20000.0, 1000.0, 0.1, "Hz", Scale::Logarithmic),
           param("Resonance", 0.0, 1.0, 0.3, 0.01, ""), param("Drive", 0.0, 24.0, 0.0, 0.1, "dB"),
           param("Mix", 0.0, 100.0, 100.0, 0.1, "%")}},
         {"SimGain",
-         "Ferrulo Stand-in",
+         "Simulated Audio",
          {param("Gain", -60.0, 12.0, 0.0, 0.1, "dB"), param("Pan", -100.0, 100.0, 0.0, 1.0, "")}},
     };
     return types;

@@ -32,7 +32,9 @@ struct PluginType
     std::vector<FxParam> params;
 };
 
-// The fixed plug-in types, e.g. "VST3: SimFilter (Ferrulo Stand-in)".
+// The fixed plug-in types, e.g. "VST3: SimFilter (Simulated Audio)". Their
+// names carry neither the plug-in's product name nor its maker's, which the
+// plug-in recognises its own effects by, as no other vendor's would.
 const std::vector<PluginType>& pluginTypes();
 
 // What an FX name resolves to, following TrackFX_AddByName's rules: an

@@ -38,9 +38,9 @@ TEST_F(FxTest, AddByNameResolvesPrefixesFilesAndStockEffects)
         {"3-Band EQ", "JS: 3-Band EQ"},
         {"3-band eq", "JS: 3-Band EQ"},
         {"JS:3-Band EQ", "JS: 3-Band EQ"},
-        {"SimFilter", "VST3: SimFilter (Ferrulo Stand-in)"},
-        {"VST3: SimGain", "VST3: SimGain (Ferrulo Stand-in)"},
-        {"VST3:SimGain (Ferrulo Stand-in)", "VST3: SimGain (Ferrulo Stand-in)"},
+        {"SimFilter", "VST3: SimFilter (Simulated Audio)"},
+        {"VST3: SimGain", "VST3: SimGain (Simulated Audio)"},
+        {"VST3:SimGain (Simulated Audio)", "VST3: SimGain (Simulated Audio)"},
         {"JS:SimGain", nullptr},
         {"AU:SimGain", nullptr},
         {"Container", "Container"},
@@ -76,7 +76,7 @@ TEST_F(FxTest, InstantiateModesQueryAddOnceAlwaysAddOrInsert)
     EXPECT_EQ(api.TrackFX_AddByName(track, "SimFilter", false, -1000), 0) << "inserted first";
     EXPECT_EQ(api.TrackFX_AddByName(track, "3-Band EQ", false, -1002), 2) << "third";
     EXPECT_EQ(api.TrackFX_GetCount(track), 5);
-    EXPECT_EQ(fxName(track, 0), "VST3: SimFilter (Ferrulo Stand-in)");
+    EXPECT_EQ(fxName(track, 0), "VST3: SimFilter (Simulated Audio)");
     EXPECT_EQ(fxName(track, 2), "JS: 3-Band EQ");
     EXPECT_EQ(api.TrackFX_AddByName(track, carrier, false, 0), 3) << "found again after inserts";
 
@@ -84,7 +84,7 @@ TEST_F(FxTest, InstantiateModesQueryAddOnceAlwaysAddOrInsert)
     const int recorded = api.TrackFX_AddByName(track, "SimGain", true, -1);
     EXPECT_EQ(recorded, 0x1000000);
     EXPECT_EQ(api.TrackFX_GetCount(track), 5);
-    EXPECT_EQ(fxName(track, recorded), "VST3: SimGain (Ferrulo Stand-in)");
+    EXPECT_EQ(fxName(track, recorded), "VST3: SimGain (Simulated Audio)");
 }
 
 TEST_F(FxTest, QueryFindsAnEffectWhoseFileIsGone)
@@ -223,7 +223,7 @@ TEST_F(FxTest, ContainersListTheirItemsByAddress)
     const int inner = sim.addToContainer(track, container, "Container");
     const int deep = sim.addToContainer(track, inner, "SimGain");
     EXPECT_EQ(deep, 0x2000000 + 2 + 3 * 3 + 1 * 3 * 4);
-    EXPECT_EQ(fxName(track, deep), "VST3: SimGain (Ferrulo Stand-in)");
+    EXPECT_EQ(fxName(track, deep), "VST3: SimGain (Simulated Audio)");
     EXPECT_EQ(namedConfig(track, deep, "parent_container"), std::to_string(inner));
 }
 
@@ -260,7 +260,7 @@ TEST_F(FxTest, TakeFxAnswerLikeTrackFx)
 
     char text[256] = {};
     ASSERT_TRUE(api.TakeFX_GetFXName(take, fx, text, sizeof(text)));
-    EXPECT_STREQ(text, "VST3: SimFilter (Ferrulo Stand-in)");
+    EXPECT_STREQ(text, "VST3: SimFilter (Simulated Audio)");
     EXPECT_EQ(api.TakeFX_GetNumParams(take, fx), 7);
     ASSERT_TRUE(api.TakeFX_GetParamName(take, fx, 1, text, sizeof(text)));
     EXPECT_STREQ(text, "Resonance");
