@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extension/InstanceFxName.h"
 #include "reaper/ReaperFunctions.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -35,17 +36,17 @@ struct HostFx
     int fxIndex = 0;
 };
 
-// The first FX whose name contains "Ferrul" (case-sensitive), walking the
-// scan's records in order and each record's track FX in order; take FX are
-// not looked at. `Scan` is a list of records with `trackFx`, a list of
-// entries with `name` (juce::String) and `fxIndex`.
+// The first FX whose name contains "Ferrul" (case-sensitive) and is no JSFX
+// (isInstanceFxName), walking the scan's records in order and each record's
+// track FX in order; take FX are not looked at. `Scan` is a list of records
+// with `trackFx`, a list of entries with `name` (juce::String) and `fxIndex`.
 template <typename Scan> std::optional<HostFx> findHostFx(const Scan& scan)
 {
     int position = 0;
     for (const auto& track : scan)
     {
         for (const auto& fx : track.trackFx)
-            if (fx.name.contains("Ferrul"))
+            if (isInstanceFxName(fx.name))
                 return HostFx{position, static_cast<int>(fx.fxIndex)};
         ++position;
     }

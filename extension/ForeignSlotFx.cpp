@@ -1,0 +1,30 @@
+#include "extension/ForeignSlotFx.h"
+
+#include "extension/GuidText.h"
+#include "extension/InstanceFxName.h"
+#include "extension/TrackByGuid.h"
+#include "plugin/ReaperApi.h"
+
+namespace
+{
+bool isMakersFx(MediaTrack* track, int fx)
+{
+    char buffer[256] = {};
+    ReaperApi::TrackFX_GetFXName(track, fx, buffer, sizeof(buffer));
+    buffer[sizeof(buffer) - 1] = '\0';
+    return isMakersFxName(juce::String::fromUTF8(buffer));
+}
+} // namespace
+
+void removeForeignSlotFx(const juce::ValueTree& slots, const juce::String& ownFxGuid)
+{
+    if (!ReaperApi::bound(ReaperApi::TrackFX_GetCount, ReaperApi::TrackFX_GetFXName,
+                          ReaperApi::TrackFX_Delete))
+        return;
+    for (const auto& slot : slots)
+        if (MediaTrack* track = findSlotTrack(slot))
+            for (int fx = ReaperApi::TrackFX_GetCount(track) - 1; fx >= 0; --fx)
+                if (!isMakersFx(track, fx) &&
+                    (ownFxGuid.isEmpty() || !trackFxGuidMatches(track, fx, ownFxGuid)))
+                    ReaperApi::TrackFX_Delete(track, fx);
+}

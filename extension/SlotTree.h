@@ -1,0 +1,18 @@
+#pragma once
+
+// Names of a slot node's properties and the slot list of a state tree.
+// A slot node is a child of the root's "Slots" node, typed "Slot<n>"; the
+// child order is the slot order.
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace slot_tree
+{
+inline const juce::Identifier id{"id"};
+// GUID text of the slot's track (extension/GuidText.h); absent or empty
+// while the slot has no track. Written without undo.
+inline const juce::Identifier trackGuid{"TrackGUID"};
+
+// The root's first "Slots" child; invalid when there is none.
+juce::ValueTree slotsOf(const juce::ValueTree& root);
+} // namespace slot_tree
