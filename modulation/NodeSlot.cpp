@@ -1,0 +1,23 @@
+#include "modulation/NodeSlot.h"
+
+#include "plugin/Identifiers.h"
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+const juce::Identifier trackGuidProperty{"TrackGUID"};
+} // namespace
+
+juce::ValueTree slotOfNode(const juce::ValueTree& root, const juce::ValueTree& node)
+{
+    const auto wanted = node.getProperty(IDs::selected_slot).toString();
+    for (const auto& slot : root.getChildWithName(IDs::Slots))
+        if (slot.getProperty(idProperty).toString() == wanted)
+            return slot;
+    return {};
+}
+
+juce::String slotTrackGuidOf(const juce::ValueTree& root, const juce::ValueTree& node)
+{
+    return slotOfNode(root, node).getProperty(trackGuidProperty).toString();
+}
