@@ -1,0 +1,21 @@
+#include "modulation/JsfxProjectFolder.h"
+
+#include "modulation/JsfxCarrierPaths.h"
+#include "plugin/ReaperApi.h"
+
+#include <cstring>
+
+juce::File jsfxProjectFolder()
+{
+    if (!ReaperApi::bound(ReaperApi::EnumProjects, ReaperApi::GetResourcePath))
+        return {};
+    char projectPath[1024] = {};
+    ReaperApi::EnumProjects(-1, projectPath, (int)sizeof(projectPath));
+    projectPath[sizeof(projectPath) - 1] = '\0';
+
+    const char* resourcePath = ReaperApi::GetResourcePath();
+    if (resourcePath == nullptr)
+        return {};
+    return jsfxProjectFolderFor(juce::String::fromUTF8(resourcePath),
+                                {projectPath, std::strlen(projectPath)});
+}
