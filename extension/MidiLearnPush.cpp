@@ -1,0 +1,36 @@
+#include "extension/MidiLearnPush.h"
+
+#include "modulation/CarrierSliders.h"
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+const juce::Identifier midiCcProperty{"MidiCC"};
+const juce::Identifier midiChannelProperty{"MidiChannel"};
+
+void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
+{
+    const auto at = carrier.resolve();
+    if (!at.found)
+        return;
+    TrimAutomationScope trim(at.track);
+    if (node.hasProperty(midiCcProperty))
+    {
+        setCarrierSlider(at, CarrierParam::midiCc, static_cast<int>(node[midiCcProperty]));
+        setCarrierSlider(at, CarrierParam::midiChannel,
+                         static_cast<int>(node[midiChannelProperty]));
+        return;
+    }
+    setCarrierSlider(at, CarrierParam::midiCc, -1);
+    setCarrierSlider(at, CarrierParam::midiChannel, 0);
+    carrier.lastMidiInput = 0.0;
+}
+} // namespace
+
+void pushMidiLearnToCarriers(const juce::ValueTree& macros, const CarrierList& carriers)
+{
+    for (auto* carrier : carriers)
+        if (const auto node = macros.getChildWithProperty(idProperty, carrier->nodeId);
+            node.isValid())
+            pushToCarrier(node, *carrier);
+}

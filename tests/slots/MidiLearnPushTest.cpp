@@ -1,0 +1,84 @@
+// Learned MIDI controllers written into the macros' carriers again, as after
+// the page's undo and redo.
+
+#include "SimulatedProject.h"
+
+#include "extension/MidiLearnPush.h"
+
+namespace
+{
+const char* const carrierScript = "desc:Quorvel Macro\r\n"
+                                  "slider1:0<0,1,0.001>Value\r\n"
+                                  "slider2:-1<-1,128,1>MIDI CC\r\n"
+                                  "slider3:0<0,16,1>MIDI Channel\r\n"
+                                  "slider4:0<0,1,0.001>MIDI Input\r\n";
+} // namespace
+
+class MidiLearnPush : public SimulatedProject
+{
+protected:
+    MidiLearnPush()
+    {
+        slotTrack = reaper.addTrack("Slot1");
+        resource.write("Effects/Quorvel/test/carrier.jsfx", carrierScript);
+        for (const char* id : {"macro-a", "macro-b"})
+        {
+            const int fx = addFx(slotTrack, "JS:Quorvel/test/carrier.jsfx");
+            carriers.add(new ParamLinkJSFX(trackGuidHex(slotTrack), id,
+                                           trackFxGuidHex(slotTrack, fx), "carrier.jsfx", false));
+            macros.appendChild(juce::ValueTree("Macro").setProperty("id", id, nullptr), nullptr);
+        }
+    }
+
+    ~MidiLearnPush() override { carriers.clear(); }
+
+    double slider(int fx, int param) const
+    {
+        double low = 0, high = 0;
+        return ReaperApi::TrackFX_GetParam(slotTrack, fx, param, &low, &high);
+    }
+
+    MediaTrack* slotTrack = nullptr;
+    juce::ValueTree macros{"Macros"};
+    CarrierList carriers;
+};
+
+TEST_F(MidiLearnPush, LearnedControllersAreWrittenAndForgottenOnesCleared)
+{
+    macros.getChild(0)
+        .setProperty("MidiCC", "74", nullptr)
+        .setProperty("MidiChannel", "3", nullptr);
+    ReaperApi::TrackFX_SetParam(slotTrack, 1, 1, 21);
+    ReaperApi::TrackFX_SetParam(slotTrack, 1, 2, 5);
+    carriers[1]->lastMidiInput = 0.7;
+    // Writing with the track in write mode while playing would record
+    // automation, unless the mode is set aside for the writes.
+    ReaperApi::SetTrackAutomationMode(slotTrack, 3);
+    reaper.setPlayState(1);
+
+    pushMidiLearnToCarriers(macros, carriers);
+
+    EXPECT_EQ(slider(0, 1), 74);
+    EXPECT_EQ(slider(0, 2), 3);
+    EXPECT_EQ(slider(1, 1), -1) << "the undo removed its controller";
+    EXPECT_EQ(slider(1, 2), 0);
+    EXPECT_EQ(carriers[1]->lastMidiInput, 0.0);
+    EXPECT_EQ(ReaperApi::GetTrackAutomationMode(slotTrack), 3);
+    for (int fx = 0; fx < 2; ++fx)
+        for (int param = 1; param <= 2; ++param)
+            EXPECT_EQ(ReaperApi::GetFXEnvelope(slotTrack, fx, param, false), nullptr)
+                << "no automation recorded";
+}
+
+TEST_F(MidiLearnPush, CarriersWithoutNodeOrEffectAreSkipped)
+{
+    macros.removeChild(0, nullptr);
+    ReaperApi::TrackFX_SetParam(slotTrack, 0, 1, 21);
+    ReaperApi::TrackFX_Delete(slotTrack, 1);
+    carriers[1]->stale = true;
+
+    pushMidiLearnToCarriers(macros, carriers);
+
+    EXPECT_EQ(slider(0, 1), 21) << "its node is gone";
+    EXPECT_EQ(ReaperApi::TrackFX_GetCount(slotTrack), 1);
+}
