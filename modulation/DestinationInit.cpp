@@ -1,6 +1,7 @@
 // Setting a run-time node's destination up from its state-tree node.
 
 #include "extension/GuidText.h"
+#include "extension/TrackByGuid.h"
 #include "modulation/DestinationLookup.h"
 #include "modulation/ModulationDestination.h"
 #include "modulation/NodeSlot.h"
@@ -57,7 +58,7 @@ void initSource(ModulationDestination& d, const juce::ValueTree& node)
     else
     {
         d.setTrackGuid(slotTrackGuidOf(node.getRoot(), node));
-        const int found = findTrackIndexByGuid(d.trackGuid());
+        const int found = trackIndexOf(findTrackByGuid(d.trackGuid()));
         if (found >= 0)
             d.trackIndex = found;
     }

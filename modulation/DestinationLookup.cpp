@@ -1,6 +1,5 @@
 #include "modulation/DestinationLookup.h"
 
-#include "modulation/GuidKey.h"
 #include "plugin/ReaperApi.h"
 
 MediaTrack* destinationTrack(int trackIndex) noexcept
@@ -38,19 +37,4 @@ const GUID* takeFxGuidOf(MediaItem_Take* take, int fx) noexcept
 {
     return take != nullptr && ReaperApi::TakeFX_GetFXGUID ? ReaperApi::TakeFX_GetFXGUID(take, fx)
                                                           : nullptr;
-}
-
-int findTrackIndexByGuid(const juce::String& guidText)
-{
-    if (guidText.isEmpty() || !ReaperApi::bound(ReaperApi::GetTrack, ReaperApi::CountTracks))
-        return -1;
-    const GuidKey key(guidText);
-    const int count = ReaperApi::CountTracks(nullptr);
-    for (int i = 0; i < count; ++i)
-    {
-        MediaTrack* track = ReaperApi::GetTrack(nullptr, i);
-        if (track != nullptr && key.matches(trackGuidOf(track)))
-            return i;
-    }
-    return -1;
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-// Finding REAPER objects for destinations and carriers in the current
+// Finding the REAPER objects behind a destination in the current
 // project. Every lookup answers "none" when a REAPER function it needs is
 // not bound.
 
 #include "reaper/ReaperTypes.h"
-
-#include <juce_core/juce_core.h>
 
 // The track behind a destination's track index: -1, or an index equal to
 // the project's track count, is the master track; other negative indices
@@ -22,7 +20,3 @@ MediaItem_Take* destinationTake(MediaTrack* track, int itemIndex, int takeIndex)
 const GUID* trackGuidOf(MediaTrack* track) noexcept;
 const GUID* trackFxGuidOf(MediaTrack* track, int fx) noexcept;
 const GUID* takeFxGuidOf(MediaItem_Take* take, int fx) noexcept;
-
-// Index of the first regular track (master excluded) whose GUID text equals
-// `guidText` exactly, or -1 when there is none or the text is empty.
-int findTrackIndexByGuid(const juce::String& guidText);

@@ -1,8 +1,8 @@
 #include "modulation/ParamLinkJSFX.h"
 
+#include "extension/GuidText.h"
+#include "extension/TrackByGuid.h"
 #include "modulation/ConsoleMessage.h"
-#include "modulation/DestinationLookup.h"
-#include "modulation/GuidKey.h"
 #include "plugin/ReaperApi.h"
 
 ParamLinkJSFX::ParamLinkJSFX(juce::String track, juce::String id, juce::String fx,
@@ -25,17 +25,13 @@ ParamLinkJSFX::~ParamLinkJSFX()
 
 CarrierLocation ParamLinkJSFX::resolve() const
 {
-    const int trackIndex = findTrackIndexByGuid(trackGuid);
-    if (trackIndex < 0 ||
+    MediaTrack* track = findTrackByGuid(trackGuid);
+    if (track == nullptr ||
         !ReaperApi::bound(ReaperApi::TrackFX_GetCount, ReaperApi::TrackFX_GetFXGUID))
         return {};
-    MediaTrack* track = ReaperApi::GetTrack(nullptr, trackIndex);
-    if (track == nullptr)
-        return {};
-    const GuidKey fx(fxGuid);
     const int count = ReaperApi::TrackFX_GetCount(track);
     for (int i = 0; i < count; ++i)
-        if (fx.matches(trackFxGuidOf(track, i)))
+        if (trackFxGuidMatches(track, i, fxGuid))
             return {track, i, true};
     return {};
 }
