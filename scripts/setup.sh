@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  juce-modules-source libboost-dev
+  juce-modules-source libboost-dev libcurl4-gnutls-dev
   chromium xvfb xauth
 )
 
