@@ -188,18 +188,26 @@ GUID* TrackFX_GetFXGUID(MediaTrack* t, int fx)
     Fx* f = fxOf(t, fx);
     return f ? &f->guid : nullptr;
 }
+double* paramOf(Fx* f, int p)
+{
+    return f && p >= 0 && p < 4 ? &f->params[p] : nullptr;
+}
+double readParam(double* p)
+{
+    return p ? *p : -1.0;
+}
+bool writeParam(double* p, double v)
+{
+    return p && (*p = v, true);
+}
+
 double TrackFX_GetParamNormalized(MediaTrack* t, int fx, int p)
 {
-    Fx* f = fxOf(t, fx);
-    return f && p >= 0 && p < 4 ? f->params[p] : -1.0;
+    return readParam(paramOf(fxOf(t, fx), p));
 }
 bool TrackFX_SetParamNormalized(MediaTrack* t, int fx, int p, double v)
 {
-    Fx* f = fxOf(t, fx);
-    if (!f || p < 0 || p >= 4)
-        return false;
-    f->params[p] = v;
-    return true;
+    return writeParam(paramOf(fxOf(t, fx), p), v);
 }
 MediaItem* GetTrackMediaItem(MediaTrack* t, int i)
 {
@@ -217,16 +225,11 @@ GUID* TakeFX_GetFXGUID(MediaItem_Take* take, int fx)
 }
 double TakeFX_GetParamNormalized(MediaItem_Take* take, int fx, int p)
 {
-    Fx* f = takeFx(take, fx);
-    return f && p >= 0 && p < 4 ? f->params[p] : -1.0;
+    return readParam(paramOf(takeFx(take, fx), p));
 }
 bool TakeFX_SetParamNormalized(MediaItem_Take* take, int fx, int p, double v)
 {
-    Fx* f = takeFx(take, fx);
-    if (!f || p < 0 || p >= 4)
-        return false;
-    f->params[p] = v;
-    return true;
+    return writeParam(paramOf(takeFx(take, fx), p), v);
 }
 bool GetTrackUIVolPan(MediaTrack* t, double* volume, double* pan)
 {
