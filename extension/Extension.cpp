@@ -41,17 +41,12 @@ Extension::Extension()
     rootTree.setProperty(IDs::selected_slot, createSlot(), nullptr);
 }
 
-// The goodbye request and keeping the carriers' effects on their tracks come
-// first here once those parts exist; the members then go in reverse order.
-Extension::~Extension() = default;
-
-void Extension::start()
+// The goodbye comes first and waits for the service; the members then go in
+// reverse order.
+Extension::~Extension()
 {
-    if (ReaperApi::EnumProjects)
-        project = ReaperApi::EnumProjects(-1, nullptr, 0);
+    sendGoodbye();
 }
-
-void Extension::timerTick() {}
 
 void Extension::setRootDefaults()
 {

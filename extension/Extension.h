@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extension/ApplicationSettings.h"
+#include "extension/ProjectScan.h"
 #include "library/ThemeEditor.h"
 #include "webview/PageUpdateBatch.h"
 
@@ -28,8 +29,17 @@ public:
     void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
     // Called once every REAPER function is bound: records the project this
-    // instance belongs to.
+    // instance belongs to, scans it and sends the first ping.
     void start();
+
+    // Replaces projectScan with a new scan of REAPER's current project.
+    void scanProject();
+
+    // Proxy service: the liveness ping and the update check each run on a
+    // thread of their own and return at once. An update notice reaches the
+    // page on the message thread, and never once this instance is gone.
+    void sendPing();
+    void checkForUpdate();
 
     // One turn of REAPER's timer while this instance's project is current.
     void timerTick();
@@ -68,8 +78,9 @@ public:
     std::shared_ptr<ApplicationSettings> appSettings;
     juce::File presetsFolder;
 
-    // The project scan and the modulation runtime (engine and LFO/envelope
-    // nodes) follow here.
+    ProjectScan projectScan;
+
+    // The modulation runtime (engine and LFO/envelope nodes) follows here.
 
     bool listenerGuard = false;
     bool refreshRequested = false;
@@ -82,9 +93,13 @@ public:
     std::unique_ptr<ThemeEditor> themeEditor;
     juce::String instanceId;
     uint32_t lastPingTime = 0;
+    // The millisecond counter the pings are timed by; tests may replace it.
+    uint32_t (*millisecondClock)() = juce::Time::getMillisecondCounter;
 
 private:
     void setRootDefaults();
+    void sendGoodbye();
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE(Extension)
     JUCE_DECLARE_NON_COPYABLE(Extension)
 };

@@ -2,21 +2,31 @@
 
 #include "plugin/ReaperApi.h"
 
-// Clears one entry of the process-wide REAPER function table for the life of
-// the object and puts the old value back afterwards, so that a test can see
-// how code behaves when REAPER lacks that function.
-class ScopedUnbind
+// Puts another function (null: none) into one entry of the process-wide
+// REAPER function table for the life of the object and restores the old
+// value afterwards, so that a test can see how code behaves when REAPER lacks
+// a function or answers differently.
+class ScopedEntry
 {
 public:
-    explicit ScopedUnbind(std::size_t position)
-        : position(position), saved(reaper_api::entries[position].exchange(nullptr))
+    ScopedEntry(std::size_t position, void* replacement)
+        : position(position), saved(reaper_api::entries[position].exchange(replacement))
     {
     }
-    ~ScopedUnbind() { reaper_api::entries[position].store(saved); }
-    ScopedUnbind(const ScopedUnbind&) = delete;
-    ScopedUnbind& operator=(const ScopedUnbind&) = delete;
+    ~ScopedEntry() { reaper_api::entries[position].store(saved); }
+    ScopedEntry(const ScopedEntry&) = delete;
+    ScopedEntry& operator=(const ScopedEntry&) = delete;
+
+    // The function that was bound before.
+    template <typename Fn> Fn original() const { return reinterpret_cast<Fn>(saved); }
 
 private:
     std::size_t position;
     void* saved;
+};
+
+class ScopedUnbind : public ScopedEntry
+{
+public:
+    explicit ScopedUnbind(std::size_t position) : ScopedEntry(position, nullptr) {}
 };

@@ -1,0 +1,21 @@
+// Starting an instance once REAPER's functions are bound, and the project scan.
+
+#include "extension/Extension.h"
+
+#include "plugin/ReaperApi.h"
+
+void Extension::start()
+{
+    if (ReaperApi::EnumProjects)
+        project = ReaperApi::EnumProjects(-1, nullptr, 0);
+    if (ReaperApi::GetProjectStateChangeCount)
+        lastStateChangeCount = ReaperApi::GetProjectStateChangeCount(project);
+    scanProject();
+    sendPing();
+    lastPingTime = millisecondClock();
+}
+
+void Extension::scanProject()
+{
+    projectScan = readProjectScan(project);
+}

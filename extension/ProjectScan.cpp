@@ -1,0 +1,28 @@
+#include "extension/ProjectScan.h"
+
+std::optional<floating_window::HostFx> findHostTrack(const ProjectScan& scan)
+{
+    return floating_window::findHostFx(scan);
+}
+
+int findScanPositionByGuid(const ProjectScan& scan, const juce::String& guid)
+{
+    for (size_t i = 0; i < scan.size(); ++i)
+        if (scan[i].guid == guid)
+            return static_cast<int>(i);
+    return -1;
+}
+
+const ProjectFxInfo* findScannedFx(const ProjectScan& scan, int trackIndex, int itemIndex,
+                                   int fxIndex)
+{
+    const int position = trackIndex == -1 ? static_cast<int>(scan.size()) - 1 : trackIndex;
+    if (position < 0 || position >= static_cast<int>(scan.size()))
+        return nullptr;
+    const auto& record = scan[static_cast<size_t>(position)];
+    const auto& list = itemIndex >= 0 ? record.takeFx : record.trackFx;
+    for (const auto& fx : list)
+        if (fx.fxIndex == fxIndex)
+            return &fx;
+    return nullptr;
+}

@@ -1,0 +1,3 @@
+#include "extension/Extension.h"
+
+void Extension::timerTick() {}

@@ -1,0 +1,17 @@
+#include "extension/UpdateNotice.h"
+
+#include "extension/Extension.h"
+#include "webview/PageScript.h"
+
+juce::String updateAvailableScript(const juce::String& version, const juce::String& url)
+{
+    return "window.dispatchEvent(new CustomEvent('updateAvailable', { detail: { version: " +
+           scriptStringLiteral(version) + ", url: " + scriptStringLiteral(url) + " } }));";
+}
+
+void postUpdateAvailable(const juce::WeakReference<Extension>& extension,
+                         const juce::String& version, const juce::String& url)
+{
+    if (auto* instance = extension.get())
+        evaluateInPage(instance->pageUpdates.webView, updateAvailableScript(version, url));
+}

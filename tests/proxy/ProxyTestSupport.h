@@ -1,0 +1,62 @@
+#pragma once
+
+#include "extension/ProxyClient.h"
+#include "support/ProxyStub.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <functional>
+
+// Runs the message loop until `done` holds or the time is up; true when done.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+// A port on 127.0.0.1 that takes no connection: its listen queue is full, so
+// the kernel drops every further connection attempt unanswered, as for a host
+// that cannot be reached.
+class UnreachablePort
+{
+public:
+    UnreachablePort()
+    {
+        namespace net = boost::asio;
+        acceptor.open(net::ip::tcp::v4());
+        acceptor.bind({net::ip::make_address("127.0.0.1"), 0});
+        acceptor.listen(0);
+        boost::system::error_code error;
+        filler.connect(acceptor.local_endpoint(), error);
+    }
+
+    std::string baseUrl() const
+    {
+        return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
+    }
+
+private:
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::acceptor acceptor{context};
+    boost::asio::ip::tcp::socket filler{context};
+};
+
+// Points the proxy client at an address for the life of the object.
+class ScopedProxyAddress
+{
+public:
+    explicit ScopedProxyAddress(const std::string& address)
+    {
+        ::setenv(proxy::addressVariable, address.c_str(), 1);
+    }
+    ~ScopedProxyAddress() { ::unsetenv(proxy::addressVariable); }
+    ScopedProxyAddress(const ScopedProxyAddress&) = delete;
+    ScopedProxyAddress& operator=(const ScopedProxyAddress&) = delete;
+};
