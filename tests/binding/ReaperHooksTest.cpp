@@ -5,9 +5,11 @@
 
 #include "platform/reaper/Api.h"
 #include "plugin/ReaperHooks.h"
+#include "support/RecordingWebView.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace
@@ -52,26 +54,59 @@ TEST_F(ReaperHooks, ReachTheBoundInstanceAtTheLowestAddressInTheCurrentProject)
     reaper.fireTimer();
 }
 
-TEST_F(ReaperHooks, TransportCommandsAreKeptFromReaperWhileAPageTextFieldHasFocus)
+TEST_F(ReaperHooks, TransportCommandsTypeASpaceInThePageWhileATextFieldHasFocus)
 {
-    bindNew();
+    auto& processor = bindNew();
+    RecordingWebView page;
     for (const int command : transportCommands)
         for (const bool focus : {false, true})
-        {
-            SCOPED_TRACE(testing::Message() << command << " focus " << focus);
-            reaper.setPlayState(0);
-            textInputHasFocus = focus;
-            EXPECT_EQ(reaper.runCommand(command), focus);
-            EXPECT_EQ(playState() == 0, focus);
-        }
+            for (const bool editorOpen : {false, true})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << command << " focus " << focus << " editor " << editorOpen);
+                reaper.setPlayState(0);
+                page.scripts.clear();
+                processor.getExtension().pageUpdates.webView = editorOpen ? &page : nullptr;
+                textInputHasFocus = focus;
 
-    textInputHasFocus = true;
+                EXPECT_EQ(reaper.runCommand(command), focus);
+                EXPECT_EQ(playState() == 0, focus);
+                const bool typed = focus && editorOpen;
+                EXPECT_EQ(page.scripts,
+                          typed ? juce::StringArray{spaceInsertionScript} : juce::StringArray{});
+            }
+}
+
+TEST_F(ReaperHooks, WithFocusTransportIsKeptFromReaperEvenWithoutAnInstanceInTheProject)
+{
+    auto& processor = bindNew();
+    RecordingWebView page;
+    processor.getExtension().pageUpdates.webView = &page;
     reaper.openProjectTab("");
-    EXPECT_TRUE(reaper.runCommand(40044)) << "without an instance in the current project";
+    textInputHasFocus = true;
+
+    EXPECT_TRUE(reaper.runCommand(40044));
+    EXPECT_EQ(playState(), 0);
+    EXPECT_TRUE(page.scripts.isEmpty());
     for (const int otherCommand : {1016, 40001})
     {
         EXPECT_FALSE(reaper.runCommand(otherCommand)) << otherCommand;
     }
+}
+
+TEST_F(ReaperHooks, ClosingTheEditorWhileATextFieldHasFocusHandsTransportBackToReaper)
+{
+    auto& processor = bindNew();
+    auto page = std::make_unique<RecordingWebView>();
+    processor.getExtension().pageUpdates.webView = page.get();
+    textInputHasFocus = true;
+    ASSERT_TRUE(reaper.runCommand(40044));
+
+    page.reset();
+    EXPECT_FALSE(reaper.runCommand(40044));
+    EXPECT_EQ(playState(), 1);
+    MSG key{};
+    EXPECT_EQ(reaper.pressKey(key), 0);
 }
 
 TEST_F(ReaperHooks, SaveCommandsClearUnsavedOnlyForTheInstanceOfTheSavedProject)

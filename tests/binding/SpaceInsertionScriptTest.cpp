@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace
 {
-// Reads the case from argv[2], runs the script of argv[3] and prints the
-// element's value, caret, how its value was written and the events it got.
+// Reads the cases (focused elements) from argv[2], runs the script of argv[3]
+// once per case and prints, per case, the element's value, caret, how often
+// its value was written and the events it got.
 const char* elementRunner = R"JS(
 const fs = require('fs');
 const vm = require('vm');
-const c = JSON.parse(process.argv[2]);
+const cases = JSON.parse(process.argv[2]);
+const script = fs.readFileSync(process.argv[3], 'utf8');
 class Element {
   constructor(tagName, value, start, end) {
     this.tagName = tagName; this._value = value; this.selectionStart = start; this.selectionEnd = end;
@@ -31,15 +35,19 @@ class HTMLTextAreaElement extends Element {}
 Object.defineProperty(HTMLInputElement.prototype, 'value', valueProperty);
 Object.defineProperty(HTMLTextAreaElement.prototype, 'value', valueProperty);
 const make = { INPUT: HTMLInputElement, TEXTAREA: HTMLTextAreaElement, DIV: Element };
-const el = c.tagName ? new make[c.tagName](c.tagName, c.value, c.start, c.end) : null;
 class Event { constructor(type, init) { this.type = type; this.bubbles = !!(init && init.bubbles); } }
-vm.runInNewContext(fs.readFileSync(process.argv[3], 'utf8'),
-                   { document: { activeElement: el }, HTMLInputElement, HTMLTextAreaElement, Event });
-process.stdout.write(JSON.stringify(el ? { value: el._value, caret: el.selectionStart,
-  caretEnd: el.selectionEnd, writes: el.writes, events: el.events } : {}));
+process.stdout.write(JSON.stringify(cases.map(c => {
+  const el = c.tagName ? new make[c.tagName](c.tagName, c.value, c.start, c.end) : null;
+  try {
+    vm.runInNewContext(script, { document: { activeElement: el }, HTMLInputElement, HTMLTextAreaElement, Event });
+  } catch (e) { return { error: String(e) }; }
+  return el ? { value: el._value, caret: el.selectionStart, caretEnd: el.selectionEnd,
+                writes: el.writes, events: el.events } : {};
+})));
 )JS";
 
-juce::var runOnElement(const juce::var& element)
+// One result per element, in order; void when node could not run.
+juce::var runOnElements(const juce::Array<juce::var>& elements)
 {
     const auto node = page_script::findNode();
     if (node == juce::File())
@@ -55,7 +63,7 @@ juce::var runOnElement(const juce::var& element)
     juce::ChildProcess process;
     juce::var result;
     if (process.start(juce::StringArray{node.getFullPathName(), runner.getFullPathName(),
-                                        juce::JSON::toString(element, true),
+                                        juce::JSON::toString(juce::var(elements), true),
                                         script.getFullPathName()}))
     {
         const auto output = process.readAllProcessOutput();
@@ -102,11 +110,18 @@ TEST(SpaceInsertionScript, ReplacesTheSelectionOfTheFocusedFieldByOneSpace)
         {"TEXTAREA", "line one\nline two", 0, 4, "  one\nline two", 1},
         {"TEXTAREA", "end", 3, 3, "end ", 4},
     };
+    juce::Array<juce::var> elements;
     for (const auto& c : cases)
+        elements.add(element(c.tagName, c.value, c.start, c.end));
+    const auto results = runOnElements(elements);
+    ASSERT_EQ(results.size(), static_cast<int>(std::size(cases)));
+
+    for (int i = 0; i < results.size(); ++i)
     {
+        const auto& c = cases[i];
+        const auto& result = results[i];
         SCOPED_TRACE(juce::String(c.tagName) + " " + c.value);
-        const auto result = runOnElement(element(c.tagName, c.value, c.start, c.end));
-        ASSERT_TRUE(result.isObject());
+        EXPECT_EQ(result["error"].toString(), "");
         EXPECT_EQ(result["value"].toString(), c.expected);
         EXPECT_EQ(static_cast<int>(result["caret"]), c.caret);
         EXPECT_EQ(static_cast<int>(result["caretEnd"]), c.caret);
@@ -122,13 +137,12 @@ TEST(SpaceInsertionScript, LeavesOtherElementsAlone)
     if (page_script::findNode() == juce::File())
         GTEST_SKIP() << "node is not installed";
 
-    const auto onDiv = runOnElement(element("DIV", "text", 1, 2));
-    ASSERT_TRUE(onDiv.isObject());
+    const auto results = runOnElements({element("DIV", "text", 1, 2), element("", "", 0, 0)});
+    ASSERT_EQ(results.size(), 2);
+    const auto& onDiv = results[0];
+    EXPECT_EQ(onDiv["error"].toString(), "");
     EXPECT_EQ(onDiv["value"].toString(), "text");
     EXPECT_EQ(static_cast<int>(onDiv["writes"]), 0);
     EXPECT_EQ(onDiv["events"].size(), 0);
-
-    auto* nothingFocused = new juce::DynamicObject();
-    nothingFocused->setProperty("tagName", "");
-    EXPECT_TRUE(runOnElement(juce::var(nothingFocused)).isObject());
+    EXPECT_EQ(results[1]["error"].toString(), "") << "nothing focused";
 }
