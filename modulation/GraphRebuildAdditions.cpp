@@ -1,0 +1,136 @@
+// What a rebuild adds: modulators, carriers, nodes and bindings of new LFOs,
+// envelopes and macros, and nodes and bindings of new knobs.
+
+#include "modulation/GraphRebuild.h"
+
+#include "extension/TrackByGuid.h"
+#include "modulation/CarrierSliders.h"
+#include "modulation/GraphCarrierAttach.h"
+#include "modulation/GraphTreeNames.h"
+#include "modulation/ModulationEngine.h"
+#include "modulation/ModulatorNode.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+
+namespace
+{
+// Points a macro's, LFO's or envelope's node at its carrier's effect.
+CarrierLocation placeOnCarrier(ModulationNode& node, const ParamLinkJSFX& carrier)
+{
+    const auto at = carrier.resolve();
+    if (!at.found)
+        return at;
+    const int trackIndex = trackIndexOf(at.track); // a slot track, never the master
+    if (trackIndex >= 0)
+        node.destination.trackIndex = trackIndex;
+    node.destination.fxIndex = at.fxIndex;
+    node.destination.setTrackGuid(carrier.trackGuid);
+    node.destination.setFxGuid(carrier.fxGuid);
+    return at;
+}
+
+// The macro's value into its carrier's MIDI input, so that the carrier
+// starts from it rather than from a stale controller value.
+void writeMidiInput(const CarrierLocation& at, double value)
+{
+    if (!at.found || !ReaperApi::TrackFX_SetParamNormalized)
+        return;
+    const TrimAutomationScope trim(at.track);
+    ReaperApi::TrackFX_SetParamNormalized(at.track, at.fxIndex, CarrierParam::midiInput, value);
+}
+
+bool isMacroTree(const juce::ValueTree& tree, const juce::String& id)
+{
+    return !id.contains("control") && !GraphTreeNames::isModulatorTree(tree);
+}
+} // namespace
+
+ModulatorNode* GraphRebuild::findOrMakeModulatorNode(const juce::String& id)
+{
+    for (auto* modulator : modulatorNodes)
+        if (modulator->id == id)
+            return modulator;
+    return modulatorNodes.add(new ModulatorNode(id, graph.rootTree, &engine));
+}
+
+void GraphRebuild::addModulators(juce::StringArray& retry)
+{
+    for (const auto& id : graph.addedMacroIds)
+    {
+        const auto tree = GraphTreeNames::childWithId(graph.macrosTree, id);
+        if (!tree.isValid() || !GraphTreeNames::isModulatorTree(tree) || hasNodeFor(id) ||
+            retry.contains(id))
+            continue;
+
+        findOrMakeModulatorNode(id); // kept when the attach fails, for the retry
+        const auto attached = attachCarrier(graph, tree, carriers, projectScan);
+        if (attached.carrier == nullptr)
+        {
+            if (attached.slotTrackMissing)
+                retry.add(id);
+            continue;
+        }
+
+        auto node = std::make_unique<ModulationNode>();
+        initModulationNode(*node, tree, DestinationKind::fxParameter,
+                           ModulationNodeType::modulator);
+        placeOnCarrier(*node, *attached.carrier);
+        node->modulatorState = engine.findState(id);
+        const auto props = tree.getChildWithName(IDs::Props);
+        if (props.isValid())
+            node->value = (double)props[IDs::lfoPosition];
+        appendNode(std::move(node), {tree, attached.carrier, nullptr, 0.0, false, -1.0});
+    }
+}
+
+void GraphRebuild::addMacros(juce::StringArray& retry)
+{
+    for (const auto& id : graph.addedMacroIds)
+    {
+        const auto tree = GraphTreeNames::childWithId(graph.macrosTree, id);
+        if (!tree.isValid() || !isMacroTree(tree, id) || hasNodeFor(id) || retry.contains(id))
+            continue;
+
+        const auto attached = attachCarrier(graph, tree, carriers, projectScan);
+        if (attached.carrier == nullptr)
+        {
+            if (attached.slotTrackMissing)
+                retry.add(id);
+            continue;
+        }
+
+        auto node = std::make_unique<ModulationNode>();
+        initModulationNode(*node, tree, DestinationKind::fxParameter, ModulationNodeType::macro);
+        writeMidiInput(placeOnCarrier(*node, *attached.carrier), node->midiValue);
+        const double base = node->pendingBase;
+        appendNode(std::move(node), {tree, attached.carrier, nullptr, base, false, -1.0});
+    }
+}
+
+void GraphRebuild::relinkModulatorStates()
+{
+    for (int i = 0; i < graph.nodes.size(); ++i)
+    {
+        auto& node = *graph.nodes.getUnchecked(i);
+        if (node.type == ModulationNodeType::modulator)
+            node.modulatorState = engine.findState(GraphTreeNames::idOf(treeOf(i)));
+    }
+}
+
+void GraphRebuild::addKnobs()
+{
+    for (const auto& id : graph.addedParamIds)
+    {
+        const auto tree = GraphTreeNames::childWithId(graph.paramsTree, id);
+        if (!tree.isValid() || hasNodeFor(id))
+            continue;
+
+        const int destKind =
+            (int)tree[IDs::FX] == -1 ? (int)tree[IDs::Param] : (int)DestinationKind::fxParameter;
+        auto node = std::make_unique<ModulationNode>();
+        initModulationNode(*node, tree, destKind, ModulationNodeType::destination);
+        const double base = node->pendingBase;
+        appendNode(std::move(node), {tree, nullptr, nullptr, base, false, -1.0});
+    }
+    graph.addedParamIds.clear();
+}

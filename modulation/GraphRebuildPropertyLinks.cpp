@@ -1,0 +1,96 @@
+// Links from macros, LFOs and envelopes to properties of LFOs and envelopes.
+// They are built anew on every rebuild; a property whose link went away gets
+// its unmodulated value back.
+
+#include "modulation/GraphRebuild.h"
+
+#include "modulation/GraphTreeNames.h"
+#include "modulation/ModulationEngine.h"
+#include "modulation/RateRules.h"
+#include "plugin/Identifiers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double offsetThreshold = 0.0001;
+
+// The entry's "destProp"; "freeRate" when absent or empty.
+juce::Identifier targetPropertyOf(const juce::ValueTree& entry)
+{
+    const auto name = entry[IDs::destProp].toString();
+    return name.isEmpty() ? IDs::freeRate : juce::Identifier(name);
+}
+
+PropertyLink* findSame(std::vector<PropertyLink>& links, const PropertyLink& kept)
+{
+    for (auto& link : links)
+        if (link.targetProps == kept.targetProps && link.prop == kept.prop)
+            return &link;
+    return nullptr;
+}
+} // namespace
+
+void GraphRebuild::buildPropertyLinks()
+{
+    const auto kept = std::move(graph.propertyLinks);
+    graph.propertyLinks.clear();
+
+    for (int source = 0; source < graph.nodes.size(); ++source)
+    {
+        if (!graph_roles::isLinkSource(*graph.nodes.getUnchecked(source)))
+            continue;
+        for (const auto& entry : treeOf(source))
+        {
+            if (!graph_roles::isLinkEntry(entry))
+                continue;
+            const int target = findTarget(entry.getType(), source, true);
+            const auto props =
+                target < 0 ? juce::ValueTree() : treeOf(target).getChildWithName(IDs::Props);
+            if (!props.isValid())
+                continue;
+
+            PropertyLink link;
+            link.sourceIndex = source;
+            link.linkEntry = entry;
+            link.targetProps = props;
+            link.prop = targetPropertyOf(entry);
+            link.targetState = graph.nodes.getUnchecked(target)->modulatorState;
+            graph.propertyLinks.push_back(link);
+        }
+    }
+
+    for (const auto& link : kept)
+    {
+        if (auto* same = findSame(graph.propertyLinks, link))
+        {
+            same->appliedOffset = link.appliedOffset;
+            same->lastApplied = PropertyLink::applyAgain;
+        }
+        else if (std::abs(link.appliedOffset) > offsetThreshold)
+        {
+            releaseDroppedPropertyLink(link);
+        }
+    }
+}
+
+// Takes the modulation of a link that went away out of its property. The
+// rate goes to the state found by the node's id now: the kept state pointer
+// may belong to a node this rebuild deleted.
+void GraphRebuild::releaseDroppedPropertyLink(const PropertyLink& dropped)
+{
+    auto props = dropped.targetProps;
+    const double base = props[dropped.prop];
+    const auto nodeId = GraphTreeNames::idOf(props.getParent());
+
+    if (dropped.prop == IDs::freeRate || dropped.prop == IDs::morphValue)
+    {
+        if (dropped.prop == IDs::freeRate && nodeId.isNotEmpty())
+            if (auto* state = engine.findState(nodeId))
+                state->rateHz = freeRateToHz(base);
+        graph.pushLfoPropUpdate(nodeId, dropped.prop.toString(), base);
+        return;
+    }
+    props.setProperty(dropped.prop, std::clamp(base - dropped.appliedOffset, 0.0, 1.0), nullptr);
+}

@@ -1,0 +1,102 @@
+// What a rebuild takes away: the tracks of removed slots, and the carriers,
+// modulators, nodes and bindings of removed macros, LFOs, envelopes and knobs.
+
+#include "modulation/GraphRebuild.h"
+
+#include "extension/TrackByGuid.h"
+#include "modulation/GraphTreeNames.h"
+#include "modulation/ModulatorNode.h"
+#include "modulation/ParamLinkJSFX.h"
+#include "plugin/ReaperApi.h"
+
+namespace
+{
+void deleteTrackWithGuid(const juce::String& trackGuid)
+{
+    if (!ReaperApi::DeleteTrack)
+        return;
+    if (MediaTrack* track = findTrackByGuid(trackGuid))
+        ReaperApi::DeleteTrack(track);
+}
+
+// The carrier's effect, when it can still be found by its GUIDs.
+void deleteCarrierEffect(const ParamLinkJSFX& carrier)
+{
+    if (!ReaperApi::TrackFX_Delete)
+        return;
+    const auto at = carrier.resolve();
+    if (at.found)
+        ReaperApi::TrackFX_Delete(at.track, at.fxIndex);
+}
+
+template <typename T, typename Match>
+int lastIndexWhere(const juce::OwnedArray<T>& list, Match match)
+{
+    for (int i = list.size(); --i >= 0;)
+        if (match(*list.getUnchecked(i)))
+            return i;
+    return -1;
+}
+} // namespace
+
+// Every carrier on a removed slot's track goes with the track.
+void GraphRebuild::deleteSlotTracks()
+{
+    for (const auto& trackGuid : graph.pendingTrackDeletions)
+    {
+        for (const auto* carrier : carriers)
+            if (carrier->trackGuid == trackGuid)
+                graph.pendingCarrierDeletions.insert(carrier->nodeId);
+        deleteTrackWithGuid(trackGuid);
+    }
+    graph.pendingTrackDeletions.clear();
+}
+
+void GraphRebuild::deleteRemovedNodes()
+{
+    for (const auto& id : graph.pendingCarrierDeletions)
+        deleteRemovedNode(id);
+    graph.pendingCarrierDeletions.clear();
+}
+
+void GraphRebuild::deleteRemovedNode(const juce::String& id)
+{
+    const int modulator =
+        lastIndexWhere(modulatorNodes, [&id](const ModulatorNode& m) { return m.id == id; });
+    if (modulator >= 0)
+        modulatorNodes.remove(modulator); // unregisters its state
+
+    const int carrierIndex =
+        lastIndexWhere(carriers, [&id](const ParamLinkJSFX& c) { return c.nodeId == id; });
+    auto* carrier = carrierIndex >= 0 ? carriers.getUnchecked(carrierIndex) : nullptr;
+    if (carrier != nullptr)
+        deleteCarrierEffect(*carrier);
+
+    // The node goes even when its carrier went before (a purge): it would
+    // keep a binding to a deleted carrier otherwise.
+    int binding = -1;
+    for (int i = 0; i < graph.bindings.size() && carrier != nullptr && binding < 0; ++i)
+        if (graph.bindings.getUnchecked(i)->carrier == carrier)
+            binding = i;
+    if (binding < 0)
+        binding = graph.findBindingIndex(id);
+    if (binding >= 0)
+        removeNodeAt(binding);
+
+    if (carrier != nullptr)
+    {
+        carrier->stale = true; // its effect is gone already
+        carriers.remove(carrierIndex);
+    }
+}
+
+void GraphRebuild::removeKnobs()
+{
+    for (int i = graph.removedParamIds.size(); --i >= 0;)
+    {
+        const int binding = graph.findBindingIndex(graph.removedParamIds[i]);
+        if (binding >= 0)
+            removeNodeAt(binding);
+    }
+    graph.removedParamIds.clear();
+}

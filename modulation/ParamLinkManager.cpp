@@ -1,0 +1,125 @@
+#include "modulation/ParamLinkManager.h"
+
+#include "modulation/GraphHandshake.h"
+#include "modulation/GraphRebuild.h"
+#include "modulation/GraphTreeNames.h"
+#include "plugin/Identifiers.h"
+
+ParamLinkManager::ParamLinkManager() = default;
+
+// Members go in reverse order: nodes, bindings, links and link trees are
+// deleted; REAPER, the carriers and the modulators are left alone.
+ParamLinkManager::~ParamLinkManager() = default;
+
+void ParamLinkManager::setTree(const juce::ValueTree& root)
+{
+    rootTree = root;
+    macrosTree = root.getChildWithName(IDs::Macros);
+    paramsTree = root.getChildWithName(IDs::Params);
+    needsRebuild = true;
+}
+
+void ParamLinkManager::rebuild(ModulationEngine& engine, juce::OwnedArray<ParamLinkJSFX>& carriers,
+                               juce::OwnedArray<ModulatorNode>& modulatorNodes,
+                               const std::vector<ProjectTrackInfo>& projectScan)
+{
+    GraphRebuild(*this, engine, carriers, modulatorNodes, projectScan).run();
+}
+
+void ParamLinkManager::pushValueUpdate(const juce::String& id, double value, double modulated)
+{
+    valuePushes.push_back({id, value, modulated, {}});
+}
+
+void ParamLinkManager::pushLfoPropUpdate(const juce::String& nodeId, const juce::String& prop,
+                                         double value)
+{
+    lfoPropPushes.push_back({nodeId, prop, value, {}, false});
+}
+
+void ParamLinkManager::clearGraph()
+{
+    if (tryBeginGraphChange())
+    {
+        clearGraphNow();
+        endGraphChange();
+        return;
+    }
+    switchNodes(false);
+    forgetModulatorStates();
+    clearPending = true;
+}
+
+void ParamLinkManager::clearGraphNow()
+{
+    // Both lists delete from the last entry to the first.
+    bindings.clear();
+    nodes.clear();
+    clearPending = false;
+}
+
+void ParamLinkManager::finishPendingClear()
+{
+    if (clearPending)
+        clearGraphNow();
+}
+
+void ParamLinkManager::forgetModulatorStates()
+{
+    for (auto* node : nodes)
+        node->modulatorState = nullptr;
+    for (auto& link : propertyLinks)
+        link.targetState = nullptr;
+}
+
+void ParamLinkManager::forgetCarrier(const ParamLinkJSFX* carrier)
+{
+    for (auto* binding : bindings)
+        if (binding->carrier == carrier)
+            binding->carrier = nullptr;
+}
+
+int ParamLinkManager::findBindingIndex(const juce::String& id) const
+{
+    for (int i = 0; i < bindings.size(); ++i)
+        if (GraphTreeNames::idOf(bindings.getUnchecked(i)->tree) == id)
+            return i;
+    return -1;
+}
+
+void ParamLinkManager::switchNodes(bool on)
+{
+    for (auto* node : nodes)
+        node->active = on;
+}
+
+bool ParamLinkManager::tryBeginGraphChange() noexcept
+{
+    return graph_handshake::tryEnter(rebuildInProgress, audioPassRunning);
+}
+
+void ParamLinkManager::endGraphChange() noexcept
+{
+    graph_handshake::leave(rebuildInProgress);
+}
+
+bool ParamLinkManager::tryBeginAudioPass() noexcept
+{
+    return graph_handshake::tryEnter(audioPassRunning, rebuildInProgress);
+}
+
+void ParamLinkManager::endAudioPass() noexcept
+{
+    graph_handshake::leave(audioPassRunning);
+}
+
+ParamLinkManager::AudioGraphPass::AudioGraphPass(ParamLinkManager& m) noexcept
+    : manager(m), isIn(m.tryBeginAudioPass())
+{
+}
+
+ParamLinkManager::AudioGraphPass::~AudioGraphPass()
+{
+    if (isIn)
+        manager.endAudioPass();
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "modulation/ModulationLink.h"
+#include "modulation/ModulationNode.h"
+#include "modulation/ModulationNodeBinding.h"
+#include "modulation/ModulationQueues.h"
+#include "modulation/PropertyLink.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <unordered_set>
+#include <vector>
+
+class ModulationEngine;
+class ModulatorNode;
+class ParamLinkJSFX;
+struct ProjectTrackInfo;
+
+// The run-time modulation graph that the audio pass evaluates, built from the
+// state tree: one ModulationNode per knob, macro, LFO and envelope (with its
+// binding at the same index), one ModulationLink per link entry aiming at a
+// knob or a macro, grouped by target, and one PropertyLink per entry aiming
+// at a property of an LFO or envelope.
+//
+// Lives on the message thread. The tree listeners, the state restore and the
+// page handlers report changes through the hand-over lists; rebuild() brings
+// the graph up to date from them. The timer side reports to the page through
+// the queues.
+//
+// The rebuild and the audio thread's graph pass never work on the node,
+// link and binding arrays at the same time, and neither waits for the other:
+// each raises its own flag (rebuildInProgress, audioPassRunning), then tests
+// the other's, and backs off when the other is up. A rebuild that backs off
+// stays due; an audio pass that backs off leaves the graph alone for its
+// block.
+class ParamLinkManager
+{
+public:
+    ParamLinkManager();
+    ~ParamLinkManager();
+    ParamLinkManager(const ParamLinkManager&) = delete;
+    ParamLinkManager& operator=(const ParamLinkManager&) = delete;
+
+    // Binds the root and its "Macros" and "Params" children (invalid trees
+    // when absent) and asks for a rebuild.
+    void setTree(const juce::ValueTree& root);
+
+    // Brings the graph up to date with the tree and the hand-over lists.
+    // Does nothing, and stays due, while an audio pass runs.
+    void rebuild(ModulationEngine& engine, juce::OwnedArray<ParamLinkJSFX>& carriers,
+                 juce::OwnedArray<ModulatorNode>& modulatorNodes,
+                 const std::vector<ProjectTrackInfo>& projectScan);
+
+    // Queue appenders for the timer side.
+    void pushValueUpdate(const juce::String& id, double value, double modulated);
+    void pushLfoPropUpdate(const juce::String& nodeId, const juce::String& prop, double value);
+
+    // Empties nodes and bindings (a state restore replaced the tree). While
+    // an audio pass runs, the nodes are switched off and lose their states
+    // at once, and the next rebuild empties the lists first.
+    void clearGraph();
+
+    // Drops every node's and property link's pointer to a ModulatorState.
+    // Call before ModulatorNodes go outside a rebuild (the state reload's
+    // teardown); the rebuild looks the states up again.
+    void forgetModulatorStates();
+
+    // Drops the bindings' pointers to a carrier about to be deleted outside
+    // a rebuild (the stale-carrier purge).
+    void forgetCarrier(const ParamLinkJSFX* carrier);
+
+    // Index of the first binding whose tree has this "id", or -1.
+    int findBindingIndex(const juce::String& id) const;
+
+    // ---- The handshake ----
+
+    // Message thread: raises rebuildInProgress unless an audio pass runs.
+    // True when the graph may be changed; call endGraphChange() afterwards.
+    bool tryBeginGraphChange() noexcept;
+    void endGraphChange() noexcept;
+
+    // Audio thread: raises audioPassRunning unless a rebuild is in progress.
+    bool tryBeginAudioPass() noexcept;
+    void endAudioPass() noexcept;
+
+    // The audio pass's side of the handshake for one block. The pass may
+    // read node, link and state pointers while entered(); it must sit inside
+    // a ModulationEngine::AudioPass, which keeps removed states alive until
+    // it ends.
+    class AudioGraphPass
+    {
+    public:
+        explicit AudioGraphPass(ParamLinkManager& manager) noexcept;
+        ~AudioGraphPass();
+        AudioGraphPass(const AudioGraphPass&) = delete;
+        AudioGraphPass& operator=(const AudioGraphPass&) = delete;
+
+        bool entered() const noexcept { return isIn; }
+
+    private:
+        ParamLinkManager& manager;
+        bool isIn = false;
+    };
+
+    juce::ValueTree rootTree;
+    juce::ValueTree macrosTree;
+    juce::ValueTree paramsTree;
+    bool needsRebuild = true;
+    bool reResolve = false;
+    juce::String mappingNodeId;
+    juce::String lastMappingNodeId;
+    juce::OwnedArray<ModulationNode> nodes;
+    juce::StringArray addedParamIds;
+    juce::StringArray removedParamIds;
+    juce::StringArray addedMacroIds;
+    juce::OwnedArray<ModulationLink> links;
+    juce::OwnedArray<ModulationNodeBinding> bindings;
+    juce::Array<juce::ValueTree> linkTrees; // one per link, at the link's index
+    std::vector<PropertyLink> propertyLinks;
+    std::vector<EnvStageUpdate> envStageUpdates;
+    std::vector<ValuePush> valuePushes;
+    std::vector<LfoPropPush> lfoPropPushes;
+    std::vector<TreeWrite> treeWrites;
+    std::unordered_set<juce::String> pendingCarrierDeletions;
+    std::vector<juce::String> pendingTrackDeletions;
+    std::atomic<bool> rebuildInProgress{false};
+    std::atomic<bool> audioPassRunning{false};
+
+    // Rebuild only, with the graph held: empties the lists when clearGraph()
+    // had to leave that to the rebuild.
+    void finishPendingClear();
+
+private:
+    void clearGraphNow();
+    void switchNodes(bool on);
+
+    bool clearPending = false;
+};
