@@ -1,0 +1,144 @@
+#include "modulation/CarrierAttach.h"
+
+#include "extension/GuidText.h"
+#include "modulation/CarrierSliders.h"
+#include "modulation/ConsoleMessage.h"
+#include "modulation/JsfxCarrierPaths.h"
+#include "modulation/JsfxCarrierWriter.h"
+#include "modulation/JsfxProjectFolder.h"
+#include "modulation/NodeSlot.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+
+#include <memory>
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+const juce::Identifier midiCcProperty{"MidiCC"};
+const juce::Identifier midiChannelProperty{"MidiChannel"};
+
+const juce::Identifier stageProperties[] = {IDs::envDelay, IDs::envAttack,  IDs::envHold,
+                                            IDs::envDecay, IDs::envSustain, IDs::envRelease};
+
+// The slot track as the project scan knows it; null when the slot has no
+// track yet or the scan does not hold it.
+MediaTrack* scannedSlotTrack(const ProjectScan& scan, const juce::String& trackGuid)
+{
+    if (trackGuid.isEmpty() || !ReaperApi::GetTrack)
+        return nullptr;
+    const int position = findScanPositionByGuid(scan, trackGuid);
+    return position < 0 ? nullptr : ReaperApi::GetTrack(nullptr, position);
+}
+
+// Adds the carrier effect to the track, or finds the one of that name
+// already there, with its floating window hidden. -1 when REAPER adds
+// nothing; REAPER is not asked for a file or FX name that cannot exist.
+int addCarrierEffect(MediaTrack* track, const juce::File& script, const juce::String& fxName)
+{
+    if (script == juce::File() || fxName.isEmpty() || !ReaperApi::TrackFX_AddByName)
+        return -1;
+    const int fx = ReaperApi::TrackFX_AddByName(track, fxName.toRawUTF8(), false, 1);
+    if (fx >= 0 && ReaperApi::TrackFX_Show)
+        ReaperApi::TrackFX_Show(track, fx, 2);
+    return fx;
+}
+
+void writeLearnedController(const juce::ValueTree& node, const CarrierLocation& at)
+{
+    if (!node.hasProperty(midiCcProperty) && !node.hasProperty(midiChannelProperty))
+        return;
+    const TrimAutomationScope trim(at.track);
+    if (node.hasProperty(midiCcProperty))
+        setCarrierSlider(at, CarrierParam::midiCc, (int)node[midiCcProperty]);
+    if (node.hasProperty(midiChannelProperty))
+        setCarrierSlider(at, CarrierParam::midiChannel, (int)node[midiChannelProperty]);
+}
+
+void writeValueSlider(ParamLinkJSFX& carrier, double value)
+{
+    carrier.lastValue = value;
+    const auto at = carrier.resolve();
+    if (at.found)
+        setCarrierValueSlider(at, value);
+}
+
+void writeEnvelopeSliders(ParamLinkJSFX& carrier, const CarrierLocation& at)
+{
+    writeCarrierNoteRange(carrier, (int)carrier.props.getProperty(IDs::triggerMidiNoteLow, 0),
+                          (int)carrier.props.getProperty(IDs::triggerMidiNoteHigh, 127));
+    for (std::size_t k = 0; k < carrier.stageValues.size(); ++k)
+    {
+        const float v = (float)(double)carrier.props.getProperty(
+            stageProperties[k], ParamLinkJSFX::defaultStageValues[k]);
+        setCarrierSlider(at, CarrierParam::envFirstStageValue + (int)k, v);
+        carrier.stageValues[k] = v;
+    }
+}
+
+void writeModulatorSliders(ParamLinkJSFX& carrier, const CarrierLocation& at)
+{
+    carrier.props = carrier.node.getChildWithName(IDs::Props);
+    if (!carrier.props.isValid())
+        return;
+    writeValueSlider(carrier, (double)carrier.props.getProperty(IDs::freeRate, 0.0));
+    carrier.isEnv = carrier.props.getProperty(IDs::nodeMode, "LFO").toString() == "ENV";
+
+    const TrimAutomationScope trim(at.track);
+    if (carrier.isEnv)
+        writeEnvelopeSliders(carrier, at);
+    else
+    {
+        const float morph = (float)(double)carrier.props.getProperty(IDs::morphValue, 0.0);
+        setCarrierSlider(at, CarrierParam::morph, morph);
+        carrier.lastMorph = morph;
+    }
+}
+
+// The first sliders of a carrier just added and found at `at`.
+void writeInitialSliders(ParamLinkJSFX& carrier, const juce::ValueTree& node,
+                         const CarrierLocation& at)
+{
+    writeLearnedController(node, at);
+    carrier.node = node;
+    if (carrier.isLfo)
+        writeModulatorSliders(carrier, at);
+    else
+        writeValueSlider(carrier, (double)node.getProperty(IDs::Value, 0.0));
+}
+} // namespace
+
+CarrierAttachResult attachCarrier(const juce::ValueTree& node, const juce::ValueTree& root,
+                                  CarrierList& carriers, const ProjectScan& projectScan)
+{
+    const auto id = node.getProperty(idProperty).toString();
+    if (auto* existing = findCarrier(carriers, id))
+        return {existing};
+
+    const auto trackGuid = slotTrackGuidOf(root, node);
+    MediaTrack* track = scannedSlotTrack(projectScan, trackGuid);
+    if (track == nullptr)
+    {
+        showConsoleMessage("Cannot attach JSFX for " + id + ": slot track not found (will retry)");
+        return {nullptr, true};
+    }
+
+    const auto folder = jsfxProjectFolder();
+    const auto script = writeCarrierScriptIfMissing(folder, node);
+    const int fx = addCarrierEffect(track, script, carrierFxName(folder, id));
+    if (fx < 0)
+    {
+        showConsoleMessage("Cannot attach JSFX for " + id + ": FX creation failed");
+        return {};
+    }
+
+    auto carrier = std::make_unique<ParamLinkJSFX>(trackGuid, id, trackFxGuidHex(track, fx),
+                                                   script.getFullPathName(),
+                                                   node.getType().toString().startsWith("LFO"));
+    const auto at = carrier->resolve();
+    if (at.found)
+        writeInitialSliders(*carrier, node, at);
+    else
+        showConsoleMessage("JSFX attach failed: could not resolve track/FX for " + id);
+    return {carriers.add(carrier.release())};
+}
