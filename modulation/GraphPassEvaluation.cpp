@@ -1,0 +1,199 @@
+#include "modulation/GraphPassEvaluation.h"
+
+#include "modulation/DestinationLookup.h"
+#include "modulation/ModulatorState.h"
+#include "modulation/ParamLinkManager.h"
+#include "plugin/ReaperApi.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double writeThreshold = 0.0001;        // a total that moves less is not written
+constexpr double outsideChangeThreshold = 0.005; // a base that moves more was changed outside
+constexpr double midiChangeThreshold = 0.001;    // a carrier MIDI input that moves more is new
+constexpr int carrierMidiInputParameter = 3;
+
+// What readNormalized answers for a carrier that is not where its node
+// expects it: no normalised value is negative.
+constexpr double carrierMoved = -2.0;
+
+double clamp01(double v) noexcept
+{
+    return std::clamp(v, 0.0, 1.0);
+}
+
+bool movedBeyond(double a, double b, double threshold) noexcept
+{
+    return std::abs(a - b) > threshold;
+}
+
+void reportOutsideBase(ModulationNode& node, double base) noexcept
+{
+    if (!movedBeyond(base, node.lastBase, outsideChangeThreshold))
+        return;
+    node.lastBase = base;
+    node.externalValue = base;
+    node.externalValueSet.raise();
+}
+
+// A MIDI-learned macro: its carrier's MIDI input and value slider as the
+// user or REAPER's automation left them. Read only while the carrier is
+// the one the node was set up for (the value slider's guarded read says so).
+void reportCarrierInputs(ModulationNode& node, MediaTrack* track) noexcept
+{
+    const double slider = node.destination.readNormalized(carrierMoved);
+    if (slider < 0.0 || !ReaperApi::TrackFX_GetParamNormalized)
+        return;
+
+    const double midi = ReaperApi::TrackFX_GetParamNormalized(track, node.destination.fxIndex,
+                                                              carrierMidiInputParameter);
+    if (movedBeyond(midi, node.lastMidiValue, midiChangeThreshold))
+    {
+        node.lastMidiValue = midi;
+        node.midiValue = midi;
+        node.midiValueSet.raise();
+    }
+    reportOutsideBase(node, slider);
+}
+
+// A macro that nothing modulates: its carrier's value slider is its value.
+void evaluateUnlinkedMacro(ModulationNode& node) noexcept
+{
+    const double current = node.read();
+    node.pendingBaseSet.clear();
+    if (current < 0.0)
+        return; // the slider is out of reach and has never been written
+    if (current != node.lastWritten)
+    {
+        node.write(current);
+        const double readBack = node.read();
+        if (readBack >= 0.0)
+        {
+            node.lastWritten = readBack;
+            node.lastBase = readBack;
+        }
+    }
+    node.value = current;
+}
+
+// The base a target's links add to: the timer side's value when it handed
+// one over, else the destination's value without this pass's last offset.
+// False when there is neither (the destination is out of reach and was
+// never written, so nothing of it is known).
+bool takeBase(ModulationNode& node, double& base) noexcept
+{
+    // Only this pass lowers the flag, so a plain look comes first: most
+    // blocks have nothing handed over.
+    if (node.pendingBaseSet.isRaised() && node.pendingBaseSet.take())
+    {
+        base = node.pendingBase;
+        return true;
+    }
+    const double current = node.read();
+    if (current < 0.0)
+        return false;
+    base = clamp01(current - node.offset);
+    reportOutsideBase(node, base);
+    return true;
+}
+
+double sumOfLinks(const ParamLinkManager& graph, const ModulationNode& node) noexcept
+{
+    const int first = node.firstLink;
+    const int count = node.linkCount;
+    const int nodeCount = graph.nodes.size();
+    if (first < 0 || first + count > graph.links.size())
+        return 0.0;
+
+    double sum = 0.0;
+    for (int i = first; i < first + count; ++i)
+    {
+        const ModulationLink& link = *graph.links.getUnchecked(i);
+        if (!link.enabled || link.bypass || link.source < 0 || link.source >= nodeCount)
+            continue;
+        sum += linkContribution(link, graph.nodes.getUnchecked(link.source)->value);
+    }
+    return sum;
+}
+
+// A knob, or a macro that links modulate: base plus links, written when it
+// moved. What REAPER holds afterwards becomes the total; a write that did
+// not land (nothing of the destination known) leaves no offset behind.
+void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node) noexcept
+{
+    double base = 0.0;
+    if (!takeBase(node, base))
+        return;
+
+    double total = clamp01(base + sumOfLinks(graph, node));
+    double applied = total;
+    if (movedBeyond(total, node.lastWritten, writeThreshold))
+    {
+        node.write(total);
+        const double readBack = node.read();
+        if (readBack >= 0.0)
+        {
+            total = readBack;
+            applied = readBack;
+            node.lastWritten = readBack;
+        }
+        else
+        {
+            applied = base;
+        }
+        node.lastBase = base;
+    }
+    node.offset = applied - base;
+    node.total = total;
+    node.value = node.type == ModulationNodeType::destination ? base : total;
+}
+
+void evaluateNode(const ParamLinkManager& graph, ModulationNode& node) noexcept
+{
+    if (node.type == ModulationNodeType::modulator)
+    {
+        if (const ModulatorState* state = node.modulatorState.get())
+            node.value = state->output.get();
+        return;
+    }
+    if (node.type != ModulationNodeType::destination && node.type != ModulationNodeType::macro)
+        return;
+
+    MediaTrack* track = destinationTrack(node.destination.trackIndex);
+    if (track == nullptr)
+        return;
+
+    const bool isMacro = node.type == ModulationNodeType::macro;
+    if (isMacro && node.midiLearned)
+        reportCarrierInputs(node, track);
+    if (isMacro && node.linkCount == 0)
+        evaluateUnlinkedMacro(node);
+    else
+        evaluateTarget(graph, node);
+}
+} // namespace
+
+double linkContribution(const ModulationLink& link, double sourceValue) noexcept
+{
+    const double skew = link.skew;
+    double shaped = clamp01(sourceValue);
+    if (skew != 0.5) // the usual straight link needs no power
+        shaped = std::pow(shaped, std::exp2((1.0 - 2.0 * skew) * 2.0));
+    if (link.bipolar)
+        shaped -= 0.5;
+    shaped *= (double)link.depth;
+    return link.invert ? -shaped : shaped;
+}
+
+void evaluateGraph(ParamLinkManager& graph) noexcept
+{
+    const int count = graph.nodes.size();
+    for (int i = 0; i < count; ++i)
+    {
+        ModulationNode& node = *graph.nodes.getUnchecked(i);
+        if (node.active)
+            evaluateNode(graph, node);
+    }
+}

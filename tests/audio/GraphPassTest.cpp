@@ -1,0 +1,405 @@
+// The audio thread's pass over the run-time graph, against the simulated
+// REAPER: what links add, what is written where, when nothing is written,
+// and what goes back to the timer side.
+
+#include "GraphPassFixture.h"
+
+#include "modulation/ModulatorState.h"
+
+#include <atomic>
+
+namespace
+{
+TEST(LinkContribution, ShapesScalesAndTurnsTheSourceValue)
+{
+    struct Case
+    {
+        double source;
+        double depth;
+        double skew;
+        bool invert;
+        bool bipolar;
+        double expected;
+    };
+    const Case cases[] = {
+        {1.0, 0.5, 0.5, false, false, 0.5},
+        {0.5, 1.0, 0.5, false, false, 0.5},                // skew 0.5: straight
+        {0.5, 1.0, 0.0, false, false, 0.0625},             // skew 0: fourth power
+        {0.5, 1.0, 1.0, false, false, 0.8408964152537145}, // skew 1: fourth root
+        {0.5, 1.0, 0.5, false, true, 0.0},                 // bipolar around the middle
+        {0.0, 1.0, 0.5, false, true, -0.5},
+        {1.0, 0.4, 0.5, true, false, -0.4}, // inverted
+        {0.0, 0.4, 0.5, true, true, 0.2},   // inverted after the bipolar shift
+        {1.7, 0.5, 0.5, false, false, 0.5}, // sources are clamped before shaping
+        {-0.3, 1.0, 0.5, false, true, -0.5},
+        {0.8, 0.0, 0.0, false, false, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        juce::ValueTree entry("Param1");
+        entry.setProperty(IDs::ModDepth, c.depth, nullptr);
+        entry.setProperty(IDs::Skew, c.skew, nullptr);
+        entry.setProperty(IDs::Direction, c.invert, nullptr);
+        entry.setProperty(IDs::Bipolar, c.bipolar, nullptr);
+        const ModulationLink link(0, 1, entry);
+        EXPECT_NEAR(linkContribution(link, c.source), c.expected, 1e-6)
+            << "source " << c.source << " depth " << c.depth << " skew " << c.skew << " invert "
+            << c.invert << " bipolar " << c.bipolar;
+    }
+}
+
+// Counts the parameter writes that reach REAPER.
+std::atomic<void*> forwardedSetter{nullptr};
+std::atomic<int> parameterWrites{0};
+
+bool countingSetter(MediaTrack* track, int fx, int param, double value)
+{
+    ++parameterWrites;
+    return reinterpret_cast<reaper::fn::TrackFX_SetParamNormalized>(forwardedSetter.load())(
+        track, fx, param, value);
+}
+
+class GraphPass : public GraphPassFixture
+{
+protected:
+    ~GraphPass() override
+    {
+        if (forwardedSetter.load() != nullptr)
+            reaper_api::entries[reaper_api::index::TrackFX_SetParamNormalized].store(
+                forwardedSetter.exchange(nullptr));
+    }
+
+    void countWrites()
+    {
+        auto& entry = reaper_api::entries[reaper_api::index::TrackFX_SetParamNormalized];
+        forwardedSetter = entry.load();
+        entry.store(reinterpret_cast<void*>(&countingSetter));
+        parameterWrites = 0;
+    }
+
+public:
+    // What REAPER shows for the synth track's volume and pan, its first
+    // send's volume and pan.
+    double trackVolume() const { return volPan(false, true); }
+    double trackPan() const { return volPan(false, false); }
+    double sendVolume() const { return volPan(true, true); }
+    double sendPan() const { return volPan(true, false); }
+
+    double volPan(bool send, bool volume) const
+    {
+        double vol = -1.0, pan = -2.0;
+        if (send)
+            ReaperApi::GetTrackSendUIVolPan(synth, 0, &vol, &pan);
+        else
+            ReaperApi::GetTrackUIVolPan(synth, &vol, &pan);
+        return volume ? vol : pan;
+    }
+
+protected:
+    GraphPass() = default;
+};
+} // namespace
+
+TEST_F(GraphPass, LinksAddToTheHandedBaseAndTheClampedTotalIsWritten)
+{
+    const int knob = addKnob(0, 1, 0.2);
+    const int a = addSource(1.0);
+    const int b = addSource(1.0);
+    link(a, knob, 0.5);
+    auto& second = link(b, knob, 0.5);
+    linkRanges();
+
+    handBase(knob, 0.2);
+    evaluate();
+    EXPECT_DOUBLE_EQ(param(0, 1), 1.0);
+    EXPECT_DOUBLE_EQ(node(knob).total, 1.0);
+    EXPECT_DOUBLE_EQ(node(knob).lastWritten, 1.0);
+    EXPECT_DOUBLE_EQ(node(knob).value, 0.2) << "a knob's links read its base";
+    EXPECT_NEAR(node(knob).offset, 0.8, 1e-6);
+
+    second.invert = true;
+    handBase(knob, 0.2);
+    evaluate();
+    EXPECT_NEAR(param(0, 1), 0.2, 1e-6);
+    EXPECT_NEAR(node(knob).offset, 0.0, 1e-6);
+
+    second.bypass = true;
+    evaluate();
+    EXPECT_NEAR(param(0, 1), 0.7, 1e-6);
+    second.bypass = false;
+    second.enabled = false;
+    evaluate();
+    EXPECT_NEAR(param(0, 1), 0.7, 1e-6) << "a disabled link adds nothing either";
+}
+
+TEST_F(GraphPass, EveryDestinationKindReceivesTheTotal)
+{
+    struct Case
+    {
+        std::int32_t kind;
+        double (GraphPass::*reaperValue)() const;
+        double expected; // a total of 0.75 as REAPER holds it
+        bool volumeOrPan;
+    };
+    const Case cases[] = {
+        {DestinationKind::trackVolume, &GraphPass::trackVolume, 4 * 0.75 * 0.75, true},
+        {DestinationKind::trackPan, &GraphPass::trackPan, 0.5, true},
+        {DestinationKind::sendVolume, &GraphPass::sendVolume, 4 * 0.75 * 0.75, true},
+        {DestinationKind::sendPan, &GraphPass::sendPan, 0.5, true},
+    };
+    const int source = addSource(1.0);
+    for (const auto& c : cases)
+        addKnob(-1, c.kind, 0.25, c.kind, {{IDs::Sendidx, 0}});
+    const int fxKnob = addKnob(0, 2, 0.25);
+    for (int target = 1; target < graph.nodes.size(); ++target)
+        link(source, target, 0.5);
+    linkRanges();
+
+    for (int target = 1; target < graph.nodes.size(); ++target)
+        handBase(target, 0.25);
+    evaluate();
+
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        auto& knob = node((int)i + 1);
+        EXPECT_NEAR((this->*cases[i].reaperValue)(), cases[i].expected, 1e-9)
+            << "kind " << cases[i].kind;
+        EXPECT_NEAR(knob.total, 0.75, 1e-9) << "kind " << cases[i].kind;
+        EXPECT_TRUE(knob.wroteVolPan.take()) << "kind " << cases[i].kind;
+    }
+    EXPECT_NEAR(param(0, 2), 0.75, 1e-9);
+    EXPECT_FALSE(node(fxKnob).wroteVolPan.take()) << "parameter writes leave the flag alone";
+}
+
+TEST_F(GraphPass, OnlyATotalThatMovesBeyondATenThousandthIsWritten)
+{
+    const int knob = addKnob(0, 1, 0.3);
+    const int source = addSource(0.5);
+    link(source, knob, 0.2);
+    linkRanges();
+    handBase(knob, 0.3);
+    evaluate();
+    ASSERT_NEAR(param(0, 1), 0.4, 1e-6);
+
+    countWrites();
+    struct Step
+    {
+        double source;
+        int writes; // after this step, in all
+    };
+    const Step steps[] = {
+        {0.5, 0},                // unchanged
+        {0.5004, 0},             // the total moves by 0.00008
+        {0.5004, 0}, {0.501, 1}, // by 0.0002
+        {0.501, 1},              // and stays
+        {0.5, 2},                // back
+    };
+    for (const auto& step : steps)
+    {
+        node(source).value = step.source;
+        evaluate();
+        EXPECT_EQ(parameterWrites.load(), step.writes) << "source " << step.source;
+    }
+    // Unwritten moves below the threshold may shift the base by as much.
+    EXPECT_NEAR(param(0, 1), 0.4, 0.0002);
+    EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "its own writes are no outside change";
+}
+
+TEST_F(GraphPass, AnOutsideMoveBeyondTheThresholdBecomesTheReportedBase)
+{
+    const int knob = addKnob(0, 1, 0.3);
+    const int source = addSource(1.0);
+    link(source, knob, 0.1);
+    linkRanges();
+    handBase(knob, 0.3);
+    evaluate();
+    ASSERT_NEAR(param(0, 1), 0.4, 1e-6);
+
+    setParam(0, 1, 0.403); // moves the base by 0.003: not reported
+    evaluate();
+    EXPECT_FALSE(node(knob).externalValueSet.isRaised());
+
+    setParam(0, 1, 0.7); // the user turns the parameter
+    evaluate();
+    ASSERT_TRUE(node(knob).externalValueSet.take());
+    EXPECT_NEAR(node(knob).externalValue, 0.6, 1e-6) << "the base is the value less the offset";
+    EXPECT_NEAR(node(knob).value, 0.6, 1e-6);
+    EXPECT_NEAR(param(0, 1), 0.7, 1e-6);
+
+    evaluate();
+    EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "reported once";
+}
+
+TEST_F(GraphPass, AHandedBaseWinsOnceAndIsNoOutsideChange)
+{
+    const int knob = addKnob(0, 1, 0.3);
+    const int source = addSource(1.0);
+    link(source, knob, 0.1);
+    linkRanges();
+
+    setParam(0, 1, 0.9);
+    handBase(knob, 0.3);
+    evaluate();
+    EXPECT_FALSE(node(knob).pendingBaseSet.isRaised());
+    EXPECT_NEAR(param(0, 1), 0.4, 1e-6);
+    EXPECT_FALSE(node(knob).externalValueSet.isRaised());
+
+    node(knob).pendingBase = 0.8; // stored without its flag: not handed over
+    evaluate();
+    EXPECT_NEAR(param(0, 1), 0.4, 1e-6);
+    EXPECT_FALSE(node(knob).externalValueSet.isRaised());
+}
+
+TEST_F(GraphPass, AMacroWithLinksCarriesBasePlusLinksAndPassesItsTotalOn)
+{
+    const int macro = addMacro(0, 0.5);
+    const int source = addSource(1.0);
+    const int knob = addKnob(1, 0, 0.1);
+    link(source, macro, 0.25);
+    link(macro, knob, 0.2);
+    linkRanges();
+
+    handBase(macro, 0.5);
+    handBase(knob, 0.1);
+    evaluate();
+    EXPECT_NEAR(param(0, 0), 0.75, 1e-6) << "the carrier's value slider";
+    EXPECT_NEAR(node(macro).value, 0.75, 1e-6);
+    EXPECT_NEAR(param(1, 0), 0.1 + 0.75 * 0.2, 1e-6);
+}
+
+TEST_F(GraphPass, ASourceLaterInTheOrderContributesItsValueOfThePreviousBlock)
+{
+    const int knob = addKnob(0, 1, 0.2);
+    const int lfo = addSource(0.0);
+    link(lfo, knob, 0.5);
+    linkRanges();
+    ModulatorState* state = engine.registerState("lfo-1");
+    node(lfo).modulatorState = state;
+    state->output = 1.0;
+
+    handBase(knob, 0.2);
+    evaluate();
+    EXPECT_NEAR(param(0, 1), 0.2, 1e-6);
+    EXPECT_DOUBLE_EQ(node(lfo).value, 1.0);
+
+    evaluate();
+    EXPECT_NEAR(param(0, 1), 0.7, 1e-6);
+}
+
+TEST_F(GraphPass, ALearnedMacroReportsItsCarriersMidiInputAndSliderMoves)
+{
+    const int macro = addMacro(0, 0.3);
+    setParam(0, 0, 0.3);
+    setParam(0, 3, 0.2);
+    evaluate();
+    EXPECT_FALSE(node(macro).midiValueSet.isRaised()) << "only a learned macro reads its input";
+
+    node(macro).midiLearned = true;
+    evaluate();
+    ASSERT_TRUE(node(macro).midiValueSet.take());
+    EXPECT_DOUBLE_EQ(node(macro).midiValue, 0.2);
+
+    struct Step
+    {
+        double midi;
+        double slider;
+        bool midiReported;
+        bool sliderReported;
+    };
+    const Step steps[] = {
+        {0.2008, 0.3, false, false}, // below both thresholds
+        {0.21, 0.3, true, false},
+        {0.21, 0.304, false, false},
+        {0.21, 0.5, false, true},
+    };
+    for (const auto& step : steps)
+    {
+        setParam(0, 3, step.midi);
+        setParam(0, 0, step.slider);
+        evaluate();
+        EXPECT_EQ(node(macro).midiValueSet.take(), step.midiReported) << "midi " << step.midi;
+        EXPECT_EQ(node(macro).externalValueSet.take(), step.sliderReported)
+            << "slider " << step.slider;
+    }
+    EXPECT_DOUBLE_EQ(node(macro).midiValue, 0.21);
+    EXPECT_DOUBLE_EQ(node(macro).externalValue, 0.5);
+}
+
+TEST_F(GraphPass, AnUnlinkedMacroFollowsItsSliderAndDropsAHandedBase)
+{
+    const int macro = addMacro(0, 0.9);
+    setParam(0, 0, 0.35);
+    handBase(macro, 0.9);
+    evaluate();
+    EXPECT_FALSE(node(macro).pendingBaseSet.isRaised());
+    EXPECT_DOUBLE_EQ(node(macro).value, 0.35);
+    EXPECT_DOUBLE_EQ(param(0, 0), 0.35);
+    EXPECT_DOUBLE_EQ(node(macro).lastWritten, 0.35);
+}
+
+TEST_F(GraphPass, NodesSwitchedOffOrWithoutTrackAreLeftAlone)
+{
+    const int source = addSource(1.0);
+    const int off = addKnob(0, 1, 0.2);
+    const int lost = addKnob(0, 2, 0.2, DestinationKind::fxParameter, {{IDs::Track, 8}});
+    link(source, off, 0.5);
+    link(source, lost, 0.5);
+    linkRanges();
+    node(off).active = false;
+    setParam(0, 1, 0.1);
+    setParam(0, 2, 0.1);
+    handBase(off, 0.2);
+    handBase(lost, 0.2);
+
+    evaluate();
+    EXPECT_DOUBLE_EQ(param(0, 1), 0.1);
+    EXPECT_DOUBLE_EQ(param(0, 2), 0.1);
+    EXPECT_TRUE(node(lost).pendingBaseSet.isRaised()) << "kept for a block that finds the track";
+    EXPECT_DOUBLE_EQ(node(lost).total, 0.0);
+}
+
+// The effect behind a knob was replaced before anything was written to it:
+// nothing of the destination is known. The pass must neither write the
+// newcomer nor report a made-up base (which the timer side would store as
+// the knob's base value), and must keep no offset for a write that did not
+// land.
+TEST_F(GraphPass, AnEffectReplacedBeforeTheFirstWriteIsNeitherWrittenNorReported)
+{
+    const int knob = addKnob(1, 0, 0.3);
+    const int source = addSource(1.0);
+    link(source, knob, 0.2);
+    linkRanges();
+    ASSERT_TRUE(ReaperApi::TrackFX_Delete(synth, 1));
+    ASSERT_EQ(ReaperApi::TrackFX_AddByName(synth, "VST3: SimGain", false, -1), 1);
+    setParam(1, 0, 0.9);
+
+    evaluate();
+    EXPECT_FALSE(node(knob).externalValueSet.isRaised());
+
+    handBase(knob, 0.3);
+    evaluate();
+    EXPECT_DOUBLE_EQ(param(1, 0), 0.9);
+    EXPECT_FALSE(node(knob).externalValueSet.isRaised());
+    EXPECT_DOUBLE_EQ(node(knob).offset, 0.0);
+    EXPECT_DOUBLE_EQ(node(knob).lastWritten, ModulationNode::notYet);
+}
+
+// Moved after a write: the pass keeps working from what it wrote last and
+// touches nothing until the indices are found again.
+TEST_F(GraphPass, AnEffectMovedAfterAWriteKeepsItsLastValueAndIsNotWritten)
+{
+    const int knob = addKnob(1, 0, 0.3);
+    const int source = addSource(1.0);
+    link(source, knob, 0.2);
+    linkRanges();
+    handBase(knob, 0.3);
+    evaluate();
+    ASSERT_NEAR(param(1, 0), 0.5, 1e-6);
+
+    ASSERT_TRUE(ReaperApi::TrackFX_Delete(synth, 0)); // the gain effect moves to index 0
+    node(source).value = 0.0;
+    evaluate();
+    EXPECT_NEAR(param(0, 0), 0.5, 1e-6);
+    EXPECT_FALSE(node(knob).externalValueSet.isRaised());
+    EXPECT_NEAR(node(knob).value, 0.3, 1e-6);
+}
