@@ -41,6 +41,9 @@ void reportOutsideBase(ModulationNode& node, double base) noexcept
 // A MIDI-learned macro: its carrier's MIDI input and value slider as the
 // user or REAPER's automation left them. Read only while the carrier is
 // the one the node was set up for (the value slider's guarded read says so).
+// The slider of a macro that links modulate holds its base plus their
+// offset; only the base it implies is compared, so the macro's own
+// modulation is never reported as its new value.
 void reportCarrierInputs(ModulationNode& node, MediaTrack* track) noexcept
 {
     const double slider = node.destination.readNormalized(carrierMoved);
@@ -55,7 +58,7 @@ void reportCarrierInputs(ModulationNode& node, MediaTrack* track) noexcept
         node.midiValue = midi;
         node.midiValueSet.raise();
     }
-    reportOutsideBase(node, slider);
+    reportOutsideBase(node, node.linkCount > 0 ? clamp01(slider - node.offset) : slider);
 }
 
 // A macro that nothing modulates: its carrier's value slider is its value.

@@ -403,3 +403,33 @@ TEST_F(GraphPass, AnEffectMovedAfterAWriteKeepsItsLastValueAndIsNotWritten)
     EXPECT_FALSE(node(knob).externalValueSet.isRaised());
     EXPECT_NEAR(node(knob).value, 0.3, 1e-6);
 }
+
+// A learned macro's slider carries its base plus what its links add. Only
+// a move of the base is an outside change: reporting the modulated slider
+// would have the timer side store the modulation as the macro's value.
+TEST_F(GraphPass, ALearnedMacroWithLinksDoesNotReportItsOwnModulation)
+{
+    const int source = addSource(1.0);
+    const int macro = addMacro(0, 0.4);
+    link(source, macro, 0.3);
+    linkRanges();
+    node(macro).midiLearned = true;
+    setParam(0, 0, 0.4);
+    handBase(macro, 0.4);
+    evaluate();
+    ASSERT_NEAR(param(0, 0), 0.7, 1e-6);
+    node(macro).externalValueSet.clear();
+
+    for (int block = 0; block < 4; ++block)
+    {
+        if (block == 2)
+            handBase(macro, 0.4);
+        evaluate();
+        EXPECT_FALSE(node(macro).externalValueSet.isRaised()) << "block " << block;
+    }
+
+    setParam(0, 0, 0.9); // the user moves the slider: the base is now 0.6
+    evaluate();
+    ASSERT_TRUE(node(macro).externalValueSet.take());
+    EXPECT_NEAR(node(macro).externalValue, 0.6, 1e-6);
+}
