@@ -1,0 +1,18 @@
+#pragma once
+
+#include "modulation/CurveAnchor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class Extension;
+
+// The page script that hands an envelope's curve points to the page's editor
+// ("envAnchorsUpdated"). The id enters as a string literal; a number that is
+// not finite is sent as null, so the script always parses.
+juce::String envAnchorsScript(const juce::String& nodeId, const std::vector<CurveAnchor>& anchors);
+
+// Runs that script in the instance's page while its editor is open.
+void sendEnvAnchors(Extension& extension, const juce::String& nodeId,
+                    const std::vector<CurveAnchor>& anchors);
