@@ -180,13 +180,12 @@ struct SimulatedProject
     simreaper::SimulatedReaper sim{resource.path()};
 };
 
-CurveSamples wavyCurve()
+// A triangle: the cost of a lookup does not depend on the curve's shape.
+CurveSamples triangleCurve()
 {
-    std::vector<CurveAnchor> points;
-    for (int i = 0; i <= 8; ++i)
-        points.push_back({(float)i / 8.0f, (i % 2) ? 1.0f : 0.0f, (i % 3) * 0.4f});
     CurveSamples samples{};
-    sampleCurve(points, StepRule::laterPoint, samples);
+    sampleCurve({{0.0f, 0.0f, 0.5f}, {0.5f, 1.0f, 0.5f}, {1.0f, 0.0f, 0.5f}}, StepRule::laterPoint,
+                samples);
     return samples;
 }
 
@@ -228,7 +227,7 @@ public:
 private:
     void addModulators()
     {
-        const CurveSamples curve = wavyCurve();
+        const CurveSamples curve = triangleCurve();
         for (int i = 0; i < modulatorCount; ++i)
         {
             auto* state = engine.registerState("lfo-" + juce::String(i));
