@@ -4,8 +4,8 @@
 #include "modulation/GraphRebuild.h"
 
 #include "extension/TrackByGuid.h"
+#include "modulation/CarrierAttach.h"
 #include "modulation/CarrierSliders.h"
-#include "modulation/GraphCarrierAttach.h"
 #include "modulation/GraphTreeNames.h"
 #include "modulation/ModulationEngine.h"
 #include "modulation/ModulatorNode.h"
@@ -63,7 +63,7 @@ void GraphRebuild::addModulators(juce::StringArray& retry)
             continue;
 
         findOrMakeModulatorNode(id); // kept when the attach fails, for the retry
-        const auto attached = attachCarrier(graph, tree, carriers, projectScan);
+        const auto attached = attachCarrier(tree, graph.rootTree, carriers, projectScan);
         if (attached.carrier == nullptr)
         {
             if (attached.slotTrackMissing)
@@ -91,7 +91,7 @@ void GraphRebuild::addMacros(juce::StringArray& retry)
         if (!tree.isValid() || !isMacroTree(tree, id) || hasNodeFor(id) || retry.contains(id))
             continue;
 
-        const auto attached = attachCarrier(graph, tree, carriers, projectScan);
+        const auto attached = attachCarrier(tree, graph.rootTree, carriers, projectScan);
         if (attached.carrier == nullptr)
         {
             if (attached.slotTrackMissing)

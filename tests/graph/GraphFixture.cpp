@@ -1,0 +1,156 @@
+#include "GraphFixture.h"
+
+#include "extension/GuidText.h"
+#include "modulation/GraphTreeNames.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+
+namespace
+{
+const juce::Identifier trackGuidProperty{"TrackGUID"};
+
+juce::String newId(const juce::String& prefix)
+{
+    return prefix + juce::Uuid().toString();
+}
+} // namespace
+
+GraphFixture::GraphFixture()
+{
+    EXPECT_TRUE(ReaperApi::bindAll([this](const char* name) { return sim.getReaperApi(name); }));
+    sim.setProjectPath(sim.currentProject(), resource.path() + "/Graph Test.RPP");
+    hostTrack = sim.addTrack("Host");
+    slotTrack = sim.addTrack("Slot 1");
+    synthTrack = sim.addTrack("Synth");
+    EXPECT_EQ(ReaperApi::TrackFX_AddByName(synthTrack, "VST3: SimFilter", false, -1), 0);
+
+    root = juce::ValueTree{IDs::Ferrulo};
+    for (const auto& type : {IDs::Params, IDs::Macros, IDs::Comments, IDs::Slots})
+        root.appendChild(juce::ValueTree{type}, nullptr);
+    params = root.getChildWithName(IDs::Params);
+    macros = root.getChildWithName(IDs::Macros);
+    slot = juce::ValueTree{"Slot1"};
+    slot.setProperty(GraphTreeNames::id, newId("slot-"), nullptr);
+    slot.setProperty(trackGuidProperty, trackGuidHex(slotTrack), nullptr);
+    root.getChildWithName(IDs::Slots).appendChild(slot, nullptr);
+    root.setProperty(IDs::selected_slot, slot[GraphTreeNames::id], nullptr);
+    graph.setTree(root);
+}
+
+// The carriers' effects stay in the project, as when the instance goes.
+GraphFixture::~GraphFixture()
+{
+    for (auto* carrier : carriers)
+        carrier->keepFx = true;
+}
+
+juce::ValueTree GraphFixture::addMacro(int number, double value)
+{
+    juce::ValueTree macro{"Macro" + juce::String(number)};
+    macro.setProperty(GraphTreeNames::id, newId("macro-"), nullptr);
+    macro.setProperty(IDs::Value, value, nullptr);
+    macro.setProperty(IDs::selected_slot, slot[GraphTreeNames::id], nullptr);
+    macros.appendChild(macro, nullptr);
+    graph.addedMacroIds.add(idOf(macro));
+    graph.needsRebuild = true;
+    return macro;
+}
+
+juce::ValueTree GraphFixture::addLfo(int number, bool envelope)
+{
+    juce::ValueTree lfo{"LFO" + juce::String(number)};
+    lfo.setProperty(GraphTreeNames::id, newId("lfo-"), nullptr);
+    lfo.setProperty(IDs::selected_slot, slot[GraphTreeNames::id], nullptr);
+    juce::ValueTree props{IDs::Props};
+    props.setProperty(IDs::freeRate, 0.5, nullptr);
+    props.setProperty(IDs::mode, "Free", nullptr);
+    props.setProperty(IDs::nodeMode, envelope ? "ENV" : "LFO", nullptr);
+    props.setProperty(IDs::lfoPosition, 0.25, nullptr);
+    lfo.appendChild(props, nullptr);
+    macros.appendChild(lfo, nullptr);
+    graph.addedMacroIds.add(idOf(lfo));
+    graph.needsRebuild = true;
+    return lfo;
+}
+
+juce::ValueTree GraphFixture::addKnob(int number, int fx, int param, double base)
+{
+    juce::ValueTree knob{"Param" + juce::String(number)};
+    knob.setProperty(GraphTreeNames::id, newId("knob-"), nullptr);
+    knob.setProperty(IDs::Track, 2, nullptr);
+    knob.setProperty(IDs::FX, fx, nullptr);
+    knob.setProperty(IDs::Param, param, nullptr);
+    knob.setProperty(IDs::BaseValue, base, nullptr);
+    params.appendChild(knob, nullptr);
+    graph.addedParamIds.add(idOf(knob));
+    graph.needsRebuild = true;
+    return knob;
+}
+
+juce::ValueTree GraphFixture::addEntry(juce::ValueTree source, const juce::ValueTree& target,
+                                       double depth)
+{
+    juce::ValueTree entry{target.getType()};
+    entry.setProperty(GraphTreeNames::id, newId("control-"), nullptr);
+    entry.setProperty(IDs::ModDepth, depth, nullptr);
+    source.appendChild(entry, nullptr);
+    graph.needsRebuild = true;
+    return entry;
+}
+
+void GraphFixture::removeNode(const juce::ValueTree& node)
+{
+    auto parent = node.getParent();
+    const auto id = idOf(node);
+    parent.removeChild(node, nullptr);
+    if (parent == params)
+        graph.removedParamIds.add(id);
+    else
+        graph.pendingCarrierDeletions.insert(id);
+    graph.needsRebuild = true;
+}
+
+bool GraphFixture::rebuild()
+{
+    const auto scan = readProjectScan(sim.currentProject());
+    graph.rebuild(engine, carriers, modulatorNodes, scan);
+    return !graph.needsRebuild;
+}
+
+ModulationNode* GraphFixture::nodeOf(const juce::ValueTree& tree) const
+{
+    auto* binding = bindingOf(tree);
+    return binding != nullptr ? binding->node : nullptr;
+}
+
+ModulationNodeBinding* GraphFixture::bindingOf(const juce::ValueTree& tree) const
+{
+    const int index = graph.findBindingIndex(idOf(tree));
+    return index >= 0 ? graph.bindings[index] : nullptr;
+}
+
+int GraphFixture::modulatorCount(const juce::String& id) const
+{
+    int count = 0;
+    for (auto* modulator : modulatorNodes)
+        count += modulator->id == id ? 1 : 0;
+    return count;
+}
+
+int GraphFixture::carrierCount(const juce::String& id) const
+{
+    int count = 0;
+    for (auto* carrier : carriers)
+        count += carrier->nodeId == id ? 1 : 0;
+    return count;
+}
+
+int GraphFixture::fxCount(MediaTrack* track) const
+{
+    return ReaperApi::TrackFX_GetCount(track);
+}
+
+juce::String GraphFixture::idOf(const juce::ValueTree& tree)
+{
+    return GraphTreeNames::idOf(tree);
+}
