@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extension/ApplicationSettings.h"
+#include "extension/InstanceIdentity.h"
 #include "extension/ProjectScan.h"
 #include "library/ThemeEditor.h"
 #include "webview/PageUpdateBatch.h"
@@ -48,6 +49,24 @@ public:
     // id. Without a "Slots" node nothing is added; the id is returned anyway.
     juce::String createSlot();
 
+    // Slot tracks (found by their "TrackGUID"). syncSlotTrackOrder puts the
+    // host track first, pinned, with the slot tracks below it in slot order,
+    // and rescans when they were out of place. ensureSlotTracks creates the
+    // missing slot tracks below the host track, named and coloured, then
+    // rescans and routes MIDI. ensureMidiRouting gives the host track all
+    // MIDI input (unless it already takes MIDI) and one MIDI-only send to
+    // each slot track that has none from it.
+    void syncSlotTrackOrder();
+    void ensureSlotTracks();
+    void ensureMidiRouting();
+
+    // Timer-tick steps. After a change of the project's state-change count or
+    // track count: rescan, order the slot tracks, keep one instance of the
+    // plug-in (never deleting this one), name the slot tracks, route MIDI.
+    // On every tick: delete every effect but the maker's from the slot tracks.
+    void handleProjectChange();
+    void removeForeignFxFromSlotTracks();
+
     juce::UndoManager undoManager;
     bool restoreEditorSizePending = false;
     bool suppressNewTransactions = false;
@@ -93,11 +112,15 @@ public:
     std::unique_ptr<ThemeEditor> themeEditor;
     juce::String instanceId;
     uint32_t lastPingTime = 0;
+    // Which FX of the project is this instance (set up when it binds).
+    InstanceIdentity instanceIdentity;
     // The millisecond counter the pings are timed by; tests may replace it.
     uint32_t (*millisecondClock)() = juce::Time::getMillisecondCounter;
 
 private:
     void setRootDefaults();
+    // This instance's identity first, then those of the project's others.
+    std::vector<InstanceIdentity*> instancesOfProject();
     void sendGoodbye();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(Extension)

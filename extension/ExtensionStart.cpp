@@ -11,6 +11,7 @@ void Extension::start()
     if (ReaperApi::GetProjectStateChangeCount)
         lastStateChangeCount = ReaperApi::GetProjectStateChangeCount(project);
     scanProject();
+    syncSlotTrackOrder();
     sendPing();
     lastPingTime = millisecondClock();
 }

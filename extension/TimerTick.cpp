@@ -43,7 +43,10 @@ void learnMidi(Extension&) {}
 
 // 6. After a change of the project's change count or track count: rescan,
 // slot-track order, one instance per project, slot-track names, MIDI routing.
-void followProjectChanges(Extension&) {}
+void followProjectChanges(Extension& extension)
+{
+    extension.handleProjectChange();
+}
 
 // 7. After a state restore, everything that hangs on the tree is bound anew.
 // A raise that comes while this runs is left for the next tick.
@@ -65,7 +68,10 @@ void captureLastTouched(Extension&) {}
 void publishLfoPositions(Extension&) {}
 
 // 10. Slot tracks keep only the maker's effects.
-void removeForeignSlotFx(Extension&) {}
+void removeForeignSlotFx(Extension& extension)
+{
+    extension.removeForeignFxFromSlotTracks();
+}
 
 // 11. Carrier sliders and the model follow each other.
 void syncCarrierSliders(Extension&) {}

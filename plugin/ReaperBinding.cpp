@@ -1,6 +1,7 @@
 // Binding an instance to REAPER when the host hands over its context.
 
 #include "extension/Extension.h"
+#include "extension/HostTrackQuery.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProcessorRegistry.h"
 #include "plugin/ReaperApi.h"
@@ -29,7 +30,10 @@ void AudioPluginAudioProcessor::setIHostApplication(Steinberg::FUnknown* host)
     if (auto* reaper = queryReaperInterface(*host))
     {
         if (ReaperApi::bindAll([reaper](const char* name) { return reaper->getReaperApi(name); }))
+        {
+            extension->instanceIdentity.hostTrackQuery = hostTrackQueryOf(*reaper);
             completeReaperBinding();
+        }
         reaper->release();
     }
 

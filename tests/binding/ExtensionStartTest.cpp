@@ -32,11 +32,15 @@ TEST_F(ExtensionStart, RecordsAndScansItsProjectThenPingsAndSaysGoodbye)
     auto& processor = createUnbound();
     auto& extension = processor.getExtension();
     extension.millisecondClock = fixedClock;
+    const int changesBeforeStart = reaper.function<reaper::fn::GetProjectStateChangeCount>(
+        "GetProjectStateChangeCount")(reaper.currentProject());
     processor.setIHostApplication(context.get());
 
     EXPECT_EQ(extension.project, reaper.currentProject());
-    EXPECT_EQ(extension.lastStateChangeCount,
-              ReaperApi::GetProjectStateChangeCount(reaper.currentProject()));
+    EXPECT_EQ(extension.lastStateChangeCount, changesBeforeStart)
+        << "recorded before the host track is pinned";
+    EXPECT_EQ(ReaperApi::GetMediaTrackInfo_Value(track, "B_TCPPIN"), 1.0)
+        << "the slot tracks are put in order";
     EXPECT_EQ(extension.lastTrackCount, 0);
     EXPECT_EQ(extension.lastPingTime, fixedClock());
 

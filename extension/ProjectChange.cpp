@@ -1,0 +1,63 @@
+// The timer tick's steps that keep the project the way this plug-in owns it:
+// after each project change, the slot tracks in order, one instance of the
+// plug-in, the slot tracks named and MIDI routed; on every tick, nothing but
+// the maker's effects on the slot tracks.
+
+#include "extension/Extension.h"
+#include "extension/ForeignSlotFx.h"
+#include "extension/SingleInstance.h"
+#include "extension/SlotTrackNames.h"
+#include "extension/SlotTree.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/ProcessorRegistry.h"
+#include "plugin/ReaperApi.h"
+
+#include <algorithm>
+
+namespace
+{
+bool holdsInstanceFx(const ProjectScan& scan)
+{
+    return findHostTrack(scan).has_value();
+}
+} // namespace
+
+std::vector<InstanceIdentity*> Extension::instancesOfProject()
+{
+    std::vector<InstanceIdentity*> identities{&instanceIdentity};
+    for (auto* processor : ProcessorRegistry::processors())
+        if (processor->hasExtension() && &processor->getExtension() != this &&
+            processor->getExtension().project == project)
+            identities.push_back(&processor->getExtension().instanceIdentity);
+    return identities;
+}
+
+void Extension::handleProjectChange()
+{
+    const int changes =
+        ReaperApi::GetProjectStateChangeCount ? ReaperApi::GetProjectStateChangeCount(project) : 0;
+    const int tracks = ReaperApi::CountTracks ? ReaperApi::CountTracks(project) : 0;
+    if (changes == lastStateChangeCount && tracks == lastTrackCount)
+        return;
+    lastStateChangeCount = changes;
+    lastTrackCount = tracks;
+
+    scanProject();
+    syncSlotTrackOrder();
+
+    // Decided before anything is deleted: deleting another instance's FX
+    // destroys that instance and its identity.
+    const auto identities = instancesOfProject();
+    recogniseInstances(projectScan, identities);
+    keepOneInstance(projectScan, possibleOwnFx(projectScan, instanceIdentity, identities));
+
+    if (holdsInstanceFx(projectScan))
+        renameSlotTracks(slot_tree::slotsOf(rootTree));
+    if (tracks != 0)
+        ensureMidiRouting();
+}
+
+void Extension::removeForeignFxFromSlotTracks()
+{
+    removeForeignSlotFx(slot_tree::slotsOf(rootTree), instanceIdentity.fxGuid);
+}

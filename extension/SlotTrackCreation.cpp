@@ -1,0 +1,96 @@
+// Creating the slot tracks that are missing, below the host track.
+
+#include "extension/Extension.h"
+#include "extension/GuidText.h"
+#include "extension/SlotTrackNames.h"
+#include "extension/SlotTree.h"
+#include "extension/ThemeColour.h"
+#include "extension/TrackByGuid.h"
+#include "extension/TrackName.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// REAPER's action run on each new slot track, with the track selected.
+constexpr int newSlotTrackAction = 41588;
+
+// Slots without a track (no "TrackGUID", or one that names no track); a
+// stale "TrackGUID" is removed without undo.
+std::vector<int> slotsMissingTracks(juce::ValueTree& slots)
+{
+    std::vector<int> missing;
+    for (int k = 0; k < slots.getNumChildren(); ++k)
+    {
+        auto slot = slots.getChild(k);
+        if (findSlotTrack(slot) != nullptr)
+            continue;
+        missing.push_back(k);
+        if (slot.hasProperty(slot_tree::trackGuid))
+            slot.removeProperty(slot_tree::trackGuid, nullptr);
+    }
+    return missing;
+}
+
+// Inserts a track at `position` and returns it. REAPER puts a track asked
+// for beyond the last one at the end, so the position is kept within the
+// project first: reading the new track back at a position past the end would
+// miss it, leave it behind unbound and make another one next time.
+MediaTrack* insertTrack(int position)
+{
+    if (!ReaperApi::InsertTrackAtIndex)
+        return nullptr;
+    position = std::clamp(position, 0, ReaperApi::CountTracks(nullptr));
+    ReaperApi::InsertTrackAtIndex(position, true);
+    return ReaperApi::GetTrack(nullptr, position);
+}
+
+void colourSlotTrack(MediaTrack* track, const juce::ValueTree& slot, const ThemeEditor* themes)
+{
+    const auto theme = slot[IDs::theme].toString();
+    if (theme.isEmpty() || themes == nullptr)
+        return;
+    const auto colour = getThemeColour(themes->themes, theme);
+    if (colour.isEmpty())
+        return;
+    setTrackColour(track, colour);
+    if (ReaperApi::TrackList_AdjustWindows)
+        ReaperApi::TrackList_AdjustWindows(false);
+}
+
+void runNewTrackAction(MediaTrack* track)
+{
+    if (!ReaperApi::bound(ReaperApi::SetTrackSelected, ReaperApi::Main_OnCommand))
+        return;
+    ReaperApi::SetTrackSelected(track, true);
+    ReaperApi::Main_OnCommand(newSlotTrackAction, 0);
+    ReaperApi::SetTrackSelected(track, false);
+}
+} // namespace
+
+void Extension::ensureSlotTracks()
+{
+    auto slots = slot_tree::slotsOf(rootTree);
+    const auto host = findHostTrack(projectScan);
+    if (!ReaperApi::bound(ReaperApi::GetTrack, ReaperApi::CountTracks) || !slots.isValid() || !host)
+        return;
+
+    for (const int k : slotsMissingTracks(slots))
+    {
+        auto slot = slots.getChild(k);
+        MediaTrack* const track = insertTrack(host->trackPosition + 1 + k);
+        if (track == nullptr)
+            continue;
+        setTrackName(track, slotTrackName(slot, k));
+        slot.setProperty(slot_tree::trackGuid, trackGuidHex(track), nullptr);
+        colourSlotTrack(track, slot, themeEditor.get());
+        ensureMidiRouting();
+        runNewTrackAction(track);
+    }
+
+    scanProject();
+    ensureMidiRouting();
+}

@@ -1,0 +1,218 @@
+// One instance per project and the slot tracks' effects, through REAPER's
+// timer, with real processors of the plug-in bound to the simulated REAPER,
+// each told by its host which track hosts it. Deleting an instance's FX
+// unloads that processor at once, as REAPER does; the instance that runs the
+// tick must survive it, whichever comes first in address order and in track
+// order.
+
+#include "SimulatedProject.h"
+
+#include "extension/Extension.h"
+#include "extension/SlotTree.h"
+#include "platform/vst3host/HostContext.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/ProcessorRegistry.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace
+{
+struct Instance
+{
+    // Which simulated FX is this instance's, as its host tells it.
+    std::shared_ptr<int> hostedId = std::make_shared<int>(-1);
+    std::unique_ptr<vst3host::HostContext> context;
+    std::unique_ptr<AudioPluginAudioProcessor> processor;
+};
+} // namespace
+
+class OneInstance : public SimulatedProject
+{
+protected:
+    OneInstance()
+    {
+        reaper.setHostedFxRemovedListener([this](int hostedId) { unload(hostedId); });
+    }
+
+    ~OneInstance() override
+    {
+        reaper.setHostedFxRemovedListener(nullptr);
+        for (auto& [id, instance] : instances)
+            instance.processor.reset();
+    }
+
+    // Two bound processors; `low` gets the lower address, so it is the one
+    // REAPER's timer ticks.
+    void createPair(int low, int high)
+    {
+        Instance a = create();
+        Instance b = create();
+        if (a.processor.get() > b.processor.get())
+            std::swap(a, b);
+        *a.hostedId = low;
+        *b.hostedId = high;
+        instances[low] = std::move(a);
+        instances[high] = std::move(b);
+        ASSERT_EQ(ticking(), instances[low].processor.get());
+    }
+
+    Instance create()
+    {
+        Instance instance;
+        vst3host::ReaperServices services{[this](const char* name)
+                                          { return reaper.getReaperApi(name); },
+                                          [this, id = instance.hostedId](vst3host::uint32 what)
+                                          { return reaper.hostedFxParent(*id, what); }};
+        instance.context = std::make_unique<vst3host::HostContext>(&services);
+        instance.processor = std::make_unique<AudioPluginAudioProcessor>();
+        instance.processor->setIHostApplication(instance.context.get());
+        return instance;
+    }
+
+    AudioPluginAudioProcessor* ticking() const
+    {
+        return ProcessorRegistry::findForProject(reaper.currentProject());
+    }
+
+    // One turn of REAPER's timer, which ticks the first instance (by address)
+    // of the current project.
+    void tick()
+    {
+        running = ticking();
+        ASSERT_NE(running, nullptr);
+        reaper.fireTimer();
+        running = nullptr;
+    }
+
+    bool loaded(int hostedId) const
+    {
+        const auto found = instances.find(hostedId);
+        return found != instances.end() && found->second.processor != nullptr;
+    }
+
+    void unload(int hostedId)
+    {
+        const auto found = instances.find(hostedId);
+        if (found == instances.end() || found->second.processor == nullptr)
+            return;
+        ASSERT_NE(found->second.processor.get(), running)
+            << "the running instance deleted its own FX";
+        found->second.processor.reset();
+    }
+
+    std::map<int, Instance> instances;
+    AudioPluginAudioProcessor* running = nullptr;
+};
+
+TEST_F(OneInstance, TheRunningInstanceStaysOnEitherTrack)
+{
+    for (const bool runningComesFirst : {true, false})
+    {
+        SCOPED_TRACE(runningComesFirst);
+        instances.clear();
+        while (trackCount() > 0)
+            ReaperApi::DeleteTrack(track(0));
+        createPair(1, 2);
+        MediaTrack* one = reaper.addTrack("One");
+        reaper.addTrack("Two");
+        MediaTrack* three = reaper.addTrack("Three");
+        MediaTrack* runningTrack = runningComesFirst ? one : three;
+        MediaTrack* otherTrack = runningComesFirst ? three : one;
+        reaper.addHostedFx(otherTrack, pluginFxName, 2);
+        addFx(runningTrack, "3-Band EQ");
+        reaper.addHostedFx(runningTrack, pluginFxName, 1);
+        addFx(otherTrack, "3-Band EQ");
+
+        tick();
+
+        EXPECT_TRUE(loaded(1));
+        EXPECT_FALSE(loaded(2));
+        EXPECT_EQ(fxNames(runningTrack), std::vector<std::string>({pluginFxName}));
+        EXPECT_EQ(fxNames(otherTrack), std::vector<std::string>({"JS: 3-Band EQ"}))
+            << "only the host track is cleared";
+        EXPECT_EQ(ticking(), instances[1].processor.get());
+
+        // The deletion is a change: the next step moves the host track up.
+        tick();
+        EXPECT_EQ(name(track(0)), runningComesFirst ? "One" : "Three");
+        EXPECT_EQ(info(track(0), "B_TCPPIN"), 1.0);
+    }
+}
+
+TEST_F(OneInstance, TheRunningInstanceStaysOnASharedTrackWhereverItSits)
+{
+    for (const bool runningComesFirst : {true, false})
+    {
+        SCOPED_TRACE(runningComesFirst);
+        instances.clear();
+        while (trackCount() > 0)
+            ReaperApi::DeleteTrack(track(0));
+        createPair(1, 2);
+        MediaTrack* shared = reaper.addTrack("Shared");
+        const int earlier = runningComesFirst ? 1 : 2;
+        const int later = runningComesFirst ? 2 : 1;
+        // The earlier instance was alone on its track for a change, the later
+        // one joins it after some other effects.
+        reaper.addHostedFx(shared, pluginFxName, earlier);
+        tick();
+        addFx(shared, "3-Band EQ");
+        addFx(shared, "SimGain");
+        reaper.addHostedFx(shared, pluginFxName, later);
+        addFx(shared, "3-Band EQ");
+        ASSERT_EQ(ReaperApi::TrackFX_GetCount(shared), 5);
+
+        tick();
+
+        EXPECT_TRUE(loaded(1));
+        EXPECT_FALSE(loaded(2));
+        EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName}));
+        EXPECT_EQ(reaper.hostedFxTrack(1), shared);
+    }
+}
+
+// Two instances that joined one track together cannot be told apart: the
+// running one deletes neither (either may be itself) but still removes what
+// is certainly not itself.
+TEST_F(OneInstance, InstancesThatCannotBeToldApartAreLeftAlone)
+{
+    createPair(1, 2);
+    MediaTrack* shared = reaper.addTrack("Shared");
+    MediaTrack* other = reaper.addTrack("Other");
+    reaper.addHostedFx(shared, pluginFxName, 2);
+    reaper.addHostedFx(shared, pluginFxName, 1);
+    addFx(shared, "3-Band EQ");
+    reaper.addHostedFx(other, pluginFxName, 7); // an instance that never bound
+
+    tick();
+
+    EXPECT_TRUE(loaded(1));
+    EXPECT_TRUE(loaded(2));
+    EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName, pluginFxName}));
+    EXPECT_TRUE(fxNames(other).empty());
+}
+
+TEST_F(OneInstance, EveryTickClearsTheSlotTracksOfForeignEffects)
+{
+    createPair(1, 2);
+    instances.erase(2);
+    MediaTrack* host = reaper.addTrack("Host");
+    reaper.addHostedFx(host, pluginFxName, 1);
+    MediaTrack* slotTrack = reaper.addTrack("Slot1");
+    auto& extension = instances[1].processor->getExtension();
+    slot_tree::slotsOf(extension.rootTree)
+        .getChild(0)
+        .setProperty(slot_tree::trackGuid, trackGuidHex(slotTrack), nullptr);
+    addJsfx(slotTrack, "macro-1.jsfx", "Quorvel Ferrulo Lead");
+    tick();
+    tick(); // no change left to handle
+
+    addFx(slotTrack, "3-Band EQ");
+    addFx(slotTrack, "SimGain");
+    extension.lastStateChangeCount = changeCount();
+    tick();
+
+    EXPECT_EQ(fxNames(slotTrack), std::vector<std::string>({"JS: Quorvel Ferrulo Lead"}));
+    EXPECT_EQ(fxNames(host), std::vector<std::string>({pluginFxName}));
+}
