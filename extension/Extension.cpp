@@ -46,6 +46,9 @@ Extension::Extension()
 Extension::~Extension()
 {
     sendGoodbye();
+    // The carriers stay in the project when the instance goes.
+    for (auto* carrier : carriers)
+        carrier->keepFx = true;
 }
 
 void Extension::setRootDefaults()

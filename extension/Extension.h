@@ -4,6 +4,10 @@
 #include "extension/InstanceIdentity.h"
 #include "extension/ProjectScan.h"
 #include "library/ThemeEditor.h"
+#include "modulation/ModulationEngine.h"
+#include "modulation/ModulatorNode.h"
+#include "modulation/ParamLinkJSFX.h"
+#include "modulation/ParamLinkManager.h"
 #include "webview/PageUpdateBatch.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -99,14 +103,19 @@ public:
 
     ProjectScan projectScan;
 
-    // The modulation runtime (engine and LFO/envelope nodes) follows here.
+    // The LFO and envelope runtime: the states the audio thread runs, and
+    // one node per LFO or envelope (made and deleted by the graph rebuild).
+    ModulationEngine modulationEngine;
+    juce::OwnedArray<ModulatorNode> modulatorNodes;
 
     bool listenerGuard = false;
     bool refreshRequested = false;
     PageUpdateBatch pageUpdates;
 
-    // The carriers, the link manager, the self-test runner and the parameter
-    // capture follow here.
+    // The carriers and the run-time modulation graph; the self-test runner
+    // and the parameter capture follow here.
+    CarrierList carriers;
+    ParamLinkManager paramLinkManager;
 
     juce::String lastTouchedDescriptor;
     std::unique_ptr<ThemeEditor> themeEditor;
