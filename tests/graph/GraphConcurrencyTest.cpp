@@ -4,6 +4,7 @@
 #include "GraphChecks.h"
 #include "GraphFixture.h"
 
+#include "modulation/AudioBlockEvaluation.h"
 #include "plugin/Identifiers.h"
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 
 class GraphConcurrency : public GraphFixture
 {
+protected:
+    long churn(std::chrono::milliseconds duration);
+    void restoreAndTearDown();
 };
 
 TEST_F(GraphConcurrency, ARebuildDueDuringAnAudioPassChangesNothingAndStaysDue)
@@ -185,9 +189,63 @@ struct AudioSide
 };
 } // namespace
 
-// The message thread keeps adding, linking and removing nodes, and now and
-// then tears everything down as a state restore does, while an audio thread
-// evaluates the graph block after block.
+// The message thread's side of the stress runs: it keeps adding, linking and
+// removing nodes, and now and then tears everything down as a state restore
+// does, rebuilding after every change. Returns the rebuilds that ran.
+long GraphConcurrency::churn(std::chrono::milliseconds duration)
+{
+    std::mt19937 random(11);
+    long rebuilds = 0;
+    int nextNumber = 10;
+    auto pick = [&random](const juce::ValueTree& parent)
+    { return parent.getChild((int)(random() % (unsigned)parent.getNumChildren())); };
+
+    const auto end = std::chrono::steady_clock::now() + duration;
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
+    {
+        const int choice = (int)(random() % 6);
+        if (choice == 0 || macros.getNumChildren() < 2)
+        {
+            auto source = random() % 2 == 0 ? addMacro(nextNumber++) : addLfo(nextNumber++);
+            addEntry(source, pick(params));
+            addEntry(source, macros.getChild(0));
+        }
+        else if (choice == 1 && macros.getNumChildren() > 3)
+            removeNode(pick(macros));
+        else if (choice == 2 && params.getNumChildren() > 6)
+            removeNode(pick(params));
+        else if (choice == 2)
+            addKnob(nextNumber++, 0, (int)(random() % 4));
+        else if (choice == 3 && round % 40 == 39)
+            restoreAndTearDown();
+        else
+            addEntry(pick(macros), pick(params));
+
+        if (rebuild())
+            ++rebuilds;
+        engine.reclaimRetired();
+    }
+    while (!rebuild())
+    {
+    }
+    return rebuilds;
+}
+
+// What a state restore and the next tick's reload do to the runtime.
+void GraphConcurrency::restoreAndTearDown()
+{
+    graph.clearGraph();
+    graph.forgetModulatorStates();
+    engine.skipLfoPass = true;
+    modulatorNodes.clear();
+    engine.skipLfoPass = false;
+    graph.setTree(root);
+    for (const auto& child : params)
+        graph.addedParamIds.add(idOf(child));
+    for (const auto& child : macros)
+        graph.addedMacroIds.add(idOf(child));
+}
+
 TEST_F(GraphConcurrency, RebuildsWhileTheAudioThreadEvaluatesNeverMeetIt)
 {
     for (int k = 0; k < 4; ++k)
@@ -196,61 +254,40 @@ TEST_F(GraphConcurrency, RebuildsWhileTheAudioThreadEvaluatesNeverMeetIt)
 
     AudioSide audio{engine, graph};
     std::thread audioThread([&audio] { audio.run(); });
-
-    std::mt19937 random(11);
-    long rebuilds = 0;
-    int nextNumber = 10;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
-    {
-        const int choice = (int)(random() % 6);
-        if (choice == 0 || macros.getNumChildren() < 2)
-        {
-            auto source = random() % 2 == 0 ? addMacro(nextNumber++) : addLfo(nextNumber++);
-            addEntry(source, params.getChild((int)(random() % (unsigned)params.getNumChildren())));
-            if (macros.getNumChildren() > 1)
-                addEntry(source, macros.getChild(0));
-        }
-        else if (choice == 1 && macros.getNumChildren() > 3)
-            removeNode(macros.getChild((int)(random() % (unsigned)macros.getNumChildren())));
-        else if (choice == 2 && params.getNumChildren() > 6)
-            removeNode(params.getChild((int)(random() % (unsigned)params.getNumChildren())));
-        else if (choice == 2)
-            addKnob(nextNumber++, 0, (int)(random() % 4));
-        else if (choice == 3 && round % 40 == 39)
-        {
-            // The state restore's share, then the reload's teardown.
-            graph.clearGraph();
-            graph.forgetModulatorStates();
-            engine.skipLfoPass = true;
-            modulatorNodes.clear();
-            engine.skipLfoPass = false;
-            graph.setTree(root);
-            for (const auto& child : params)
-                graph.addedParamIds.add(idOf(child));
-            for (const auto& child : macros)
-                graph.addedMacroIds.add(idOf(child));
-        }
-        else
-        {
-            auto source = macros.getChild((int)(random() % (unsigned)macros.getNumChildren()));
-            addEntry(source, params.getChild((int)(random() % (unsigned)params.getNumChildren())));
-        }
-
-        if (rebuild())
-            ++rebuilds;
-        engine.reclaimRetired();
-    }
-
+    const long rebuilds = churn(std::chrono::milliseconds(1500));
     audio.stop = true;
     audioThread.join();
+
     EXPECT_EQ(audio.faults.load(), 0);
     EXPECT_GT(audio.passes.load(), 0);
     EXPECT_GT(rebuilds, 0);
-
-    while (!rebuild())
-    {
-    }
     expectConsistentGraph(graph);
     EXPECT_EQ(graph.nodes.size(), params.getNumChildren() + macros.getNumChildren());
+}
+
+// The same with the plug-in's own audio-block evaluation on the audio side.
+TEST_F(GraphConcurrency, RebuildsWhileAudioBlocksRunStayApart)
+{
+    for (int k = 0; k < 4; ++k)
+        addKnob(k + 1, 0, k);
+    ASSERT_TRUE(rebuild());
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread audioThread(
+        [&]
+        {
+            while (!stop.load(std::memory_order_relaxed))
+            {
+                evaluateAudioBlock(engine, graph, 64);
+                blocks.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    const long rebuilds = churn(std::chrono::milliseconds(1000));
+    stop = true;
+    audioThread.join();
+
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_GT(rebuilds, 0);
+    expectConsistentGraph(graph);
 }
