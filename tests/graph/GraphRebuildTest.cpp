@@ -190,3 +190,29 @@ TEST_F(GraphRebuildTest, ANodeWhoseSlotHasNoTrackYetIsTriedAgainWithTheSameModul
     ASSERT_EQ(modulatorNodes.size(), 1);
     EXPECT_EQ(modulatorNodes[0], modulator);
 }
+
+// A carrier purged because its effect vanished leaves a node behind until the
+// node itself is removed; the rebuild then still takes node and binding.
+TEST_F(GraphRebuildTest, ANodeWhoseCarrierWasPurgedStillGoesWithItsTreeNode)
+{
+    auto macro = addMacro(1);
+    auto knob = addKnob(1, 0, 0);
+    addEntry(macro, knob);
+    ASSERT_TRUE(rebuild());
+    auto* carrier = bindingOf(macro)->carrier;
+    const auto at = carrier->resolve();
+    ASSERT_TRUE(at.found);
+
+    ReaperApi::TrackFX_Delete(at.track, at.fxIndex); // the user deletes the effect
+    graph.forgetCarrier(carrier);
+    carrier->stale = true;
+    carriers.removeObject(carrier);
+    EXPECT_EQ(bindingOf(macro)->carrier, nullptr);
+
+    removeNode(macro);
+    ASSERT_TRUE(rebuild());
+    expectConsistentGraph(graph);
+    EXPECT_EQ(nodeOf(macro), nullptr);
+    EXPECT_EQ(graph.nodes.size(), 1);
+    EXPECT_EQ(nodeOf(knob)->linkCount, 0);
+}
