@@ -54,7 +54,11 @@ void insertSpaceInFocusedField()
 void clearUnsavedOfCurrentProject()
 {
     if (auto* instance = instanceOfCurrentProject())
-        clearUnsaved(instance->getExtension().rootTree);
+    {
+        auto& extension = instance->getExtension();
+        clearUnsaved(extension.rootTree);
+        extension.paramLinkManager.needsRebuild = true;
+    }
 }
 
 // Shows or hides the floating window of FX 0 on the first track, where the

@@ -123,11 +123,15 @@ TEST_F(ReaperHooks, SaveCommandsClearUnsavedOnlyForTheInstanceOfTheSavedProject)
             ASSERT_EQ(unsaved(inOther), juce::var(1));
             reaper.switchToProject(saved);
             textInputHasFocus = focus;
+            inSaved.getExtension().paramLinkManager.needsRebuild = false;
+            inOther.getExtension().paramLinkManager.needsRebuild = false;
 
             EXPECT_FALSE(reaper.runCommand(command));
             EXPECT_FALSE(projectPath(reaper).empty());
             EXPECT_TRUE(unsaved(inSaved).isVoid());
             EXPECT_EQ(unsaved(inOther), juce::var(1));
+            EXPECT_TRUE(inSaved.getExtension().paramLinkManager.needsRebuild);
+            EXPECT_FALSE(inOther.getExtension().paramLinkManager.needsRebuild);
             destroy(inSaved);
             destroy(inOther);
         }
