@@ -12,6 +12,7 @@ void Extension::start()
         lastStateChangeCount = ReaperApi::GetProjectStateChangeCount(project);
     scanProject();
     syncSlotTrackOrder();
+    paramLinkManager.setTree(rootTree);
     sendPing();
     lastPingTime = millisecondClock();
 }
@@ -19,4 +20,6 @@ void Extension::start()
 void Extension::scanProject()
 {
     projectScan = readProjectScan(project);
+    // Every destination is looked up again by its GUIDs on the next update.
+    paramLinkManager.reResolve = true;
 }

@@ -3,11 +3,17 @@
 
 #include "extension/Extension.h"
 
+#include "extension/LfoPositions.h"
+#include "graph/EnvelopeAnchorsMessage.h"
+#include "modulation/ConsoleMessage.h"
+
 #include "plugin/Identifiers.h"
 #include "plugin/ReaperApi.h"
 #include "plugin/UnsavedProject.h"
 #include "webview/PageUpdateBatch.h"
+#include "webview/WebView.h"
 
+#include <set>
 #include <utility>
 
 namespace
@@ -35,8 +41,39 @@ bool ownsCurrentProject(const Extension& extension)
 // 3. Steps the running self test, and ends it when it reports that it is done.
 void stepSelfTests(Extension&) {}
 
-// 4. Drops the carriers whose track or effect has gone.
-void purgeStaleCarriers(Extension&) {}
+// Takes a carrier whose track or effect has gone off the list. Marked stale,
+// it leaves REAPER alone as it goes.
+void dropCarrier(Extension& extension, int index)
+{
+    auto* carrier = extension.carriers[index];
+    carrier->stale = true;
+    extension.paramLinkManager.forgetCarrier(carrier);
+    extension.carriers.remove(index);
+}
+
+// Drops every carrier that no longer finds its track or effect, from the
+// last to the first; `onDrop` hears of each before it goes.
+template <typename OnDrop> void dropUnresolvedCarriers(Extension& extension, OnDrop&& onDrop)
+{
+    for (int i = extension.carriers.size() - 1; i >= 0; --i)
+        if (!extension.carriers[i]->resolve().found)
+        {
+            onDrop(*extension.carriers[i]);
+            dropCarrier(extension, i);
+        }
+}
+
+// 4. Drops the carriers whose track or effect has gone, saying so in
+// REAPER's console.
+void purgeStaleCarriers(Extension& extension)
+{
+    dropUnresolvedCarriers(extension,
+                           [](const ParamLinkJSFX& carrier)
+                           {
+                               showConsoleMessage("Purging stale JSFX for " + carrier.nodeId +
+                                                  " (track/FX no longer exists)");
+                           });
+}
 
 // 5. MIDI learn: controller, trigger note, envelope-stage and morph learning.
 void learnMidi(Extension&) {}
@@ -48,8 +85,36 @@ void followProjectChanges(Extension& extension)
     extension.handleProjectChange();
 }
 
-// 7. After a state restore, everything that hangs on the tree is bound anew.
-// A raise that comes while this runs is left for the next tick.
+// Mapping mode of the parameter capture: the macro that captured parameters
+// are linked to, and whether the mode is on.
+bool inMappingMode(const Extension&)
+{
+    return false;
+}
+
+juce::String mappingMacroId(const Extension&)
+{
+    return {};
+}
+
+// The capture's state after a restore: mapping mode off, nothing pending.
+void resetCapture(Extension&) {}
+
+// The page's full refresh, with the reason the page is given.
+void refreshPage(Extension&, const juce::String&) {}
+
+// Every LFO and envelope runtime goes; the audio pass leaves them alone
+// meanwhile, and the graph forgets their states first.
+void tearDownModulators(Extension& extension)
+{
+    extension.paramLinkManager.forgetModulatorStates();
+    extension.modulatorNodes.clear();
+}
+
+// 7. After a state restore, everything that hangs on the tree is bound anew:
+// the modulators go, carriers that lost their effect go quietly, and the
+// graph is rebuilt from the new tree on this tick. A raise that comes while
+// this runs is left for the next tick.
 void reloadStateWhenRestored(Extension& extension)
 {
     bool restored = true;
@@ -58,6 +123,14 @@ void reloadStateWhenRestored(Extension& extension)
     const bool savedGuard = std::exchange(extension.listenerGuard, true);
     extension.paramsTree = extension.rootTree.getChildWithName(IDs::Params);
     extension.macrosTree = extension.rootTree.getChildWithName(IDs::Macros);
+    extension.modulationEngine.skipLfoPass = true;
+    tearDownModulators(extension);
+    dropUnresolvedCarriers(extension, [](const ParamLinkJSFX&) {});
+    extension.paramLinkManager.setTree(extension.rootTree);
+    resetCapture(extension);
+    extension.modulationEngine.skipLfoPass = false;
+    if (extension.pageUpdates.webView != nullptr)
+        refreshPage(extension, "needReload");
     extension.listenerGuard = savedGuard;
 }
 
@@ -65,7 +138,11 @@ void reloadStateWhenRestored(Extension& extension)
 void captureLastTouched(Extension&) {}
 
 // 9. The LFO and envelope positions for the page, outside mapping mode.
-void publishLfoPositions(Extension&) {}
+void publishPositions(Extension& extension)
+{
+    if (!inMappingMode(extension) && !extension.modulatorNodes.isEmpty())
+        publishLfoPositions(extension.modulatorNodes, extension.macrosTree, extension.pageUpdates);
+}
 
 // 10. Slot tracks keep only the maker's effects.
 void removeForeignSlotFx(Extension& extension)
@@ -76,11 +153,19 @@ void removeForeignSlotFx(Extension& extension)
 // 11. Carrier sliders and the model follow each other.
 void syncCarrierSliders(Extension&) {}
 
+// The link manager's timer-side update: rebuild when due, values and texts
+// for the page, the timer-side modulation.
+void runLinkManagerUpdate(Extension&) {}
+
 // 12. The run-time modulation graph's timer-side update. True when a rebuild
 // of the graph was due before it ran.
-bool updateModulation(Extension&)
+bool updateModulation(Extension& extension)
 {
-    return false;
+    auto& manager = extension.paramLinkManager;
+    manager.mappingNodeId = inMappingMode(extension) ? mappingMacroId(extension) : juce::String();
+    const bool rebuildWasDue = manager.needsRebuild;
+    runLinkManagerUpdate(extension);
+    return rebuildWasDue;
 }
 
 // 13. While the project has never been saved, the page hears so on the ticks
@@ -102,9 +187,29 @@ void sendRequestedRefresh(Extension& extension)
         sendEditorState(extension);
 }
 
+ModulatorNode* findModulatorNode(const Extension& extension, const juce::String& id)
+{
+    for (auto* node : extension.modulatorNodes)
+        if (node->id == id)
+            return node;
+    return nullptr;
+}
+
 // 15. Envelope stages changed during the update reach their envelopes, and
-// each changed envelope's points reach the page once.
-void applyEnvelopeStageUpdates(Extension&) {}
+// each changed envelope's points reach the page once, in id order.
+void applyEnvelopeStageUpdates(Extension& extension)
+{
+    std::set<juce::String> changed;
+    for (const auto& update : extension.paramLinkManager.envStageUpdates)
+        if (auto* node = findModulatorNode(extension, update.nodeId))
+        {
+            node->setEnvelopeStage(update.stage, update.value);
+            changed.insert(update.nodeId);
+        }
+    for (const auto& id : changed)
+        if (auto* node = findModulatorNode(extension, id))
+            sendEnvAnchors(extension, id, node->anchors);
+}
 
 // 16. Everything queued for the page during the tick, in one go.
 void flushToPage(Extension& extension)
@@ -124,7 +229,7 @@ void Extension::timerTick()
     followProjectChanges(*this);
     reloadStateWhenRestored(*this);
     captureLastTouched(*this);
-    publishLfoPositions(*this);
+    publishPositions(*this);
     removeForeignSlotFx(*this);
     syncCarrierSliders(*this);
     const bool rebuildWasDue = updateModulation(*this);

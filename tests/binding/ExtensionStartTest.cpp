@@ -43,6 +43,9 @@ TEST_F(ExtensionStart, RecordsAndScansItsProjectThenPingsAndSaysGoodbye)
         << "the slot tracks are put in order";
     EXPECT_EQ(extension.lastTrackCount, 0);
     EXPECT_EQ(extension.lastPingTime, fixedClock());
+    EXPECT_EQ(extension.paramLinkManager.rootTree, extension.rootTree);
+    EXPECT_TRUE(extension.paramLinkManager.needsRebuild);
+    EXPECT_TRUE(extension.paramLinkManager.reResolve) << "the scan asks for new lookups";
 
     ASSERT_EQ(extension.projectScan.size(), 2u);
     const auto& host = extension.projectScan[0];

@@ -4,7 +4,13 @@
 
 #include "InProcessReaper.h"
 
+#include "ScopedUnbind.h"
+#include "extension/GuidText.h"
+#include "graph/EnvelopeAnchorsMessage.h"
+#include "modulation/ModulatorNode.h"
+#include "modulation/ParamLinkJSFX.h"
 #include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
 #include "proxy/ProxyTestSupport.h"
 #include "support/RecordingWebView.h"
 
@@ -210,4 +216,180 @@ TEST_F(TimerTick, CalledDirectlyForAnotherProjectOnlyThePingStepRuns)
     EXPECT_TRUE(extension.stateReloaded);
     EXPECT_EQ(extension.pageUpdates.values.size(), 1);
     extension.stateReloaded = false;
+}
+
+namespace
+{
+// An LFO or envelope node under "Macros" and its runtime in the instance.
+ModulatorNode& addModulator(Extension& extension, const juce::String& id, bool envelope)
+{
+    juce::ValueTree node("LFO" + juce::String(extension.macrosTree.getNumChildren() + 1));
+    node.setProperty("id", id, nullptr);
+    juce::ValueTree props(IDs::Props);
+    if (envelope)
+        props.setProperty(IDs::nodeMode, "ENV", nullptr);
+    node.appendChild(props, nullptr);
+    extension.macrosTree.appendChild(node, nullptr);
+    return *extension.modulatorNodes.add(
+        new ModulatorNode(id, extension.rootTree, &extension.modulationEngine));
+}
+
+int countScripts(const juce::StringArray& scripts, const juce::String& part)
+{
+    int count = 0;
+    for (const auto& script : scripts)
+        count += script.contains(part) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+class TimerTickWithCarriers : public TimerTick
+{
+protected:
+    // A track with one effect, and a carrier record that finds it.
+    MediaTrack* addCarrier(Extension& extension, const juce::String& nodeId)
+    {
+        auto* track = reaper.addTrack(nodeId.toStdString());
+        ReaperApi::TrackFX_AddByName(track, "SimGain", false, -1);
+        extension.carriers.add(
+            new ParamLinkJSFX(trackGuidHex(track), nodeId, trackFxGuidHex(track, 0), {}, true));
+        return track;
+    }
+
+    juce::StringArray carrierIds(const Extension& extension) const
+    {
+        juce::StringArray ids;
+        for (auto* carrier : extension.carriers)
+            ids.add(carrier->nodeId);
+        return ids;
+    }
+};
+
+TEST_F(TimerTickWithCarriers, CarriersThatLostTheirTrackArePurgedWithAConsoleNote)
+{
+    CountingPage page;
+    auto& extension = startInstance(page);
+    auto* first = addCarrier(extension, "lfo-a");
+    auto* middle = addCarrier(extension, "lfo-b");
+    auto* last = addCarrier(extension, "lfo-c");
+    ReaperApi::DeleteTrack(middle);
+    const auto consoleBefore = reaper.console();
+
+    reaper.fireTimer();
+
+    EXPECT_EQ(carrierIds(extension), juce::StringArray({"lfo-a", "lfo-c"}));
+    EXPECT_EQ(reaper.console().substr(consoleBefore.size()),
+              "[Quorvel] Purging stale JSFX for lfo-b (track/FX no longer exists)\n");
+    for (auto* track : {first, last})
+        EXPECT_EQ(ReaperApi::TrackFX_GetCount(track), 1);
+
+    ScopedUnbind noConsole(reaper_api::index::ShowConsoleMsg);
+    ReaperApi::DeleteTrack(last);
+    reaper.fireTimer();
+    EXPECT_EQ(carrierIds(extension), juce::StringArray{"lfo-a"});
+}
+
+TEST_F(TimerTickWithCarriers, AStateRestoreRebuildsTheRuntimeFromTheNewTreeQuietly)
+{
+    CountingPage page;
+    auto& extension = startInstance(page);
+    addModulator(extension, "lfo-1", false);
+    addModulator(extension, "lfo-2", true);
+    addCarrier(extension, "lfo-1");
+    // The second carrier's effect sits on a track that holds the plug-in, so
+    // the tick's project-change step (after the purge, before the reload)
+    // deletes it: the reload finds it gone.
+    auto* hostTrack = reaper.addTrack("Host");
+    reaper.addHostedFx(hostTrack, "VST3: Ferrulo (Quorvel)", 7);
+    ReaperApi::TrackFX_AddByName(hostTrack, "SimGain", false, -1);
+    extension.carriers.add(new ParamLinkJSFX(trackGuidHex(hostTrack), "lfo-2",
+                                             trackFxGuidHex(hostTrack, 1), {}, false));
+    extension.paramLinkManager.needsRebuild = false;
+    // The editor is closed: the restore makes no page call.
+    extension.pageUpdates.webView = nullptr;
+
+    const auto consoleBefore = reaper.console();
+    extension.stateReloaded = true;
+    reaper.fireTimer();
+
+    EXPECT_EQ(ReaperApi::TrackFX_GetCount(hostTrack), 1);
+    EXPECT_TRUE(extension.modulatorNodes.isEmpty());
+    EXPECT_EQ(extension.modulationEngine.getNumStates(), 0);
+    EXPECT_FALSE(extension.modulationEngine.skipLfoPass);
+    EXPECT_EQ(carrierIds(extension), juce::StringArray{"lfo-1"});
+    EXPECT_EQ(reaper.console(), consoleBefore);
+    EXPECT_TRUE(extension.paramLinkManager.needsRebuild);
+    EXPECT_EQ(extension.paramLinkManager.rootTree, extension.rootTree);
+    EXPECT_TRUE(page.scripts.isEmpty());
+}
+
+TEST_F(TimerTick, PositionsGoToThePageOncePerTickWhileModulatorsExist)
+{
+    CountingPage page;
+    auto& extension = startInstance(page);
+    reaper.fireTimer();
+    EXPECT_EQ(countScripts(page.scripts, "__LFO_POSITIONS__"), 0);
+
+    addModulator(extension, "lfo-1", false);
+    addModulator(extension, "lfo-2", false);
+    reaper.fireTimer();
+    reaper.fireTimer();
+    EXPECT_EQ(countScripts(page.scripts, "__LFO_POSITIONS__"), 2);
+    const auto positions = extension.pageUpdates.lfoPositions;
+    EXPECT_TRUE(positions.hasProperty("lfo-1"));
+    EXPECT_TRUE(positions.hasProperty("lfo-2"));
+}
+
+TEST_F(TimerTick, TheUnsavedNoticeGoesOutOnlyOnTicksWithARebuildDue)
+{
+    CountingPage page;
+    auto& extension = startInstance(page);
+    ASSERT_TRUE(extension.rootTree.hasProperty("Unsaved")) << "a project never saved";
+    const juce::String notice = "window.dispatchEvent(new CustomEvent('projectUnsaved'))";
+
+    const struct
+    {
+        bool rebuildDue, unsaved, editorOpen;
+        int notices;
+    } cases[] = {
+        {true, true, true, 1},   {false, true, true, 0}, {true, false, true, 0},
+        {false, false, true, 0}, {true, true, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rebuildDue << c.unsaved << c.editorOpen);
+        page.scripts.clear();
+        extension.paramLinkManager.needsRebuild = c.rebuildDue;
+        if (c.unsaved)
+            extension.rootTree.setProperty("Unsaved", 1, nullptr);
+        else
+            extension.rootTree.removeProperty("Unsaved", nullptr);
+        extension.pageUpdates.webView = c.editorOpen ? &page : nullptr;
+        reaper.fireTimer();
+        EXPECT_EQ(countScripts(page.scripts, notice), c.notices);
+    }
+}
+
+TEST_F(TimerTick, StageUpdatesReachTheirEnvelopesAndEachEnvelopesPointsGoOutOnce)
+{
+    CountingPage page;
+    auto& extension = startInstance(page);
+    auto& b = addModulator(extension, "env-b", true);
+    auto& a = addModulator(extension, "env-a", true);
+    auto& queue = extension.paramLinkManager.envStageUpdates;
+    queue = {{"env-b", 1, 0.3f}, {"env-a", 0, 0.1f}, {"env-b", 2, 0.2f}, {"env-gone", 0, 0.5f}};
+
+    reaper.fireTimer();
+    queue.clear();
+
+    EXPECT_FLOAT_EQ(b.getEnvelopeStages()[1], 0.3f);
+    EXPECT_FLOAT_EQ(b.getEnvelopeStages()[2], 0.2f);
+    EXPECT_FLOAT_EQ(a.getEnvelopeStages()[0], 0.1f);
+    juce::StringArray anchorMessages;
+    for (const auto& script : page.scripts)
+        if (script.contains("envAnchorsUpdated"))
+            anchorMessages.add(script);
+    ASSERT_EQ(anchorMessages.size(), 2);
+    EXPECT_EQ(anchorMessages[0], envAnchorsScript("env-a", a.anchors));
+    EXPECT_EQ(anchorMessages[1], envAnchorsScript("env-b", b.anchors));
 }
