@@ -63,6 +63,9 @@ public:
     void syncSlotTrackOrder();
     void ensureSlotTracks();
     void ensureMidiRouting();
+    // Writes every macro's learned MIDI controller into its carrier (after
+    // the page's undo and redo).
+    void pushMidiLearnToJsfx();
 
     // Timer-tick steps. After a change of the project's state-change count or
     // track count: rescan, order the slot tracks, keep one instance of the

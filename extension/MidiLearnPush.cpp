@@ -1,5 +1,7 @@
 #include "extension/MidiLearnPush.h"
 
+#include "extension/Extension.h"
+
 #include "modulation/CarrierSliders.h"
 
 namespace
@@ -33,4 +35,9 @@ void pushMidiLearnToCarriers(const juce::ValueTree& macros, const CarrierList& c
         if (const auto node = macros.getChildWithProperty(idProperty, carrier->nodeId);
             node.isValid())
             pushToCarrier(node, *carrier);
+}
+
+void Extension::pushMidiLearnToJsfx()
+{
+    pushMidiLearnToCarriers(macrosTree, carriers);
 }

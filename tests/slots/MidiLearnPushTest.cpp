@@ -3,6 +3,7 @@
 
 #include "SimulatedProject.h"
 
+#include "extension/Extension.h"
 #include "extension/MidiLearnPush.h"
 
 namespace
@@ -81,4 +82,21 @@ TEST_F(MidiLearnPush, CarriersWithoutNodeOrEffectAreSkipped)
 
     EXPECT_EQ(slider(0, 1), 21) << "its node is gone";
     EXPECT_EQ(ReaperApi::TrackFX_GetCount(slotTrack), 1);
+}
+
+TEST_F(MidiLearnPush, AnInstancePushesItsOwnMacrosIntoItsOwnCarriers)
+{
+    Extension extension;
+    extension.macrosTree.appendChild(juce::ValueTree("Macro1")
+                                         .setProperty("id", "macro-b", nullptr)
+                                         .setProperty("MidiCC", 11, nullptr)
+                                         .setProperty("MidiChannel", 16, nullptr),
+                                     nullptr);
+    extension.carriers.add(carriers.removeAndReturn(1));
+
+    extension.pushMidiLearnToJsfx();
+
+    EXPECT_EQ(slider(1, 1), 11);
+    EXPECT_EQ(slider(1, 2), 16);
+    EXPECT_EQ(slider(0, 1), -1) << "another instance's carrier";
 }
