@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     // private X server may live for a moment; these tests need no display.
     if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0')
         ::setenv("DISPLAY", "none", 1);
+    // No test talks to a real proxy service; those that need one start their own.
+    ::unsetenv("FERRULO_PROXY_URL");
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
