@@ -1,7 +1,10 @@
 #include "plugin/PluginProcessor.h"
 
 #include "extension/Extension.h"
+#include "modulation/AudioBlockEvaluation.h"
+#include "modulation/HostTransport.h"
 #include "plugin/PluginEditor.h"
+#include "plugin/PluginState.h"
 #include "plugin/ProcessorRegistry.h"
 #include "plugin/ReaperApi.h"
 #include "plugin/ReaperHooks.h"
@@ -32,9 +35,20 @@ void AudioPluginAudioProcessor::prepareToPlay(double, int) {}
 
 void AudioPluginAudioProcessor::releaseResources() {}
 
-void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&)
+// Audio thread: no allocation, no lock of ours, no I/O, no string work.
+void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // Audio passes through unchanged: the buffer is processed in place.
+    const juce::ScopedNoDenormals noDenormals;
+
+    // Audio passes through unchanged (the buffer is processed in place);
+    // outputs without an input are silenced.
+    const int outputs = juce::jmin(getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = getTotalNumInputChannels(); channel < outputs; ++channel)
+        buffer.clear(channel, 0, buffer.getNumSamples());
+
+    storeHostTransport(extension->modulationEngine, getSampleRate(), getPlayHead());
+    evaluateAudioBlock(extension->modulationEngine, extension->paramLinkManager,
+                       buffer.getNumSamples());
 }
 
 double AudioPluginAudioProcessor::getTailLengthSeconds() const
@@ -81,9 +95,15 @@ const juce::String AudioPluginAudioProcessor::getProgramName(int)
 
 void AudioPluginAudioProcessor::changeProgramName(int, const juce::String&) {}
 
-void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock&) {}
+void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    saveExtensionState(*extension, destData);
+}
 
-void AudioPluginAudioProcessor::setStateInformation(const void*, int) {}
+void AudioPluginAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    restoreExtensionState(*extension, data, sizeInBytes);
+}
 
 juce::VST3ClientExtensions* AudioPluginAudioProcessor::getVST3ClientExtensions()
 {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+// A cheap look at raw XML text before it goes to the framework's parser,
+// which recurses once per element level, expands entities declared in a
+// document type declaration (recursively, without limit), and never gets
+// past a processing instruction inside an element that text follows.
+//
+// True when the text declares no document type (no "<!" other than comments
+// and CDATA sections), has processing instructions (such as the XML
+// declaration) only before the first element, and no element stands deeper
+// than `maxDepth` levels (the document element is level 1). Comments, CDATA
+// sections and quoted attribute values are skipped. Text the parser would
+// refuse anyway may pass; only these shapes are looked for. Reads bytes
+// [text, text + size).
+bool xmlShapeIsSafe(const char* text, std::size_t size, int maxDepth);

@@ -1,0 +1,194 @@
+// Runs the state-restore fuzz target over mutated blobs, for machines and
+// compilers without libFuzzer: seeds (a full state, deep nesting, a document
+// type, a foreign root) mutated by bit flips, byte changes, cuts, repeats and
+// lying length fields, from a fixed random seed so that a failure repeats.
+//
+// Usage: ferrulo_state_fuzz_loop [iterations] [seed]
+//        ferrulo_state_fuzz_loop --write-seeds <folder>   (a corpus for libFuzzer)
+
+#include "StateFuzzTarget.h"
+
+#include "host/support/StateBlobBytes.h"
+#include "plugin/StateBlob.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fullStateSeed()
+{
+    juce::ValueTree root{"Ferrulo"};
+    root.setProperty("Width", 1300, nullptr);
+    root.setProperty("theme", "cyberpunk", nullptr);
+    root.setProperty("Data", juce::MemoryBlock("\x01\x02\x03", 3), nullptr);
+    juce::ValueTree macros{"Macros"};
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::ValueTree macro{"Macro" + juce::String(i + 1)};
+        macro.setProperty("id", "macro-" + juce::String(i), nullptr);
+        macro.setProperty("Value", 0.1 * i, nullptr);
+        macro.setProperty("Text", "a <b> & \"c\"\r\n", nullptr);
+        macro.appendChild(juce::ValueTree{"Param1"}.setProperty("ModDepth", -0.5, nullptr),
+                          nullptr);
+        macros.appendChild(macro, nullptr);
+    }
+    root.appendChild(juce::ValueTree{"Params"}, nullptr);
+    root.appendChild(macros, nullptr);
+    juce::ValueTree slots{"Slots"};
+    slots.appendChild(juce::ValueTree{"Slot1"}, nullptr);
+    root.appendChild(slots, nullptr);
+
+    juce::MemoryBlock block;
+    state_blob::write(root, block);
+    const auto* data = static_cast<const std::uint8_t*>(block.getData());
+    return {data, data + block.getSize()};
+}
+
+std::vector<Bytes> seeds()
+{
+    return {
+        fullStateSeed(),
+        state_blob_bytes::make(state_blob_bytes::nestedDocument(300)),
+        state_blob_bytes::make("<!DOCTYPE Ferrulo [<!ENTITY a \"&a;&a;\">]><Ferrulo t=\"&a;\"/>"),
+        state_blob_bytes::make(
+            "<Ferrulo a=\"&#1;&#xD800;&#x110000;&#0;x\"><![CDATA[<x>]]><!--c--></Ferrulo>"),
+        state_blob_bytes::make("<Other><Macros/></Other>"),
+    };
+}
+
+class Mutator
+{
+public:
+    explicit Mutator(unsigned seed) : random(seed) {}
+
+    Bytes mutate(Bytes blob, const std::vector<Bytes>& pool)
+    {
+        const int steps = 1 + below(4);
+        for (int i = 0; i < steps; ++i)
+            mutateOnce(blob, pool);
+        return blob;
+    }
+
+private:
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+    std::size_t indexIn(const Bytes& b)
+    {
+        return static_cast<std::size_t>(below(static_cast<int>(b.size())));
+    }
+
+    void mutateOnce(Bytes& blob, const std::vector<Bytes>& pool)
+    {
+        static const std::uint8_t interesting[] = {0,   0xff, 0x80, 0xc3, 0xf4, '<', '>', '/',
+                                                   '"', '\'', '&',  '!',  '?',  ';', '=', ' '};
+        if (blob.empty())
+        {
+            blob.push_back(static_cast<std::uint8_t>(below(256)));
+            return;
+        }
+        switch (below(7))
+        {
+        case 0:
+            blob[indexIn(blob)] ^= static_cast<std::uint8_t>(1u << below(8));
+            break;
+        case 1:
+            blob[indexIn(blob)] = interesting[below(static_cast<int>(sizeof(interesting)))];
+            break;
+        case 2:
+            blob.resize(indexIn(blob));
+            break;
+        case 3: // repeat a piece somewhere else
+        {
+            const auto from = indexIn(blob);
+            const auto length =
+                std::min<std::size_t>(blob.size() - from, 1 + static_cast<std::size_t>(below(64)));
+            const Bytes piece(blob.begin() + static_cast<long>(from),
+                              blob.begin() + static_cast<long>(from + length));
+            blob.insert(blob.begin() + static_cast<long>(indexIn(blob)), piece.begin(),
+                        piece.end());
+            break;
+        }
+        case 4: // cut a piece out
+        {
+            const auto from = indexIn(blob);
+            const auto length =
+                std::min<std::size_t>(blob.size() - from, 1 + static_cast<std::size_t>(below(32)));
+            blob.erase(blob.begin() + static_cast<long>(from),
+                       blob.begin() + static_cast<long>(from + length));
+            break;
+        }
+        case 5: // a length field that lies
+            if (blob.size() >= 8)
+            {
+                const std::uint32_t lengths[] = {0,
+                                                 1,
+                                                 0x7fffffffu,
+                                                 0x80000000u,
+                                                 0xffffffffu,
+                                                 static_cast<std::uint32_t>(blob.size()),
+                                                 static_cast<std::uint32_t>(blob.size() - 8),
+                                                 static_cast<std::uint32_t>(blob.size() - 10)};
+                state_blob_bytes::putLength(blob, lengths[below(8)]);
+            }
+            break;
+        default: // splice in a piece of another seed
+        {
+            const auto& other =
+                pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))];
+            const auto from = indexIn(other);
+            const auto length = std::min<std::size_t>(other.size() - from,
+                                                      1 + static_cast<std::size_t>(below(256)));
+            blob.insert(blob.begin() + static_cast<long>(indexIn(blob)),
+                        other.begin() + static_cast<long>(from),
+                        other.begin() + static_cast<long>(from + length));
+            break;
+        }
+        }
+    }
+
+    std::mt19937 random;
+};
+} // namespace
+
+// One file per seed blob, for libFuzzer's corpus.
+int writeSeeds(const char* folderPath)
+{
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile(folderPath);
+    if (!folder.createDirectory())
+        return 1;
+    int index = 0;
+    for (const auto& blob : seeds())
+        if (!folder.getChildFile("seed-" + juce::String(++index))
+                 .replaceWithData(blob.data(), blob.size()))
+            return 1;
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--write-seeds")
+        return writeSeeds(argv[2]);
+    const long iterations = argc > 1 ? std::atol(argv[1]) : 200000;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 20240611u;
+    const auto pool = seeds();
+    for (const auto& blob : pool)
+        LLVMFuzzerTestOneInput(blob.data(), blob.size());
+
+    Mutator mutator(seed);
+    for (long i = 0; i < iterations; ++i)
+    {
+        const auto& base = pool[static_cast<std::size_t>(i) % pool.size()];
+        const auto blob = mutator.mutate(base, pool);
+        LLVMFuzzerTestOneInput(blob.data(), blob.size());
+    }
+    std::printf("state restore fuzz loop: %ld mutated blobs (%zu accepted), seed %u, no failure\n",
+                iterations, acceptedStateFuzzInputs(), seed);
+    return 0;
+}

@@ -1,0 +1,46 @@
+#include "plugin/XmlShapeCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(XmlShapeCheck, CountsOnlyElementsThatOpenAndRefusesDeclarations)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"two levels", "<?xml version=\"1.0\"?><a><b/></a>", true},
+        {"three levels", "<a><b><c/></b></a>", false},
+        {"siblings do not add up", "<a><b></b><b></b><b/></a>", true},
+        {"closing tags give the level back", "<a><b></b></a><a><b/></a>", true},
+        {"self-closing with attributes", "<a><b x=\"1\" y='2'/><b/></a>", true},
+        {"quoted > and /> inside attributes", "<a x=\"/>\" y='>'><b z=\"/\"/></a>", true},
+        {"quoted /> does not close", "<a><b x=\"/>\"><c/></b></a>", false},
+        {"comment hides tags", "<a><!-- <b><c><d> <!DOCTYPE x> --><b/></a>", true},
+        {"CDATA hides tags", "<a><![CDATA[<b><c><d><!DOCTYPE x>]]><b/></a>", true},
+        {"processing instructions before the element", "<?xml version=\"1.0\"?><?pi <b><c> ?><a/>",
+         true},
+        {"processing instruction inside the element", "<a><?pi?>text</a>", false},
+        {"processing instruction after a nested element", "<a><b/><?pi?></a>", false},
+        {"document type", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a/>", false},
+        {"declaration inside the element", "<a><!ENTITY e \"x\"></a>", false},
+        {"stray closing tags do not lower the count below zero", "</x></x></x><a><b><c/></b></a>",
+         false},
+        {"unterminated tag", "<a><b x=\"", true},
+        {"unterminated comment", "<a><!-- <b><c><d>", true},
+        {"plain text", "no markup", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(xmlShapeIsSafe(c.text.data(), c.text.size(), 2), c.safe) << c.what;
+}
+
+TEST(XmlShapeCheck, ReadsOnlyTheGivenBytes)
+{
+    const std::string text = "<a><b><c></c></b></a>";
+    EXPECT_TRUE(xmlShapeIsSafe(text.data(), 6, 2)); // "<a><b>"
+    EXPECT_FALSE(xmlShapeIsSafe(text.data(), 9, 2));
+}
