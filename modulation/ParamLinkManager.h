@@ -14,6 +14,7 @@
 
 class ModulationEngine;
 class ModulatorNode;
+class PageUpdateBatch;
 class ParamLinkJSFX;
 struct ProjectTrackInfo;
 
@@ -51,6 +52,18 @@ public:
     void rebuild(ModulationEngine& engine, juce::OwnedArray<ParamLinkJSFX>& carriers,
                  juce::OwnedArray<ModulatorNode>& modulatorNodes,
                  const std::vector<ProjectTrackInfo>& projectScan);
+
+    // The timer tick's share: purges stale carriers, re-finds destinations
+    // after a scan, rebuilds when due, runs the timer-side modulation and
+    // hands values, display texts and modulation arcs to the page.
+    void update(PageUpdateBatch& pageUpdates, ModulationEngine& engine,
+                juce::OwnedArray<ParamLinkJSFX>& carriers,
+                juce::OwnedArray<ModulatorNode>& modulatorNodes,
+                const std::vector<ProjectTrackInfo>& projectScan);
+
+    // The main thread's half of the modulation, once per tick inside update():
+    // undo points, base values, macro carrier sliders and property links.
+    void applyModulation();
 
     // Queue appenders for the timer side.
     void pushValueUpdate(const juce::String& id, double value, double modulated);

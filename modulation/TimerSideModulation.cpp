@@ -1,0 +1,3 @@
+#include "modulation/ParamLinkManager.h"
+
+void ParamLinkManager::applyModulation() {}
