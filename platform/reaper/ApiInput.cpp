@@ -6,6 +6,8 @@
 #include "platform/reaper/State.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace simreaper
@@ -69,7 +71,9 @@ int MIDI_GetRecentInputEvent(int idx, char* bufOut, int* bufOut_sz, int* tsOut, 
             std::memcpy(bufOut, e.bytes.data(), static_cast<size_t>(length));
         *bufOut_sz = std::max(length, 0);
     }
-    set(tsOut, static_cast<int>(e.time - s->midiNow));
+    // Far older than an int can say reads as the oldest time an int holds.
+    const std::int64_t age = std::max<std::int64_t>(e.time - s->midiNow, INT_MIN);
+    set(tsOut, static_cast<int>(age));
     set(devIdxOut, e.device);
     if (projPosOut != nullptr)
         *projPosOut = e.projectPosition;

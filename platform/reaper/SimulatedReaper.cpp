@@ -5,6 +5,7 @@
 #include "platform/reaper/FxAddress.h"
 #include "platform/reaper/FxCatalog.h"
 #include "platform/reaper/FxOps.h"
+#include "platform/reaper/JsfxMidi.h"
 #include "platform/reaper/TrackOps.h"
 
 #include <algorithm>
@@ -306,6 +307,7 @@ int SimulatedReaper::injectMidi(const std::vector<std::uint8_t>& bytes, int devi
     state->midiHistory.push_back(e);
     if (state->midiHistory.size() > midiHistoryLimit)
         state->midiHistory.erase(state->midiHistory.begin());
+    playLiveMidi(*state, bytes, device);
     return e.sequence;
 }
 

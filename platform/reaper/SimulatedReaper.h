@@ -90,7 +90,10 @@ public:
     void touchTakeParam(MediaItem_Take* take, int fx, int param);
     void touchTrack(MediaTrack* track);
     void unfocusFxWindow(); // the focused FX window stays open but loses focus
-    int injectMidi(const std::vector<std::uint8_t>& bytes, int device = 0); // sequence number
+    // A MIDI event from a device: kept in the recent-input history, time-stamped
+    // with the MIDI clock, and played live through the current project (see
+    // JsfxMidi.h). Returns its sequence number.
+    int injectMidi(const std::vector<std::uint8_t>& bytes, int device = 0);
     void advanceMidiClock(std::int64_t samples);
 
     // Drivers of the registered hooks (call on the main thread).
