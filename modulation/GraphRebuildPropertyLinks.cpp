@@ -6,16 +6,11 @@
 
 #include "modulation/GraphTreeNames.h"
 #include "modulation/ModulationEngine.h"
-#include "modulation/RateRules.h"
+#include "modulation/PropertyLinkRelease.h"
 #include "plugin/Identifiers.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace
 {
-constexpr double offsetThreshold = 0.0001;
-
 // The entry's "destProp"; "freeRate" when absent or empty.
 juce::Identifier targetPropertyOf(const juce::ValueTree& entry)
 {
@@ -68,7 +63,7 @@ void GraphRebuild::buildPropertyLinks()
             same->appliedOffset = link.appliedOffset;
             same->lastApplied = PropertyLink::applyAgain;
         }
-        else if (std::abs(link.appliedOffset) > offsetThreshold)
+        else
         {
             releaseDroppedPropertyLink(link);
         }
@@ -80,17 +75,7 @@ void GraphRebuild::buildPropertyLinks()
 // may belong to a node this rebuild deleted.
 void GraphRebuild::releaseDroppedPropertyLink(const PropertyLink& dropped)
 {
-    auto props = dropped.targetProps;
-    const double base = props[dropped.prop];
-    const auto nodeId = GraphTreeNames::idOf(props.getParent());
-
-    if (dropped.prop == IDs::freeRate || dropped.prop == IDs::morphValue)
-    {
-        if (dropped.prop == IDs::freeRate && nodeId.isNotEmpty())
-            if (auto* state = engine.findState(nodeId))
-                state->rateHz = freeRateToHz(base);
-        graph.pushLfoPropUpdate(nodeId, dropped.prop.toString(), base);
-        return;
-    }
-    props.setProperty(dropped.prop, std::clamp(base - dropped.appliedOffset, 0.0, 1.0), nullptr);
+    const auto nodeId = GraphTreeNames::idOf(dropped.targetProps.getParent());
+    releasePropertyModulation(graph, dropped,
+                              nodeId.isNotEmpty() ? engine.findState(nodeId) : nullptr);
 }

@@ -1,0 +1,160 @@
+// An unlinked macro and its carrier's value slider (parameter 0 of the
+// carrier effect): a learned controller's input goes everywhere at once;
+// otherwise the automation mode of the carrier's track decides which side
+// wins (MacroAutomationRule).
+
+#include "modulation/TimerSideModulation.h"
+
+#include "modulation/DestinationLookup.h"
+#include "modulation/GraphTreeNames.h"
+#include "modulation/MacroAutomationRule.h"
+#include "modulation/ParamLinkJSFX.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier midiCcProperty{"MidiCC"};
+constexpr double changeThreshold = 0.001;
+constexpr double noModulation = -1.0;
+constexpr int valueSlider = 0;
+
+// Writes the value slider on the track the node knows for its carrier;
+// nothing while that track does not exist.
+void writeMacroSlider(const ModulationNode& node, double value)
+{
+    if (!ReaperApi::bound(ReaperApi::TrackFX_SetParamNormalized, ReaperApi::TrackFX_EndParamEdit))
+        return;
+    MediaTrack* track = destinationTrack(node.destination.trackIndex);
+    if (track == nullptr)
+        return;
+    const int fx = node.destination.fxIndex;
+    ReaperApi::TrackFX_SetParamNormalized(track, fx, valueSlider, value);
+    ReaperApi::TrackFX_EndParamEdit(track, fx, valueSlider);
+}
+
+// Stopped (0) or paused (2) ends a latch.
+bool transportHalted()
+{
+    if (!ReaperApi::GetPlayState)
+        return false;
+    const int state = ReaperApi::GetPlayState();
+    return state == 0 || state == 2;
+}
+
+MacroAutomationRule ruleFor(const ParamLinkJSFX& carrier)
+{
+    const auto at = carrier.resolve();
+    if (!at.found || !ReaperApi::GetTrackAutomationMode)
+        return MacroAutomationRule::read;
+    return macroRuleForAutomationMode(ReaperApi::GetTrackAutomationMode(at.track));
+}
+
+bool treeValueMoved(const ModulationNodeBinding& binding)
+{
+    return std::abs((double)binding.tree[IDs::Value] - binding.lastTreeValue) > changeThreshold;
+}
+
+// The slider's value as the audio pass saw it change: read again now, or the
+// reported value when the slider is out of reach.
+double sliderValue(const ModulationNode& node)
+{
+    const double now = node.read();
+    return now >= 0.0 ? now : node.externalValue.get();
+}
+} // namespace
+
+void TimerSideModulation::followMacroCarrier(ModulationNode& node, ModulationNodeBinding& binding)
+{
+    if (binding.carrier == nullptr)
+        return;
+    const ParamLinkJSFX& carrier = *binding.carrier;
+    const bool learned = carrier.node.hasProperty(midiCcProperty);
+    node.midiLearned = learned;
+
+    if (node.midiValueSet.take())
+    {
+        const double value = node.midiValue;
+        node.externalValueSet.clear();
+        takeMacroValue(binding, value);
+        writeMacroSlider(node, value);
+        return;
+    }
+    if (transportHalted())
+        binding.automationWriting = false;
+
+    switch (ruleFor(carrier))
+    {
+    case MacroAutomationRule::read:
+        readRule(node, binding, carrier.touched);
+        break;
+    case MacroAutomationRule::touch:
+        touchRule(node, binding, carrier.touched, learned);
+        break;
+    case MacroAutomationRule::write:
+        binding.lastTreeValue = binding.tree[IDs::Value];
+        writeMacroSlider(node, binding.lastTreeValue);
+        break;
+    case MacroAutomationRule::latch:
+        latchRule(node, binding, carrier.touched, learned);
+        break;
+    }
+}
+
+// A value from REAPER's side becomes the tree's and the page's.
+void TimerSideModulation::takeMacroValue(ModulationNodeBinding& binding, double value)
+{
+    binding.lastTreeValue = value;
+    queueTreeWrite(binding.tree, IDs::Value, value);
+    graph.pushValueUpdate(GraphTreeNames::idOf(binding.tree), value, noModulation);
+}
+
+void TimerSideModulation::readRule(ModulationNode& node, ModulationNodeBinding& binding,
+                                   bool touched)
+{
+    if (touched)
+        node.externalValueSet.clear();
+    else if (node.externalValueSet.take())
+    {
+        takeMacroValue(binding, sliderValue(node));
+        return;
+    }
+    if (!treeValueMoved(binding))
+        return;
+    binding.lastTreeValue = binding.tree[IDs::Value];
+    graph.pushValueUpdate(GraphTreeNames::idOf(binding.tree), binding.lastTreeValue, noModulation);
+    writeMacroSlider(node, binding.lastTreeValue);
+}
+
+void TimerSideModulation::touchRule(ModulationNode& node, ModulationNodeBinding& binding,
+                                    bool touched, bool learned)
+{
+    if (touched || (learned && treeValueMoved(binding)))
+    {
+        binding.lastTreeValue = binding.tree[IDs::Value];
+        writeMacroSlider(node, binding.lastTreeValue);
+    }
+    else if (node.externalValueSet.take())
+    {
+        takeMacroValue(binding, sliderValue(node));
+    }
+}
+
+void TimerSideModulation::latchRule(ModulationNode& node, ModulationNodeBinding& binding,
+                                    bool touched, bool learned)
+{
+    if (touched || (learned && treeValueMoved(binding)))
+        binding.automationWriting = true;
+
+    if (binding.automationWriting)
+    {
+        binding.lastTreeValue = binding.tree[IDs::Value];
+        writeMacroSlider(node, binding.lastTreeValue);
+    }
+    else if (node.externalValueSet.take())
+    {
+        takeMacroValue(binding, node.externalValue);
+    }
+}

@@ -1,0 +1,141 @@
+// Property links: a macro, LFO or envelope modulating a setting of an LFO or
+// envelope instead of a REAPER parameter. The rate and morph are modulated
+// in the running state and the page alone, and the tree keeps the user's
+// value; an envelope stage holds the modulated value in the tree, and the
+// link remembers the offset it put in, so the user's value can always be
+// taken back out.
+
+#include "modulation/TimerSideModulation.h"
+
+#include "modulation/GraphPassEvaluation.h"
+#include "modulation/GraphTreeNames.h"
+#include "modulation/ModulatorState.h"
+#include "modulation/PropertyLinkRelease.h"
+#include "modulation/RateRules.h"
+#include "plugin/Identifiers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double changeThreshold = 0.001;
+
+// The tree holds the user's value of these; the others hold the modulated one.
+bool keepsBaseInTree(const juce::Identifier& prop)
+{
+    return prop == IDs::freeRate || prop == IDs::morphValue;
+}
+
+bool isSyncedRate(const PropertyLink& link)
+{
+    return link.prop == IDs::freeRate && link.targetState != nullptr && link.targetState->synced;
+}
+
+// The value as the property will hold it. The running envelope keeps its
+// stages in single precision and writes them back into the tree, so a stage
+// takes that precision at once and the offset kept is exactly the one in it.
+double heldAs(const juce::Identifier& prop, double value)
+{
+    return envelopeStageOf(prop) >= 0 ? (double)(float)value : value;
+}
+
+// What the link adds for this source value, shaped by the entry's settings
+// exactly as a link onto a parameter is.
+double contributionOf(const juce::ValueTree& entry, double sourceValue)
+{
+    const ModulationLink shape(-1, -1, entry);
+    return linkContribution(shape, sourceValue);
+}
+} // namespace
+
+void TimerSideModulation::applyPropertyLinks()
+{
+    for (auto& link : graph.propertyLinks)
+    {
+        const int source = link.sourceIndex;
+        if (source < 0 || source >= graph.nodes.size() || source >= graph.bindings.size())
+            continue;
+        if (graph.nodes.getUnchecked(source)->active)
+            applyPropertyLink(link);
+    }
+}
+
+void TimerSideModulation::applyPropertyLink(PropertyLink& link)
+{
+    if ((bool)link.linkEntry.getProperty(IDs::Bypass, false))
+    {
+        releasePropertyModulation(graph, link, link.targetState);
+        link.appliedOffset = 0.0;
+        link.lastApplied = PropertyLink::applyAgain;
+        return;
+    }
+    // A rate without a running LFO has nothing to modulate; its tree value
+    // is the user's and stays so.
+    if (link.prop == IDs::freeRate && link.targetState == nullptr)
+        return;
+
+    const double offset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
+    const double base = propertyBase(link);
+    const double value = heldAs(link.prop, std::clamp(base + offset, 0.0, 1.0));
+    if (std::abs(value - link.lastApplied) <= changeThreshold)
+        return; // the property still holds the offset put in last time
+
+    // The offset actually in the property: at either end of the range it is
+    // less than the link's, and only this one gives the base back unchanged.
+    link.appliedOffset = value - base;
+    link.lastApplied = value;
+    applyPropertyValue(link, value);
+}
+
+// An LFO's or envelope's current position, or a macro's value.
+double TimerSideModulation::sourceValueOf(int sourceIndex) const
+{
+    const auto& tree = graph.bindings.getUnchecked(sourceIndex)->tree;
+    if (graph.nodes.getUnchecked(sourceIndex)->type != ModulationNodeType::modulator)
+        return tree[IDs::Value];
+    return tree.getChildWithName(IDs::Props)[IDs::lfoPosition];
+}
+
+// The property's unmodulated value: a synced rate is its division's column
+// in its row, 0..1.
+double TimerSideModulation::propertyBase(const PropertyLink& link) const
+{
+    if (isSyncedRate(link))
+        return parseSyncName(baseDivisionOf(link.targetProps)).first / 9.0;
+    const double stored = link.targetProps[link.prop];
+    if (keepsBaseInTree(link.prop))
+        return stored;
+    return std::clamp(stored - link.appliedOffset, 0.0, 1.0);
+}
+
+void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)
+{
+    const auto nodeId = GraphTreeNames::idOf(link.targetProps.getParent());
+    ModulatorState* state = link.targetState;
+
+    if (isSyncedRate(link))
+    {
+        const auto division = syncDivisionFor(value, baseDivisionOf(link.targetProps));
+        const double barsPerCycle = 1.0 / (double)cyclesPerBarFor(division);
+        const double previous = state->barsPerCycle;
+        state->barsPerCycle = barsPerCycle;
+        if (std::abs(barsPerCycle - previous) > changeThreshold)
+            graph.lfoPropPushes.push_back({nodeId, IDs::rate.toString(), 0.0, division, true});
+    }
+    else if (link.prop == IDs::freeRate)
+    {
+        state->rateHz = freeRateToHz(value);
+        graph.pushLfoPropUpdate(nodeId, IDs::freeRate.toString(), value);
+    }
+    else if (link.prop == IDs::morphValue)
+    {
+        graph.pushLfoPropUpdate(nodeId, IDs::morphValue.toString(), value);
+    }
+    else
+    {
+        link.targetProps.setProperty(link.prop, value, nullptr);
+        if (const int stage = envelopeStageOf(link.prop); stage >= 0)
+            graph.envStageUpdates.push_back({nodeId, stage, (float)value});
+    }
+}

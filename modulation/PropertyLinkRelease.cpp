@@ -1,0 +1,72 @@
+#include "modulation/PropertyLinkRelease.h"
+
+#include "modulation/GraphTreeNames.h"
+#include "modulation/ModulatorState.h"
+#include "modulation/ParamLinkManager.h"
+#include "modulation/RateRules.h"
+#include "plugin/Identifiers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+constexpr double offsetThreshold = 0.0001;
+
+const std::array<const juce::Identifier*, 6> stageProperties{&IDs::envDelay,   &IDs::envAttack,
+                                                             &IDs::envHold,    &IDs::envDecay,
+                                                             &IDs::envSustain, &IDs::envRelease};
+
+// Both speeds of the LFO from the tree: a synced LFO's division may be the
+// one the link had picked.
+void restoreRate(const juce::ValueTree& props, ModulatorState& state)
+{
+    state.rateHz = freeRateToHz(props[IDs::freeRate]);
+    state.barsPerCycle = 1.0 / (double)cyclesPerBarFor(baseDivisionOf(props));
+}
+} // namespace
+
+int envelopeStageOf(const juce::Identifier& prop)
+{
+    for (size_t stage = 0; stage < stageProperties.size(); ++stage)
+        if (*stageProperties[stage] == prop)
+            return (int)stage;
+    return -1;
+}
+
+juce::String baseDivisionOf(const juce::ValueTree& props)
+{
+    return props.getProperty(IDs::rate, "Bar").toString();
+}
+
+void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link,
+                               ModulatorState* state)
+{
+    if (!(std::abs(link.appliedOffset) > offsetThreshold))
+        return;
+
+    auto props = link.targetProps;
+    const double base = props[link.prop];
+    const auto nodeId = GraphTreeNames::idOf(props.getParent());
+
+    if (link.prop == IDs::freeRate)
+    {
+        if (state != nullptr)
+            restoreRate(props, *state);
+        graph.pushLfoPropUpdate(nodeId, IDs::freeRate.toString(), base);
+        if (state != nullptr && state->synced)
+            graph.lfoPropPushes.push_back(
+                {nodeId, IDs::rate.toString(), 0.0, baseDivisionOf(props), true});
+        return;
+    }
+    if (link.prop == IDs::morphValue)
+    {
+        graph.pushLfoPropUpdate(nodeId, IDs::morphValue.toString(), base);
+        return;
+    }
+    const double unmodulated = std::clamp(base - link.appliedOffset, 0.0, 1.0);
+    props.setProperty(link.prop, unmodulated, nullptr);
+    if (const int stage = envelopeStageOf(link.prop); stage >= 0)
+        graph.envStageUpdates.push_back({nodeId, stage, (float)unmodulated});
+}

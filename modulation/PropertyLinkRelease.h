@@ -1,0 +1,28 @@
+#pragma once
+
+#include "modulation/PropertyLink.h"
+
+class ParamLinkManager;
+
+// Takes a property link's modulation out of its property, when a link is
+// bypassed or a rebuild drops it; nothing when its applied offset is 0.0001
+// or less.
+// - "freeRate": the rate comes back from the tree, the free rate (15 v^4 Hz)
+//   and the sync division of "rate" ("Bar" when absent) alike, into `state`
+//   when there is one; the page gets "freeRate", and a synced LFO's editor
+//   also its division back.
+// - "morphValue": the page gets the tree's value back.
+// - any other property (the envelope stages, which hold the modulated value):
+//   the offset is taken out of the tree, clamped to 0..1, without undo, and
+//   an envelope stage's value is queued for the running envelope too, which
+//   would otherwise keep the modulated stage and write it back into the tree
+//   with its other stages.
+void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link,
+                               ModulatorState* state);
+
+// The LFO's sync division as the tree holds it: "rate", or "Bar".
+juce::String baseDivisionOf(const juce::ValueTree& props);
+
+// 0 delay, 1 attack, 2 hold, 3 decay, 4 sustain, 5 release for the envelope
+// stage properties; -1 for any other property.
+int envelopeStageOf(const juce::Identifier& prop);

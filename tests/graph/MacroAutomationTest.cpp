@@ -1,0 +1,224 @@
+// An unlinked macro and its carrier's value slider: which side wins by the
+// automation mode of the carrier's track, the latch that lasts until the
+// transport stops, and a learned controller that moves all sides at once.
+
+#include "TimerModulationFixture.h"
+
+#include "modulation/ParamLinkJSFX.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+
+namespace
+{
+const juce::Identifier midiCc{"MidiCC"};
+
+constexpr double start = 0.25;   // the macro's value when built
+constexpr double fromPage = 0.5; // the page's edit of the tree value
+constexpr double fromReaper = 0.75;
+
+enum class Change
+{
+    slider, // REAPER's automation or user moves the slider; the audio pass reports it
+    page,   // the page writes the tree's value
+    both
+};
+
+struct AutomationCase
+{
+    const char* name;
+    int mode;
+    bool touched; // a value gesture on the macro runs in the page
+    Change change;
+    double tree;   // the tree's value after the tick
+    double slider; // the slider after the tick
+    bool pushed;   // the page got the value
+};
+
+const AutomationCase automationCases[] = {
+    {"trim/read: the slider wins", 0, false, Change::slider, fromReaper, fromReaper, true},
+    {"read: the slider wins", 1, false, Change::slider, fromReaper, fromReaper, true},
+    {"read: a page edit reaches the slider", 1, false, Change::page, fromPage, fromPage, true},
+    {"read: the page's gesture wins", 1, true, Change::both, fromPage, fromPage, true},
+    {"touch: the slider wins", 2, false, Change::slider, fromReaper, fromReaper, true},
+    {"touch: an edit without a gesture stays off the slider", 2, false, Change::page, fromPage,
+     start, false},
+    {"touch: the page's gesture wins", 2, true, Change::both, fromPage, fromPage, false},
+    {"write: the tree overwrites the slider", 3, false, Change::slider, start, start, false},
+    {"write: a page edit reaches the slider", 3, false, Change::page, fromPage, fromPage, false},
+    {"latch: the slider wins before a gesture", 4, false, Change::slider, fromReaper, fromReaper,
+     true},
+    {"latch: the page's gesture wins", 4, true, Change::both, fromPage, fromPage, false},
+    {"latch preview: the slider wins before a gesture", 5, false, Change::slider, fromReaper,
+     fromReaper, true},
+    {"latch preview: the page's gesture wins", 5, true, Change::both, fromPage, fromPage, false},
+};
+} // namespace
+
+class MacroAutomation : public TimerModulation
+{
+protected:
+    juce::ValueTree builtMacro(bool learned = false)
+    {
+        auto macro = addMacro(1, start);
+        if (learned)
+            macro.setProperty(midiCc, 20, nullptr);
+        EXPECT_TRUE(rebuild());
+        return macro;
+    }
+
+    ParamLinkJSFX& carrierOf(const juce::ValueTree& macro)
+    {
+        return *findCarrier(carriers, idOf(macro));
+    }
+
+    void setMode(int mode) { ReaperApi::SetTrackAutomationMode(slotTrack, mode); }
+};
+
+TEST_F(MacroAutomation, TheAutomationModeDecidesWhichSideWins)
+{
+    for (const auto& c : automationCases)
+    {
+        SCOPED_TRACE(c.name);
+        auto macro = builtMacro();
+        setMode(c.mode);
+        sim.setPlayState(1);
+        tick(); // settles the macro
+        ASSERT_DOUBLE_EQ(macroSlider(macro), start);
+
+        carrierOf(macro).touched = c.touched;
+        if (c.change != Change::page)
+            sliderMovedAndReported(macro, fromReaper);
+        if (c.change != Change::slider)
+            macro.setProperty(IDs::Value, fromPage, nullptr);
+        tick();
+
+        EXPECT_DOUBLE_EQ((double)macro[IDs::Value], c.tree);
+        EXPECT_NEAR(macroSlider(macro), c.slider, 1e-6);
+        const auto pushes = pushesFor(macro);
+        ASSERT_EQ(pushes.size(), c.pushed ? 1u : 0u);
+        if (c.pushed)
+        {
+            EXPECT_DOUBLE_EQ(pushes[0].value, c.tree);
+            EXPECT_DOUBLE_EQ(pushes[0].modulated, -1.0);
+        }
+
+        removeNode(macro);
+        ASSERT_TRUE(rebuild());
+    }
+}
+
+TEST_F(MacroAutomation, WriteModeWritesTheTreeValueOnEveryTick)
+{
+    auto macro = builtMacro();
+    setMode(3);
+    for (const double automation : {0.75, 0.125, 1.0})
+    {
+        moveMacroSlider(macro, automation);
+        tick();
+        EXPECT_NEAR(macroSlider(macro), start, 1e-6);
+    }
+    EXPECT_DOUBLE_EQ((double)macro[IDs::Value], start);
+}
+
+TEST_F(MacroAutomation, ALatchHoldsUntilTheTransportStopsOrPauses)
+{
+    for (const int halted : {0, 2})
+    {
+        SCOPED_TRACE("play state " + juce::String(halted));
+        auto macro = builtMacro();
+        setMode(4);
+        sim.setPlayState(1);
+
+        carrierOf(macro).touched = true;
+        macro.setProperty(IDs::Value, fromPage, nullptr);
+        tick();
+        carrierOf(macro).touched = false;
+
+        sliderMovedAndReported(macro, fromReaper);
+        tick();
+        EXPECT_NEAR(macroSlider(macro), fromPage, 1e-6) << "latched: the tree keeps writing";
+        EXPECT_DOUBLE_EQ((double)macro[IDs::Value], fromPage);
+        EXPECT_TRUE(pushesFor(macro).empty());
+
+        sim.setPlayState(halted);
+        sliderMovedAndReported(macro, 0.875);
+        tick();
+        EXPECT_DOUBLE_EQ((double)macro[IDs::Value], 0.875) << "the latch has ended";
+        EXPECT_NEAR(macroSlider(macro), 0.875, 1e-6);
+
+        removeNode(macro);
+        ASSERT_TRUE(rebuild());
+    }
+}
+
+// A macro whose carrier cannot be found reads: a page edit is sent to the
+// page and written to the slider the node still knows.
+TEST_F(MacroAutomation, AnUnresolvableCarrierFollowsTheReadRule)
+{
+    auto macro = builtMacro();
+    setMode(2); // touch would keep the edit off the slider
+    carrierOf(macro).fxGuid = "00000000000000000000000000000000";
+
+    macro.setProperty(IDs::Value, fromPage, nullptr);
+    tick();
+    ASSERT_EQ(pushesFor(macro).size(), 1u);
+    EXPECT_NEAR(macroSlider(macro), fromPage, 1e-6);
+}
+
+TEST_F(MacroAutomation, ALearnedControllerMovesTreePageAndSliderInOneTick)
+{
+    for (const int mode : {1, 2, 3, 4})
+    {
+        SCOPED_TRACE("mode " + juce::String(mode));
+        auto macro = builtMacro(true);
+        setMode(mode);
+        tick();
+        ASSERT_TRUE(nodeOf(macro)->midiLearned.get());
+
+        const int fx = nodeOf(macro)->destination.fxIndex;
+        ReaperApi::TrackFX_SetParamNormalized(slotTrack, fx, 3, 0.625); // the carrier's MIDI input
+        audioPass();
+        tick();
+
+        EXPECT_DOUBLE_EQ((double)macro[IDs::Value], 0.625);
+        ASSERT_EQ(pushesFor(macro).size(), 1u);
+        EXPECT_DOUBLE_EQ(pushesFor(macro)[0].value, 0.625);
+        EXPECT_NEAR(macroSlider(macro), 0.625, 1e-6);
+
+        removeNode(macro);
+        ASSERT_TRUE(rebuild());
+    }
+}
+
+// Read mode end to end: the audio pass sees the learned macro's slider moved
+// by automation and the tree follows; a controller-learned macro in touch
+// mode also takes tree edits made elsewhere onto the slider.
+TEST_F(MacroAutomation, AutomationOfALearnedMacroReachesTheTreeThroughTheAudioPass)
+{
+    auto macro = builtMacro(true);
+    setMode(1);
+    tick();
+    audioPass(); // the first pass reports the MIDI input the rebuild set
+    tick();
+
+    moveMacroSlider(macro, fromReaper);
+    audioPass();
+    tick();
+    EXPECT_DOUBLE_EQ((double)macro[IDs::Value], fromReaper);
+    ASSERT_EQ(pushesFor(macro).size(), 1u);
+
+    setMode(2);
+    macro.setProperty(IDs::Value, fromPage, nullptr);
+    tick();
+    EXPECT_NEAR(macroSlider(macro), fromPage, 1e-6);
+}
+
+TEST_F(MacroAutomation, AMacroWithoutCarrierIsLeftAlone)
+{
+    auto macro = builtMacro();
+    bindingOf(macro)->carrier = nullptr;
+    macro.setProperty(IDs::Value, fromPage, nullptr);
+    tick();
+    EXPECT_TRUE(pushesFor(macro).empty());
+    EXPECT_NEAR(macroSlider(macro), start, 1e-6);
+}
