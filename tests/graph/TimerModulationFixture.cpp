@@ -10,6 +10,10 @@ void TimerModulation::tick()
     graph.valuePushes.clear();
     graph.lfoPropPushes.clear();
     graph.envStageUpdates.clear();
+    if (graph.needsRebuild)
+    {
+        EXPECT_TRUE(rebuild());
+    }
     graph.applyModulation();
     for (const auto& write : graph.treeWrites)
         juce::ValueTree(write.tree).setProperty(write.property, write.value, nullptr);

@@ -3,7 +3,8 @@
 // The timer side's modulation pass over a graph built by the real rebuild in
 // the simulated project: ticks as the timer-side update runs them (queues
 // emptied, the pass, the tree writes applied, the envelope stages handed to
-// the running envelopes), and graph passes as the audio thread runs them.
+// the running envelopes, with a rebuild first when one is due), and graph
+// passes as the audio thread runs them.
 
 #include "GraphFixture.h"
 

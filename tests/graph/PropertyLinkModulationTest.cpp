@@ -1,0 +1,320 @@
+// Links onto LFO and envelope settings: how the source is shaped, what each
+// property does with the modulated value, and how bypassing or removing a
+// link gives the property its own value back.
+
+#include "TimerModulationFixture.h"
+
+#include "modulation/ModulatorState.h"
+#include "plugin/Identifiers.h"
+
+#include <cmath>
+
+namespace
+{
+enum class Release
+{
+    bypass,
+    removal
+};
+
+const char* nameOf(Release how)
+{
+    return how == Release::bypass ? "bypass" : "removal";
+}
+
+double hz(double v)
+{
+    return 15.0 * std::pow(v, 4.0);
+}
+} // namespace
+
+class PropertyLinks : public TimerModulation
+{
+protected:
+    // A macro at 1.0 linked onto `prop` of `target` with `depth`, so the
+    // link adds the depth (as a 32-bit float) to the property.
+    juce::ValueTree linkOnto(const juce::ValueTree& target, const juce::Identifier& prop,
+                             double depth)
+    {
+        source = addMacro(9, 1.0);
+        auto entry = addEntry(source, target, depth);
+        entry.setProperty(IDs::destProp, prop.toString(), nullptr);
+        return entry;
+    }
+
+    // Bypass: the next tick takes the modulation out. Removal: the tick's
+    // rebuild drops the link and does.
+    void release(juce::ValueTree entry, Release how)
+    {
+        if (how == Release::bypass)
+            entry.setProperty(IDs::Bypass, true, nullptr);
+        else
+        {
+            source.removeChild(entry, nullptr);
+            graph.needsRebuild = true;
+        }
+        tick();
+    }
+
+    juce::ValueTree addSyncedLfo(const juce::String& division)
+    {
+        auto lfo = addLfo(1);
+        auto props = lfo.getChildWithName(IDs::Props);
+        props.setProperty(IDs::mode, "Sync", nullptr);
+        props.setProperty(IDs::rate, division, nullptr);
+        return lfo;
+    }
+
+    juce::ValueTree source;
+};
+
+// A source at 0.75 with depth 0.4: unipolar 0.3, bipolar 0.1, either
+// negated by "Direction"; skew bends the source before the depth.
+TEST_F(PropertyLinks, TheSourceIsShapedAsForAParameterLink)
+{
+    struct Shape
+    {
+        double skew;
+        bool bipolar;
+        bool direction;
+        double offset;
+    };
+    const Shape shapes[] = {
+        {0.5, false, false, 0.3},
+        {0.5, true, false, 0.1},
+        {0.5, false, true, -0.3},
+        {0.5, true, true, -0.1},
+        {0.0, false, false, 0.4 * std::pow(0.75, 4.0)},
+        {1.0, false, false, 0.4 * std::pow(0.75, 0.25)},
+    };
+
+    auto lfoSource = addLfo(1);
+    lfoSource.getChildWithName(IDs::Props).setProperty(IDs::lfoPosition, 0.75, nullptr);
+    auto target = addLfo(2);
+    target.getChildWithName(IDs::Props).setProperty(IDs::morphValue, 0.5, nullptr);
+    auto entry = addEntry(lfoSource, target, 0.4);
+    entry.setProperty(IDs::destProp, "morphValue", nullptr);
+
+    for (const auto& s : shapes)
+    {
+        SCOPED_TRACE("skew " + juce::String(s.skew) + (s.bipolar ? " bipolar" : "") +
+                     (s.direction ? " inverted" : ""));
+        entry.setProperty(IDs::Skew, s.skew, nullptr);
+        entry.setProperty(IDs::Bipolar, s.bipolar, nullptr);
+        entry.setProperty(IDs::Direction, s.direction, nullptr);
+        tick();
+        const auto pushes = propPushesFor(target);
+        ASSERT_EQ(pushes.size(), 1u);
+        EXPECT_EQ(pushes[0].prop, "morphValue");
+        EXPECT_NEAR(pushes[0].value, 0.5 + s.offset, 1e-6);
+    }
+}
+
+TEST_F(PropertyLinks, AFreeRateIsModulatedInTheRunningLfoAndGivenBack)
+{
+    for (const auto how : {Release::bypass, Release::removal})
+    {
+        SCOPED_TRACE(nameOf(how));
+        auto lfo = addLfo(1); // free, "freeRate" 0.5
+        auto entry = linkOnto(lfo, IDs::freeRate, 0.3);
+        tick();
+        auto* state = stateOf(lfo);
+        ASSERT_NE(state, nullptr);
+        EXPECT_NEAR(state->rateHz, 6.144, 1e-5);
+        ASSERT_EQ(propPushesFor(lfo).size(), 1u);
+        EXPECT_EQ(propPushesFor(lfo)[0].prop, "freeRate");
+        EXPECT_NEAR(propPushesFor(lfo)[0].value, 0.8, 1e-6);
+        EXPECT_DOUBLE_EQ((double)lfo.getChildWithName(IDs::Props)[IDs::freeRate], 0.5);
+
+        tick();
+        EXPECT_TRUE(propPushesFor(lfo).empty()) << "nothing moved";
+
+        release(entry, how);
+        EXPECT_DOUBLE_EQ(state->rateHz, hz(0.5));
+        ASSERT_EQ(propPushesFor(lfo).size(), 1u);
+        EXPECT_EQ(propPushesFor(lfo)[0].prop, "freeRate");
+        EXPECT_DOUBLE_EQ(propPushesFor(lfo)[0].value, 0.5);
+
+        if (how == Release::bypass)
+        {
+            entry.setProperty(IDs::Bypass, false, nullptr);
+            tick();
+            EXPECT_NEAR(state->rateHz, 6.144, 1e-5) << "applied again at once";
+        }
+        removeNode(source);
+        removeNode(lfo);
+        ASSERT_TRUE(rebuild());
+    }
+}
+
+// The link picks a division in the row of the LFO's own; releasing it puts
+// the LFO back on its own division, not only its free rate.
+TEST_F(PropertyLinks, ASyncedRatePicksADivisionAndGetsItsOwnBack)
+{
+    struct Division
+    {
+        const char* own;
+        const char* modulated; // own column / 9 + 0.3, in the same row
+    };
+    for (const auto& d : {Division{"1/4", "1/32"}, Division{"Bar T", "1/8T"}})
+    {
+        for (const auto how : {Release::bypass, Release::removal})
+        {
+            SCOPED_TRACE(juce::String(d.own) + " " + nameOf(how));
+            auto lfo = addSyncedLfo(d.own);
+            auto entry = linkOnto(lfo, IDs::freeRate, 0.3);
+            tick();
+            auto* state = stateOf(lfo);
+            ASSERT_NE(state, nullptr);
+            ASSERT_TRUE(state->synced.get());
+            EXPECT_NEAR(state->barsPerCycle, 1.0 / SyncRateTable.at(d.modulated), 1e-9);
+            ASSERT_EQ(propPushesFor(lfo).size(), 1u);
+            EXPECT_EQ(propPushesFor(lfo)[0].prop, "rate");
+            EXPECT_TRUE(propPushesFor(lfo)[0].isText);
+            EXPECT_EQ(propPushesFor(lfo)[0].text, d.modulated);
+            EXPECT_EQ(lfo.getChildWithName(IDs::Props)[IDs::rate].toString(), d.own);
+
+            release(entry, how);
+            EXPECT_NEAR(state->barsPerCycle, 1.0 / SyncRateTable.at(d.own), 1e-9);
+            EXPECT_DOUBLE_EQ(state->rateHz, hz(0.5));
+            const auto pushes = propPushesFor(lfo);
+            ASSERT_EQ(pushes.size(), 2u);
+            EXPECT_EQ(pushes[0].prop, "freeRate");
+            EXPECT_EQ(pushes[1].prop, "rate");
+            EXPECT_EQ(pushes[1].text, d.own);
+
+            removeNode(source);
+            removeNode(lfo);
+            ASSERT_TRUE(rebuild());
+        }
+    }
+}
+
+TEST_F(PropertyLinks, MorphIsModulatedInThePageOnlyAndGivenBack)
+{
+    for (const auto how : {Release::bypass, Release::removal})
+    {
+        SCOPED_TRACE(nameOf(how));
+        auto lfo = addLfo(1);
+        lfo.getChildWithName(IDs::Props).setProperty(IDs::morphValue, 0.25, nullptr);
+        auto entry = linkOnto(lfo, IDs::morphValue, 0.5);
+        tick();
+        ASSERT_EQ(propPushesFor(lfo).size(), 1u);
+        EXPECT_DOUBLE_EQ(propPushesFor(lfo)[0].value, 0.75);
+        EXPECT_DOUBLE_EQ((double)lfo.getChildWithName(IDs::Props)[IDs::morphValue], 0.25);
+
+        release(entry, how);
+        ASSERT_EQ(propPushesFor(lfo).size(), 1u);
+        EXPECT_EQ(propPushesFor(lfo)[0].prop, "morphValue");
+        EXPECT_DOUBLE_EQ(propPushesFor(lfo)[0].value, 0.25);
+
+        removeNode(source);
+        removeNode(lfo);
+        ASSERT_TRUE(rebuild());
+    }
+}
+
+// Each stage holds the modulated value in the tree and in the running
+// envelope; the next tick finds its own value under it, and releasing the
+// link gives both their own value back.
+TEST_F(PropertyLinks, EachEnvelopeStageIsModulatedAndGivenBack)
+{
+    const juce::Identifier stages[] = {IDs::envDelay, IDs::envAttack,  IDs::envHold,
+                                       IDs::envDecay, IDs::envSustain, IDs::envRelease};
+    for (int stage = 0; stage < 6; ++stage)
+    {
+        for (const auto how : {Release::bypass, Release::removal})
+        {
+            const auto& prop = stages[stage];
+            SCOPED_TRACE(prop.toString() + " " + nameOf(how));
+            const double own = defaultEnvelopeStages[(size_t)stage];
+            const double modulated = (double)(float)(own + 0.25);
+            auto env = addLfo(1, true);
+            env.getChildWithName(IDs::Props).setProperty(prop, own, nullptr);
+            auto entry = linkOnto(env, prop, 0.25);
+            tick();
+            auto props = env.getChildWithName(IDs::Props);
+            ASSERT_EQ(graph.envStageUpdates.size(), 1u);
+            EXPECT_EQ(graph.envStageUpdates[0].nodeId, idOf(env));
+            EXPECT_EQ(graph.envStageUpdates[0].stage, stage);
+            EXPECT_FLOAT_EQ(graph.envStageUpdates[0].value, (float)modulated);
+            EXPECT_DOUBLE_EQ((double)props[prop], modulated);
+            EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[(size_t)stage], (float)modulated);
+
+            tick();
+            EXPECT_TRUE(graph.envStageUpdates.empty()) << "the same offset on its own value";
+            EXPECT_DOUBLE_EQ((double)props[prop], modulated);
+
+            release(entry, how);
+            EXPECT_NEAR((double)props[prop], own, 1e-7);
+            EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[(size_t)stage], (float)own)
+                << "the running envelope has its own stage back";
+
+            removeNode(source);
+            removeNode(env);
+            ASSERT_TRUE(rebuild());
+        }
+    }
+}
+
+// At the end of the range only part of the link's offset fits into the
+// stage; the part that did is what comes out again, so the user's value
+// stays where it was however long the modulation lasts.
+TEST_F(PropertyLinks, AClampedStageKeepsItsOwnValue)
+{
+    auto env = addLfo(1, true);
+    ASSERT_TRUE(rebuild());
+    modulatorOf(env)->setEnvelopeStage(4, 0.9f); // the user's sustain
+    const double own = (double)0.9f;
+    auto entry = linkOnto(env, IDs::envSustain, 0.3);
+    auto props = env.getChildWithName(IDs::Props);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        tick();
+        EXPECT_DOUBLE_EQ((double)props[IDs::envSustain], 1.0) << "tick " << i;
+    }
+    entry.setProperty(IDs::ModDepth, 0.05, nullptr);
+    tick();
+    EXPECT_NEAR((double)props[IDs::envSustain], own + 0.05, 1e-6);
+
+    release(entry, Release::bypass);
+    EXPECT_NEAR((double)props[IDs::envSustain], own, 1e-7);
+}
+
+// A depth that creeps by less than the change threshold per tick is not
+// applied tick by tick; the stage's own value must not creep with it.
+TEST_F(PropertyLinks, AnOffsetTooSmallToApplyLeavesTheStageValueAlone)
+{
+    auto env = addLfo(1, true);
+    const double own = defaultEnvelopeStages[1];
+    env.getChildWithName(IDs::Props).setProperty(IDs::envAttack, own, nullptr);
+    auto entry = linkOnto(env, IDs::envAttack, 0.2);
+    auto props = env.getChildWithName(IDs::Props);
+
+    for (int i = 0; i <= 30; ++i)
+    {
+        entry.setProperty(IDs::ModDepth, 0.2 + 0.0004 * i, nullptr);
+        tick();
+        EXPECT_NEAR((double)props[IDs::envAttack], own + 0.2 + 0.0004 * i, 0.0011) << i;
+    }
+    release(entry, Release::bypass);
+    EXPECT_NEAR((double)props[IDs::envAttack], own, 1e-6);
+}
+
+TEST_F(PropertyLinks, ALinkIsIdleWhileItsSourceIsOffOrItsLfoHasNoState)
+{
+    auto lfo = addLfo(1);
+    linkOnto(lfo, IDs::freeRate, 0.3);
+    ASSERT_TRUE(rebuild());
+
+    nodeOf(source)->active = false;
+    tick();
+    EXPECT_TRUE(propPushesFor(lfo).empty());
+    nodeOf(source)->active = true;
+
+    graph.forgetModulatorStates(); // the modulators are being torn down
+    tick();
+    EXPECT_TRUE(propPushesFor(lfo).empty());
+    EXPECT_DOUBLE_EQ((double)lfo.getChildWithName(IDs::Props)[IDs::freeRate], 0.5);
+}
