@@ -1,7 +1,119 @@
+// The Extension listens to its own state tree: every change, whoever makes
+// it (page events, editing operations, undo and redo, the patch loader),
+// reaches the run-time graph and the page from here.
+
 #include "extension/Extension.h"
+#include "extension/LinkEntries.h"
+#include "extension/TrackByGuid.h"
+#include "extension/TrackName.h"
+#include "extension/TreeListenerSteps.h"
+#include "extension/TreePageMessages.h"
+#include "plugin/Identifiers.h"
 
-void Extension::valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&) {}
+#include <utility>
 
-void Extension::valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) {}
+namespace
+{
+const juce::Identifier idProperty{"id"};
 
-void Extension::valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) {}
+bool isChildOfBranch(const juce::ValueTree& parent, const juce::Identifier& branch,
+                     const juce::ValueTree& root)
+{
+    return parent.getType() == branch && parent.getParent() == root;
+}
+
+// Curve points change far too often to matter to the graph's structure.
+bool isCurvePoint(const juce::ValueTree& node)
+{
+    return node.getType().toString().startsWith("Anchor");
+}
+
+ModulatorNode* findModulatorNode(Extension& extension, const juce::String& id)
+{
+    for (auto* node : extension.modulatorNodes)
+        if (node->id == id)
+            return node;
+    return nullptr;
+}
+
+// "freeRate" and "morphValue" of an LFO's or envelope's "Props" go straight
+// to its running modulator.
+void pushModulatorSetting(Extension& extension, const juce::ValueTree& props,
+                          const juce::Identifier& property)
+{
+    const auto owner = props.getParent();
+    if (!owner.getType().toString().startsWith("LFO"))
+        return;
+    auto* modulator = findModulatorNode(extension, owner[idProperty].toString());
+    if (modulator == nullptr)
+        return;
+    const float value = static_cast<float>((double)props[property]);
+    if (property == IDs::freeRate)
+        modulator->setFreeRate(value);
+    else
+        modulator->morphValue = value;
+}
+
+void renameSlotTrack(const juce::ValueTree& slot)
+{
+    if (MediaTrack* track = findSlotTrack(slot))
+        setTrackName(track, slot[IDs::Name].toString());
+}
+} // namespace
+
+void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (listenerGuard || isApplyingPageChange(pageUpdates.webView))
+        return;
+
+    if (property == IDs::Min || property == IDs::Max)
+    {
+        const juce::ScopedValueSetter<bool> guard(listenerGuard, true);
+        if (tree.getParent().getType() != IDs::Params)
+            evaluateInPage(pageUpdates.webView, rangeMessageScript(tree));
+    }
+    else if (property == IDs::freeRate || property == IDs::morphValue)
+    {
+        pushModulatorSetting(*this, tree, property);
+    }
+    else if (property == IDs::rate)
+    {
+        evaluateInPage(pageUpdates.webView, rateMessageScript(tree, tree[IDs::rate]));
+    }
+    else if (property == IDs::Name && isChildOfBranch(tree.getParent(), IDs::Slots, rootTree))
+    {
+        renameSlotTrack(tree);
+    }
+}
+
+void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (listenerGuard || isCurvePoint(child))
+        return;
+    paramLinkManager.needsRebuild = true;
+
+    if (isChildOfBranch(parent, IDs::Params, rootTree))
+        setUpAddedKnob(*this, child);
+    else if (isChildOfBranch(parent, IDs::Macros, rootTree))
+        setUpAddedMacroNode(*this, child);
+    else if (isChildOfBranch(parent.getParent(), IDs::Macros, rootTree))
+        setUpAddedNestedNode(*this, child);
+}
+
+void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (listenerGuard || isCurvePoint(child))
+        return;
+    paramLinkManager.needsRebuild = true;
+
+    if (isChildOfBranch(parent, IDs::Macros, rootTree))
+    {
+        paramLinkManager.pendingCarrierDeletions.insert(child[idProperty].toString());
+    }
+    else if (isChildOfBranch(parent, IDs::Params, rootTree))
+    {
+        paramLinkManager.removedParamIds.add(child[idProperty].toString());
+        removeTargetLinkEntries(rootTree.getChildWithName(IDs::Macros), child, nullptr);
+        refreshRequested = true;
+    }
+}

@@ -307,6 +307,11 @@ TEST_F(TimerTickWithCarriers, AStateRestoreRebuildsTheRuntimeFromTheNewTreeQuiet
     extension.paramLinkManager.needsRebuild = false;
     // The editor is closed: the restore makes no page call.
     extension.pageUpdates.webView = nullptr;
+    // The restored tree holds no modulators.
+    extension.listenerGuard = true;
+    extension.macrosTree.removeAllChildren(nullptr);
+    extension.listenerGuard = false;
+    page.scripts.clear(); // the nodes' notices from before
 
     const auto consoleBefore = reaper.console();
     extension.stateReloaded = true;
@@ -377,9 +382,20 @@ TEST_F(TimerTick, StageUpdatesReachTheirEnvelopesAndEachEnvelopesPointsGoOutOnce
     auto& b = addModulator(extension, "env-b", true);
     auto& a = addModulator(extension, "env-a", true);
     auto& queue = extension.paramLinkManager.envStageUpdates;
-    queue = {{"env-b", 1, 0.3f}, {"env-a", 0, 0.1f}, {"env-b", 2, 0.2f}, {"env-gone", 0, 0.5f}};
+    // The link manager's update empties the queue before its modulation pass
+    // fills it; here it is filled after the update, from the unsaved notice
+    // that the page gets on a tick with a rebuild due.
+    ASSERT_TRUE(extension.rootTree.hasProperty("Unsaved"));
+    extension.paramLinkManager.needsRebuild = true;
+    page.onScript = [&]
+    {
+        if (queue.empty())
+            queue = {
+                {"env-b", 1, 0.3f}, {"env-a", 0, 0.1f}, {"env-b", 2, 0.2f}, {"env-gone", 0, 0.5f}};
+    };
 
     reaper.fireTimer();
+    page.onScript = nullptr;
     queue.clear();
 
     EXPECT_FLOAT_EQ(b.getEnvelopeStages()[1], 0.3f);

@@ -1,0 +1,66 @@
+#include "extension/Extension.h"
+#include "extension/SlotTree.h"
+#include "extension/TreeListenerSteps.h"
+#include "graph/NodeNotices.h"
+#include "graph/NodePlacement.h"
+#include "plugin/Identifiers.h"
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+const juce::Identifier unassignedType{"UnAssigned"};
+// A knob that an entry points at is placed this far right of the entry.
+constexpr int knobOffsetX = 200;
+
+bool pageIsApplyingChange(const Extension& extension)
+{
+    return isApplyingPageChange(extension.pageUpdates.webView);
+}
+
+bool slotExists(const juce::ValueTree& root, const juce::var& slotId)
+{
+    return slot_tree::slotsOf(root).getChildWithProperty(idProperty, slotId).isValid();
+}
+} // namespace
+
+void setUpAddedMacroNode(Extension& extension, juce::ValueTree node)
+{
+    const auto& root = extension.rootTree;
+    if (!extension.undoManager.isPerformingUndoRedo())
+        node.setProperty(IDs::selected_slot, root[IDs::selected_slot], nullptr);
+
+    if (node.getType() == unassignedType)
+    {
+        sendNodeAdded(extension.pageUpdates, node);
+        return;
+    }
+
+    const auto id = node[idProperty];
+    const auto first = node.getParent().getChildWithProperty(idProperty, id);
+    if (first.isValid() && slotExists(root, first[IDs::selected_slot]))
+        extension.paramLinkManager.addedMacroIds.add(id.toString());
+
+    if (!pageIsApplyingChange(extension))
+        sendNodeAdded(extension.pageUpdates, node);
+}
+
+void setUpAddedNestedNode(Extension& extension, juce::ValueTree node)
+{
+    if (!extension.undoManager.isPerformingUndoRedo())
+        node.setProperty(IDs::theme, node.getParent()[IDs::theme], nullptr);
+    node.setProperty(IDs::selected_slot, extension.rootTree[IDs::selected_slot], nullptr);
+
+    auto knob = extension.paramsTree.getChildWithName(node.getType());
+    if (!knob.isValid())
+        return;
+
+    if (!knob.hasProperty(IDs::X))
+    {
+        if (!pageIsApplyingChange(extension))
+            knob.setProperty(IDs::theme, node[IDs::theme], &extension.undoManager);
+        setNodePositionSnapped(knob, (int)node[IDs::X] + knobOffsetX, (int)node[IDs::Y],
+                               &extension.undoManager);
+    }
+    if (!pageIsApplyingChange(extension))
+        sendNodeAdded(extension.pageUpdates, knob);
+}

@@ -1,0 +1,33 @@
+#include "extension/TreePageMessages.h"
+
+#include "plugin/Identifiers.h"
+#include "webview/PageScript.h"
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+
+juce::String callWithJson(const juce::String& function, juce::DynamicObject* object)
+{
+    const juce::var holder(object);
+    return "window." + function + "(" + scriptStringLiteral(juce::JSON::toString(holder, true)) +
+           ")";
+}
+} // namespace
+
+juce::String rangeMessageScript(const juce::ValueTree& node)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty("id", node[idProperty]);
+    object->setProperty("rangeMin", node[IDs::Min]);
+    object->setProperty("rangeMax", node[IDs::Max]);
+    return callWithJson("setRangeMinMax", object);
+}
+
+juce::String rateMessageScript(const juce::ValueTree& node, const juce::var& rate)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty("id", node[idProperty]);
+    object->setProperty("rate", rate);
+    return callWithJson("setLfoRate", object);
+}

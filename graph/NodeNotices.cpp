@@ -1,0 +1,79 @@
+#include "graph/NodeNotices.h"
+
+#include "plugin/Identifiers.h"
+#include "webview/PageScript.h"
+#include "webview/PageUpdateBatch.h"
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+
+juce::var anchorsOf(const juce::ValueTree& props)
+{
+    juce::Array<juce::var> anchors;
+    for (const auto& child : props)
+    {
+        if (!child.getType().toString().startsWith("Anchor"))
+            continue;
+        auto* anchor = new juce::DynamicObject();
+        anchor->setProperty("x", (double)child["x"]);
+        anchor->setProperty("y", (double)child["y"]);
+        anchor->setProperty("tension", (double)child["tension"]);
+        anchors.add(juce::var(anchor));
+    }
+    return anchors;
+}
+
+// The "type" key and the keys that go with it.
+void addKindKeys(juce::DynamicObject& object, const juce::ValueTree& node)
+{
+    const auto id = node[idProperty].toString();
+    if (id.startsWith("macro"))
+    {
+        object.setProperty("type", "macro");
+        object.setProperty("value", (double)node[IDs::Value]);
+        object.setProperty("color", node[IDs::Color].toString());
+    }
+    else if (id.startsWith("control"))
+    {
+        object.setProperty("type", "control");
+    }
+    else if (id.startsWith("lfo"))
+    {
+        object.setProperty("type", "lfoDrawer");
+        const auto props = node.getChildWithName(IDs::Props);
+        if (props.isValid())
+            object.setProperty("anchors", anchorsOf(props));
+    }
+    else if (id.startsWith("knob"))
+    {
+        object.setProperty("type", "knob");
+        object.setProperty("paramId", node.getType().toString());
+        object.setProperty("value", (double)node[IDs::BaseValue]);
+    }
+}
+} // namespace
+
+juce::String nodeAddedJson(const juce::ValueTree& node)
+{
+    auto* object = new juce::DynamicObject();
+    const juce::var holder(object);
+    object->setProperty("id", node[idProperty].toString());
+    object->setProperty("x", (int)node[IDs::X]);
+    object->setProperty("y", (int)node[IDs::Y]);
+    object->setProperty("label", node[IDs::Text].toString());
+    object->setProperty("theme", node[IDs::theme].toString());
+    addKindKeys(*object, node);
+    return juce::JSON::toString(holder, true);
+}
+
+juce::String nodeAddedScript(const juce::ValueTree& node)
+{
+    return "window.handleNodeAdded && window.handleNodeAdded(" +
+           scriptStringLiteral(nodeAddedJson(node)) + ")";
+}
+
+void sendNodeAdded(PageUpdateBatch& pageUpdates, const juce::ValueTree& node)
+{
+    evaluateInPage(pageUpdates.webView, nodeAddedScript(node));
+}

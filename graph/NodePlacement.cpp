@@ -1,0 +1,34 @@
+#include "graph/NodePlacement.h"
+
+#include "extension/ApplicationSettings.h"
+#include "plugin/Identifiers.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int largeGrid = 200;
+constexpr int smallGrid = 10;
+
+int snapDown(int value, int step)
+{
+    return static_cast<int>(std::floor(static_cast<double>(value) / step)) * step;
+}
+} // namespace
+
+int gridStep()
+{
+    const auto settings = ApplicationSettings::getInstance();
+    const bool small = settings->userSettings != nullptr &&
+                       settings->userSettings->getBoolValue("global.smallGrid", false);
+    return small ? smallGrid : largeGrid;
+}
+
+void setNodePositionSnapped(juce::ValueTree node, int x, int y, juce::UndoManager* undoManager)
+{
+    if (!node.isValid())
+        return;
+    const int step = gridStep();
+    node.setProperty(IDs::X, snapDown(x, step), undoManager);
+    node.setProperty(IDs::Y, snapDown(y, step), undoManager);
+}

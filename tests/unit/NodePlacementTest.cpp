@@ -1,0 +1,71 @@
+#include "extension/ApplicationSettings.h"
+#include "graph/NodePlacement.h"
+#include "plugin/Identifiers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct SmallGrid
+{
+    explicit SmallGrid(const char* stored) : settings(ApplicationSettings::getInstance())
+    {
+        settings->open();
+        if (stored != nullptr)
+            settings->userSettings->setValue("global.smallGrid", stored);
+        else
+            settings->userSettings->removeValue("global.smallGrid");
+    }
+    ~SmallGrid() { settings->userSettings->removeValue("global.smallGrid"); }
+
+    std::shared_ptr<ApplicationSettings> settings;
+};
+} // namespace
+
+TEST(NodePlacement, PositionsSnapDownToTheGridReadAtEveryCall)
+{
+    const struct
+    {
+        const char* setting;
+        int x, y, snappedX, snappedY;
+    } cases[] = {
+        {nullptr, 250, 130, 200, 0}, {nullptr, -1, -1, -200, -200}, {"0", 399, 400, 200, 400},
+        {"0", -200, 199, -200, 0},   {"1", 15, -5, 10, -10},        {"1", 250, 130, 250, 130},
+        {"true", 250, 130, 200, 0}, // not a number: off
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.setting ? c.setting : "absent") << " " << c.x << "," << c.y);
+        SmallGrid grid(c.setting);
+        juce::ValueTree node{"Macro1"};
+        setNodePositionSnapped(node, c.x, c.y, nullptr);
+        EXPECT_EQ((int)node[IDs::X], c.snappedX);
+        EXPECT_EQ((int)node[IDs::Y], c.snappedY);
+    }
+}
+
+TEST(NodePlacement, WritesGoThroughTheUndoManagerXFirstAndAnInvalidNodeIsLeftAlone)
+{
+    SmallGrid grid(nullptr);
+    struct Order : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier& p) override
+        {
+            written.add(p.toString());
+        }
+        juce::StringArray written;
+    } order;
+
+    juce::UndoManager undo;
+    juce::ValueTree node{"Param1"};
+    node.addListener(&order);
+    setNodePositionSnapped(node, 450, 650, &undo);
+    EXPECT_EQ(order.written, juce::StringArray({"X", "Y"}));
+    ASSERT_TRUE(undo.undo());
+    EXPECT_FALSE(node.hasProperty(IDs::X));
+    EXPECT_FALSE(node.hasProperty(IDs::Y));
+
+    setNodePositionSnapped(juce::ValueTree(), 10, 10, &undo); // no crash, nothing to undo
+    EXPECT_FALSE(undo.canUndo());
+}
