@@ -15,4 +15,11 @@ struct ModulationNodeBinding
     double lastTreeValue = 0.0;
     bool automationWriting = false;
     double lastModulatedValue = -1.0;
+
+    // The text REAPER would show for the node's destination at the
+    // normalised `value`: an FX parameter's own formatted text (empty when
+    // REAPER gives none, or when a track FX no longer is the node's effect
+    // or lacks the parameter), a volume in dB with one decimal, a pan as
+    // "C", "50R" or "-50L"; empty for any other node. Message thread.
+    juce::String formatValue(double value) const;
 };
