@@ -1,0 +1,145 @@
+// Knobs follow their track and effect by GUID after a project scan: tracks,
+// items and effects may have moved, so the indices the knob's node works
+// with are found again.
+
+#include "extension/GuidText.h"
+#include "extension/ProjectScan.h"
+#include "modulation/TimerSideUpdateSteps.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+
+#include <unordered_map>
+
+namespace
+{
+// The first index of each track's GUID text: the project's tracks in order,
+// then the master track at the index after the last.
+using TrackIndexByGuid = std::unordered_map<juce::String, int>;
+
+TrackIndexByGuid indexTracksByGuid()
+{
+    TrackIndexByGuid indices;
+    const int count = ReaperApi::CountTracks(nullptr);
+    for (int i = 0; i <= count; ++i)
+    {
+        MediaTrack* track =
+            i == count ? ReaperApi::GetMasterTrack(nullptr) : ReaperApi::GetTrack(nullptr, i);
+        const auto guid = trackGuidHex(track);
+        if (guid.isNotEmpty())
+            indices.emplace(guid, i);
+    }
+    return indices;
+}
+
+void setFxAddress(juce::ValueTree& tree, const ProjectFxInfo& fx, bool onTake)
+{
+    tree.setProperty(IDs::FX, fx.fxIndex, nullptr);
+    if (!onTake)
+        return;
+    tree.setProperty(IDs::Item, fx.itemIndex, nullptr);
+    tree.setProperty(IDs::Take, fx.takeIndex, nullptr);
+}
+
+const ProjectFxInfo* findFx(const std::vector<ProjectFxInfo>& list, const juce::String& guid,
+                            int itemIndex, bool anyItem)
+{
+    for (const auto& fx : list)
+        if (fx.guid == guid && (anyItem || fx.itemIndex == itemIndex))
+            return &fx;
+    return nullptr;
+}
+
+// The effect on track `i` (a track FX, or a take FX of the same item), or a
+// take FX whose item went to another track, which the knob then follows.
+// False when the effect is nowhere.
+bool findEffectAgain(ModulationDestination& d, juce::ValueTree& tree, int i,
+                     const ProjectScan& scan)
+{
+    const auto& guid = d.fxGuid();
+    if (guid.isEmpty())
+        return false;
+    const auto& record = scan[(size_t)i];
+    if (const auto* fx = findFx(record.trackFx, guid, 0, true))
+    {
+        setFxAddress(tree, *fx, false);
+        return true;
+    }
+    if (const auto* fx = findFx(record.takeFx, guid, d.itemIndex, false))
+    {
+        setFxAddress(tree, *fx, true);
+        return true;
+    }
+    if (d.itemIndex < 0)
+        return false;
+    for (size_t m = 0; m < scan.size(); ++m)
+        if ((int)m != i)
+            if (const auto* fx = findFx(scan[m].takeFx, guid, 0, true))
+            {
+                d.setTrackGuid(scan[m].guid);
+                tree.setProperty(IDs::Track, (int)m, nullptr);
+                setFxAddress(tree, *fx, true);
+                return true;
+            }
+    return false;
+}
+
+int intProperty(const juce::ValueTree& tree, const juce::Identifier& name)
+{
+    return (int)tree.getProperty(name, 0);
+}
+
+void readIndicesBack(ModulationDestination& d, const juce::ValueTree& tree)
+{
+    d.trackIndex = intProperty(tree, IDs::Track);
+    d.fxIndex = intProperty(tree, IDs::FX);
+    d.paramIndex = intProperty(tree, IDs::Param);
+    if (tree.hasProperty(IDs::Item))
+        d.itemIndex = intProperty(tree, IDs::Item);
+    if (tree.hasProperty(IDs::Take))
+        d.takeIndex = intProperty(tree, IDs::Take);
+    if (tree.hasProperty(IDs::Sendidx))
+        d.sendIndex = intProperty(tree, IDs::Sendidx);
+}
+
+// False when the knob's track or effect is gone.
+bool reResolveKnob(ModulationNodeBinding& binding, const TrackIndexByGuid& tracks,
+                   const ProjectScan& scan)
+{
+    auto& d = binding.node->destination;
+    auto tree = binding.tree;
+    const auto track = tracks.find(d.trackGuid());
+    if (track == tracks.end())
+        return false;
+    const int i = track->second;
+    tree.setProperty(IDs::Track, i, nullptr);
+    if (d.destKind == DestinationKind::fxParameter && i < (int)scan.size() &&
+        !findEffectAgain(d, tree, i, scan))
+        return false;
+    readIndicesBack(d, tree);
+    return true;
+}
+} // namespace
+
+namespace timer_side_update
+{
+void reResolveDestinations(ParamLinkManager& manager, const std::vector<ProjectTrackInfo>& scan)
+{
+    if (!ReaperApi::bound(ReaperApi::CountTracks, ReaperApi::GetTrack, ReaperApi::GetMasterTrack))
+        return;
+    for (auto* node : manager.nodes)
+        node->active = false;
+
+    const auto tracks = indexTracksByGuid();
+    std::vector<juce::ValueTree> gone;
+    for (auto* binding : manager.bindings)
+        if (binding->node != nullptr && binding->node->type == ModulationNodeType::destination &&
+            !reResolveKnob(*binding, tracks, scan))
+            gone.push_back(binding->tree);
+    // Each removal reaches the tree listener, which asks for a rebuild.
+    for (const auto& tree : gone)
+        manager.paramsTree.removeChild(tree, nullptr);
+
+    for (auto* node : manager.nodes)
+        node->active = true;
+}
+} // namespace timer_side_update

@@ -1,0 +1,39 @@
+#pragma once
+
+// The steps of ParamLinkManager::update, one concern each. Message thread.
+
+#include "modulation/ParamLinkManager.h"
+
+class PageUpdateBatch;
+
+namespace timer_side_update
+{
+// Drops every carrier whose track or effect is gone, from the last to the
+// first, with a console line each; the effect is left alone.
+void purgeStaleCarriers(ParamLinkManager& manager, juce::OwnedArray<ParamLinkJSFX>& carriers);
+
+// After a project scan: finds each knob's track again by its GUID and its
+// effect by the effect's GUID, and rewrites "Track", "FX", "Item" and "Take"
+// and the node's indices. A knob whose track or effect is gone is removed
+// from "Params" without undo. The nodes are inactive meanwhile.
+void reResolveDestinations(ParamLinkManager& manager,
+                           const std::vector<ProjectTrackInfo>& projectScan);
+
+// Every enabled link takes its settings from its entry again.
+void copyLinkSettings(ParamLinkManager& manager);
+
+// One arc per enabled, unbypassed link, under its target's id.
+void addModArcs(const ParamLinkManager& manager, PageUpdateBatch& pageUpdates);
+
+// The queued tree writes, without undo.
+void applyTreeWrites(ParamLinkManager& manager);
+
+// The queued values with their display texts into the batch.
+void addValuePushes(ParamLinkManager& manager, PageUpdateBatch& pageUpdates);
+
+// The queued LFO and envelope property values, sent to the page at once.
+void sendLfoPropPushes(const ParamLinkManager& manager, PageUpdateBatch& pageUpdates);
+
+// The script that hands one property value to the page's editor.
+juce::String lfoPropScript(const LfoPropPush& push);
+} // namespace timer_side_update

@@ -1,0 +1,240 @@
+// The link manager's share of each timer tick against the simulated REAPER:
+// stale carriers, destinations found again after a scan, the rebuild when
+// mapping mode ends, link settings and arcs, and what reaches the page.
+
+#include "GraphFixture.h"
+
+#include "extension/GuidText.h"
+#include "modulation/TimerSideUpdateSteps.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+#include "support/RecordingWebView.h"
+#include "webview/PageUpdateBatch.h"
+
+class TimerSideUpdate : public GraphFixture
+{
+protected:
+    void update()
+    {
+        scan = readProjectScan(sim.currentProject());
+        graph.update(batch, engine, carriers, modulatorNodes, scan);
+    }
+
+    // The arcs in the batch for a node, as (controlId, maxOffset, minOffset).
+    juce::var arcsOf(const juce::ValueTree& target)
+    {
+        return batch.modArcs.contains(idOf(target)) ? batch.modArcs[idOf(target)] : juce::var();
+    }
+
+    ProjectScan scan;
+    PageUpdateBatch batch;
+};
+
+TEST_F(TimerSideUpdate, ACarrierWhoseEffectWasDeletedIsDroppedWithAConsoleLineAndNothingElseGoes)
+{
+    const auto macro = addMacro(1);
+    ASSERT_TRUE(rebuild());
+    ASSERT_EQ(carrierCount(idOf(macro)), 1);
+    ASSERT_EQ(fxCount(slotTrack), 1);
+    ReaperApi::TrackFX_AddByName(slotTrack, "VST3: SimGain", false, -1);
+    ReaperApi::TrackFX_Delete(slotTrack, 0);
+    const auto consoleBefore = sim.console();
+
+    update();
+
+    EXPECT_EQ(sim.console().substr(consoleBefore.size()), "[Quorvel] Purging stale JSFX for " +
+                                                              idOf(macro).toStdString() +
+                                                              " (track/FX no longer exists)\n");
+    EXPECT_TRUE(carriers.isEmpty());
+    EXPECT_EQ(bindingOf(macro)->carrier, nullptr);
+    EXPECT_EQ(fxCount(slotTrack), 1) << "the other effect stays";
+}
+
+TEST_F(TimerSideUpdate, AfterAScanKnobsFollowTheirTrackAndEffectByGuidOrGoWithoutUndo)
+{
+    auto filter = addKnob(1, 0, 1);
+    auto volume = addKnob(2, -1, 2);
+    volume.setProperty(IDs::Track, -1, nullptr); // the master
+    ASSERT_TRUE(rebuild());
+
+    // The host track goes and an effect is put before the filter.
+    ReaperApi::DeleteTrack(hostTrack);
+    ReaperApi::TrackFX_AddByName(synthTrack, "VST3: SimGain", false, -1000);
+    update();
+    EXPECT_FALSE(graph.reResolve) << "nothing asked for it yet";
+    EXPECT_EQ((int)filter[IDs::Track], 2);
+
+    graph.reResolve = true;
+    update();
+    EXPECT_FALSE(graph.reResolve);
+    EXPECT_EQ((int)filter[IDs::Track], 1);
+    EXPECT_EQ((int)filter[IDs::FX], 1);
+    EXPECT_EQ(nodeOf(filter)->destination.trackIndex.get(), 1);
+    EXPECT_EQ(nodeOf(filter)->destination.fxIndex.get(), 1);
+    EXPECT_EQ((int)volume[IDs::Track], 2) << "the master: one past the last track";
+    for (auto* node : graph.nodes)
+        EXPECT_TRUE(node->active.get());
+
+    // The filter's track goes: the knob goes too.
+    ReaperApi::DeleteTrack(synthTrack);
+    graph.reResolve = true;
+    update();
+    EXPECT_FALSE(filter.getParent().isValid());
+    EXPECT_TRUE(volume.getParent().isValid());
+}
+
+TEST_F(TimerSideUpdate, AKnobOnATakeEffectFollowsTheItemToAnotherTrack)
+{
+    MediaItem* item = sim.addItem(synthTrack);
+    sim.addTakeFx(sim.addTake(item, "Take"), "VST3: SimGain");
+    auto knob = addKnob(1, 0, 0);
+    knob.setProperty(IDs::Item, 0, nullptr);
+    knob.setProperty(IDs::Take, 0, nullptr);
+    ASSERT_TRUE(rebuild());
+    auto& destination = nodeOf(knob)->destination;
+    ASSERT_EQ(destination.trackGuid(), trackGuidHex(synthTrack));
+
+    // As if the item had been on the host track and moved to the synth.
+    destination.setTrackGuid(trackGuidHex(hostTrack));
+    graph.reResolve = true;
+    update();
+
+    ASSERT_TRUE(knob.getParent().isValid());
+    EXPECT_EQ(destination.trackGuid(), trackGuidHex(synthTrack));
+    EXPECT_EQ((int)knob[IDs::Track], 2);
+    EXPECT_EQ((int)knob[IDs::FX], 0);
+    EXPECT_EQ((int)knob[IDs::Item], 0);
+    EXPECT_EQ((int)knob[IDs::Take], 0);
+    EXPECT_EQ(destination.trackIndex.get(), 2);
+}
+
+TEST_F(TimerSideUpdate, TheEndOfMappingModeRebuildsInTheSameUpdateItsStartDoesNot)
+{
+    ASSERT_TRUE(rebuild());
+    auto addKnobQuietly = [this](int number)
+    {
+        auto knob = addKnob(number, 0, number);
+        graph.needsRebuild = false;
+        return knob;
+    };
+
+    const auto first = addKnobQuietly(1);
+    graph.mappingNodeId = "macro-1";
+    update();
+    EXPECT_EQ(nodeOf(first), nullptr) << "starting mapping mode rebuilds nothing";
+
+    graph.mappingNodeId = {};
+    update();
+    EXPECT_NE(nodeOf(first), nullptr);
+
+    const auto second = addKnobQuietly(2);
+    update();
+    EXPECT_EQ(nodeOf(second), nullptr) << "ended once";
+}
+
+TEST_F(TimerSideUpdate, LinkSettingsAreReadEveryTickAndEachLinkDrawsOneArc)
+{
+    const auto knob = addKnob(1, 0, 1);
+    auto first = addMacro(1);
+    auto second = addMacro(2);
+    auto entry = addEntry(first, knob, 0.4);
+    auto other = addEntry(second, knob, 0.3);
+    ASSERT_TRUE(rebuild());
+
+    const struct
+    {
+        bool bipolar, direction, bypass;
+        double maxOffset, minOffset;
+        int arcs;
+    } cases[] = {
+        {false, false, false, 0.4, 0.0, 2}, {false, true, false, -0.4, -0.0, 2},
+        {true, false, false, 0.2, -0.2, 2}, {true, true, false, -0.2, 0.2, 2},
+        {false, false, true, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bipolar << c.direction << c.bypass);
+        entry.setProperty(IDs::Bipolar, c.bipolar, nullptr);
+        entry.setProperty(IDs::Direction, c.direction, nullptr);
+        entry.setProperty(IDs::Bypass, c.bypass, nullptr);
+        batch.modArcs.clear();
+        update();
+
+        const auto arcs = arcsOf(knob);
+        ASSERT_EQ(arcs.size(), c.arcs);
+        if (c.bypass)
+        {
+            EXPECT_EQ(arcs[0]["controlId"].toString(), idOf(other));
+            continue;
+        }
+        // In link order: the links toward the knob, as the graph holds them.
+        const int firstIndex =
+            graph.linkTrees.indexOf(entry) < graph.linkTrees.indexOf(other) ? 0 : 1;
+        const auto arc = arcs[firstIndex];
+        EXPECT_EQ(arc["controlId"].toString(), idOf(entry));
+        EXPECT_NEAR((double)arc["maxOffset"], c.maxOffset, 1e-12);
+        EXPECT_NEAR((double)arc["minOffset"], c.minOffset, 1e-12);
+        EXPECT_EQ(juce::JSON::toString(arc, true).upToFirstOccurrenceOf(",", false, false),
+                  "{\"controlId\": \"" + idOf(entry) + "\"");
+    }
+
+    // A depth edit reaches the link without a rebuild; a disabled link
+    // neither reads its entry nor draws.
+    auto* link = graph.links[graph.linkTrees.indexOf(entry)];
+    entry.setProperty(IDs::Bypass, false, nullptr);
+    entry.setProperty(IDs::ModDepth, 0.8, nullptr);
+    entry.setProperty(IDs::Skew, 0.2, nullptr);
+    update();
+    EXPECT_FLOAT_EQ(link->depth.get(), 0.8f);
+    EXPECT_FLOAT_EQ(link->skew.get(), 0.2f);
+    link->enabled = false;
+    entry.setProperty(IDs::ModDepth, 0.1, nullptr);
+    batch.modArcs.clear();
+    update();
+    EXPECT_FLOAT_EQ(link->depth.get(), 0.8f);
+    EXPECT_EQ(arcsOf(knob).size(), 1);
+}
+
+TEST_F(TimerSideUpdate, ValuesReachTheBatchWithTheirTextsAndUnknownIdsWithTheValueAlone)
+{
+    const auto knob = addKnob(1, 0, 1);
+    ASSERT_TRUE(rebuild());
+    graph.valuePushes = {{idOf(knob), 0.5, 0.75, {}},
+                         {"knob-unknown", 0.2, 0.6, {}},
+                         {"macro-plain", 0.3, -1.0, {}}};
+
+    timer_side_update::addValuePushes(graph, batch);
+
+    EXPECT_DOUBLE_EQ(batch.values[idOf(knob)], 0.5);
+    EXPECT_EQ(batch.displayValues[idOf(knob)], "0.50");
+    EXPECT_DOUBLE_EQ(batch.modDepths[idOf(knob)], 0.25);
+    EXPECT_EQ(batch.modulatedDisplayValues[idOf(knob)], "0.75");
+    EXPECT_EQ(graph.valuePushes[0].text, "0.50");
+
+    EXPECT_DOUBLE_EQ(batch.values["knob-unknown"], 0.2);
+    EXPECT_NEAR(batch.modDepths["knob-unknown"], 0.4, 1e-12);
+    EXPECT_FALSE(batch.displayValues.contains("knob-unknown"));
+    EXPECT_FALSE(batch.modulatedDisplayValues.contains("knob-unknown"));
+
+    EXPECT_DOUBLE_EQ(batch.values["macro-plain"], 0.3);
+    EXPECT_FALSE(batch.modDepths.contains("macro-plain"));
+}
+
+TEST_F(TimerSideUpdate, TreeWritesAreMadeAndPropertyPushesGoOnlyToAnOpenPage)
+{
+    const auto macro = addMacro(1);
+    graph.treeWrites = {{macro, IDs::Value, 0.7}};
+    timer_side_update::applyTreeWrites(graph);
+    EXPECT_DOUBLE_EQ((double)macro[IDs::Value], 0.7);
+
+    graph.lfoPropPushes = {{"lfo-1", "freeRate", 0.25, {}, false},
+                           {"lfo-1", "rate", 0.0, "1/4", true}};
+    timer_side_update::sendLfoPropPushes(graph, batch);
+    RecordingWebView page;
+    batch.webView = &page;
+    timer_side_update::sendLfoPropPushes(graph, batch);
+    ASSERT_EQ(page.scripts.size(), 2);
+    EXPECT_TRUE(page.scripts[0].startsWith("window.handleLfoPropUpdate('")) << page.scripts[0];
+    EXPECT_TRUE(page.scripts[0].endsWith(":0.250000}')")) << page.scripts[0];
+    EXPECT_TRUE(page.scripts[1].contains("1/4")) << page.scripts[1];
+}
