@@ -1,10 +1,23 @@
 #include "webview/PageScript.h"
 
+#include <string>
+
 namespace
 {
-void appendUnicodeEscape(juce::String& out, juce::juce_wchar c)
+// The literal is built as UTF-8 bytes: appending to a juce::String measures
+// the whole string each time, which made long batches quadratic.
+void appendUnicodeEscape(std::string& out, juce::juce_wchar c)
 {
-    out << "\\u" << juce::String::toHexString((int)c).paddedLeft('0', 4);
+    out += "\\u";
+    out += juce::String::toHexString((int)c).paddedLeft('0', 4).toStdString();
+}
+
+void appendCharacter(std::string& out, juce::juce_wchar c)
+{
+    char bytes[8] = {};
+    juce::CharPointer_UTF8 writer(bytes);
+    writer.write(c);
+    out.append(bytes, juce::CharPointer_UTF8::getBytesRequiredFor(c));
 }
 
 // The escape for one character, or an empty text when it stands as it is.
@@ -43,25 +56,25 @@ bool needsUnicodeEscape(juce::juce_wchar c)
 
 juce::String scriptStringLiteral(const juce::String& text)
 {
-    juce::String out;
-    out.preallocateBytes(text.getNumBytesAsUTF8() + 16);
-    out << '\'';
+    std::string out;
+    out.reserve(text.getNumBytesAsUTF8() + 16);
+    out += '\'';
 
     juce::juce_wchar previous = 0;
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (const auto* escape = shortEscapeFor(c); *escape != 0)
-            out << escape;
+            out += escape;
         else if (needsUnicodeEscape(c))
             appendUnicodeEscape(out, c);
         else if (c == '/' && previous == '<')
-            out << "\\/"; // "</script" can never close an enclosing script block
+            out += "\\/"; // "</script" can never close an enclosing script block
         else
-            out += c;
+            appendCharacter(out, c);
         previous = c;
     }
 
-    out << '\'';
-    return out;
+    out += '\'';
+    return juce::String::fromUTF8(out.data(), (int)out.size());
 }
