@@ -238,3 +238,21 @@ TEST_F(TimerSideUpdate, TreeWritesAreMadeAndPropertyPushesGoOnlyToAnOpenPage)
     EXPECT_TRUE(page.scripts[0].endsWith(":0.250000}')")) << page.scripts[0];
     EXPECT_TRUE(page.scripts[1].contains("1/4")) << page.scripts[1];
 }
+
+TEST_F(TimerSideUpdate, OneUpdateHandsTheBatchAKnobsValueTextsDepthAndArc)
+{
+    const auto knob = addKnob(1, 0, 1, 0.3);
+    auto macro = addMacro(1);
+    addEntry(macro, knob, 0.4);
+    ASSERT_TRUE(rebuild());
+    nodeOf(knob)->total = 0.7; // as the audio pass left it
+
+    update();
+
+    const auto id = idOf(knob);
+    EXPECT_DOUBLE_EQ(batch.values[id], 0.3);
+    EXPECT_EQ(batch.displayValues[id], "0.30");
+    EXPECT_NEAR(batch.modDepths[id], 0.4, 1e-12);
+    EXPECT_EQ(batch.modulatedDisplayValues[id], "0.70");
+    EXPECT_EQ(arcsOf(knob).size(), 1);
+}
