@@ -1,0 +1,49 @@
+#pragma once
+
+// The message thread's side of the stress run: every round one change to the
+// instance (modulators and knobs added, linked and removed, curves, morph
+// snapshots and envelope stages edited, the state saved and restored), then a
+// timer tick and a graph rebuild, as REAPER's timer would run them.
+
+#include "StressProject.h"
+
+#include <chrono>
+#include <random>
+
+struct ChurnCounts
+{
+    long rounds = 0;
+    long rebuilds = 0;
+    long restores = 0;
+    long curveEdits = 0;
+    long removals = 0;
+};
+
+class MessageThreadChurn
+{
+public:
+    explicit MessageThreadChurn(StressProject& project) : project(project) {}
+
+    // Rounds until `duration` has passed; then rebuilds until the graph is
+    // up to date.
+    ChurnCounts run(std::chrono::milliseconds duration);
+
+private:
+    void round(int number);
+    void addLinkedModulator();
+    void removeSource();
+    void addOrRemoveKnob();
+    void editCurve();
+    void editMorphSnapshots();
+    void editEnvelopeStage();
+    void saveOrRestore(int number);
+
+    juce::ValueTree pick(const juce::ValueTree& parent);
+    ModulatorNode* pickModulatorNode();
+    float unit() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
+
+    StressProject& project;
+    std::mt19937 random{20};
+    juce::MemoryBlock savedState;
+    ChurnCounts counts;
+};

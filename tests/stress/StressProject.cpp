@@ -1,0 +1,152 @@
+#include "StressProject.h"
+
+#include "extension/GuidText.h"
+#include "modulation/GraphTreeNames.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+
+namespace
+{
+constexpr int synthTrackIndex = 2;
+
+juce::ValueTree slotOf(Extension& extension)
+{
+    return extension.rootTree.getChildWithName(IDs::Slots).getChild(0);
+}
+} // namespace
+
+StressProject::StressProject()
+{
+    sim.setProjectPath(sim.currentProject(), resource.path() + "/Stress.RPP");
+    sim.addTrack("Host");
+    slotTrack = sim.addTrack("Slot 1");
+    synth = sim.addTrack("Synth");
+    bus = sim.addTrack("Bus");
+
+    services.getApi = [this](const char* name) { return sim.getReaperApi(name); };
+    context = std::make_unique<vst3host::HostContext>(&services);
+    processor = std::make_unique<AudioPluginAudioProcessor>();
+    processor->setIHostApplication(context.get());
+
+    ReaperApi::TrackFX_AddByName(synth, "VST3: SimFilter", false, -1);
+    ReaperApi::CreateTrackSend(synth, bus);
+    sim.addTakeFx(sim.addTake(sim.addItem(synth), "take"), "SimGain");
+    slotOf(extension()).setProperty("TrackGUID", trackGuidHex(slotTrack), nullptr);
+    extension().scanProject();
+}
+
+// The carriers stay in the project as the instance goes.
+StressProject::~StressProject()
+{
+    processor.reset();
+}
+
+juce::ValueTree
+StressProject::addKnob(std::initializer_list<std::pair<juce::Identifier, juce::var>> props)
+{
+    juce::ValueTree knob("Param" + juce::String(++knobs));
+    knob.setProperty(GraphTreeNames::id, "knob-" + juce::Uuid().toString(), nullptr);
+    knob.setProperty(IDs::BaseValue, 0.3, nullptr);
+    for (const auto& [name, value] : props)
+        knob.setProperty(name, value, nullptr);
+    extension().paramsTree.appendChild(knob, nullptr);
+    graph().addedParamIds.add(GraphTreeNames::idOf(knob));
+    graph().needsRebuild = true;
+    return knob;
+}
+
+juce::ValueTree StressProject::addFxKnob(int param)
+{
+    return addKnob({{IDs::Track, synthTrackIndex}, {IDs::FX, 0}, {IDs::Param, param}});
+}
+
+juce::ValueTree StressProject::addTakeKnob(int param)
+{
+    return addKnob({{IDs::Track, synthTrackIndex},
+                    {IDs::FX, 0},
+                    {IDs::Param, param},
+                    {IDs::Item, 0},
+                    {IDs::Take, 0}});
+}
+
+juce::ValueTree StressProject::addTrackKnob(int volPanParam, bool onSend, bool onMaster)
+{
+    auto knob = addKnob(
+        {{IDs::Track, onMaster ? -1 : synthTrackIndex}, {IDs::FX, -1}, {IDs::Param, volPanParam}});
+    if (onSend)
+        knob.setProperty(IDs::Sendidx, 0, nullptr);
+    return knob;
+}
+
+juce::ValueTree StressProject::addSource(const juce::String& type, const juce::String& prefix)
+{
+    juce::ValueTree source(type);
+    source.setProperty(GraphTreeNames::id, prefix + juce::Uuid().toString(), nullptr);
+    source.setProperty(IDs::selected_slot, slotOf(extension())[GraphTreeNames::id], nullptr);
+    source.setProperty(IDs::Value, 0.4, nullptr);
+    extension().macrosTree.appendChild(source, nullptr);
+    graph().addedMacroIds.add(GraphTreeNames::idOf(source));
+    graph().needsRebuild = true;
+    return source;
+}
+
+juce::ValueTree StressProject::addMacro(double value)
+{
+    auto macro = addSource("Macro" + juce::String(++sources), "macro-");
+    macro.setProperty(IDs::Value, value, nullptr);
+    return macro;
+}
+
+juce::ValueTree StressProject::addModulator(bool envelope, bool synced)
+{
+    juce::ValueTree props(IDs::Props);
+    props.setProperty(IDs::nodeMode, envelope ? "ENV" : "LFO", nullptr);
+    props.setProperty(IDs::mode, synced ? "Sync" : "Free", nullptr);
+    props.setProperty(IDs::freeRate, 0.8, nullptr);
+    props.setProperty(IDs::rate, "1/16", nullptr);
+    const float points[][2] = {
+        {0.0f, 0.0f}, {0.2f, 1.0f}, {0.4f, 0.6f}, {0.6f, 0.6f}, {1.0f, 0.0f}};
+    int number = 0;
+    for (const auto& [x, y] : points)
+    {
+        juce::ValueTree anchor(IDs::Anchor.toString() + juce::String(++number));
+        anchor.setProperty("x", x, nullptr);
+        anchor.setProperty("y", y, nullptr);
+        anchor.setProperty("tension", 0.5, nullptr);
+        props.appendChild(anchor, nullptr);
+    }
+    // The node reads its Props when the rebuild makes it.
+    auto node = addSource("LFO" + juce::String(++sources), "lfo-");
+    node.appendChild(props, nullptr);
+    return node;
+}
+
+void StressProject::linkTo(juce::ValueTree source, const juce::ValueTree& target, double depth,
+                           bool bipolar)
+{
+    juce::ValueTree entry(target.getType());
+    entry.setProperty(GraphTreeNames::id, "control-" + juce::Uuid().toString(), nullptr);
+    entry.setProperty(IDs::ModDepth, depth, nullptr);
+    entry.setProperty(IDs::Bipolar, bipolar, nullptr);
+    source.appendChild(entry, nullptr);
+}
+
+void StressProject::remove(const juce::ValueTree& node)
+{
+    auto parent = node.getParent();
+    const auto id = GraphTreeNames::idOf(node);
+    parent.removeChild(node, nullptr);
+    if (parent == extension().paramsTree)
+        graph().removedParamIds.add(id);
+    else
+        graph().pendingCarrierDeletions.insert(id);
+    graph().needsRebuild = true;
+}
+
+bool StressProject::rebuild()
+{
+    auto& ext = extension();
+    ext.paramLinkManager.rebuild(ext.modulationEngine, ext.carriers, ext.modulatorNodes,
+                                 ext.projectScan);
+    return !ext.paramLinkManager.needsRebuild;
+}
