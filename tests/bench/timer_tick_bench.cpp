@@ -1,0 +1,204 @@
+// Cost of one timer tick of a running instance (Extension::timerTick, every
+// step of it) in a project of 100 tracks: the host track, 8 slot tracks and
+// 91 tracks with a filter; 32 carriers (macros, LFOs and envelopes, four per
+// slot), 256 knobs on the filters' parameters, each linked once, and an open
+// page that records what it is sent. One audio block runs between ticks,
+// untimed, so that every tick has moved values to report. Figures only:
+//
+// tick_fraction_of_goal  one tick over the 1 ms it should stay under
+// tick_per_reference     one tick over one pass of the reference loop
+//                        (ReferenceLoop.h), measured in the same run
+//
+// e.g. build/tests/bench/timer_tick_bench
+
+#include "ReferenceLoop.h"
+
+#include "extension/Extension.h"
+#include "extension/GuidText.h"
+#include "modulation/GraphTreeNames.h"
+#include "platform/reaper/SimulatedReaper.h"
+#include "platform/vst3host/HostContext.h"
+#include "plugin/Identifiers.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/ReaperApi.h"
+#include "tests/host/support/TemporaryFolder.h"
+#include "tests/support/RecordingWebView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int slotCount = 8;
+constexpr int effectTrackCount = 91; // 100 with the host and slot tracks
+constexpr int carrierCount = 32;
+constexpr int knobCount = 256;
+constexpr int paramsPerFilter = 3;
+constexpr int hostedId = 1;
+constexpr double tickGoalSeconds = 0.001;
+
+class TickProject
+{
+public:
+    TickProject()
+    {
+        sim.setProjectPath(sim.currentProject(), resource.path() + "/Tick Bench.RPP");
+        sim.addHostedFx(sim.addTrack("Host"), "VST3: Ferrulo (Quorvel)", hostedId);
+        for (int t = 0; t < effectTrackCount; ++t)
+            sim.addTrack("Track " + std::to_string(t + 1));
+        services.getApi = [this](const char* name) { return sim.getReaperApi(name); };
+        services.getParent = [this](vst3host::uint32 what)
+        { return sim.hostedFxParent(hostedId, what); };
+        context = std::make_unique<vst3host::HostContext>(&services);
+        processor = std::make_unique<AudioPluginAudioProcessor>();
+        processor->setIHostApplication(context.get());
+        for (int t = 1; t <= effectTrackCount; ++t)
+            ReaperApi::TrackFX_AddByName(ReaperApi::GetTrack(nullptr, t), "VST3: SimFilter", false,
+                                         -1);
+        addSlots();
+        addSourcesAndKnobs();
+        extension().pageUpdates.webView = &page;
+        processor->setRateAndBufferSizeDetails(48000.0, 512);
+        processor->prepareToPlay(48000.0, 512);
+    }
+
+    ~TickProject() { extension().pageUpdates.webView = nullptr; }
+
+    Extension& extension() { return processor->getExtension(); }
+
+    // One audio block on this thread, then the recorded scripts dropped.
+    void betweenTicks()
+    {
+        processor->processBlock(buffer, midi);
+        page.scripts.clearQuick();
+    }
+
+    int carriers() { return extension().carriers.size(); }
+    int trackCount() { return ReaperApi::CountTracks(nullptr); }
+    int graphNodes() { return extension().paramLinkManager.nodes.size(); }
+
+private:
+    void addSlots()
+    {
+        auto& ext = extension();
+        while (ext.rootTree.getChildWithName(IDs::Slots).getNumChildren() < slotCount)
+            ext.createSlot();
+        ext.ensureSlotTracks();
+        ext.syncSlotTrackOrder();
+    }
+
+    std::vector<int> effectTracks()
+    {
+        std::vector<int> indexes;
+        for (int t = 0; t < trackCount(); ++t)
+        {
+            char name[64] = {};
+            ReaperApi::GetTrackName(ReaperApi::GetTrack(nullptr, t), name, sizeof name);
+            if (std::string(name).rfind("Track ", 0) == 0)
+                indexes.push_back(t);
+        }
+        return indexes;
+    }
+
+    void addSourcesAndKnobs()
+    {
+        auto& ext = extension();
+        auto& graph = ext.paramLinkManager;
+        const auto slots = ext.rootTree.getChildWithName(IDs::Slots);
+        std::vector<juce::ValueTree> sources;
+        for (int s = 0; s < carrierCount; ++s)
+        {
+            const bool macro = s % 2 == 0;
+            juce::ValueTree source((macro ? "Macro" : "LFO") + juce::String(s + 1));
+            source.setProperty(GraphTreeNames::id,
+                               (macro ? "macro-" : "lfo-") + juce::Uuid().toString(), nullptr);
+            source.setProperty(IDs::selected_slot,
+                               slots.getChild(s % slotCount)[GraphTreeNames::id], nullptr);
+            source.setProperty(IDs::Value, 0.5, nullptr);
+            if (!macro)
+                source.appendChild(modulatorProps(s % 8 == 7), nullptr);
+            ext.macrosTree.appendChild(source, nullptr);
+            graph.addedMacroIds.add(GraphTreeNames::idOf(source));
+            sources.push_back(source);
+        }
+        const auto tracks = effectTracks();
+        for (int k = 0; k < knobCount; ++k)
+        {
+            juce::ValueTree knob("Param" + juce::String(k + 1));
+            knob.setProperty(GraphTreeNames::id, "knob-" + juce::Uuid().toString(), nullptr);
+            knob.setProperty(IDs::Track, tracks[(std::size_t)k % tracks.size()], nullptr);
+            knob.setProperty(IDs::FX, 0, nullptr);
+            knob.setProperty(IDs::Param, (k / (int)tracks.size()) % paramsPerFilter, nullptr);
+            knob.setProperty(IDs::BaseValue, 0.4, nullptr);
+            ext.paramsTree.appendChild(knob, nullptr);
+            graph.addedParamIds.add(GraphTreeNames::idOf(knob));
+            juce::ValueTree entry(knob.getType());
+            entry.setProperty(GraphTreeNames::id, "control-" + juce::Uuid().toString(), nullptr);
+            entry.setProperty(IDs::ModDepth, 0.3, nullptr);
+            sources[(std::size_t)k % sources.size()].appendChild(entry, nullptr);
+        }
+        graph.setTree(ext.rootTree);
+        ext.scanProject();
+        graph.rebuild(ext.modulationEngine, ext.carriers, ext.modulatorNodes, ext.projectScan);
+    }
+
+    static juce::ValueTree modulatorProps(bool envelope)
+    {
+        juce::ValueTree props(IDs::Props);
+        props.setProperty(IDs::nodeMode, envelope ? "ENV" : "LFO", nullptr);
+        props.setProperty(IDs::mode, "Free", nullptr);
+        props.setProperty(IDs::freeRate, 0.7, nullptr);
+        for (int a = 0; a < 5; ++a)
+        {
+            juce::ValueTree anchor(IDs::Anchor.toString() + juce::String(a + 1));
+            anchor.setProperty("x", a / 4.0, nullptr);
+            anchor.setProperty("y", a % 2, nullptr);
+            anchor.setProperty("tension", 0.5, nullptr);
+            props.appendChild(anchor, nullptr);
+        }
+        return props;
+    }
+
+    TemporaryFolder resource;
+    simreaper::SimulatedReaper sim{resource.path()};
+    vst3host::ReaperServices services;
+    std::unique_ptr<vst3host::HostContext> context;
+    std::unique_ptr<AudioPluginAudioProcessor> processor;
+    RecordingWebView page;
+    juce::AudioBuffer<float> buffer{2, 512};
+    juce::MidiBuffer midi;
+};
+
+void BM_TimerTick(benchmark::State& run)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TickProject project;
+    auto& extension = project.extension();
+    for (auto _ : run)
+    {
+        run.PauseTiming();
+        project.betweenTicks();
+        run.ResumeTiming();
+        extension.timerTick();
+    }
+
+    const auto tickOnce = [&]
+    {
+        project.betweenTicks();
+        extension.timerTick();
+    };
+    const auto blockOnly = [&] { project.betweenTicks(); };
+    const double tick = bench_reference::secondsPerCall(tickOnce, 200) -
+                        bench_reference::secondsPerCall(blockOnly, 200);
+    const double reference = bench_reference::referenceSeconds();
+    run.counters["tracks"] = project.trackCount();
+    run.counters["carriers"] = project.carriers();
+    run.counters["graph_nodes"] = project.graphNodes();
+    run.counters["tick_fraction_of_goal"] = tick / tickGoalSeconds;
+    run.counters["tick_per_reference"] = tick / reference;
+}
+BENCHMARK(BM_TimerTick)->Unit(benchmark::kMicrosecond);
+} // namespace
