@@ -65,6 +65,14 @@ void WebView::reactReady(const juce::var& payload)
     juce::ignoreUnused(payload);
 }
 
+void WebView::fullRefresh(const juce::String& reason)
+{
+    juce::ignoreUnused(reason);
+    extension->scanProject();
+    extension->ensureSlotTracks();
+    extension->checkForUpdate();
+}
+
 juce::String WebView::getPageAddress() const
 {
     return browser.getPageAddress();

@@ -32,6 +32,11 @@ public:
     // The page has mounted and announced itself ("REACT_READY").
     virtual void reactReady(const juce::var& payload);
 
+    // Brings the page and the project side up to date: rescans the project,
+    // creates missing slot tracks and starts an update check. The reason is
+    // not used. Virtual so that tests can observe refreshes.
+    virtual void fullRefresh(const juce::String& reason);
+
     // The address at which the page is served (the loopback bridge's).
     juce::String getPageAddress() const;
 

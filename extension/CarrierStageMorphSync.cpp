@@ -1,0 +1,107 @@
+// The second and third passes of the slider synchronisation: envelope stage
+// values and LFO morph positions.
+
+#include "extension/CarrierSliderAccess.h"
+#include "extension/CarrierSliderSync.h"
+#include "extension/CarrierSyncRules.h"
+#include "extension/Extension.h"
+#include "extension/ModulatorLookup.h"
+#include "graph/EnvelopeAnchorsMessage.h"
+#include "graph/LfoPropMessages.h"
+#include "modulation/CarrierSliders.h"
+
+namespace
+{
+constexpr int stageCount = 6;
+
+float stageValueOf(const ModulatorNode& node, int stage)
+{
+    const float values[stageCount] = {node.envDelay, node.envAttack,  node.envHold,
+                                      node.envDecay, node.envSustain, node.envRelease};
+    return values[stage];
+}
+
+// True when the slider moved the stage.
+bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderAccess& sliders,
+               int automationMode, int k)
+{
+    const int param = CarrierParam::envFirstStageValue + k;
+    auto& exchanged = carrier.stageValues[(size_t)k];
+    const double s = sliders.read(param, exchanged);
+    const double m = stageValueOf(node, k);
+    SliderSituation situation;
+    situation.automationMode = automationMode;
+    situation.touched = carrier.touched;
+    situation.sliderChanged = changedBeyondThreshold(s, exchanged);
+    situation.modelChanged = changedBeyondThreshold(m, exchanged);
+    situation.controllerLearned =
+        situation.modelChanged && sliders.controllerAssigned(CarrierParam::envFirstStageCc + 2 * k);
+    switch (stageSync(situation, carrier.latched))
+    {
+    case SliderSync::modelToSlider:
+        exchanged = m;
+        sliders.write(param, m);
+        return false;
+    case SliderSync::sliderToModel:
+        exchanged = s;
+        node.setEnvelopeStage(k, static_cast<float>(s));
+        return true;
+    case SliderSync::none:
+        break;
+    }
+    return false;
+}
+
+void syncMorph(Extension& extension, ParamLinkJSFX& carrier, const ModulatorNode& node)
+{
+    const CarrierSliderAccess sliders(carrier);
+    const double s = sliders.read(CarrierParam::morph, carrier.lastMorph);
+    const double m = node.morphValue;
+    SliderSituation situation;
+    situation.automationMode = sliders.automationMode();
+    situation.touched = carrier.touched;
+    situation.sliderChanged = changedBeyondThreshold(s, carrier.lastMorph);
+    situation.modelChanged = changedBeyondThreshold(m, carrier.lastMorph);
+    switch (morphSync(situation, carrier.latched))
+    {
+    case SliderSync::modelToSlider:
+        carrier.lastMorph = m;
+        sliders.write(CarrierParam::morph, m);
+        break;
+    case SliderSync::sliderToModel:
+        carrier.lastMorph = s;
+        sendMorphValue(extension, carrier.nodeId, s);
+        break;
+    case SliderSync::none:
+        break;
+    }
+}
+} // namespace
+
+void syncEnvelopeStageSliders(Extension& extension)
+{
+    for (auto* carrier : extension.carriers)
+    {
+        if (!carrier->isLfo || !carrier->isEnv)
+            continue;
+        auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
+        if (node == nullptr)
+            continue;
+        const CarrierSliderAccess sliders(*carrier);
+        const int mode = sliders.automationMode();
+        bool changed = false;
+        for (int k = 0; k < stageCount; ++k)
+            changed = syncStage(*carrier, *node, sliders, mode, k) || changed;
+        if (changed)
+            sendEnvAnchors(extension, node->id, node->anchors);
+    }
+}
+
+void syncMorphSliders(Extension& extension)
+{
+    for (auto* carrier : extension.carriers)
+        if (carrier->isLfo && !carrier->isEnv)
+            if (const auto* node =
+                    firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId))
+                syncMorph(extension, *carrier, *node);
+}

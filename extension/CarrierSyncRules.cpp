@@ -1,0 +1,90 @@
+#include "extension/CarrierSyncRules.h"
+
+namespace
+{
+enum class ModeKind
+{
+    read,
+    touch,
+    write,
+    latch,
+};
+
+ModeKind kindOf(int automationMode)
+{
+    switch (automationMode)
+    {
+    case 2:
+        return ModeKind::touch;
+    case 3:
+        return ModeKind::write;
+    case 4:
+    case 5:
+        return ModeKind::latch;
+    default:
+        return ModeKind::read;
+    }
+}
+
+SliderSync sliderWhenChanged(const SliderSituation& s)
+{
+    return s.sliderChanged ? SliderSync::sliderToModel : SliderSync::none;
+}
+
+SliderSync readModeSync(const SliderSituation& s)
+{
+    if (s.sliderChanged)
+        return SliderSync::sliderToModel;
+    return s.modelChanged ? SliderSync::modelToSlider : SliderSync::none;
+}
+} // namespace
+
+namespace
+{
+// The value and stage sliders: a gesture writes in touch mode; whether it
+// also latches is the caller's.
+SliderSync settingSync(const SliderSituation& s, bool& latched, bool gestureLatches)
+{
+    const bool controllerMoved = s.modelChanged && s.controllerLearned;
+    switch (kindOf(s.automationMode))
+    {
+    case ModeKind::write:
+        return SliderSync::modelToSlider;
+    case ModeKind::touch:
+        return s.touched || controllerMoved ? SliderSync::modelToSlider : sliderWhenChanged(s);
+    case ModeKind::latch:
+        latched = latched || (gestureLatches && s.touched) || controllerMoved;
+        return latched ? SliderSync::modelToSlider : sliderWhenChanged(s);
+    case ModeKind::read:
+        break;
+    }
+    return readModeSync(s);
+}
+} // namespace
+
+SliderSync freeRateSync(const SliderSituation& s, bool& latched)
+{
+    return settingSync(s, latched, true);
+}
+
+SliderSync stageSync(const SliderSituation& s, bool& latched)
+{
+    return settingSync(s, latched, false);
+}
+
+SliderSync morphSync(const SliderSituation& s, bool& latched)
+{
+    switch (kindOf(s.automationMode))
+    {
+    case ModeKind::write:
+        return SliderSync::modelToSlider;
+    case ModeKind::touch:
+        return s.touched || s.modelChanged ? SliderSync::modelToSlider : sliderWhenChanged(s);
+    case ModeKind::latch:
+        latched = latched || s.modelChanged;
+        return latched ? SliderSync::modelToSlider : sliderWhenChanged(s);
+    case ModeKind::read:
+        break;
+    }
+    return readModeSync(s);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class Extension;
+
+// Tells the page's editor one property value of an LFO or envelope through
+// handleLfoPropUpdate; nothing while the editor is closed. Nothing on the
+// native side changes.
+
+// The morph position, printed with 6 decimals.
+void sendMorphValue(Extension& extension, const juce::String& nodeId, double value);
+
+// A division name for the "rate" property, as text.
+void sendRateDivision(Extension& extension, const juce::String& nodeId,
+                      const juce::String& division);

@@ -1,0 +1,294 @@
+// LFO and envelope carriers' sliders and the native model following each
+// other on the timer tick: which side wins in each automation mode, the
+// learned controllers, and note gates reaching the runtime.
+
+#include "CarrierInstance.h"
+
+#include "extension/CarrierSliderSync.h"
+#include "modulation/CarrierSliders.h"
+
+#include <vector>
+
+namespace
+{
+const juce::Identifier midiCc{"MidiCC"};
+constexpr int attack = 1;
+constexpr int attackValue = CarrierParam::envFirstStageValue + attack;
+constexpr int attackCc = CarrierParam::envFirstStageCc + 2 * attack;
+
+enum Winner
+{
+    neither,
+    sliderWins,
+    modelWins,
+};
+} // namespace
+
+class CarrierSync : public CarrierInstance
+{
+protected:
+    CarrierSync()
+    {
+        auto lfoNode = addNode("LFO1", "lfo-l", "LFO");
+        lfoNode.getChildWithName(IDs::Props)
+            .setProperty(IDs::freeRate, 0.5, nullptr)
+            .setProperty(IDs::mode, "FREE", nullptr);
+        lfo = &addCarrier(lfoNode);
+        lfoRuntime = &addRuntime("lfo-l");
+        env = &addCarrier(addNode("LFO2", "lfo-e", "ENV"));
+        envRuntime = &addRuntime("lfo-e");
+        setSlider(*lfo, CarrierParam::value, 0.5);
+        for (int k = 0; k < 6; ++k)
+            setSlider(*env, CarrierParam::envFirstStageValue + k,
+                      ParamLinkJSFX::defaultStageValues[(size_t)k]);
+    }
+
+    void setMode(int mode) { ReaperApi::SetTrackAutomationMode(slotTrack, mode); }
+
+    void tick() { syncCarrierSlidersWithModel(extension); }
+
+    ParamLinkJSFX* lfo = nullptr;
+    ParamLinkJSFX* env = nullptr;
+    ModulatorNode* lfoRuntime = nullptr;
+    ModulatorNode* envRuntime = nullptr;
+};
+
+TEST_F(CarrierSync, TheRateSliderAndFreeRateFollowTheAutomationMode)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool touched, learned, latchedBefore, sliderMoves, modelMoves;
+        Winner winner;
+        bool latchedAfter;
+    };
+    // The slider moves to 0.7 (automation, a controller), the model to 0.3
+    // (the page); both were 0.5.
+    const Case cases[] = {
+        {"read: automation plays into the node", 1, false, false, false, true, false, sliderWins,
+         false},
+        {"read: a page change is recorded", 1, false, false, false, false, true, modelWins, false},
+        {"read: the slider wins a tie", 1, false, false, false, true, true, sliderWins, false},
+        {"trim/read", 0, false, false, false, true, true, sliderWins, false},
+        {"no mode", -1, false, false, false, true, true, sliderWins, false},
+        {"write: the node always writes", 3, false, false, false, true, false, modelWins, false},
+        {"touch: the slider wins without gesture", 2, false, false, false, true, true, sliderWins,
+         false},
+        {"touch: a page change alone stays", 2, false, false, false, false, true, neither, false},
+        {"touch: a gesture writes", 2, true, false, false, true, true, modelWins, false},
+        {"touch: a learned controller writes", 2, false, true, false, false, true, modelWins,
+         false},
+        {"latch: the slider wins without gesture", 4, false, false, false, true, true, sliderWins,
+         false},
+        {"latch: a gesture latches", 4, true, false, false, true, true, modelWins, true},
+        {"latch preview: a learned controller latches", 5, false, true, false, false, true,
+         modelWins, true},
+        {"latch: once latched, the node writes", 4, false, false, true, true, false, modelWins,
+         true},
+        {"nothing moved", 1, false, false, false, false, false, neither, false},
+    };
+    sim.setPlayState(1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        setMode(c.mode);
+        lfo->touched = c.touched;
+        lfo->latched = c.latchedBefore;
+        lfo->lastValue = 0.5;
+        setSlider(*lfo, CarrierParam::value, c.sliderMoves ? 0.7 : 0.5);
+        lfo->props.setProperty(IDs::freeRate, c.modelMoves ? 0.3 : 0.5, nullptr);
+        if (c.learned)
+            lfo->node.setProperty(midiCc, 1, nullptr);
+        else
+            lfo->node.removeProperty(midiCc, nullptr);
+        extension.pageUpdates.values.clear();
+
+        tick();
+
+        const double slid = c.sliderMoves ? 0.7 : 0.5, set = c.modelMoves ? 0.3 : 0.5;
+        const double sliderAfter = c.winner == modelWins ? set : slid;
+        const double modelAfter = c.winner == sliderWins ? slid : set;
+        EXPECT_NEAR(sliderOf(*lfo, CarrierParam::value), sliderAfter, 1e-6);
+        EXPECT_NEAR(static_cast<double>(lfo->props[IDs::freeRate]), modelAfter, 1e-9);
+        EXPECT_NEAR(lfo->lastValue, c.winner == neither ? 0.5 : sliderAfter, 1e-6);
+        EXPECT_EQ(extension.pageUpdates.values.contains("lfo-l"), c.winner == sliderWins);
+        EXPECT_EQ(lfo->latched, c.latchedAfter);
+    }
+}
+
+TEST_F(CarrierSync, ALatchLastsUntilPlaybackStopsOrPauses)
+{
+    setMode(4);
+    sim.setPlayState(1);
+    lfo->touched = true;
+    lfo->props.setProperty(IDs::freeRate, 0.3, nullptr);
+    tick();
+    lfo->touched = false;
+    for (const int playState : {1, 5, 2, 0})
+    {
+        SCOPED_TRACE(playState);
+        sim.setPlayState(playState);
+        setSlider(*lfo, CarrierParam::value, 0.8);
+        tick();
+        const bool stillLatched = playState == 1 || playState == 5;
+        EXPECT_EQ(lfo->latched, stillLatched);
+        EXPECT_NEAR(static_cast<double>(lfo->props[IDs::freeRate]), stillLatched ? 0.3 : 0.8, 1e-9);
+    }
+}
+
+TEST_F(CarrierSync, EnvelopeStagesAndTheMorphPositionFollowTheAutomationMode)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool touched, controllerLearned, sliderMoves, modelMoves;
+        Winner winner;
+    };
+    const Case cases[] = {
+        {"read: slider", 1, false, false, true, false, sliderWins},
+        {"read: model", 1, false, false, false, true, modelWins},
+        {"read: both", 0, false, false, true, true, sliderWins},
+        {"write", 3, false, false, true, false, modelWins},
+        {"touch without gesture", 2, false, false, true, false, sliderWins},
+        {"touch with gesture", 2, true, false, true, true, modelWins},
+        {"latch, model moved by its controller", 4, false, true, false, true, modelWins},
+        {"latch, slider", 4, false, false, true, false, sliderWins},
+    };
+    sim.setPlayState(0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        setMode(c.mode);
+        env->touched = lfo->touched = c.touched;
+        env->latched = lfo->latched = false;
+        // Stage: attack, exchanged at 0.15; morph exchanged at 0.
+        envRuntime->setEnvelopeStage(attack, c.modelMoves ? 0.3f : 0.15f);
+        env->stageValues[attack] = 0.15;
+        setSlider(*env, attackValue, c.sliderMoves ? 0.4 : 0.15);
+        setSlider(*env, attackCc, c.controllerLearned ? 20 : -1);
+        lfoRuntime->morphValue = c.modelMoves ? 0.3f : 0.0f;
+        lfo->lastMorph = 0.0;
+        setSlider(*lfo, CarrierParam::morph, c.sliderMoves ? 0.4 : 0.0);
+        setSlider(*lfo, CarrierParam::morphCc, c.controllerLearned ? 21 : -1);
+        page.scripts.clear();
+
+        tick();
+
+        const double stageAfter = c.winner == modelWins ? (c.modelMoves ? 0.3 : 0.15) : 0.4;
+        EXPECT_NEAR(sliderOf(*env, attackValue), stageAfter, 1e-6);
+        EXPECT_NEAR(envRuntime->envAttack, stageAfter, 1e-6);
+        EXPECT_EQ(scriptsWith("envAnchorsUpdated").size(), c.winner == sliderWins ? 1 : 0);
+
+        const double morphAfter = c.winner == modelWins ? (c.modelMoves ? 0.3 : 0.0) : 0.4;
+        EXPECT_NEAR(sliderOf(*lfo, CarrierParam::morph), morphAfter, 1e-6);
+        EXPECT_NEAR(lfo->lastMorph, morphAfter, 1e-6);
+        EXPECT_EQ(scriptsWith("\\\"morphValue\\\",\\\"val\\\":0.400000").size(),
+                  c.winner == sliderWins ? 1 : 0)
+            << "a slider move reaches the page, which edits the node";
+    }
+}
+
+TEST_F(CarrierSync, NoteGatesHoldEnvelopesAlwaysAndLfosThatRetriggerOrGate)
+{
+    const struct
+    {
+        bool envelope, retrig, gate, followsGate;
+    } cases[] = {
+        {true, false, false, true},
+        {false, false, false, false},
+        {false, true, false, true},
+        {false, false, true, true},
+    };
+    listenToMidi();
+    for (const auto& c : cases)
+    {
+        auto& carrier = c.envelope ? *env : *lfo;
+        auto* state = extension.modulationEngine.findState(carrier.nodeId);
+        ASSERT_NE(state, nullptr);
+        state->triggerRetrig = c.retrig;
+        state->triggerGate = c.gate;
+        state->gateHeld = false;
+        sim.injectMidi({0x90, 60, 100});
+        tick();
+        EXPECT_EQ(state->gateHeld.get(), c.followsGate);
+        sim.injectMidi({0x80, 60, 0});
+        tick();
+        EXPECT_FALSE(state->gateHeld.get());
+    }
+}
+
+TEST_F(CarrierSync, ANoteStartsAnEnvelopeAndRetriggersAnLfo)
+{
+    env->props.setProperty(IDs::triggerPlay, false, nullptr);
+    lfo->props.setProperty(IDs::triggerRetrig, true, nullptr);
+    extension.modulatorNodes.clear();
+    envRuntime = &addRuntime("lfo-e");
+    lfoRuntime = &addRuntime("lfo-l");
+    auto* envState = extension.modulationEngine.findState("lfo-e");
+    auto* lfoState = extension.modulationEngine.findState("lfo-l");
+    listenToMidi();
+    auto& engine = extension.modulationEngine;
+    engine.isPlaying = true;
+    for (int block = 0; block < 8; ++block)
+        engine.processModulators(512);
+    ASSERT_GT(lfoState->phase.get(), 0.0);
+    ASSERT_FALSE(envState->envRunning.get());
+
+    sim.injectMidi({0x90, 64, 90});
+    tick();
+    engine.processModulators(512);
+
+    EXPECT_TRUE(envState->envRunning.get());
+    EXPECT_GT(envState->envPosition.get(), 0.0f);
+    EXPECT_EQ(lfoState->phase.get(), 0.0) << "retriggered";
+}
+
+TEST_F(CarrierSync, LearnedControllersMoveStagesMorphAndTheSyncedDivision)
+{
+    listenToMidi();
+    setSlider(*env, CarrierParam::midiChannel, 1);
+    setSlider(*env, attackCc, 20);
+    setSlider(*env, CarrierParam::envFirstStageCc + 2 * 3, 20); // decay on the same controller
+    setSlider(*lfo, CarrierParam::midiChannel, 1);
+    setSlider(*lfo, CarrierParam::morphCc, 21);
+    setSlider(*lfo, CarrierParam::midiCc, 22);
+    lfo->node.setProperty(midiCc, 22, nullptr);
+    lfo->props.setProperty(IDs::mode, "SYNC", nullptr).setProperty(IDs::rate, "1/8T", nullptr);
+    lfoRuntime->setModeText("SYNC");
+
+    sim.injectMidi({0xB0, 20, 127});
+    sim.injectMidi({0xB0, 21, 127});
+    tick();
+    EXPECT_NEAR(envRuntime->envAttack, 1.0, 1e-6);
+    EXPECT_NEAR(envRuntime->envDecay, 1.0, 1e-6);
+    EXPECT_EQ(scriptsWith("envAnchorsUpdated").size(), 1) << "once for the envelope";
+    EXPECT_EQ(scriptsWith("\\\"morphValue\\\",\\\"val\\\":1.000000").size(), 1);
+
+    // The rate controller picks a division in the current (triplet) row:
+    // 0.504 and 0.598 both pick 1/4T, 0.701 picks 1/8T.
+    auto* state = extension.modulationEngine.findState("lfo-l");
+    const struct
+    {
+        std::uint8_t value;
+        const char* division;
+        bool told;
+    } moves[] = {{64, "1/4T", true}, {76, "1/4T", false}, {89, "1/8T", true}};
+    for (const auto& move : moves)
+    {
+        SCOPED_TRACE(move.division);
+        page.scripts.clear();
+        sim.injectMidi({0xB0, 22, move.value});
+        tick();
+        EXPECT_NEAR(static_cast<double>(lfo->props[IDs::freeRate]), move.value / 127.0, 1e-6);
+        EXPECT_NEAR(state->barsPerCycle.get(), 1.0 / SyncRateTable.at(move.division), 1e-6);
+        EXPECT_EQ(lfo->props[IDs::rate].toString(), "1/8T") << "the division is not stored";
+        const auto told = scriptsWith("\\\"prop\\\":\\\"rate\\\"");
+        ASSERT_EQ(told.size(), move.told ? 1 : 0);
+        if (move.told)
+        {
+            EXPECT_TRUE(told[0].contains(move.division));
+        }
+    }
+}

@@ -1,0 +1,9 @@
+#include "webview/PageRefresh.h"
+
+#include "webview/WebView.h"
+
+void refreshPage(const WebViewRef& webView, const juce::String& reason)
+{
+    if (auto* view = webView.getComponent())
+        view->fullRefresh(reason);
+}
