@@ -2,6 +2,7 @@
 
 #include "extension/ApplicationSettings.h"
 #include "extension/InstanceIdentity.h"
+#include "extension/ParameterCapture.h"
 #include "extension/ProjectScan.h"
 #include "library/ThemeEditor.h"
 #include "modulation/ModulationEngine.h"
@@ -119,6 +120,7 @@ public:
     // and the parameter capture follow here.
     CarrierList carriers;
     ParamLinkManager paramLinkManager;
+    ParameterCapture parameterCapture;
 
     juce::String lastTouchedDescriptor;
     std::unique_ptr<ThemeEditor> themeEditor;

@@ -3,6 +3,7 @@
 
 #include "extension/Extension.h"
 
+#include "extension/CaptureStep.h"
 #include "extension/LfoPositions.h"
 #include "graph/EnvelopeAnchorsMessage.h"
 #include "modulation/ConsoleMessage.h"
@@ -87,18 +88,21 @@ void followProjectChanges(Extension& extension)
 
 // Mapping mode of the parameter capture: the macro that captured parameters
 // are linked to, and whether the mode is on.
-bool inMappingMode(const Extension&)
+bool inMappingMode(const Extension& extension)
 {
-    return false;
+    return extension.parameterCapture.isMapping();
 }
 
-juce::String mappingMacroId(const Extension&)
+juce::String mappingMacroId(const Extension& extension)
 {
-    return {};
+    return extension.parameterCapture.mappingMacroId;
 }
 
 // The capture's state after a restore: mapping mode off, nothing pending.
-void resetCapture(Extension&) {}
+void resetCapture(Extension& extension)
+{
+    extension.parameterCapture.resetAfterReload();
+}
 
 // The page's full refresh, with the reason the page is given.
 void refreshPage(Extension&, const juce::String&) {}
@@ -135,7 +139,10 @@ void reloadStateWhenRestored(Extension& extension)
 }
 
 // 8. The last touched parameter, or the mapping capture in mapping mode.
-void captureLastTouched(Extension&) {}
+void captureLastTouched(Extension& extension)
+{
+    runParameterCapture(extension, [&extension] { refreshPage(extension, "paramCaptured"); });
+}
 
 // 9. The LFO and envelope positions for the page, outside mapping mode.
 void publishPositions(Extension& extension)

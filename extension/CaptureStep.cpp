@@ -1,0 +1,28 @@
+#include "extension/CaptureStep.h"
+
+#include "extension/Extension.h"
+#include "extension/MappingCapture.h"
+#include "extension/TouchDetection.h"
+#include "extension/TouchedDescriptor.h"
+
+void runParameterCapture(Extension& extension, const std::function<void()>& refreshPage)
+{
+    auto& capture = extension.parameterCapture;
+    if (!capture.isMapping())
+        detectTouchedChanges(capture, extension.paramLinkManager.nodes, extension.projectScan);
+    sendTouchedDescriptor(extension);
+    if (capture.isMapping())
+        captureForMapping(extension, refreshPage);
+}
+
+void sendTouchedDescriptor(Extension& extension)
+{
+    const auto& capture = extension.parameterCapture;
+    const juce::String descriptor =
+        touchedDescriptor(capture, extension.projectScan, extension.paramsTree);
+    if (descriptor == extension.lastTouchedDescriptor)
+        return;
+    extension.lastTouchedDescriptor = descriptor;
+    evaluateInPage(extension.pageUpdates.webView,
+                   lastTouchedScript(descriptor, touchedDescriptorValue(capture)));
+}

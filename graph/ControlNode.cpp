@@ -1,0 +1,41 @@
+#include "graph/ControlNode.h"
+
+#include "extension/Extension.h"
+#include "extension/SlotTree.h"
+#include "graph/NodePlacement.h"
+#include "plugin/Identifiers.h"
+
+namespace
+{
+juce::String newControlId()
+{
+    return "control-" + juce::Uuid().toString();
+}
+} // namespace
+
+juce::String selectedSlotTheme(const juce::ValueTree& root)
+{
+    const auto slot = slot_tree::slotsOf(root).getChildWithProperty(
+        slot_tree::id, root[IDs::selected_slot].toString());
+    if (slot.isValid() && slot.hasProperty(IDs::theme))
+        return slot[IDs::theme].toString();
+    return root[IDs::theme].toString();
+}
+
+juce::ValueTree createControlNode(Extension& extension, const juce::Identifier& type,
+                                  const juce::String& text, int x, int y)
+{
+    juce::ValueTree entry{type};
+    entry.setProperty(IDs::Text, text, nullptr);
+    entry.setProperty(IDs::ModDepth, 0.5, nullptr);
+    entry.setProperty(IDs::Skew, 0.5, nullptr);
+    entry.setProperty(IDs::Direction, 0, nullptr);
+    entry.setProperty(IDs::Bypass, 0, nullptr);
+    entry.setProperty(IDs::Bipolar, 0, nullptr);
+    setNodePositionSnapped(entry, x, y, nullptr);
+    entry.setProperty(slot_tree::id, newControlId(), nullptr);
+    entry.setProperty(IDs::theme, selectedSlotTheme(extension.rootTree), nullptr);
+    if (!extension.suppressNewTransactions)
+        extension.undoManager.beginNewTransaction();
+    return entry;
+}

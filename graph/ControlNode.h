@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+class Extension;
+
+// A new, unattached link entry toward a target of tree type `type` (or
+// "UnAssigned"): "Text", depth and skew 0.5, direction, bypass and bipolar
+// 0, the position snapped to the grid, a fresh "control-" id and the
+// selected slot's theme, all written without undo. Unless the extension
+// suppresses new transactions, an undo transaction begins, so that the
+// caller's attachment of the entry starts a new undo step.
+juce::ValueTree createControlNode(Extension& extension, const juce::Identifier& type,
+                                  const juce::String& text, int x, int y);
+
+// The theme of the slot the root's "selected_slot" names; the root's theme
+// when that slot has none or no slot has that id.
+juce::String selectedSlotTheme(const juce::ValueTree& root);
