@@ -109,15 +109,21 @@ TEST_F(CaptureKinds, EachKindIsCapturedAboveTheThresholdOnly)
     }
 }
 
-// FX names are the user's (renamed FX) or a third party's: whatever they
-// hold reaches the page's globals and event as it is, and runs nothing.
-TEST_F(CaptureKinds, AHostileFxNameArrivesIntactInThePage)
+// FX names are the user's (renamed FX), parameter names a third party's:
+// whatever they hold reaches the page's globals and event as it is, and
+// runs nothing.
+TEST_F(CaptureKinds, HostileNamesArriveIntactInThePage)
 {
-    const juce::String hostile = juce::String::fromUTF8(
+    const juce::String hostileFx = juce::String::fromUTF8(
         "Evil\\ \"FX\" it's\nline\r\n</script><script>alert(1)</script>\xe2\x80\xa8 `${x}` \\");
-    ASSERT_TRUE(reaper.renameFx(synth, 0, hostile.toStdString()));
+    const juce::String hostileParam = "Cut\\ \"off\" it's </script><script>alert(2)</script> \\";
+    resource.write("Effects/Vendor/hostile.jsfx",
+                   "desc:Hostile\r\nslider1:0<0,1,0.01>" + hostileParam.toStdString() + "\r\n");
+    const int fx = addFx(bus, "JS:Vendor/hostile.jsfx");
+    ASSERT_GE(fx, 0);
+    ASSERT_TRUE(reaper.renameFx(bus, fx, hostileFx.toStdString()));
     rescan();
-    moveParam(synth, 0, 3, 0.25);
+    moveParam(bus, fx, 0, 0.25);
     tick();
 
     ASSERT_EQ(noticesSent().size(), 1);
@@ -125,7 +131,7 @@ TEST_F(CaptureKinds, AHostileFxNameArrivesIntactInThePage)
     ASSERT_TRUE(result.isObject()) << "node could not be run";
     EXPECT_EQ(result["errors"].size(), 0) << juce::JSON::toString(result["errors"]);
 
-    const juce::String expected = hostile + ": Mix";
+    const juce::String expected = hostileFx + ": " + hostileParam;
     EXPECT_EQ(result["globals"]["__lastTouchedParam"].toString(), expected);
     EXPECT_DOUBLE_EQ((double)result["globals"]["__lastTouchedValue"], 0.25);
     const auto* calls = result["calls"].getArray();
