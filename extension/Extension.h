@@ -91,6 +91,8 @@ public:
 
     int32_t lastTrackCount = 0;
     int32_t lastMidiEventTime = -1;
+    // Sequence number of the MIDI event MIDI learn took last.
+    int32_t lastMidiEventSequence = 0;
 
     juce::ValueTree rootTree;
     juce::ValueTree macrosTree;

@@ -1,0 +1,88 @@
+#include "extension/MidiLearn.h"
+
+#include "extension/Extension.h"
+#include "extension/MidiLearnPoll.h"
+#include "extension/SlotTree.h"
+#include "extension/TrackByGuid.h"
+#include "modulation/CarrierSliders.h"
+#include "modulation/JsfxCarrierPaths.h"
+#include "modulation/JsfxProjectFolder.h"
+#include "plugin/Identifiers.h"
+#include "plugin/ReaperApi.h"
+#include "webview/PageRefresh.h"
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+const juce::Identifier midiCcProperty{"MidiCC"};
+const juce::Identifier midiChannelProperty{"MidiChannel"};
+const juce::Identifier midiLearnMacroProperty{"MidiLearnMacro"};
+constexpr int pitchBendController = 128;
+
+std::optional<LearnMidiEvent> takeEvent(Extension& extension)
+{
+    return takeRecentMidiEvent({extension.lastMidiEventTime, extension.lastMidiEventSequence});
+}
+
+// The macro's carrier on its slot track, looked up by the name REAPER loaded
+// it by; nothing is added.
+CarrierLocation findMacroCarrier(const Extension& extension, const juce::ValueTree& macro)
+{
+    const auto slot = slot_tree::slotsOf(extension.rootTree)
+                          .getChildWithProperty(slot_tree::id, macro[IDs::selected_slot]);
+    MediaTrack* track = findSlotTrack(slot);
+    const auto fxName = carrierFxName(jsfxProjectFolder(), macro[idProperty].toString());
+    if (track == nullptr || fxName.isEmpty() || !ReaperApi::TrackFX_AddByName)
+        return {};
+    const int fx = ReaperApi::TrackFX_AddByName(track, fxName.toRawUTF8(), false, 0);
+    return {track, fx, fx >= 0};
+}
+
+void writeMacroLearn(Extension& extension, juce::ValueTree macro)
+{
+    extension.undoManager.beginNewTransaction("MIDI Learn");
+    macro.setProperty(midiCcProperty, extension.learnedMidiCc, &extension.undoManager);
+    macro.setProperty(midiChannelProperty, extension.learnedMidiChannel, &extension.undoManager);
+
+    const auto at = findMacroCarrier(extension, macro);
+    if (!at.found)
+        return;
+    const TrimAutomationScope trim(at.track);
+    setCarrierSlider(at, CarrierParam::midiCc, extension.learnedMidiCc);
+    setCarrierSlider(at, CarrierParam::midiChannel, extension.learnedMidiChannel);
+}
+} // namespace
+
+void learnMacroController(Extension& extension)
+{
+    const auto event = takeEvent(extension);
+    if (!event)
+        return;
+    const int kind = event->status >> 4;
+    if (kind != 0xB && kind != 0xE)
+        return;
+    extension.learnedMidiCc = kind == 0xE ? pitchBendController : event->data;
+    extension.learnedMidiChannel = event->channel;
+    refreshPage(extension.pageUpdates.webView, "midiLearnUpdate");
+
+    const auto macro =
+        extension.macrosTree.getChildWithProperty(idProperty, extension.midiLearnMacroId);
+    if (!macro.isValid())
+        return;
+    writeMacroLearn(extension, macro);
+    extension.rootTree.setProperty(midiLearnMacroProperty, juce::String(), nullptr);
+    extension.midiLearnMacroId.clear();
+    refreshPage(extension.pageUpdates.webView, "midiLearnUpdate");
+}
+
+void runMidiLearn(Extension& extension)
+{
+    if (extension.midiLearnMacroId.isNotEmpty())
+        learnMacroController(extension);
+    if (extension.noteLearnNodeId.isNotEmpty())
+        learnTriggerNote(extension);
+    if (extension.envCcLearnNodeId.isNotEmpty())
+        learnEnvelopeController(extension);
+    if (extension.morphCcLearnNodeId.isNotEmpty())
+        learnMorphController(extension);
+}
