@@ -4,7 +4,9 @@
 #include "extension/Extension.h"
 
 #include "extension/CaptureStep.h"
+#include "extension/CarrierSliderSync.h"
 #include "extension/LfoPositions.h"
+#include "extension/MidiLearn.h"
 #include "graph/EnvelopeAnchorsMessage.h"
 #include "modulation/ConsoleMessage.h"
 
@@ -77,7 +79,10 @@ void purgeStaleCarriers(Extension& extension)
 }
 
 // 5. MIDI learn: controller, trigger note, envelope-stage and morph learning.
-void learnMidi(Extension&) {}
+void learnMidi(Extension& extension)
+{
+    runMidiLearn(extension);
+}
 
 // 6. After a change of the project's change count or track count: rescan,
 // slot-track order, one instance per project, slot-track names, MIDI routing.
@@ -158,7 +163,10 @@ void removeForeignSlotFx(Extension& extension)
 }
 
 // 11. Carrier sliders and the model follow each other.
-void syncCarrierSliders(Extension&) {}
+void syncCarrierSliders(Extension& extension)
+{
+    syncCarrierSlidersWithModel(extension);
+}
 
 // The link manager's timer-side update: rebuild when due, values and texts
 // for the page, the timer-side modulation.

@@ -5,6 +5,7 @@
 #include "CarrierInstance.h"
 
 #include "extension/CarrierSliderSync.h"
+#include "extension/MidiLearn.h"
 #include "modulation/CarrierSliders.h"
 
 #include <vector>
@@ -291,4 +292,20 @@ TEST_F(CarrierSync, LearnedControllersMoveStagesMorphAndTheSyncedDivision)
             EXPECT_TRUE(told[0].contains(move.division));
         }
     }
+}
+
+TEST_F(CarrierSync, ALearnedStageControllerDrivesTheEnvelopeThroughTheTimerTick)
+{
+    listenToMidi();
+    extension.envCcLearnNodeId = "lfo-e";
+    extension.envCcLearnStage = attack;
+    sim.injectMidi({0xB2, 30, 0}); // controller 30, channel 3
+    extension.timerTick();
+    ASSERT_EQ(sliderOf(*env, attackCc), 30);
+
+    sim.injectMidi({0xB2, 30, 100});
+    extension.timerTick();
+
+    EXPECT_NEAR(envRuntime->envAttack, 100 / 127.0, 1e-5);
+    EXPECT_NEAR(static_cast<double>(env->props[IDs::envAttack]), 100 / 127.0, 1e-5);
 }
