@@ -170,7 +170,12 @@ void syncCarrierSliders(Extension& extension)
 
 // The link manager's timer-side update: rebuild when due, values and texts
 // for the page, the timer-side modulation.
-void runLinkManagerUpdate(Extension&) {}
+void runLinkManagerUpdate(Extension& extension)
+{
+    extension.paramLinkManager.update(extension.pageUpdates, extension.modulationEngine,
+                                      extension.carriers, extension.modulatorNodes,
+                                      extension.projectScan);
+}
 
 // 12. The run-time modulation graph's timer-side update. True when a rebuild
 // of the graph was due before it ran.

@@ -323,7 +323,7 @@ TEST_F(TimerTickWithCarriers, AStateRestoreRebuildsTheRuntimeFromTheNewTreeQuiet
     EXPECT_FALSE(extension.modulationEngine.skipLfoPass);
     EXPECT_EQ(carrierIds(extension), juce::StringArray{"lfo-1"});
     EXPECT_EQ(reaper.console(), consoleBefore);
-    EXPECT_TRUE(extension.paramLinkManager.needsRebuild);
+    EXPECT_FALSE(extension.paramLinkManager.needsRebuild) << "rebuilt from the new tree";
     EXPECT_EQ(extension.paramLinkManager.rootTree, extension.rootTree);
     EXPECT_TRUE(page.scripts.isEmpty());
 }
