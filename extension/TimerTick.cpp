@@ -8,6 +8,7 @@
 #include "extension/LfoPositions.h"
 #include "extension/MidiLearn.h"
 #include "graph/EnvelopeAnchorsMessage.h"
+#include "webview/PageRefresh.h"
 #include "modulation/ConsoleMessage.h"
 
 #include "plugin/Identifiers.h"
@@ -110,7 +111,10 @@ void resetCapture(Extension& extension)
 }
 
 // The page's full refresh, with the reason the page is given.
-void refreshPage(Extension&, const juce::String&) {}
+void refreshPage(Extension& extension, const juce::String& reason)
+{
+    ::refreshPage(extension.pageUpdates.webView, reason);
+}
 
 // Every LFO and envelope runtime goes; the audio pass leaves them alone
 // meanwhile, and the graph forgets their states first.

@@ -43,6 +43,7 @@ TEST_F(MappingTick, ATouchedParameterIsLinkedAndItsEntryWidensUntilARestore)
     auto entry = macro.getChildWithName(knob.getType());
     ASSERT_TRUE(entry.isValid());
     EXPECT_EQ(extension.paramLinkManager.mappingNodeId, macro["id"].toString());
+    EXPECT_EQ(page.refreshes, juce::StringArray{"paramCaptured"});
 
     // The graph as the link manager's rebuild brings it up to date.
     extension.paramLinkManager.rebuild(extension.modulationEngine, extension.carriers,
@@ -56,6 +57,7 @@ TEST_F(MappingTick, ATouchedParameterIsLinkedAndItsEntryWidensUntilARestore)
 
     extension.stateReloaded = true;
     extension.timerTick();
+    EXPECT_EQ(page.refreshes, (juce::StringArray{"paramCaptured", "needReload"}));
     EXPECT_FALSE(extension.parameterCapture.isMapping());
     EXPECT_TRUE(extension.parameterCapture.widenTargets.isEmpty());
     EXPECT_TRUE(extension.paramLinkManager.mappingNodeId.isEmpty());

@@ -13,11 +13,7 @@
 
 #include <vector>
 
-struct RefreshRecordingPage : RecordingWebView
-{
-    void fullRefresh(const juce::String& reason) override { refreshes.add(reason); }
-    juce::StringArray refreshes;
-};
+using RefreshRecordingPage = RecordingWebView;
 
 class CarrierInstance : public CarrierProject
 {
