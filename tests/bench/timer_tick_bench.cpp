@@ -5,9 +5,10 @@
 // page that records what it is sent. One audio block runs between ticks,
 // untimed, so that every tick has moved values to report. Figures only:
 //
-// tick_fraction_of_goal  one tick over the 1 ms it should stay under
-// tick_per_reference     one tick over one pass of the reference loop
+// tick_fraction_of_goal  the mean tick over the 1 ms it should stay under
+// tick_per_reference     the mean tick over one pass of the reference loop
 //                        (ReferenceLoop.h), measured in the same run
+// page_bytes_per_tick    what the page was sent per tick
 //
 // e.g. build/tests/bench/timer_tick_bench
 
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,11 +71,16 @@ public:
 
     Extension& extension() { return processor->getExtension(); }
 
-    // One audio block on this thread, then the recorded scripts dropped.
-    void betweenTicks()
+    // One audio block on this thread, then the scripts the page was sent
+    // since the last call dropped; returns their length in bytes.
+    std::size_t betweenTicks()
     {
         processor->processBlock(buffer, midi);
+        std::size_t bytes = 0;
+        for (const auto& script : page.scripts)
+            bytes += script.getNumBytesAsUTF8();
         page.scripts.clearQuick();
+        return bytes;
     }
 
     int carriers() { return extension().carriers.size(); }
@@ -177,28 +184,27 @@ void BM_TimerTick(benchmark::State& run)
     juce::ScopedJuceInitialiser_GUI juce;
     TickProject project;
     auto& extension = project.extension();
+    double tickSeconds = 0.0;
+    std::size_t pageBytes = 0;
     for (auto _ : run)
     {
         run.PauseTiming();
-        project.betweenTicks();
+        pageBytes += project.betweenTicks();
         run.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         extension.timerTick();
+        tickSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
-    const auto tickOnce = [&]
-    {
-        project.betweenTicks();
-        extension.timerTick();
-    };
-    const auto blockOnly = [&] { project.betweenTicks(); };
-    const double tick = bench_reference::secondsPerCall(tickOnce, 200) -
-                        bench_reference::secondsPerCall(blockOnly, 200);
-    const double reference = bench_reference::referenceSeconds();
+    const double ticks = (double)run.iterations();
+    const double tick = tickSeconds / ticks;
     run.counters["tracks"] = project.trackCount();
     run.counters["carriers"] = project.carriers();
     run.counters["graph_nodes"] = project.graphNodes();
+    run.counters["page_bytes_per_tick"] = (double)pageBytes / ticks;
     run.counters["tick_fraction_of_goal"] = tick / tickGoalSeconds;
-    run.counters["tick_per_reference"] = tick / reference;
+    run.counters["tick_per_reference"] = tick / bench_reference::referenceSeconds();
 }
 BENCHMARK(BM_TimerTick)->Unit(benchmark::kMicrosecond);
 } // namespace
