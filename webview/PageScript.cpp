@@ -1,27 +1,37 @@
 #include "webview/PageScript.h"
 
-#include <string>
+#include <array>
 
 namespace
 {
-// The literal is built as UTF-8 bytes: appending to a juce::String measures
-// the whole string each time, which made long batches quadratic.
-void appendUnicodeEscape(std::string& out, juce::juce_wchar c)
+// The literal is built as UTF-8 bytes, and runs of bytes that stand as they
+// are (by far the most of any text) are copied in one piece. Every byte of a
+// multi-byte character is 0x80 or above, so the ASCII checks below never
+// match inside one.
+constexpr unsigned char separatorLead = 0xe2; // U+2028 and U+2029 start with it
+
+constexpr std::array<bool, 256> makeSpecialBytes()
 {
-    out += "\\u";
-    out += juce::String::toHexString((int)c).paddedLeft('0', 4).toStdString();
+    std::array<bool, 256> special{};
+    for (int b = 0; b < 0x20; ++b)
+        special[(size_t)b] = true;
+    for (const int b : {(int)'\\', (int)'\'', (int)'"', (int)'/', 0x7f, (int)separatorLead})
+        special[(size_t)b] = true;
+    return special;
 }
 
-void appendCharacter(std::string& out, juce::juce_wchar c)
+constexpr auto specialBytes = makeSpecialBytes();
+
+void appendUnicodeEscape(std::string& out, unsigned int c)
 {
-    char bytes[8] = {};
-    juce::CharPointer_UTF8 writer(bytes);
-    writer.write(c);
-    out.append(bytes, juce::CharPointer_UTF8::getBytesRequiredFor(c));
+    static constexpr char hex[] = "0123456789abcdef";
+    const char escape[] = {
+        '\\', 'u', hex[(c >> 12) & 0xf], hex[(c >> 8) & 0xf], hex[(c >> 4) & 0xf], hex[c & 0xf]};
+    out.append(escape, sizeof(escape));
 }
 
-// The escape for one character, or an empty text when it stands as it is.
-const char* shortEscapeFor(juce::juce_wchar c)
+// The escape for one ASCII character, or an empty text when it has none.
+const char* shortEscapeFor(char c)
 {
     switch (c)
     {
@@ -48,33 +58,59 @@ const char* shortEscapeFor(juce::juce_wchar c)
     }
 }
 
-bool needsUnicodeEscape(juce::juce_wchar c)
+// The line and paragraph separators end a line in older engines even inside
+// a string literal.
+bool isLineSeparatorAt(std::string_view text, size_t i)
 {
-    return c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029;
+    return i + 2 < text.size() && (unsigned char)text[i + 1] == 0x80 &&
+           ((unsigned char)text[i + 2] == 0xa8 || (unsigned char)text[i + 2] == 0xa9);
+}
+
+// Appends the escaped form of the special byte at `i` and returns how many
+// bytes of the text it stood for.
+size_t appendSpecial(std::string& out, std::string_view text, size_t i)
+{
+    const auto c = text[i];
+    if ((unsigned char)c == separatorLead)
+    {
+        if (!isLineSeparatorAt(text, i))
+        {
+            out += c;
+            return 1;
+        }
+        appendUnicodeEscape(out, (unsigned char)text[i + 2] == 0xa8 ? 0x2028u : 0x2029u);
+        return 3;
+    }
+    if (c == '/')
+        out += i > 0 && text[i - 1] == '<' ? "\\/" : "/"; // "</script" never closes a block
+    else if (const auto* escape = shortEscapeFor(c); *escape != 0)
+        out += escape;
+    else
+        appendUnicodeEscape(out, (unsigned char)c);
+    return 1;
 }
 } // namespace
+
+void appendScriptStringLiteral(std::string& out, std::string_view utf8Text)
+{
+    out.reserve(out.size() + utf8Text.size() + utf8Text.size() / 8 + 16);
+    out += '\'';
+    size_t i = 0;
+    while (i < utf8Text.size())
+    {
+        const auto runStart = i;
+        while (i < utf8Text.size() && !specialBytes[(unsigned char)utf8Text[i]])
+            ++i;
+        out.append(utf8Text.data() + runStart, i - runStart);
+        if (i < utf8Text.size())
+            i += appendSpecial(out, utf8Text, i);
+    }
+    out += '\'';
+}
 
 juce::String scriptStringLiteral(const juce::String& text)
 {
     std::string out;
-    out.reserve(text.getNumBytesAsUTF8() + 16);
-    out += '\'';
-
-    juce::juce_wchar previous = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (const auto* escape = shortEscapeFor(c); *escape != 0)
-            out += escape;
-        else if (needsUnicodeEscape(c))
-            appendUnicodeEscape(out, c);
-        else if (c == '/' && previous == '<')
-            out += "\\/"; // "</script" can never close an enclosing script block
-        else
-            appendCharacter(out, c);
-        previous = c;
-    }
-
-    out += '\'';
+    appendScriptStringLiteral(out, {text.toRawUTF8(), text.getNumBytesAsUTF8()});
     return juce::String::fromUTF8(out.data(), (int)out.size());
 }

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <string_view>
+
 // Every piece of text or JSON that the native side places inside a script for
 // the page goes through this one helper, so that the page receives exactly
 // the text that was sent, whatever it holds.
@@ -13,3 +16,7 @@
 //
 //     "window.f && window.f(" + scriptStringLiteral(json) + ")"
 juce::String scriptStringLiteral(const juce::String& text);
+
+// The same literal for UTF-8 text, appended to `out`: for senders that build
+// a long script in one buffer.
+void appendScriptStringLiteral(std::string& out, std::string_view utf8Text);

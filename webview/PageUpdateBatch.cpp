@@ -1,27 +1,64 @@
 #include "webview/PageUpdateBatch.h"
 
+#include "webview/JsonText.h"
 #include "webview/PageScript.h"
 #include "webview/WebView.h"
 
+#include <string_view>
+#include <utility>
+
 namespace
 {
-template <typename Value> juce::var objectOf(const juce::HashMap<juce::String, Value>& map)
+// The batch is written as JSON text directly: every knob is sent on every
+// tick, and building var objects for it cost more than the rest of the tick.
+void appendValue(std::string& out, double value)
 {
-    auto* object = new juce::DynamicObject();
-    for (auto it = map.begin(); it != map.end(); ++it)
-        object->setProperty(it.getKey(), juce::var(it.getValue()));
-    return juce::var(object);
+    json_text::appendNumber(out, value);
 }
 
-// Adds the map's entries under `key` and empties it; an empty map adds nothing.
+void appendValue(std::string& out, const juce::String& text)
+{
+    json_text::appendString(out, text);
+}
+
+void appendValue(std::string& out, const juce::var& value)
+{
+    json_text::appendVar(out, value);
+}
+
+// Appends the map's entries as "key":value pairs, each after a comma but the
+// first of the object; returns whether the object has any entry now.
 template <typename Value>
-void moveSection(juce::DynamicObject& target, const juce::Identifier& key,
-                 juce::HashMap<juce::String, Value>& map)
+bool appendMembers(std::string& out, const juce::HashMap<juce::String, Value>& map, bool hasEntries)
+{
+    for (auto it = map.begin(); it != map.end(); ++it)
+    {
+        if (std::exchange(hasEntries, true))
+            out += ',';
+        json_text::appendString(out, it.getKey());
+        out += ':';
+        appendValue(out, it.getValue());
+    }
+    return hasEntries;
+}
+
+// Adds the map's entries as an object under `key` and empties it; an empty
+// map adds nothing.
+template <typename Value>
+bool moveSection(std::string& out, std::string_view key, juce::HashMap<juce::String, Value>& map,
+                 bool hasEntries)
 {
     if (map.size() == 0)
-        return;
-    target.setProperty(key, objectOf(map));
+        return hasEntries;
+    if (hasEntries)
+        out += ',';
+    out += '"';
+    out += key;
+    out += "\":{";
+    appendMembers(out, map, false);
+    out += '}';
     map.clear();
+    return true;
 }
 } // namespace
 
@@ -34,16 +71,20 @@ void PageUpdateBatch::clearMaps()
     modArcs.clear();
 }
 
-juce::var PageUpdateBatch::takeBatchObject()
+// The values first, then one object per non-empty section; every map is
+// emptied.
+void PageUpdateBatch::writeBatchJson()
 {
-    auto batch = objectOf(values);
-    auto& object = *batch.getDynamicObject();
-    moveSection(object, "__displayValues__", displayValues);
-    moveSection(object, "__modDepths__", modDepths);
-    moveSection(object, "__modulatedDisplayValues__", modulatedDisplayValues);
-    moveSection(object, "__modArcs__", modArcs);
+    batchJson.clear();
+    batchJson += '{';
+    auto hasEntries = appendMembers(batchJson, values, false);
+    hasEntries = moveSection(batchJson, "__displayValues__", displayValues, hasEntries);
+    hasEntries = moveSection(batchJson, "__modDepths__", modDepths, hasEntries);
+    hasEntries =
+        moveSection(batchJson, "__modulatedDisplayValues__", modulatedDisplayValues, hasEntries);
+    moveSection(batchJson, "__modArcs__", modArcs, hasEntries);
+    batchJson += '}';
     values.clear();
-    return batch;
 }
 
 void PageUpdateBatch::flushPageUpdates()
@@ -57,10 +98,13 @@ void PageUpdateBatch::flushPageUpdates()
 
     if (values.size() > 0 || modArcs.size() > 0)
     {
-        const auto json = juce::JSON::toString(takeBatchObject(), true);
-        evaluateInPage(webView, "window.handleReaperParamChangeBatch && "
-                                "window.handleReaperParamChangeBatch(" +
-                                    scriptStringLiteral(json) + ")");
+        writeBatchJson();
+        batchScript.assign("window.handleReaperParamChangeBatch && "
+                           "window.handleReaperParamChangeBatch(");
+        appendScriptStringLiteral(batchScript, batchJson);
+        batchScript += ')';
+        evaluateInPage(webView,
+                       juce::String::fromUTF8(batchScript.data(), (int)batchScript.size()));
     }
 
     if (positionsDirty)

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+
 class WebView;
 
 // Weak reference to the page host: empty while no editor is open.
@@ -30,7 +32,11 @@ public:
 
 private:
     void clearMaps();
-    juce::var takeBatchObject();
+    void writeBatchJson();
+
+    // Kept between ticks so that their capacity is reused.
+    std::string batchJson;
+    std::string batchScript;
 };
 
 // Runs a script in the page when the reference names a live WebView;

@@ -1,0 +1,121 @@
+#include "webview/JsonText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+bool standsAsItIs(unsigned char byte)
+{
+    return byte >= 0x20 && byte != '"' && byte != '\\';
+}
+
+void appendEscaped(std::string& out, char c)
+{
+    switch (c)
+    {
+    case '"':
+        out += "\\\"";
+        return;
+    case '\\':
+        out += "\\\\";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    case '\t':
+        out += "\\t";
+        return;
+    default:
+        static constexpr char hex[] = "0123456789abcdef";
+        const char escape[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xf], hex[c & 0xf]};
+        out.append(escape, sizeof(escape));
+    }
+}
+
+template <typename Integer> void appendInteger(std::string& out, Integer value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    out.append(digits, (size_t)(end - digits));
+}
+
+void appendArray(std::string& out, const juce::Array<juce::var>& array)
+{
+    out += '[';
+    for (int i = 0; i < array.size(); ++i)
+    {
+        if (i > 0)
+            out += ',';
+        json_text::appendVar(out, array.getReference(i));
+    }
+    out += ']';
+}
+
+void appendObject(std::string& out, const juce::NamedValueSet& properties)
+{
+    out += '{';
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        if (i > 0)
+            out += ',';
+        json_text::appendString(out, properties.getName(i).toString());
+        out += ':';
+        json_text::appendVar(out, properties.getValueAt(i));
+    }
+    out += '}';
+}
+} // namespace
+
+namespace json_text
+{
+void appendString(std::string& out, const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    out += '"';
+    for (;;)
+    {
+        const auto* runStart = bytes;
+        while (standsAsItIs((unsigned char)*bytes))
+            ++bytes;
+        out.append(runStart, (size_t)(bytes - runStart));
+        if (*bytes == 0)
+            break;
+        appendEscaped(out, *bytes++);
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+    {
+        out += "null";
+        return;
+    }
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    out.append(digits, (size_t)(end - digits));
+}
+
+void appendVar(std::string& out, const juce::var& value)
+{
+    if (value.isString())
+        appendString(out, value.toString());
+    else if (value.isDouble())
+        appendNumber(out, (double)value);
+    else if (value.isInt() || value.isInt64())
+        appendInteger(out, (juce::int64)value);
+    else if (value.isBool())
+        out += (bool)value ? "true" : "false";
+    else if (const auto* array = value.getArray())
+        appendArray(out, *array);
+    else if (auto* object = value.getDynamicObject())
+        appendObject(out, object->getProperties());
+    else
+        out += "null";
+}
+} // namespace json_text
