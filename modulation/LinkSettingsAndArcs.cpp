@@ -8,6 +8,12 @@
 namespace
 {
 const juce::Identifier idProperty{"id"};
+// Named once: an Identifier made from text looks the name up in the shared
+// string pool, under its lock, and every arc is made on every tick.
+const juce::Identifier arcControlId{"controlId"};
+const juce::Identifier arcMaxOffset{"maxOffset"};
+const juce::Identifier arcMinOffset{"minOffset"};
+const juce::Identifier arcThemeId{"themeId"};
 
 int linkCountWithTrees(const ParamLinkManager& manager)
 {
@@ -29,10 +35,10 @@ juce::var modArc(const juce::ValueTree& entry)
         minOffset = -minOffset;
     }
     auto* arc = new juce::DynamicObject();
-    arc->setProperty("controlId", entry[idProperty].toString());
-    arc->setProperty("maxOffset", maxOffset);
-    arc->setProperty("minOffset", minOffset);
-    arc->setProperty("themeId", entry[IDs::theme].toString());
+    arc->setProperty(arcControlId, entry[idProperty].toString());
+    arc->setProperty(arcMaxOffset, maxOffset);
+    arc->setProperty(arcMinOffset, minOffset);
+    arc->setProperty(arcThemeId, entry[IDs::theme].toString());
     return juce::var(arc);
 }
 } // namespace
