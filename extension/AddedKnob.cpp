@@ -8,14 +8,6 @@ namespace
 {
 const juce::Identifier idProperty{"id"};
 
-// The selected slot's theme, or the root's when the slot has none or no
-// slot is selected.
-juce::var selectedSlotTheme(const juce::ValueTree& root)
-{
-    const auto slot =
-        slot_tree::slotsOf(root).getChildWithProperty(idProperty, root[IDs::selected_slot]);
-    return slot.hasProperty(IDs::theme) ? slot[IDs::theme] : root[IDs::theme];
-}
 } // namespace
 
 void setUpAddedKnob(Extension& extension, juce::ValueTree knob)
@@ -26,7 +18,7 @@ void setUpAddedKnob(Extension& extension, juce::ValueTree knob)
         knob.setProperty(idProperty, "knob-" + juce::Uuid().toString(), nullptr);
         knob.setProperty(IDs::selected_slot, root[IDs::selected_slot], nullptr);
         if (!isApplyingPageChange(extension.pageUpdates.webView))
-            knob.setProperty(IDs::theme, selectedSlotTheme(root), nullptr);
+            knob.setProperty(IDs::theme, slot_tree::selectedSlotTheme(root), nullptr);
     }
     writeKnobValueRange(knob);
     extension.paramLinkManager.addedParamIds.add(knob[idProperty].toString());

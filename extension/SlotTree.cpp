@@ -8,4 +8,12 @@ juce::ValueTree slotsOf(const juce::ValueTree& root)
 {
     return root.getChildWithName(IDs::Slots);
 }
+
+juce::String selectedSlotTheme(const juce::ValueTree& root)
+{
+    const auto slot = slotsOf(root).getChildWithProperty(id, root[IDs::selected_slot].toString());
+    if (slot.hasProperty(IDs::theme))
+        return slot[IDs::theme].toString();
+    return root[IDs::theme].toString();
+}
 } // namespace slot_tree

@@ -15,4 +15,8 @@ inline const juce::Identifier trackGuid{"TrackGUID"};
 
 // The root's first "Slots" child; invalid when there is none.
 juce::ValueTree slotsOf(const juce::ValueTree& root);
+
+// The theme of the slot the root's "selected_slot" names; the root's theme
+// when that slot has none or no slot has that id.
+juce::String selectedSlotTheme(const juce::ValueTree& root);
 } // namespace slot_tree

@@ -13,15 +13,6 @@ juce::String newControlId()
 }
 } // namespace
 
-juce::String selectedSlotTheme(const juce::ValueTree& root)
-{
-    const auto slot = slot_tree::slotsOf(root).getChildWithProperty(
-        slot_tree::id, root[IDs::selected_slot].toString());
-    if (slot.isValid() && slot.hasProperty(IDs::theme))
-        return slot[IDs::theme].toString();
-    return root[IDs::theme].toString();
-}
-
 juce::ValueTree createControlNode(Extension& extension, const juce::Identifier& type,
                                   const juce::String& text, int x, int y)
 {
@@ -34,7 +25,7 @@ juce::ValueTree createControlNode(Extension& extension, const juce::Identifier& 
     entry.setProperty(IDs::Bipolar, 0, nullptr);
     setNodePositionSnapped(entry, x, y, nullptr);
     entry.setProperty(slot_tree::id, newControlId(), nullptr);
-    entry.setProperty(IDs::theme, selectedSlotTheme(extension.rootTree), nullptr);
+    entry.setProperty(IDs::theme, slot_tree::selectedSlotTheme(extension.rootTree), nullptr);
     if (!extension.suppressNewTransactions)
         extension.undoManager.beginNewTransaction();
     return entry;

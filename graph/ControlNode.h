@@ -12,7 +12,3 @@ class Extension;
 // caller's attachment of the entry starts a new undo step.
 juce::ValueTree createControlNode(Extension& extension, const juce::Identifier& type,
                                   const juce::String& text, int x, int y);
-
-// The theme of the slot the root's "selected_slot" names; the root's theme
-// when that slot has none or no slot has that id.
-juce::String selectedSlotTheme(const juce::ValueTree& root);

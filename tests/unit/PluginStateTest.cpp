@@ -294,7 +294,7 @@ TEST(PluginState, ARefusedBlobLeavesTheStateAsItWas)
          state_blob_bytes::make(
              "<!DOCTYPE Ferrulo SYSTEM \"/etc/passwd\"><Ferrulo Text=\"&x;\"/>")},
         {"processing instruction inside the root",
-         state_blob_bytes::make("<??><Ferrulo h=\"\"><??>></Ferrulo>")},
+         state_blob_bytes::make("<?\?><Ferrulo h=\"\"><?\?>></Ferrulo>")},
         {"nesting too deep", state_blob_bytes::make(state_blob_bytes::nestedDocument(200000))},
         {"raw bytes of a negative count",
          state_blob_bytes::make("<Ferrulo base64:Data=\"-5.5\"/>")},
