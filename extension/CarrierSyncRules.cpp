@@ -1,31 +1,9 @@
 #include "extension/CarrierSyncRules.h"
 
+#include "modulation/AutomationModeRule.h"
+
 namespace
 {
-enum class ModeKind
-{
-    read,
-    touch,
-    write,
-    latch,
-};
-
-ModeKind kindOf(int automationMode)
-{
-    switch (automationMode)
-    {
-    case 2:
-        return ModeKind::touch;
-    case 3:
-        return ModeKind::write;
-    case 4:
-    case 5:
-        return ModeKind::latch;
-    default:
-        return ModeKind::read;
-    }
-}
-
 SliderSync sliderWhenChanged(const SliderSituation& s)
 {
     return s.sliderChanged ? SliderSync::sliderToModel : SliderSync::none;
@@ -46,16 +24,16 @@ namespace
 SliderSync settingSync(const SliderSituation& s, bool& latched, bool gestureLatches)
 {
     const bool controllerMoved = s.modelChanged && s.controllerLearned;
-    switch (kindOf(s.automationMode))
+    switch (ruleForAutomationMode(s.automationMode))
     {
-    case ModeKind::write:
+    case AutomationModeRule::write:
         return SliderSync::modelToSlider;
-    case ModeKind::touch:
+    case AutomationModeRule::touch:
         return s.touched || controllerMoved ? SliderSync::modelToSlider : sliderWhenChanged(s);
-    case ModeKind::latch:
+    case AutomationModeRule::latch:
         latched = latched || (gestureLatches && s.touched) || controllerMoved;
         return latched ? SliderSync::modelToSlider : sliderWhenChanged(s);
-    case ModeKind::read:
+    case AutomationModeRule::read:
         break;
     }
     return readModeSync(s);
@@ -74,16 +52,16 @@ SliderSync stageSync(const SliderSituation& s, bool& latched)
 
 SliderSync morphSync(const SliderSituation& s, bool& latched)
 {
-    switch (kindOf(s.automationMode))
+    switch (ruleForAutomationMode(s.automationMode))
     {
-    case ModeKind::write:
+    case AutomationModeRule::write:
         return SliderSync::modelToSlider;
-    case ModeKind::touch:
+    case AutomationModeRule::touch:
         return s.touched || s.modelChanged ? SliderSync::modelToSlider : sliderWhenChanged(s);
-    case ModeKind::latch:
+    case AutomationModeRule::latch:
         latched = latched || s.modelChanged;
         return latched ? SliderSync::modelToSlider : sliderWhenChanged(s);
-    case ModeKind::read:
+    case AutomationModeRule::read:
         break;
     }
     return readModeSync(s);

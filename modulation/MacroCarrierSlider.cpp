@@ -1,13 +1,13 @@
 // An unlinked macro and its carrier's value slider (parameter 0 of the
 // carrier effect): a learned controller's input goes everywhere at once;
 // otherwise the automation mode of the carrier's track decides which side
-// wins (MacroAutomationRule).
+// wins (AutomationModeRule).
 
 #include "modulation/TimerSideModulation.h"
 
 #include "modulation/DestinationLookup.h"
 #include "modulation/GraphTreeNames.h"
-#include "modulation/MacroAutomationRule.h"
+#include "modulation/AutomationModeRule.h"
 #include "modulation/ParamLinkJSFX.h"
 #include "plugin/Identifiers.h"
 #include "plugin/ReaperApi.h"
@@ -44,12 +44,12 @@ bool transportHalted()
     return state == 0 || state == 2;
 }
 
-MacroAutomationRule ruleFor(const ParamLinkJSFX& carrier)
+AutomationModeRule ruleFor(const ParamLinkJSFX& carrier)
 {
     const auto at = carrier.resolve();
     if (!at.found || !ReaperApi::GetTrackAutomationMode)
-        return MacroAutomationRule::read;
-    return macroRuleForAutomationMode(ReaperApi::GetTrackAutomationMode(at.track));
+        return AutomationModeRule::read;
+    return ruleForAutomationMode(ReaperApi::GetTrackAutomationMode(at.track));
 }
 
 bool treeValueMoved(const ModulationNodeBinding& binding)
@@ -87,17 +87,17 @@ void TimerSideModulation::followMacroCarrier(ModulationNode& node, ModulationNod
 
     switch (ruleFor(carrier))
     {
-    case MacroAutomationRule::read:
+    case AutomationModeRule::read:
         readRule(node, binding, carrier.touched);
         break;
-    case MacroAutomationRule::touch:
+    case AutomationModeRule::touch:
         touchRule(node, binding, carrier.touched, learned);
         break;
-    case MacroAutomationRule::write:
+    case AutomationModeRule::write:
         binding.lastTreeValue = binding.tree[IDs::Value];
         writeMacroSlider(node, binding.lastTreeValue);
         break;
-    case MacroAutomationRule::latch:
+    case AutomationModeRule::latch:
         latchRule(node, binding, carrier.touched, learned);
         break;
     }
