@@ -1,11 +1,11 @@
 #include "graph/AddParamNode.h"
 
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 #include "graph/ControlNode.h"
-#include "graph/NodeNotices.h"
+#include "webview/protocol/NodeNotices.h"
 #include "graph/NodeOverlaps.h"
 #include "graph/NodePlacement.h"
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extension/ParameterCapture.h"
+#include "extension/capture/ParameterCapture.h"
 
 class Extension;
 

@@ -1,9 +1,9 @@
 #include "graph/ControlNode.h"
 
-#include "extension/Extension.h"
-#include "extension/SlotTree.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTree.h"
 #include "graph/NodePlacement.h"
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "graph/NodeOverlaps.h"
 
 #include "graph/NodePlacement.h"
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "graph/NodePlacement.h"
 
-#include "extension/ApplicationSettings.h"
-#include "plugin/Identifiers.h"
+#include "extension/settings/ApplicationSettings.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <cmath>
 

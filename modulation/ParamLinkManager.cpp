@@ -1,9 +1,9 @@
 #include "modulation/ParamLinkManager.h"
 
-#include "modulation/GraphHandshake.h"
-#include "modulation/GraphRebuild.h"
-#include "modulation/GraphTreeNames.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/GraphHandshake.h"
+#include "modulation/graph/rebuild/GraphRebuild.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "plugin/shared/Identifiers.h"
 
 ParamLinkManager::ParamLinkManager() = default;
 

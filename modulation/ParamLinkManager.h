@@ -1,10 +1,10 @@
 #pragma once
 
-#include "modulation/ModulationLink.h"
-#include "modulation/ModulationNode.h"
-#include "modulation/ModulationNodeBinding.h"
-#include "modulation/ModulationQueues.h"
-#include "modulation/PropertyLink.h"
+#include "modulation/graph/ModulationLink.h"
+#include "modulation/graph/ModulationNode.h"
+#include "modulation/graph/ModulationNodeBinding.h"
+#include "modulation/graph/ModulationQueues.h"
+#include "modulation/graph/PropertyLink.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,9 +1,9 @@
-#include "extension/CaptureStep.h"
+#include "extension/capture/CaptureStep.h"
 
-#include "extension/Extension.h"
-#include "extension/MappingCapture.h"
-#include "extension/TouchDetection.h"
-#include "extension/TouchedDescriptor.h"
+#include "extension/instance/Extension.h"
+#include "extension/capture/MappingCapture.h"
+#include "extension/capture/TouchDetection.h"
+#include "extension/capture/TouchedDescriptor.h"
 
 void runParameterCapture(Extension& extension, const std::function<void()>& refreshPage)
 {

@@ -1,14 +1,14 @@
-#include "extension/MappingCapture.h"
+#include "extension/capture/MappingCapture.h"
 
-#include "extension/Extension.h"
-#include "extension/InstanceFxName.h"
-#include "extension/SlotTree.h"
-#include "extension/TouchReading.h"
+#include "extension/instance/Extension.h"
+#include "plugin/host/InstanceFxName.h"
+#include "extension/slots/SlotTree.h"
+#include "extension/capture/TouchReading.h"
 #include "graph/AddParamNode.h"
-#include "modulation/DestinationLookup.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
-#include "webview/WebView.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
+#include "webview/host/WebView.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
-#include "extension/ParameterCapture.h"
+#include "extension/capture/ParameterCapture.h"
 
-#include "extension/TouchReading.h"
-#include "modulation/DestinationLookup.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "extension/capture/TouchReading.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 void ParameterCapture::captureTouchedState()
 {

@@ -5,9 +5,9 @@
 // a snapshot of what it saw, the kind of the last change it detected, and
 // the target that a knob is to be made for. Message thread only.
 
-#include "extension/ProjectScan.h"
-#include "extension/TouchReading.h"
-#include "modulation/ModulationDestination.h"
+#include "plugin/host/ProjectScan.h"
+#include "extension/capture/TouchReading.h"
+#include "modulation/graph/ModulationDestination.h"
 #include "reaper/ReaperTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,10 +1,10 @@
-#include "extension/TouchDetection.h"
+#include "extension/capture/TouchDetection.h"
 
-#include "extension/InstanceFxName.h"
-#include "extension/TouchReading.h"
-#include "modulation/DestinationLookup.h"
-#include "modulation/ModulationNode.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/InstanceFxName.h"
+#include "extension/capture/TouchReading.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "modulation/graph/ModulationNode.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 // pan, any send's volume or pan. Targets a run-time node already drives, and
 // the maker's own effects, are not reported. Message thread only.
 
-#include "extension/ParameterCapture.h"
+#include "extension/capture/ParameterCapture.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
-#include "extension/TouchReading.h"
+#include "extension/capture/TouchReading.h"
 
-#include "modulation/DestinationLookup.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "extension/TouchedDescriptor.h"
+#include "extension/capture/TouchedDescriptor.h"
 
-#include "extension/InstanceFxName.h"
-#include "plugin/Identifiers.h"
-#include "webview/PageScript.h"
+#include "plugin/host/InstanceFxName.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/PageScript.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // Cutoff", "Track 3: Vol", "Track 2 Send 1: Pan", or "None" when a knob
 // already has it) with its current value, sent as "lastTouchedChanged".
 
-#include "extension/ParameterCapture.h"
+#include "extension/capture/ParameterCapture.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

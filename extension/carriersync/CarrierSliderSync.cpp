@@ -1,15 +1,15 @@
-#include "extension/CarrierSliderSync.h"
+#include "extension/carriersync/CarrierSliderSync.h"
 
-#include "extension/CarrierSliderAccess.h"
-#include "extension/CarrierSyncRules.h"
-#include "extension/Extension.h"
-#include "extension/ModulatorLookup.h"
-#include "graph/EnvelopeAnchorsMessage.h"
-#include "graph/LfoPropMessages.h"
-#include "modulation/CarrierSliders.h"
-#include "modulation/RateRules.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/carriers/CarrierSliderAccess.h"
+#include "modulation/carriers/CarrierSyncRules.h"
+#include "extension/instance/Extension.h"
+#include "modulation/modulators/ModulatorLookup.h"
+#include "webview/protocol/EnvelopeAnchorsMessage.h"
+#include "webview/protocol/LfoPropMessages.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/RateRules.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
 // The second and third passes of the slider synchronisation: envelope stage
 // values and LFO morph positions.
 
-#include "extension/CarrierSliderAccess.h"
-#include "extension/CarrierSliderSync.h"
-#include "extension/CarrierSyncRules.h"
-#include "extension/Extension.h"
-#include "extension/ModulatorLookup.h"
-#include "graph/EnvelopeAnchorsMessage.h"
-#include "graph/LfoPropMessages.h"
-#include "modulation/CarrierSliders.h"
+#include "modulation/carriers/CarrierSliderAccess.h"
+#include "extension/carriersync/CarrierSliderSync.h"
+#include "modulation/carriers/CarrierSyncRules.h"
+#include "extension/instance/Extension.h"
+#include "modulation/modulators/ModulatorLookup.h"
+#include "webview/protocol/EnvelopeAnchorsMessage.h"
+#include "webview/protocol/LfoPropMessages.h"
+#include "modulation/carriers/CarrierSliders.h"
 
 namespace
 {

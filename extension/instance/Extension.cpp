@@ -1,7 +1,7 @@
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

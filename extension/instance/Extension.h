@@ -1,15 +1,15 @@
 #pragma once
 
-#include "extension/ApplicationSettings.h"
-#include "extension/InstanceIdentity.h"
-#include "extension/ParameterCapture.h"
-#include "extension/ProjectScan.h"
-#include "library/ThemeEditor.h"
-#include "modulation/ModulationEngine.h"
-#include "modulation/ModulatorNode.h"
-#include "modulation/ParamLinkJSFX.h"
+#include "extension/settings/ApplicationSettings.h"
+#include "extension/instance/InstanceIdentity.h"
+#include "extension/capture/ParameterCapture.h"
+#include "plugin/host/ProjectScan.h"
+#include "library/themes/ThemeEditor.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/ParamLinkManager.h"
-#include "webview/PageUpdateBatch.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,8 +1,8 @@
 // Starting an instance once REAPER's functions are bound, and the project scan.
 
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 void Extension::start()
 {

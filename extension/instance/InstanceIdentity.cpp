@@ -1,7 +1,7 @@
-#include "extension/InstanceIdentity.h"
+#include "extension/instance/InstanceIdentity.h"
 
-#include "extension/GuidText.h"
-#include "extension/InstanceFxName.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/InstanceFxName.h"
 
 #include <algorithm>
 

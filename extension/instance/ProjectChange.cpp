@@ -3,14 +3,14 @@
 // plug-in, the slot tracks named and MIDI routed; on every tick, nothing but
 // the maker's effects on the slot tracks.
 
-#include "extension/Extension.h"
-#include "extension/ForeignSlotFx.h"
-#include "extension/SingleInstance.h"
-#include "extension/SlotTrackNames.h"
-#include "extension/SlotTree.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/ProcessorRegistry.h"
-#include "plugin/ReaperApi.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/ForeignSlotFx.h"
+#include "extension/instance/SingleInstance.h"
+#include "extension/slots/SlotTrackNames.h"
+#include "extension/slots/SlotTree.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/processor/ProcessorRegistry.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <algorithm>
 

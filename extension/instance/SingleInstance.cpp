@@ -1,8 +1,8 @@
-#include "extension/SingleInstance.h"
+#include "extension/instance/SingleInstance.h"
 
-#include "extension/GuidText.h"
-#include "extension/InstanceFxName.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/InstanceFxName.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

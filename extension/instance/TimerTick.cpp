@@ -1,21 +1,21 @@
 // One turn of REAPER's timer for the instance of the current project: a fixed
 // sequence of steps, each one call below.
 
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 
-#include "extension/CaptureStep.h"
-#include "extension/CarrierSliderSync.h"
-#include "extension/LfoPositions.h"
-#include "extension/MidiLearn.h"
-#include "graph/EnvelopeAnchorsMessage.h"
-#include "webview/PageRefresh.h"
-#include "modulation/ConsoleMessage.h"
+#include "extension/capture/CaptureStep.h"
+#include "extension/carriersync/CarrierSliderSync.h"
+#include "modulation/timerside/LfoPositions.h"
+#include "extension/midilearn/MidiLearn.h"
+#include "webview/protocol/EnvelopeAnchorsMessage.h"
+#include "webview/host/PageRefresh.h"
+#include "plugin/shared/ConsoleMessage.h"
 
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
-#include "plugin/UnsavedProject.h"
-#include "webview/PageUpdateBatch.h"
-#include "webview/WebView.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
+#include "extension/instance/UnsavedProject.h"
+#include "webview/protocol/PageUpdateBatch.h"
+#include "webview/host/WebView.h"
 
 #include <set>
 #include <utility>

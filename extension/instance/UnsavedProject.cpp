@@ -1,6 +1,6 @@
-#include "plugin/UnsavedProject.h"
+#include "extension/instance/UnsavedProject.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 bool namesNoProjectFile(const juce::String& projectPath)
 {

@@ -1,7 +1,7 @@
-#include "extension/UpdateNotice.h"
+#include "extension/instance/UpdateNotice.h"
 
-#include "extension/Extension.h"
-#include "webview/PageScript.h"
+#include "extension/instance/Extension.h"
+#include "webview/protocol/PageScript.h"
 
 juce::String updateAvailableScript(const juce::String& version, const juce::String& url)
 {

@@ -1,15 +1,15 @@
-#include "extension/MidiLearn.h"
+#include "extension/midilearn/MidiLearn.h"
 
-#include "extension/Extension.h"
-#include "extension/MidiLearnPoll.h"
-#include "extension/SlotTree.h"
-#include "extension/TrackByGuid.h"
-#include "modulation/CarrierSliders.h"
-#include "modulation/JsfxCarrierPaths.h"
-#include "modulation/JsfxProjectFolder.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
-#include "webview/PageRefresh.h"
+#include "extension/instance/Extension.h"
+#include "extension/midilearn/MidiLearnPoll.h"
+#include "extension/slots/SlotTree.h"
+#include "plugin/host/TrackByGuid.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
+#include "modulation/carriers/JsfxProjectFolder.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
+#include "webview/host/PageRefresh.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
 // MIDI learn for LFOs and envelopes: trigger notes, envelope-stage
 // controllers and morph controllers.
 
-#include "extension/Extension.h"
-#include "extension/ModulatorLookup.h"
-#include "extension/MidiLearn.h"
-#include "extension/MidiLearnMessages.h"
-#include "extension/MidiLearnPoll.h"
-#include "modulation/CarrierSliders.h"
-#include "plugin/Identifiers.h"
-#include "webview/PageUpdateBatch.h"
+#include "extension/instance/Extension.h"
+#include "modulation/modulators/ModulatorLookup.h"
+#include "extension/midilearn/MidiLearn.h"
+#include "webview/protocol/MidiLearnMessages.h"
+#include "extension/midilearn/MidiLearnPoll.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 namespace
 {

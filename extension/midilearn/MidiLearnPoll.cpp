@@ -1,6 +1,6 @@
-#include "extension/MidiLearnPoll.h"
+#include "extension/midilearn/MidiLearnPoll.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "extension/MidiLearnPush.h"
+#include "extension/midilearn/MidiLearnPush.h"
 
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 
-#include "modulation/CarrierSliders.h"
+#include "modulation/carriers/CarrierSliders.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // After the page's undo or redo, every macro's learned MIDI controller is
 // written into its carrier again.
 
-#include "modulation/ParamLinkJSFX.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,9 +1,9 @@
 // The instance's requests to the proxy service.
 
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 
-#include "extension/ProxyClient.h"
-#include "extension/UpdateNotice.h"
+#include "extension/proxy/ProxyClient.h"
+#include "extension/instance/UpdateNotice.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "extension/ProxyClient.h"
+#include "extension/proxy/ProxyClient.h"
 
 namespace proxy
 {

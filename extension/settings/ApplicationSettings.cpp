@@ -1,4 +1,4 @@
-#include "extension/ApplicationSettings.h"
+#include "extension/settings/ApplicationSettings.h"
 
 #include <array>
 #include <utility>

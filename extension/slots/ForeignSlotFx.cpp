@@ -1,9 +1,9 @@
-#include "extension/ForeignSlotFx.h"
+#include "extension/slots/ForeignSlotFx.h"
 
-#include "extension/GuidText.h"
-#include "extension/InstanceFxName.h"
-#include "extension/TrackByGuid.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/InstanceFxName.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 // devices and channels with monitoring on, and sends MIDI, without audio, to
 // each slot track.
 
-#include "extension/Extension.h"
-#include "extension/SlotTree.h"
-#include "extension/TrackByGuid.h"
-#include "plugin/ReaperApi.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTree.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
 // Creating the slot tracks that are missing, below the host track.
 
-#include "extension/Extension.h"
-#include "extension/GuidText.h"
-#include "extension/SlotTrackNames.h"
-#include "extension/SlotTree.h"
-#include "extension/ThemeColour.h"
-#include "extension/TrackByGuid.h"
-#include "extension/TrackName.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "extension/instance/Extension.h"
+#include "plugin/host/GuidText.h"
+#include "extension/slots/SlotTrackNames.h"
+#include "extension/slots/SlotTree.h"
+#include "extension/slots/ThemeColour.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/host/TrackName.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <algorithm>
 #include <vector>

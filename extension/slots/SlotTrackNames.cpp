@@ -1,9 +1,9 @@
-#include "extension/SlotTrackNames.h"
+#include "extension/slots/SlotTrackNames.h"
 
-#include "extension/TrackByGuid.h"
-#include "extension/TrackName.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/host/TrackName.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 juce::String slotTrackName(const juce::ValueTree& slot, int position)
 {

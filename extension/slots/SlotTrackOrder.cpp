@@ -1,10 +1,10 @@
 // Keeping the host track first and pinned, with the slot tracks directly
 // below it in slot order.
 
-#include "extension/Extension.h"
-#include "extension/SlotTree.h"
-#include "extension/TrackByGuid.h"
-#include "plugin/ReaperApi.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTree.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <map>
 

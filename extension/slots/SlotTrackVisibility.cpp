@@ -1,9 +1,9 @@
-#include "extension/SlotTrackVisibility.h"
+#include "extension/slots/SlotTrackVisibility.h"
 
-#include "extension/SlotTree.h"
-#include "extension/TrackByGuid.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "extension/slots/SlotTree.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 void updateSlotTrackVisibility(const juce::ValueTree& root, const juce::String& selectedSlotId)
 {

@@ -1,6 +1,6 @@
-#include "extension/SlotTree.h"
+#include "extension/slots/SlotTree.h"
 
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace slot_tree
 {

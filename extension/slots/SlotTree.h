@@ -9,7 +9,7 @@
 namespace slot_tree
 {
 inline const juce::Identifier id{"id"};
-// GUID text of the slot's track (extension/GuidText.h); absent or empty
+// GUID text of the slot's track (plugin/host/GuidText.h); absent or empty
 // while the slot has no track. Written without undo.
 inline const juce::Identifier trackGuid{"TrackGUID"};
 

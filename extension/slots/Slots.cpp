@@ -1,6 +1,6 @@
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "extension/ThemeColour.h"
+#include "extension/slots/ThemeColour.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "extension/Extension.h"
-#include "extension/KnobValueRange.h"
-#include "extension/SlotTree.h"
-#include "extension/TreeListenerSteps.h"
-#include "plugin/Identifiers.h"
+#include "extension/instance/Extension.h"
+#include "extension/tree/KnobValueRange.h"
+#include "extension/slots/SlotTree.h"
+#include "extension/tree/TreeListenerSteps.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

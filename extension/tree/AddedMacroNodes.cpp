@@ -1,9 +1,9 @@
-#include "extension/Extension.h"
-#include "extension/SlotTree.h"
-#include "extension/TreeListenerSteps.h"
-#include "graph/NodeNotices.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTree.h"
+#include "extension/tree/TreeListenerSteps.h"
+#include "webview/protocol/NodeNotices.h"
 #include "graph/NodePlacement.h"
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

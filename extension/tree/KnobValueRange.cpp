@@ -1,9 +1,9 @@
-#include "extension/KnobValueRange.h"
+#include "extension/tree/KnobValueRange.h"
 
-#include "modulation/DestinationLookup.h"
-#include "modulation/ModulationDestination.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "modulation/graph/ModulationDestination.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "extension/LinkEntries.h"
+#include "extension/tree/LinkEntries.h"
 
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

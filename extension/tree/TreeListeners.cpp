@@ -2,13 +2,13 @@
 // it (page events, editing operations, undo and redo, the patch loader),
 // reaches the run-time graph and the page from here.
 
-#include "extension/Extension.h"
-#include "extension/LinkEntries.h"
-#include "extension/TrackByGuid.h"
-#include "extension/TrackName.h"
-#include "extension/TreeListenerSteps.h"
-#include "extension/TreePageMessages.h"
-#include "plugin/Identifiers.h"
+#include "extension/instance/Extension.h"
+#include "extension/tree/LinkEntries.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/host/TrackName.h"
+#include "extension/tree/TreeListenerSteps.h"
+#include "webview/protocol/TreePageMessages.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <utility>
 

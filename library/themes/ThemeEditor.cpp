@@ -1,4 +1,4 @@
-#include "library/ThemeEditor.h"
+#include "library/themes/ThemeEditor.h"
 
 ThemeEditor::ThemeEditor(const juce::File& themesFolder) : folder(themesFolder)
 {

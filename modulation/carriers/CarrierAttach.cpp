@@ -1,14 +1,14 @@
-#include "modulation/CarrierAttach.h"
+#include "modulation/carriers/CarrierAttach.h"
 
-#include "extension/GuidText.h"
-#include "modulation/CarrierSliders.h"
-#include "modulation/ConsoleMessage.h"
-#include "modulation/JsfxCarrierPaths.h"
-#include "modulation/JsfxCarrierWriter.h"
-#include "modulation/JsfxProjectFolder.h"
-#include "modulation/NodeSlot.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "plugin/shared/ConsoleMessage.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
+#include "modulation/carriers/JsfxCarrierWriter.h"
+#include "modulation/carriers/JsfxProjectFolder.h"
+#include "modulation/graph/NodeSlot.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <memory>
 

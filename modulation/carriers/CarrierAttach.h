@@ -5,8 +5,8 @@
 // effect of that name is already on it), its first sliders set from the
 // node, and a record kept in the carrier list.
 
-#include "extension/ProjectScan.h"
-#include "modulation/ParamLinkJSFX.h"
+#include "plugin/host/ProjectScan.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 
 struct CarrierAttachResult
 {

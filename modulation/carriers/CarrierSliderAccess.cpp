@@ -1,6 +1,6 @@
-#include "extension/CarrierSliderAccess.h"
+#include "modulation/carriers/CarrierSliderAccess.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cmath>
 

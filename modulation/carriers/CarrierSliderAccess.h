@@ -5,7 +5,7 @@
 // pass; while it is not found, reads give their fallback and writes do
 // nothing.
 
-#include "modulation/ParamLinkJSFX.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 
 class CarrierSliderAccess
 {

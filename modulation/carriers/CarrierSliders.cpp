@@ -1,6 +1,6 @@
-#include "modulation/CarrierSliders.h"
+#include "modulation/carriers/CarrierSliders.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 TrimAutomationScope::TrimAutomationScope(MediaTrack* t)
 {

@@ -9,7 +9,7 @@
 // and put back afterwards, so no automation is recorded for them. The value
 // slider (parameter 0) is written normalised and closed with an end of edit.
 
-#include "modulation/ParamLinkJSFX.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 
 // Parameter indices of the carrier templates.
 namespace CarrierParam

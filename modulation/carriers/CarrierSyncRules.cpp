@@ -1,6 +1,6 @@
-#include "extension/CarrierSyncRules.h"
+#include "modulation/carriers/CarrierSyncRules.h"
 
-#include "modulation/AutomationModeRule.h"
+#include "modulation/carriers/AutomationModeRule.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "modulation/JsfxCarrierPaths.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
 
 #include <cstdint>
 

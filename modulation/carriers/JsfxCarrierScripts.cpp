@@ -1,6 +1,6 @@
-#include "modulation/JsfxCarrierScripts.h"
+#include "modulation/carriers/JsfxCarrierScripts.h"
 
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <cmath>
 #include <locale>

@@ -1,7 +1,7 @@
-#include "modulation/JsfxCarrierWriter.h"
+#include "modulation/carriers/JsfxCarrierWriter.h"
 
-#include "modulation/JsfxCarrierPaths.h"
-#include "modulation/JsfxCarrierScripts.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
+#include "modulation/carriers/JsfxCarrierScripts.h"
 
 namespace
 {

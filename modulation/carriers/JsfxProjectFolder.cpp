@@ -1,7 +1,7 @@
-#include "modulation/JsfxProjectFolder.h"
+#include "modulation/carriers/JsfxProjectFolder.h"
 
-#include "modulation/JsfxCarrierPaths.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cstring>
 

@@ -3,14 +3,14 @@
 // otherwise the automation mode of the carrier's track decides which side
 // wins (AutomationModeRule).
 
-#include "modulation/TimerSideModulation.h"
+#include "modulation/timerside/TimerSideModulation.h"
 
-#include "modulation/DestinationLookup.h"
-#include "modulation/GraphTreeNames.h"
-#include "modulation/AutomationModeRule.h"
-#include "modulation/ParamLinkJSFX.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/carriers/AutomationModeRule.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cmath>
 

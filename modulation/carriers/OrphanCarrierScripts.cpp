@@ -1,7 +1,7 @@
-#include "plugin/OrphanCarrierScripts.h"
+#include "modulation/carriers/OrphanCarrierScripts.h"
 
-#include "modulation/JsfxCarrierPaths.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cstring>
 

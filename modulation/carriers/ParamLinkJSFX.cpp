@@ -1,9 +1,9 @@
-#include "modulation/ParamLinkJSFX.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 
-#include "extension/GuidText.h"
-#include "extension/TrackByGuid.h"
-#include "modulation/ConsoleMessage.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/shared/ConsoleMessage.h"
+#include "plugin/host/ReaperApi.h"
 
 ParamLinkJSFX::ParamLinkJSFX(juce::String track, juce::String id, juce::String fx,
                              juce::String file, bool lfo)

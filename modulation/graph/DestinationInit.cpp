@@ -1,12 +1,12 @@
 // Setting a run-time node's destination up from its state-tree node.
 
-#include "extension/GuidText.h"
-#include "extension/TrackByGuid.h"
-#include "modulation/DestinationLookup.h"
-#include "modulation/ModulationDestination.h"
-#include "modulation/NodeSlot.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/TrackByGuid.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "modulation/graph/ModulationDestination.h"
+#include "modulation/graph/NodeSlot.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

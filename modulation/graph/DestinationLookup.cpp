@@ -1,6 +1,6 @@
-#include "modulation/DestinationLookup.h"
+#include "modulation/graph/DestinationLookup.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 MediaTrack* destinationTrack(int trackIndex) noexcept
 {

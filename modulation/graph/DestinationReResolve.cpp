@@ -2,11 +2,11 @@
 // items and effects may have moved, so the indices the knob's node works
 // with are found again.
 
-#include "extension/GuidText.h"
-#include "extension/ProjectScan.h"
-#include "modulation/TimerSideUpdateSteps.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/ProjectScan.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <unordered_map>
 

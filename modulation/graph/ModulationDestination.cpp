@@ -1,7 +1,7 @@
-#include "modulation/ModulationDestination.h"
+#include "modulation/graph/ModulationDestination.h"
 
-#include "modulation/DestinationLookup.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <algorithm>
 #include <cmath>

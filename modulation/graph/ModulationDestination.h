@@ -16,8 +16,8 @@
 // readNormalized and writeNormalized run on the audio thread as well and
 // never allocate or lock (the guard compares GUID bytes, not texts).
 
-#include "modulation/GuidKey.h"
-#include "modulation/RelaxedAtomic.h"
+#include "modulation/graph/GuidKey.h"
+#include "modulation/realtime/RelaxedAtomic.h"
 #include "reaper/ReaperTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>

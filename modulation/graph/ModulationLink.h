@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulation/RelaxedAtomic.h"
+#include "modulation/realtime/RelaxedAtomic.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,4 +1,4 @@
-#include "modulation/ModulationNode.h"
+#include "modulation/graph/ModulationNode.h"
 
 double ModulationNode::read() const noexcept
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "modulation/HandOverFlag.h"
-#include "modulation/ModulationDestination.h"
-#include "modulation/RelaxedAtomic.h"
+#include "modulation/realtime/HandOverFlag.h"
+#include "modulation/graph/ModulationDestination.h"
+#include "modulation/realtime/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,10 +1,10 @@
-#include "modulation/ModulationNodeBinding.h"
+#include "modulation/graph/ModulationNodeBinding.h"
 
-#include "extension/GuidText.h"
-#include "modulation/DestinationLookup.h"
-#include "modulation/ModulationNode.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "modulation/graph/ModulationNode.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <algorithm>
 #include <cmath>

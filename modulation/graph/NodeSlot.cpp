@@ -1,6 +1,6 @@
-#include "modulation/NodeSlot.h"
+#include "modulation/graph/NodeSlot.h"
 
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

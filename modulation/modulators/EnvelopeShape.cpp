@@ -1,4 +1,4 @@
-#include "modulation/EnvelopeShape.h"
+#include "modulation/modulators/EnvelopeShape.h"
 
 #include <algorithm>
 #include <cmath>

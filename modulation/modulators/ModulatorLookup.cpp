@@ -1,4 +1,4 @@
-#include "extension/ModulatorLookup.h"
+#include "modulation/modulators/ModulatorLookup.h"
 
 ModulatorNode* firstModulatorNodeWithId(const juce::OwnedArray<ModulatorNode>& nodes,
                                         const juce::String& id)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulation/ModulatorNode.h"
+#include "modulation/modulators/ModulatorNode.h"
 
 #include <juce_core/juce_core.h>
 

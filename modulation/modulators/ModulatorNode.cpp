@@ -1,9 +1,9 @@
-#include "modulation/ModulatorNode.h"
+#include "modulation/modulators/ModulatorNode.h"
 
-#include "modulation/ModulationEngine.h"
-#include "modulation/ModulatorProps.h"
-#include "modulation/RateRules.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/modulators/ModulatorProps.h"
+#include "modulation/modulators/RateRules.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "modulation/CurveAnchor.h"
-#include "modulation/CurveSampling.h"
-#include "modulation/EnvelopeShape.h"
+#include "modulation/modulators/CurveAnchor.h"
+#include "modulation/realtime/CurveSampling.h"
+#include "modulation/modulators/EnvelopeShape.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,9 +1,9 @@
-#include "modulation/ModulatorNode.h"
+#include "modulation/modulators/ModulatorNode.h"
 
-#include "modulation/ModulatorProps.h"
-#include "modulation/ModulatorState.h"
-#include "modulation/SnapshotMorph.h"
-#include "plugin/Identifiers.h"
+#include "modulation/modulators/ModulatorProps.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "modulation/modulators/SnapshotMorph.h"
+#include "plugin/shared/Identifiers.h"
 
 void ModulatorNode::publishTable(const CurveSamples& samples)
 {

@@ -1,6 +1,6 @@
-#include "modulation/ModulatorProps.h"
+#include "modulation/modulators/ModulatorProps.h"
 
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

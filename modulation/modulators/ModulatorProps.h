@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulation/CurveAnchor.h"
+#include "modulation/modulators/CurveAnchor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,6 +1,6 @@
-#include "modulation/RateRules.h"
+#include "modulation/modulators/RateRules.h"
 
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <cmath>
 

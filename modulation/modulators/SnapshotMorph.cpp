@@ -1,4 +1,4 @@
-#include "modulation/SnapshotMorph.h"
+#include "modulation/modulators/SnapshotMorph.h"
 
 #include <algorithm>
 #include <cmath>

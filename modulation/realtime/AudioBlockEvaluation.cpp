@@ -1,7 +1,7 @@
-#include "modulation/AudioBlockEvaluation.h"
+#include "modulation/realtime/AudioBlockEvaluation.h"
 
-#include "modulation/GraphPassEvaluation.h"
-#include "modulation/ModulationEngine.h"
+#include "modulation/realtime/GraphPassEvaluation.h"
+#include "modulation/realtime/ModulationEngine.h"
 #include "modulation/ParamLinkManager.h"
 
 void evaluateAudioBlock(ModulationEngine& engine, ParamLinkManager& graph, int numSamples) noexcept

@@ -1,4 +1,4 @@
-#include "modulation/CurveSampling.h"
+#include "modulation/realtime/CurveSampling.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulation/CurveAnchor.h"
+#include "modulation/modulators/CurveAnchor.h"
 
 #include <array>
 #include <vector>

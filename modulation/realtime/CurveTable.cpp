@@ -1,4 +1,4 @@
-#include "modulation/CurveTable.h"
+#include "modulation/realtime/CurveTable.h"
 
 #include <cmath>
 

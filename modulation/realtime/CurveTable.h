@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulation/CurveSampling.h"
+#include "modulation/realtime/CurveSampling.h"
 
 #include <array>
 #include <atomic>

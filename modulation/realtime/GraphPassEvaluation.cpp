@@ -1,9 +1,9 @@
-#include "modulation/GraphPassEvaluation.h"
+#include "modulation/realtime/GraphPassEvaluation.h"
 
-#include "modulation/DestinationLookup.h"
-#include "modulation/ModulatorState.h"
+#include "modulation/graph/DestinationLookup.h"
+#include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "modulation/HostTransport.h"
+#include "modulation/realtime/HostTransport.h"
 
-#include "modulation/ModulationEngine.h"
+#include "modulation/realtime/ModulationEngine.h"
 
 void storeHostTransport(ModulationEngine& engine, double sampleRate, juce::AudioPlayHead* playHead)
 {

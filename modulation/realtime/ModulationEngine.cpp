@@ -1,6 +1,6 @@
-#include "modulation/ModulationEngine.h"
+#include "modulation/realtime/ModulationEngine.h"
 
-#include "modulation/ModulatorAdvance.h"
+#include "modulation/realtime/ModulatorAdvance.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modulation/ModulatorState.h"
-#include "modulation/RelaxedAtomic.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "modulation/realtime/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
-#include "modulation/ModulatorAdvance.h"
+#include "modulation/realtime/ModulatorAdvance.h"
 
-#include "modulation/ModulatorState.h"
+#include "modulation/realtime/ModulatorState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "modulation/ModulatorState.h"
+#include "modulation/realtime/ModulatorState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modulation/CurveTable.h"
-#include "modulation/RelaxedAtomic.h"
+#include "modulation/realtime/CurveTable.h"
+#include "modulation/realtime/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
 

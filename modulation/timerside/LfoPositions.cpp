@@ -1,9 +1,9 @@
-#include "extension/LfoPositions.h"
+#include "modulation/timerside/LfoPositions.h"
 
-#include "modulation/ModulatorNode.h"
-#include "modulation/ModulatorState.h"
-#include "plugin/Identifiers.h"
-#include "webview/PageUpdateBatch.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 #include <cmath>
 #include <iterator>

@@ -1,9 +1,9 @@
 // Link entries are read again on every tick: their settings reach the audio
 // pass without a rebuild, and the page draws one arc per link.
 
-#include "modulation/TimerSideUpdateSteps.h"
-#include "plugin/Identifiers.h"
-#include "webview/PageUpdateBatch.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // pan: one per node, at the first tick in which it wrote none of them after
 // one or more ticks in which it did.
 
-#include "modulation/TimerSideModulation.h"
+#include "modulation/timerside/TimerSideModulation.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

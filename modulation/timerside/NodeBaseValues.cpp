@@ -3,10 +3,10 @@
 // changed in REAPER (or a learned controller's input) goes into the tree;
 // otherwise the tree's value is handed to the audio pass.
 
-#include "modulation/TimerSideModulation.h"
+#include "modulation/timerside/TimerSideModulation.h"
 
-#include "modulation/GraphTreeNames.h"
-#include "plugin/Identifiers.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // What the timer-side modulation queued during the tick: tree writes, and
 // values, display texts and editor properties for the page.
 
-#include "modulation/TimerSideUpdateSteps.h"
-#include "webview/PageScript.h"
-#include "webview/PageUpdateBatch.h"
-#include "webview/WebView.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
+#include "webview/protocol/PageScript.h"
+#include "webview/protocol/PageUpdateBatch.h"
+#include "webview/host/WebView.h"
 
 #include <cmath>
 #include <unordered_map>

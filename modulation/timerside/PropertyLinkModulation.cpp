@@ -5,14 +5,14 @@
 // link remembers the offset it put in, so the user's value can always be
 // taken back out.
 
-#include "modulation/TimerSideModulation.h"
+#include "modulation/timerside/TimerSideModulation.h"
 
-#include "modulation/GraphPassEvaluation.h"
-#include "modulation/GraphTreeNames.h"
-#include "modulation/ModulatorState.h"
-#include "modulation/PropertyLinkRelease.h"
-#include "modulation/RateRules.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/GraphPassEvaluation.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
+#include "modulation/modulators/RateRules.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "modulation/PropertyLinkRelease.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 
-#include "modulation/GraphTreeNames.h"
-#include "modulation/ModulatorState.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
-#include "modulation/RateRules.h"
-#include "plugin/Identifiers.h"
+#include "modulation/modulators/RateRules.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulation/PropertyLink.h"
+#include "modulation/graph/PropertyLink.h"
 
 class ParamLinkManager;
 

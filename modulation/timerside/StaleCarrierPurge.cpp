@@ -1,6 +1,6 @@
-#include "modulation/ConsoleMessage.h"
-#include "modulation/ParamLinkJSFX.h"
-#include "modulation/TimerSideUpdateSteps.h"
+#include "plugin/shared/ConsoleMessage.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
 
 namespace timer_side_update
 {

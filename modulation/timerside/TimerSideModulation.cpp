@@ -1,4 +1,4 @@
-#include "modulation/TimerSideModulation.h"
+#include "modulation/timerside/TimerSideModulation.h"
 
 void ParamLinkManager::applyModulation()
 {

@@ -1,5 +1,5 @@
 #include "modulation/ParamLinkManager.h"
-#include "modulation/TimerSideUpdateSteps.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "plugin/EditorSize.h"
+#include "plugin/editor/EditorSize.h"
 
 namespace editor_size
 {

@@ -1,6 +1,6 @@
-#include "plugin/FloatingWindow.h"
+#include "plugin/editor/FloatingWindow.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 #include "window/TopLevelWindow.h"
 
 namespace floating_window

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extension/InstanceFxName.h"
+#include "plugin/host/InstanceFxName.h"
 #include "reaper/ReaperFunctions.h"
 
 #include <juce_graphics/juce_graphics.h>

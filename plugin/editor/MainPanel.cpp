@@ -1,7 +1,7 @@
-#include "plugin/MainPanel.h"
+#include "plugin/editor/MainPanel.h"
 
-#include "extension/Extension.h"
-#include "plugin/PluginProcessor.h"
+#include "extension/instance/Extension.h"
+#include "plugin/processor/PluginProcessor.h"
 
 MainPanel::MainPanel(AudioPluginAudioProcessor& processorIn)
     : processor(processorIn), webView(processorIn)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webview/WebView.h"
+#include "webview/host/WebView.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,8 +1,8 @@
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
-#include "extension/Extension.h"
-#include "plugin/EditorSize.h"
-#include "plugin/PluginProcessor.h"
+#include "extension/instance/Extension.h"
+#include "plugin/editor/EditorSize.h"
+#include "plugin/processor/PluginProcessor.h"
 
 AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor(
     AudioPluginAudioProcessor& processorIn)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/MainPanel.h"
+#include "plugin/editor/MainPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

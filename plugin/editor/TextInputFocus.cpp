@@ -1,3 +1,3 @@
-#include "plugin/TextInputFocus.h"
+#include "plugin/editor/TextInputFocus.h"
 
 bool textInputHasFocus = false;

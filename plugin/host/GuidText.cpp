@@ -1,6 +1,6 @@
-#include "extension/GuidText.h"
+#include "plugin/host/GuidText.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "extension/HostTrackQuery.h"
+#include "plugin/host/HostTrackQuery.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "extension/ProjectScan.h"
+#include "plugin/host/ProjectScan.h"
 
 std::optional<floating_window::HostFx> findHostTrack(const ProjectScan& scan)
 {

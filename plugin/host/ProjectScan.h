@@ -6,7 +6,7 @@
 // names. Built as a whole by each scan and read, never patched, by the rest
 // of the system. Message thread only.
 
-#include "plugin/FloatingWindow.h"
+#include "plugin/editor/FloatingWindow.h"
 
 #include <juce_core/juce_core.h>
 
@@ -27,7 +27,7 @@ struct ProjectParamInfo
 struct ProjectFxInfo
 {
     juce::String name;
-    juce::String guid; // GUID text (extension/GuidText.h); empty without a GUID
+    juce::String guid; // GUID text (plugin/host/GuidText.h); empty without a GUID
     // The index REAPER's track-FX or take-FX functions take: the position in
     // the chain at top level, REAPER's container address inside containers.
     int32_t fxIndex = -1;

@@ -1,8 +1,8 @@
 // Reading the REAPER project into a ProjectScan.
 
-#include "extension/GuidText.h"
-#include "extension/ProjectScan.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/ProjectScan.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cstdlib>
 #include <optional>

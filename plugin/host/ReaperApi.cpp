@@ -1,4 +1,4 @@
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 bool ReaperApi::bindAll(const std::function<void*(const char* name)>& lookUp)
 {

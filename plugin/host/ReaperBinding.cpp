@@ -1,12 +1,12 @@
 // Binding an instance to REAPER when the host hands over its context.
 
-#include "extension/Extension.h"
-#include "extension/HostTrackQuery.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/ProcessorRegistry.h"
-#include "plugin/ReaperApi.h"
-#include "plugin/ReaperHooks.h"
-#include "plugin/UnsavedProject.h"
+#include "extension/instance/Extension.h"
+#include "plugin/host/HostTrackQuery.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/processor/ProcessorRegistry.h"
+#include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperHooks.h"
+#include "extension/instance/UnsavedProject.h"
 #include "reaper/ReaperHostApplication.h"
 
 namespace

@@ -1,12 +1,12 @@
-#include "plugin/ReaperHooks.h"
+#include "plugin/host/ReaperHooks.h"
 
-#include "extension/Extension.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/ProcessorRegistry.h"
-#include "plugin/ReaperApi.h"
-#include "plugin/TextInputFocus.h"
-#include "plugin/UnsavedProject.h"
-#include "webview/PageUpdateBatch.h"
+#include "extension/instance/Extension.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/processor/ProcessorRegistry.h"
+#include "plugin/host/ReaperApi.h"
+#include "plugin/editor/TextInputFocus.h"
+#include "extension/instance/UnsavedProject.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 const char* const spaceInsertionScript =
     "(() => {  const el = document.activeElement;"

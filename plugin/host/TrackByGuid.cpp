@@ -1,8 +1,8 @@
-#include "extension/TrackByGuid.h"
+#include "plugin/host/TrackByGuid.h"
 
-#include "extension/GuidText.h"
-#include "extension/SlotTree.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "extension/slots/SlotTree.h"
+#include "plugin/host/ReaperApi.h"
 
 MediaTrack* findTrackByGuid(const juce::String& guid)
 {

@@ -1,6 +1,6 @@
-#include "extension/TrackName.h"
+#include "plugin/host/TrackName.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 
-#include "extension/Extension.h"
-#include "modulation/AudioBlockEvaluation.h"
-#include "modulation/HostTransport.h"
-#include "plugin/PluginEditor.h"
-#include "plugin/PluginState.h"
-#include "plugin/ProcessorRegistry.h"
-#include "plugin/ReaperApi.h"
-#include "plugin/ReaperHooks.h"
+#include "extension/instance/Extension.h"
+#include "modulation/realtime/AudioBlockEvaluation.h"
+#include "modulation/realtime/HostTransport.h"
+#include "plugin/editor/PluginEditor.h"
+#include "plugin/state/PluginState.h"
+#include "plugin/processor/ProcessorRegistry.h"
+#include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperHooks.h"
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor()
     : juce::AudioProcessor(

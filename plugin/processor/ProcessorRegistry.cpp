@@ -1,7 +1,7 @@
-#include "plugin/ProcessorRegistry.h"
+#include "plugin/processor/ProcessorRegistry.h"
 
-#include "extension/Extension.h"
-#include "plugin/PluginProcessor.h"
+#include "extension/instance/Extension.h"
+#include "plugin/processor/PluginProcessor.h"
 
 namespace
 {

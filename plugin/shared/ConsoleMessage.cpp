@@ -1,6 +1,6 @@
-#include "modulation/ConsoleMessage.h"
+#include "plugin/shared/ConsoleMessage.h"
 
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 void showConsoleMessage(const juce::String& text)
 {

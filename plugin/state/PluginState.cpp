@@ -1,9 +1,9 @@
-#include "plugin/PluginState.h"
+#include "plugin/state/PluginState.h"
 
-#include "extension/Extension.h"
-#include "plugin/Identifiers.h"
-#include "plugin/OrphanCarrierScripts.h"
-#include "plugin/StateBlob.h"
+#include "extension/instance/Extension.h"
+#include "plugin/shared/Identifiers.h"
+#include "modulation/carriers/OrphanCarrierScripts.h"
+#include "plugin/state/StateBlob.h"
 
 namespace
 {

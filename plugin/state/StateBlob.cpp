@@ -1,6 +1,6 @@
-#include "plugin/StateBlob.h"
+#include "plugin/state/StateBlob.h"
 
-#include "plugin/XmlShapeCheck.h"
+#include "plugin/state/XmlShapeCheck.h"
 
 #include <algorithm>
 #include <cstring>

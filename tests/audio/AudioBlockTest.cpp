@@ -3,9 +3,9 @@
 
 #include "GraphPassFixture.h"
 
-#include "modulation/AudioBlockEvaluation.h"
-#include "modulation/CurveSampling.h"
-#include "modulation/ModulatorState.h"
+#include "modulation/realtime/AudioBlockEvaluation.h"
+#include "modulation/realtime/CurveSampling.h"
+#include "modulation/realtime/ModulatorState.h"
 
 namespace
 {

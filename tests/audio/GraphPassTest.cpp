@@ -4,7 +4,7 @@
 
 #include "GraphPassFixture.h"
 
-#include "modulation/ModulatorState.h"
+#include "modulation/realtime/ModulatorState.h"
 
 #include <atomic>
 

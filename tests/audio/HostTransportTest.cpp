@@ -1,7 +1,7 @@
 // The host transport as each audio block takes it into the engine.
 
-#include "modulation/HostTransport.h"
-#include "modulation/ModulationEngine.h"
+#include "modulation/realtime/HostTransport.h"
+#include "modulation/realtime/ModulationEngine.h"
 
 #include <gtest/gtest.h>
 

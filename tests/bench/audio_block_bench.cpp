@@ -10,13 +10,13 @@
 //
 // e.g. build/tests/bench/audio_block_bench
 
-#include "modulation/AudioBlockEvaluation.h"
-#include "modulation/CurveSampling.h"
-#include "modulation/ModulationEngine.h"
+#include "modulation/realtime/AudioBlockEvaluation.h"
+#include "modulation/realtime/CurveSampling.h"
+#include "modulation/realtime/ModulationEngine.h"
 #include "modulation/ParamLinkManager.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 #include "tests/host/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>

@@ -13,10 +13,10 @@
 
 #include "ReferenceLoop.h"
 
-#include "modulation/ModulationEngine.h"
-#include "modulation/ModulatorNode.h"
-#include "modulation/ModulatorState.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <benchmark/benchmark.h>
 

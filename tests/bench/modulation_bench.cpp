@@ -2,9 +2,9 @@
 // over all modulators, one curve lookup, and the message thread's table
 // builds. Figures only; the block pass also reports its share of a 48 kHz
 // block's duration.
-#include "modulation/ModulationEngine.h"
-#include "modulation/ModulatorNode.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <benchmark/benchmark.h>
 

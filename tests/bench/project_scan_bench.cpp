@@ -11,9 +11,9 @@
 
 #include "ReferenceLoop.h"
 
-#include "extension/ProjectScan.h"
+#include "plugin/host/ProjectScan.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 #include "tests/host/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>

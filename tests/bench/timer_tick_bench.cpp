@@ -14,14 +14,14 @@
 
 #include "ReferenceLoop.h"
 
-#include "extension/Extension.h"
-#include "extension/GuidText.h"
-#include "modulation/GraphTreeNames.h"
+#include "extension/instance/Extension.h"
+#include "plugin/host/GuidText.h"
+#include "modulation/graph/GraphTreeNames.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/Identifiers.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/host/ReaperApi.h"
 #include "tests/host/support/TemporaryFolder.h"
 #include "tests/support/RecordingWebView.h"
 

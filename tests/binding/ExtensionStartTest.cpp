@@ -3,8 +3,8 @@
 
 #include "InProcessReaper.h"
 
-#include "extension/GuidText.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/ReaperApi.h"
 #include "proxy/ProxyTestSupport.h"
 
 namespace

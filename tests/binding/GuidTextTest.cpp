@@ -3,7 +3,7 @@
 
 #include "ScopedUnbind.h"
 
-#include "extension/GuidText.h"
+#include "plugin/host/GuidText.h"
 #include "platform/reaper/Guid.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "support/TemporaryFolder.h"

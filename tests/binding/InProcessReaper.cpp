@@ -1,6 +1,6 @@
 #include "InProcessReaper.h"
 
-#include "plugin/UnsavedProject.h"
+#include "extension/instance/UnsavedProject.h"
 
 juce::var InProcessReaper::unsaved(AudioPluginAudioProcessor& processor)
 {

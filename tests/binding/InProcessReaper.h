@@ -5,11 +5,11 @@
 // hooks they register are this process's functions, so the simulator's
 // drivers (timer, commands, keys) run the real hook code.
 
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/TextInputFocus.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/editor/TextInputFocus.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "ScopedUnbind.h"
 
-#include "extension/GuidText.h"
-#include "extension/ProjectScan.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/ProjectScan.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "support/TemporaryFolder.h"
 

@@ -4,10 +4,10 @@
 #include "InProcessReaper.h"
 
 #include "platform/reaper/State.h"
-#include "plugin/ProcessorRegistry.h"
-#include "plugin/ReaperApi.h"
-#include "plugin/ReaperHooks.h"
-#include "plugin/UnsavedProject.h"
+#include "plugin/processor/ProcessorRegistry.h"
+#include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperHooks.h"
+#include "extension/instance/UnsavedProject.h"
 
 #include <algorithm>
 #include <iterator>

@@ -4,8 +4,8 @@
 #include "InProcessReaper.h"
 #include "ScopedUnbind.h"
 
-#include "modulation/JsfxCarrierPaths.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
+#include "plugin/host/ReaperApi.h"
 #include "support/StateBlobBytes.h"
 
 #include <algorithm>

@@ -5,12 +5,12 @@
 #include "InProcessReaper.h"
 
 #include "ScopedUnbind.h"
-#include "extension/GuidText.h"
-#include "graph/EnvelopeAnchorsMessage.h"
-#include "modulation/ModulatorNode.h"
-#include "modulation/ParamLinkJSFX.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "webview/protocol/EnvelopeAnchorsMessage.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 #include "proxy/ProxyTestSupport.h"
 #include "support/RecordingWebView.h"
 

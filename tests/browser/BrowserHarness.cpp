@@ -13,7 +13,7 @@
 //   quit
 // With --fixtures DIR, paths under "/fixtures/" are files of DIR.
 
-#include "webview/ResourceProvider.h"
+#include "webview/host/ResourceProvider.h"
 
 #include <juce_events/juce_events.h>
 

@@ -8,9 +8,9 @@
 
 #include "slots/SimulatedProject.h"
 
-#include "extension/CaptureStep.h"
-#include "extension/Extension.h"
-#include "plugin/Identifiers.h"
+#include "extension/capture/CaptureStep.h"
+#include "extension/instance/Extension.h"
+#include "plugin/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
 
 class CaptureProject : public SimulatedProject

@@ -4,7 +4,7 @@
 
 #include "CaptureProject.h"
 
-#include "modulation/ModulationNode.h"
+#include "modulation/graph/ModulationNode.h"
 #include "modulation/ParamLinkManager.h"
 
 class MappingMode : public CaptureProject

@@ -4,8 +4,8 @@
 
 #include "CaptureProject.h"
 
-#include "extension/GuidText.h"
-#include "extension/SlotTree.h"
+#include "plugin/host/GuidText.h"
+#include "extension/slots/SlotTree.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include "CarrierFixture.h"
 
-#include "modulation/CarrierAttach.h"
-#include "modulation/CarrierSliders.h"
+#include "modulation/carriers/CarrierAttach.h"
+#include "modulation/carriers/CarrierSliders.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 
 #include "SimulatedProject.h"
 
-#include "extension/GuidText.h"
-#include "modulation/JsfxCarrierPaths.h"
-#include "modulation/JsfxCarrierWriter.h"
-#include "modulation/JsfxProjectFolder.h"
-#include "modulation/ParamLinkJSFX.h"
-#include "plugin/Identifiers.h"
+#include "plugin/host/GuidText.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
+#include "modulation/carriers/JsfxCarrierWriter.h"
+#include "modulation/carriers/JsfxProjectFolder.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <string>
 #include <vector>

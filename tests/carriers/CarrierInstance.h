@@ -6,9 +6,9 @@
 
 #include "CarrierFixture.h"
 
-#include "extension/Extension.h"
-#include "extension/SlotTree.h"
-#include "modulation/ModulatorNode.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTree.h"
+#include "modulation/modulators/ModulatorNode.h"
 #include "support/RecordingWebView.h"
 
 #include <vector>

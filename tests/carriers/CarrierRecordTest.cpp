@@ -3,7 +3,7 @@
 
 #include "CarrierFixture.h"
 
-#include "modulation/CarrierSliders.h"
+#include "modulation/carriers/CarrierSliders.h"
 
 namespace
 {

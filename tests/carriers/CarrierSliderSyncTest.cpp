@@ -4,9 +4,9 @@
 
 #include "CarrierInstance.h"
 
-#include "extension/CarrierSliderSync.h"
-#include "extension/MidiLearn.h"
-#include "modulation/CarrierSliders.h"
+#include "extension/carriersync/CarrierSliderSync.h"
+#include "extension/midilearn/MidiLearn.h"
+#include "modulation/carriers/CarrierSliders.h"
 
 #include <vector>
 

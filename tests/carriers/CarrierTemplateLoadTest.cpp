@@ -4,11 +4,11 @@
 
 #include "SimulatedProject.h"
 
-#include "modulation/CarrierSliders.h"
-#include "modulation/JsfxCarrierPaths.h"
-#include "modulation/JsfxCarrierWriter.h"
-#include "modulation/JsfxProjectFolder.h"
-#include "plugin/Identifiers.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/carriers/JsfxCarrierPaths.h"
+#include "modulation/carriers/JsfxCarrierWriter.h"
+#include "modulation/carriers/JsfxProjectFolder.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <string>
 #include <vector>

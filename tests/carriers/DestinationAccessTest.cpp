@@ -3,8 +3,8 @@
 
 #include "SimulatedProject.h"
 
-#include "modulation/ModulationDestination.h"
-#include "plugin/Identifiers.h"
+#include "modulation/graph/ModulationDestination.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <functional>
 #include <initializer_list>

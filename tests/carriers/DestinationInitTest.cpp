@@ -2,9 +2,9 @@
 
 #include "SimulatedProject.h"
 
-#include "extension/GuidText.h"
-#include "modulation/ModulationDestination.h"
-#include "plugin/Identifiers.h"
+#include "plugin/host/GuidText.h"
+#include "modulation/graph/ModulationDestination.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

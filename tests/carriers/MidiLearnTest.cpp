@@ -4,8 +4,8 @@
 
 #include "CarrierInstance.h"
 
-#include "extension/MidiLearn.h"
-#include "modulation/CarrierSliders.h"
+#include "extension/midilearn/MidiLearn.h"
+#include "modulation/carriers/CarrierSliders.h"
 #include "unit/PageScriptRunner.h"
 
 #include <vector>

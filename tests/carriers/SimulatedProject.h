@@ -6,7 +6,7 @@
 // back when the test ends.
 
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "HeadlessChromium.h"
 
-#include "plugin/PluginProcessor.h"
-#include "webview/WebView.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "webview/host/WebView.h"
 
 #include <gtest/gtest.h>
 

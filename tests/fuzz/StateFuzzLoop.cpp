@@ -9,7 +9,7 @@
 #include "StateFuzzTarget.h"
 
 #include "host/support/StateBlobBytes.h"
-#include "plugin/StateBlob.h"
+#include "plugin/state/StateBlob.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,8 +1,8 @@
 #include "StateFuzzTarget.h"
 
-#include "extension/Extension.h"
-#include "plugin/Identifiers.h"
-#include "plugin/PluginProcessor.h"
+#include "extension/instance/Extension.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 

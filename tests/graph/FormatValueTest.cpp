@@ -3,8 +3,8 @@
 
 #include "GraphFixture.h"
 
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <cmath>
 #include <limits>

@@ -4,9 +4,9 @@
 #include "GraphChecks.h"
 #include "GraphFixture.h"
 
-#include "modulation/CarrierSliders.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <utility>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "GraphChecks.h"
 #include "GraphFixture.h"
 
-#include "modulation/AudioBlockEvaluation.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/AudioBlockEvaluation.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,10 +6,10 @@
 // listeners report them, and rebuild() runs the graph rebuild over a fresh
 // project scan.
 
-#include "extension/ProjectScan.h"
-#include "modulation/ModulationEngine.h"
-#include "modulation/ModulatorNode.h"
-#include "modulation/ParamLinkJSFX.h"
+#include "plugin/host/ProjectScan.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/ParamLinkManager.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "support/TemporaryFolder.h"

@@ -5,10 +5,10 @@
 #include "GraphChecks.h"
 #include "GraphFixture.h"
 
-#include "extension/GuidText.h"
-#include "extension/TrackByGuid.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "plugin/host/TrackByGuid.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 class GraphRebuildTest : public GraphFixture
 {

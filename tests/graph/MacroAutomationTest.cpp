@@ -4,9 +4,9 @@
 
 #include "TimerModulationFixture.h"
 
-#include "modulation/ParamLinkJSFX.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

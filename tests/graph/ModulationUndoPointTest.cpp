@@ -3,8 +3,8 @@
 
 #include "TimerModulationFixture.h"
 
-#include "modulation/ModulatorState.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

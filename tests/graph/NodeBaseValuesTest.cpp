@@ -4,9 +4,9 @@
 
 #include "TimerModulationFixture.h"
 
-#include "modulation/ModulatorState.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 class NodeBaseValues : public TimerModulation
 {

@@ -4,8 +4,8 @@
 
 #include "TimerModulationFixture.h"
 
-#include "modulation/ModulatorState.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "TimerModulationFixture.h"
 
-#include "modulation/GraphPassEvaluation.h"
-#include "modulation/ModulatorState.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/realtime/GraphPassEvaluation.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "plugin/host/ReaperApi.h"
 
 void TimerModulation::tick()
 {

@@ -4,12 +4,12 @@
 
 #include "GraphFixture.h"
 
-#include "extension/GuidText.h"
-#include "modulation/TimerSideUpdateSteps.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 #include "support/RecordingWebView.h"
-#include "webview/PageUpdateBatch.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 class TimerSideUpdate : public GraphFixture
 {

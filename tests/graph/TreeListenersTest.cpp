@@ -2,13 +2,13 @@
 // knobs are set up and probed, deleted knobs take their link entries along,
 // and edits reach the modulators, the slot tracks and the page.
 
-#include "extension/Extension.h"
-#include "extension/GuidText.h"
-#include "extension/KnobValueRange.h"
-#include "extension/TrackName.h"
+#include "extension/instance/Extension.h"
+#include "plugin/host/GuidText.h"
+#include "extension/tree/KnobValueRange.h"
+#include "plugin/host/TrackName.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 #include "support/RecordingWebView.h"
 #include "support/TemporaryFolder.h"
 #include "unit/PageScriptRunner.h"

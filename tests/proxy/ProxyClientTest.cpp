@@ -3,8 +3,8 @@
 
 #include "ProxyTestSupport.h"
 
-#include "extension/Extension.h"
-#include "extension/UpdateNotice.h"
+#include "extension/instance/Extension.h"
+#include "extension/instance/UpdateNotice.h"
 #include "support/RecordingWebView.h"
 #include "unit/PageScriptRunner.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extension/ProxyClient.h"
+#include "extension/proxy/ProxyClient.h"
 #include "support/ProxyStub.h"
 
 #include <juce_events/juce_events.h>

@@ -3,8 +3,8 @@
 
 #include "SimulatedProject.h"
 
-#include "extension/Extension.h"
-#include "extension/MidiLearnPush.h"
+#include "extension/instance/Extension.h"
+#include "extension/midilearn/MidiLearnPush.h"
 
 namespace
 {

@@ -7,11 +7,11 @@
 
 #include "SimulatedProject.h"
 
-#include "extension/Extension.h"
-#include "extension/SlotTree.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTree.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/ProcessorRegistry.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/processor/ProcessorRegistry.h"
 
 #include <algorithm>
 #include <map>

@@ -4,9 +4,9 @@
 
 #include "SimulatedProject.h"
 
-#include "extension/Extension.h"
-#include "extension/SlotTree.h"
-#include "plugin/Identifiers.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTree.h"
+#include "plugin/shared/Identifiers.h"
 
 class ProjectChange : public SimulatedProject
 {

@@ -4,9 +4,9 @@
 // REAPER table, with small helpers to build and read the project as the
 // plug-in sees it.
 
-#include "extension/GuidText.h"
+#include "plugin/host/GuidText.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

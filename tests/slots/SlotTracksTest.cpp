@@ -4,10 +4,10 @@
 
 #include "SimulatedProject.h"
 
-#include "extension/Extension.h"
-#include "extension/SlotTrackVisibility.h"
-#include "extension/SlotTree.h"
-#include "plugin/Identifiers.h"
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTrackVisibility.h"
+#include "extension/slots/SlotTree.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <memory>
 

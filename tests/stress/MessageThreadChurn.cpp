@@ -1,8 +1,8 @@
 #include "MessageThreadChurn.h"
 
-#include "modulation/CurveAnchor.h"
-#include "modulation/ModulatorNode.h"
-#include "plugin/Identifiers.h"
+#include "modulation/modulators/CurveAnchor.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "StressProject.h"
 
 #include "graph/GraphChecks.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <gtest/gtest.h>
 

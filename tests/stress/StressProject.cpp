@@ -1,9 +1,9 @@
 #include "StressProject.h"
 
-#include "extension/GuidText.h"
-#include "modulation/GraphTreeNames.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/GuidText.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

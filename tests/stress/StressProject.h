@@ -7,10 +7,10 @@
 // the instance's state tree and list them for the graph's next rebuild, as
 // the page's handlers do.
 
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
-#include "webview/WebView.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "webview/host/WebView.h"
 
 namespace test_support
 {

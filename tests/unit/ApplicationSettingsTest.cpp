@@ -1,5 +1,5 @@
-#include "extension/ApplicationSettings.h"
-#include "extension/Extension.h"
+#include "extension/settings/ApplicationSettings.h"
+#include "extension/instance/Extension.h"
 
 #include <gtest/gtest.h>
 

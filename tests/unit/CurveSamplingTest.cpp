@@ -1,6 +1,6 @@
-#include "modulation/CurveSampling.h"
-#include "modulation/EnvelopeShape.h"
-#include "modulation/SnapshotMorph.h"
+#include "modulation/realtime/CurveSampling.h"
+#include "modulation/modulators/EnvelopeShape.h"
+#include "modulation/modulators/SnapshotMorph.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "extension/Extension.h"
-#include "plugin/EditorSize.h"
-#include "plugin/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/TextInputFocus.h"
-#include "webview/WebView.h"
+#include "extension/instance/Extension.h"
+#include "plugin/editor/EditorSize.h"
+#include "plugin/editor/PluginEditor.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/editor/TextInputFocus.h"
+#include "webview/host/WebView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/EmbeddedResources.h"
+#include "plugin/editor/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "graph/EnvelopeAnchorsMessage.h"
+#include "webview/protocol/EnvelopeAnchorsMessage.h"
 #include "unit/PageScriptRunner.h"
 
 #include <gtest/gtest.h>

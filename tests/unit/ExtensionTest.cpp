@@ -1,6 +1,6 @@
-#include "extension/Extension.h"
-#include "plugin/Identifiers.h"
-#include "webview/WebView.h"
+#include "extension/instance/Extension.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/host/WebView.h"
 
 #include <gtest/gtest.h>
 

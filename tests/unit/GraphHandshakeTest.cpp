@@ -1,4 +1,4 @@
-#include "modulation/GraphHandshake.h"
+#include "modulation/realtime/GraphHandshake.h"
 
 #include <gtest/gtest.h>
 

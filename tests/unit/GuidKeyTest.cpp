@@ -1,4 +1,4 @@
-#include "modulation/GuidKey.h"
+#include "modulation/graph/GuidKey.h"
 
 #include <gtest/gtest.h>
 

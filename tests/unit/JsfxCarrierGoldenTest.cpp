@@ -2,8 +2,8 @@
 // compiles these texts, and the slider layouts and MIDI code are relied on
 // elsewhere, so any drift in a single character is a fault.
 
-#include "modulation/JsfxCarrierScripts.h"
-#include "plugin/Identifiers.h"
+#include "modulation/carriers/JsfxCarrierScripts.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "modulation/JsfxCarrierScripts.h"
-#include "plugin/Identifiers.h"
+#include "modulation/carriers/JsfxCarrierScripts.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 

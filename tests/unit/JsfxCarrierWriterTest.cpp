@@ -1,6 +1,6 @@
-#include "modulation/JsfxCarrierScripts.h"
-#include "modulation/JsfxCarrierWriter.h"
-#include "plugin/Identifiers.h"
+#include "modulation/carriers/JsfxCarrierScripts.h"
+#include "modulation/carriers/JsfxCarrierWriter.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 

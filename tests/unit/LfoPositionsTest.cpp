@@ -1,8 +1,8 @@
-#include "extension/LfoPositions.h"
-#include "modulation/ModulationEngine.h"
-#include "modulation/ModulatorNode.h"
-#include "plugin/Identifiers.h"
-#include "webview/PageUpdateBatch.h"
+#include "modulation/timerside/LfoPositions.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 #include <gtest/gtest.h>
 

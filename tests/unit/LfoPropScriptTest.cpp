@@ -1,4 +1,4 @@
-#include "modulation/TimerSideUpdateSteps.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
 #include "unit/PageScriptRunner.h"
 
 #include <gtest/gtest.h>

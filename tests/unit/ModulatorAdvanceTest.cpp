@@ -1,4 +1,4 @@
-#include "modulation/ModulationEngine.h"
+#include "modulation/realtime/ModulationEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "modulation/ModulationEngine.h"
-#include "modulation/ModulatorNode.h"
-#include "plugin/Identifiers.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 

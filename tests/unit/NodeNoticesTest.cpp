@@ -1,8 +1,8 @@
-#include "graph/NodeNotices.h"
-#include "plugin/Identifiers.h"
+#include "webview/protocol/NodeNotices.h"
+#include "plugin/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/PageUpdateBatch.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 #include <gtest/gtest.h>
 

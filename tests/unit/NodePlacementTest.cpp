@@ -1,6 +1,6 @@
-#include "extension/ApplicationSettings.h"
+#include "extension/settings/ApplicationSettings.h"
 #include "graph/NodePlacement.h"
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 

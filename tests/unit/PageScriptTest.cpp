@@ -1,4 +1,4 @@
-#include "webview/PageScript.h"
+#include "webview/protocol/PageScript.h"
 
 #include "PageScriptRunner.h"
 

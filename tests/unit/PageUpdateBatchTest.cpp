@@ -1,4 +1,4 @@
-#include "webview/PageUpdateBatch.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 #include "PageScriptRunner.h"
 #include "support/RecordingWebView.h"

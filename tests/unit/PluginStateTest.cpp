@@ -1,10 +1,10 @@
 // Saving an instance's state tree into the host's blob and restoring it,
 // through the processor's own state calls.
 
-#include "extension/Extension.h"
-#include "plugin/EditorSize.h"
-#include "plugin/Identifiers.h"
-#include "plugin/PluginProcessor.h"
+#include "extension/instance/Extension.h"
+#include "plugin/editor/EditorSize.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "host/support/StateBlobBytes.h"
 
 #include <gtest/gtest.h>

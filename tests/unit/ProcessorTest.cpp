@@ -1,6 +1,6 @@
-#include "extension/Extension.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/ProcessorRegistry.h"
+#include "extension/instance/Extension.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/processor/ProcessorRegistry.h"
 
 #include <gtest/gtest.h>
 

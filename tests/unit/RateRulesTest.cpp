@@ -1,4 +1,4 @@
-#include "modulation/RateRules.h"
+#include "modulation/modulators/RateRules.h"
 
 #include <gtest/gtest.h>
 

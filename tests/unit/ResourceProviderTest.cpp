@@ -1,6 +1,6 @@
-#include "webview/ResourceProvider.h"
+#include "webview/host/ResourceProvider.h"
 
-#include "plugin/EmbeddedResources.h"
+#include "plugin/editor/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

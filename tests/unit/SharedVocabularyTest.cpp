@@ -1,4 +1,4 @@
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -2,9 +2,9 @@
 // new tree, emptied without racing an audio pass, and every restored node
 // listed for the next rebuild.
 
-#include "extension/Extension.h"
+#include "extension/instance/Extension.h"
 #include "host/support/StateBlobBytes.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

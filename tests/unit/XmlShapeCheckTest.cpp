@@ -1,4 +1,4 @@
-#include "plugin/XmlShapeCheck.h"
+#include "plugin/state/XmlShapeCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "webview/PageRefresh.h"
+#include "webview/host/PageRefresh.h"
 
-#include "webview/WebView.h"
+#include "webview/host/WebView.h"
 
 void refreshPage(const WebViewRef& webView, const juce::String& reason)
 {

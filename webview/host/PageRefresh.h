@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webview/PageUpdateBatch.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 // The page's full refresh (WebView::fullRefresh) with a reason, when the
 // reference names a live WebView; nothing while the editor is closed.

@@ -1,9 +1,9 @@
-#include "webview/WebView.h"
+#include "webview/host/WebView.h"
 
-#include "extension/Extension.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/TextInputFocus.h"
-#include "webview/ResourceProvider.h"
+#include "extension/instance/Extension.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/editor/TextInputFocus.h"
+#include "webview/host/ResourceProvider.h"
 
 namespace
 {

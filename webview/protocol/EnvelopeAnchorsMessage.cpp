@@ -1,7 +1,7 @@
-#include "graph/EnvelopeAnchorsMessage.h"
+#include "webview/protocol/EnvelopeAnchorsMessage.h"
 
-#include "extension/Extension.h"
-#include "webview/PageScript.h"
+#include "extension/instance/Extension.h"
+#include "webview/protocol/PageScript.h"
 
 #include <cmath>
 

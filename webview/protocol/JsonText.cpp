@@ -1,4 +1,4 @@
-#include "webview/JsonText.h"
+#include "webview/protocol/JsonText.h"
 
 #include <charconv>
 #include <cmath>

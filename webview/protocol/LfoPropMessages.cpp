@@ -1,7 +1,7 @@
-#include "graph/LfoPropMessages.h"
+#include "webview/protocol/LfoPropMessages.h"
 
-#include "extension/Extension.h"
-#include "modulation/TimerSideUpdateSteps.h"
+#include "extension/instance/Extension.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
 
 namespace
 {

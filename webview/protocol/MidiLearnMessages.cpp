@@ -1,6 +1,6 @@
-#include "extension/MidiLearnMessages.h"
+#include "webview/protocol/MidiLearnMessages.h"
 
-#include "webview/PageScript.h"
+#include "webview/protocol/PageScript.h"
 
 namespace
 {

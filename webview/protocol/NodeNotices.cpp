@@ -1,8 +1,8 @@
-#include "graph/NodeNotices.h"
+#include "webview/protocol/NodeNotices.h"
 
-#include "plugin/Identifiers.h"
-#include "webview/PageScript.h"
-#include "webview/PageUpdateBatch.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/PageScript.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "webview/PageUpdateBatch.h"
+#include "webview/protocol/PageUpdateBatch.h"
 
-#include "webview/JsonText.h"
-#include "webview/PageScript.h"
-#include "webview/WebView.h"
+#include "webview/protocol/JsonText.h"
+#include "webview/protocol/PageScript.h"
+#include "webview/host/WebView.h"
 
 #include <string_view>
 #include <utility>

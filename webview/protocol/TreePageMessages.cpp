@@ -1,7 +1,7 @@
-#include "extension/TreePageMessages.h"
+#include "webview/protocol/TreePageMessages.h"
 
-#include "plugin/Identifiers.h"
-#include "webview/PageScript.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/PageScript.h"
 
 namespace
 {

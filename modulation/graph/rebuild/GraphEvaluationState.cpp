@@ -1,9 +1,9 @@
 // Carrying the evaluation state of modulated knobs and macros across a
 // rebuild, keyed by their tree's type ("Param3", "Macro2").
 
-#include "modulation/GraphRebuild.h"
+#include "modulation/graph/rebuild/GraphRebuild.h"
 
-#include "modulation/GraphTreeNames.h"
+#include "modulation/graph/GraphTreeNames.h"
 
 std::vector<GraphRebuild::SavedEvaluation> GraphRebuild::saveEvaluationState() const
 {

@@ -1,6 +1,6 @@
-#include "modulation/GraphRebuild.h"
+#include "modulation/graph/rebuild/GraphRebuild.h"
 
-#include "modulation/GraphTreeNames.h"
+#include "modulation/graph/GraphTreeNames.h"
 
 GraphRebuild::GraphRebuild(ParamLinkManager& manager, ModulationEngine& e,
                            juce::OwnedArray<ParamLinkJSFX>& carrierList,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "modulation/GraphTreeNames.h"
+#include "modulation/graph/GraphTreeNames.h"
 #include "modulation/ParamLinkManager.h"
-#include "plugin/Identifiers.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
 // What a rebuild adds: modulators, carriers, nodes and bindings of new LFOs,
 // envelopes and macros, and nodes and bindings of new knobs.
 
-#include "modulation/GraphRebuild.h"
+#include "modulation/graph/rebuild/GraphRebuild.h"
 
-#include "extension/TrackByGuid.h"
-#include "modulation/CarrierAttach.h"
-#include "modulation/CarrierSliders.h"
-#include "modulation/GraphTreeNames.h"
-#include "modulation/ModulationEngine.h"
-#include "modulation/ModulatorNode.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/TrackByGuid.h"
+#include "modulation/carriers/CarrierAttach.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // Links from macros, LFOs and envelopes to knobs and macros, built anew on
 // every rebuild and stored grouped by target.
 
-#include "modulation/GraphRebuild.h"
+#include "modulation/graph/rebuild/GraphRebuild.h"
 
-#include "modulation/GraphTreeNames.h"
-#include "plugin/Identifiers.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <algorithm>
 

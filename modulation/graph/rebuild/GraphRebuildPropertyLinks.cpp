@@ -2,12 +2,12 @@
 // They are built anew on every rebuild; a property whose link went away gets
 // its unmodulated value back.
 
-#include "modulation/GraphRebuild.h"
+#include "modulation/graph/rebuild/GraphRebuild.h"
 
-#include "modulation/GraphTreeNames.h"
-#include "modulation/ModulationEngine.h"
-#include "modulation/PropertyLinkRelease.h"
-#include "plugin/Identifiers.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/realtime/ModulationEngine.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 // What a rebuild takes away: the tracks of removed slots, and the carriers,
 // modulators, nodes and bindings of removed macros, LFOs, envelopes and knobs.
 
-#include "modulation/GraphRebuild.h"
+#include "modulation/graph/rebuild/GraphRebuild.h"
 
-#include "extension/TrackByGuid.h"
-#include "modulation/GraphTreeNames.h"
-#include "modulation/ModulatorNode.h"
-#include "modulation/ParamLinkJSFX.h"
-#include "plugin/ReaperApi.h"
+#include "plugin/host/TrackByGuid.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
+#include "plugin/host/ReaperApi.h"
 
 namespace
 {

@@ -8,13 +8,13 @@
 #include "ThreadRuleCounters.h"
 
 #include "ReaperCallWrap.h"
-#include "extension/Extension.h"
-#include "extension/GuidText.h"
-#include "modulation/GraphTreeNames.h"
+#include "extension/instance/Extension.h"
+#include "plugin/host/GuidText.h"
+#include "modulation/graph/GraphTreeNames.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/Identifiers.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

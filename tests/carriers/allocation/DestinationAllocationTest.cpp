@@ -3,9 +3,9 @@
 // made on each thread, and binds a small REAPER of its own that allocates
 // nothing itself, so every counted allocation is the destination code's.
 
-#include "modulation/ModulationDestination.h"
-#include "plugin/Identifiers.h"
-#include "plugin/ReaperApi.h"
+#include "modulation/graph/ModulationDestination.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
 
 #include <gtest/gtest.h>
 
