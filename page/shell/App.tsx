@@ -1,21 +1,57 @@
-import { useEffect } from "react";
+// The frame of the editor page: the update banner, the top bar and the
+// workspace with the canvas, plus the page-wide notices and menus. Starts the
+// theme list and, once the first list has arrived, hands the factory themes
+// to the native side.
+import { useEffect, useRef } from "react";
 import { sendToJuce } from "./bridge/sendToJuce";
-import { makerLogo, productLogo } from "./logos";
+import { useAppStore } from "./store/useAppStore";
+import { ControlPanel } from "./components/ControlPanel";
+import { UnsavedNotice, UpdateBanner } from "./components/Notices";
+import { TextContextMenu } from "./components/TextContextMenu";
+import { isEditableTarget } from "./components/textTargets";
+import { GraphApp } from "./canvas/GraphApp";
+import { useThemeManager } from "../library/themes/useThemeManager";
+import { FACTORY_THEMES } from "../library/themes/factoryThemes";
 
-// The frame of the editor page: the top bar and the workspace below it.
+/**
+ * On Windows the host takes Space as its transport key: outside text fields
+ * the page withholds it and passes it on. Whether the press was taken.
+ */
+export function forwardSpace(event: KeyboardEvent, userAgent = navigator.userAgent): boolean {
+  if (!userAgent.includes("Windows") || event.code !== "Space" || isEditableTarget(event.target)) return false;
+  event.preventDefault();
+  sendToJuce("FORWARD_KEY_TO_REAPER", { key: "Space" });
+  return true;
+}
+
 export function App() {
+  const { loading, initFactoryThemes } = useThemeManager();
+  const factorySent = useRef(false);
+  const activeSlotId = useAppStore((s) => s.activeSlotId);
+
   useEffect(() => {
-    sendToJuce("REACT_READY", {});
+    if (loading || factorySent.current) return;
+    factorySent.current = true;
+    initFactoryThemes(FACTORY_THEMES);
+  }, [loading, initFactoryThemes]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => void forwardSpace(event);
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
   }, []);
 
   return (
     <div className="app">
-      <header className="top-bar">
-        <span className="top-bar-spacer" />
-        <img className="maker-logo" src={makerLogo} alt="" draggable={false} />
-        <img className="product-logo" src={productLogo} alt="" draggable={false} />
-      </header>
-      <main className="workspace" />
+      <UpdateBanner />
+      <ControlPanel />
+      <div className="workspace">
+        <div className="canvas-area">
+          <GraphApp activeSlotId={activeSlotId} />
+        </div>
+      </div>
+      <UnsavedNotice />
+      <TextContextMenu />
     </div>
   );
 }

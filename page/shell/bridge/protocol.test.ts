@@ -1,7 +1,8 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 // The messages the native bridge parses and answers come from the front-end
-// library; these cases pin their shape.
+// library; these cases pin their shape, with the library's own backend on a
+// bare bridge object in place of the test double.
 const posted: string[] = [];
 type JuceGlobal = {
   postMessage: (message: string) => void;
@@ -13,6 +14,7 @@ let callNative: (name: string, ...args: unknown[]) => Promise<unknown>;
 let sendToJuce: (name: string, payload: unknown) => void;
 
 beforeAll(async () => {
+  delete (window as { __JUCE__?: unknown }).__JUCE__;
   (window as unknown as { __JUCE__: Partial<JuceGlobal> }).__JUCE__ = {
     postMessage: (message: string) => posted.push(message),
     initialisationData: {
@@ -27,6 +29,10 @@ beforeAll(async () => {
   ({ callNative } = await import("./nativeFunctions"));
   ({ sendToJuce } = await import("./sendToJuce"));
   juce = (window as unknown as { __JUCE__: JuceGlobal }).__JUCE__;
+});
+
+beforeEach(() => {
+  (window as unknown as { __JUCE__: JuceGlobal }).__JUCE__ = juce;
 });
 
 describe("page protocol through the front-end library", () => {

@@ -1,0 +1,32 @@
+// The theme list for React: re-renders on every new list. The first mount
+// installs the page's "themesLoaded" listener; every mount asks the native
+// side for the list once.
+import { useEffect, useSyncExternalStore } from "react";
+import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import {
+  attachThemesListener,
+  getThemes,
+  initFactoryThemes,
+  isLoadingThemes,
+  subscribeToThemes,
+} from "./themeManager";
+import type { ThemeRecord } from "./factoryThemes";
+
+// One snapshot object per list, so React sees a change only when a list arrives.
+let snapshot = { themes: getThemes(), loading: isLoadingThemes() };
+subscribeToThemes(() => {
+  snapshot = { themes: getThemes(), loading: isLoadingThemes() };
+});
+
+export function useThemeManager(): {
+  themes: ThemeRecord[];
+  loading: boolean;
+  initFactoryThemes: (records: ThemeRecord[]) => void;
+} {
+  const { themes, loading } = useSyncExternalStore(subscribeToThemes, () => snapshot);
+  useEffect(() => {
+    attachThemesListener();
+    sendToJuce("GET_ALL_THEMES", {});
+  }, []);
+  return { themes, loading, initFactoryThemes };
+}

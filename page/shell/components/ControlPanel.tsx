@@ -1,0 +1,201 @@
+// The top bar: settings, patches, the page theme, undo and redo (also on
+// Ctrl+Z / Ctrl+Y outside text fields), the panel toggles, refresh, clearing
+// the canvas, the ABOUT box and the logos.
+import { useEffect, useRef, useState } from "react";
+import {
+  ArrowUpFromLine,
+  Layers,
+  Package,
+  Redo2,
+  RefreshCw,
+  Sparkles,
+  TableProperties,
+  Trash2,
+  Undo2,
+} from "lucide-react";
+import { sendToJuce } from "../bridge/sendToJuce";
+import { useAppStore } from "../store/useAppStore";
+import { makerLogo, productLogo } from "../logos";
+import { getAvailableThemes, getThemeColor, getThemeLabel } from "../../library/themes/themeManager";
+import { IconButton } from "./IconButton";
+import { ClearCanvasDialog } from "./ClearCanvasDialog";
+import { AboutBox } from "./AboutBox";
+import { isEditableTarget } from "./textTargets";
+
+export function undo() {
+  sendToJuce("REQUEST_UNDO", {});
+}
+
+export function redo() {
+  sendToJuce("REQUEST_REDO", {});
+}
+
+/** Undo or redo for a key press outside text fields; whether the press was taken. */
+export function undoKey(event: KeyboardEvent): boolean {
+  if (!(event.ctrlKey || event.metaKey) || isEditableTarget(event.target)) return false;
+  const key = event.key.toLowerCase();
+  if (key === "z" && !event.shiftKey) undo();
+  else if (key === "y" || (key === "z" && event.shiftKey)) redo();
+  else return false;
+  event.preventDefault();
+  return true;
+}
+
+/** The theme the last document named, set on the page's root element. */
+function usePageTheme(): string {
+  const [theme, setTheme] = useState("");
+  useEffect(() => {
+    const onThemeLoaded = (event: Event) => {
+      const detail = (event as CustomEvent).detail;
+      if (typeof detail !== "string") return;
+      setTheme(detail);
+      document.documentElement.setAttribute("data-theme", detail);
+    };
+    window.addEventListener("themeLoaded", onThemeLoaded);
+    return () => window.removeEventListener("themeLoaded", onThemeLoaded);
+  }, []);
+  return theme;
+}
+
+function ThemeMenu({ current }: { current: string }) {
+  const [open, setOpen] = useState(false);
+  const [themes, setThemes] = useState(getAvailableThemes);
+  const [position, setPosition] = useState({ top: 0, left: 0 });
+  const root = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const refresh = () => setThemes(getAvailableThemes());
+    window.addEventListener("themesUpdated", refresh);
+    return () => window.removeEventListener("themesUpdated", refresh);
+  }, []);
+
+  useEffect(() => {
+    if (!open) return;
+    const close = (event: MouseEvent) => {
+      if (!root.current?.contains(event.target as Node)) setOpen(false);
+    };
+    document.addEventListener("click", close, true);
+    return () => document.removeEventListener("click", close, true);
+  }, [open]);
+
+  const color = current ? getThemeColor(current) : "#888";
+  return (
+    <div className="theme-menu" ref={root}>
+      <button
+        type="button"
+        className="theme-menu-button"
+        onClick={(event) => {
+          // The list is fixed to the window: the bar clips what leaves it.
+          const rect = event.currentTarget.getBoundingClientRect();
+          setPosition({ top: rect.bottom + 4, left: rect.left });
+          setOpen(!open);
+        }}
+      >
+        <span className="theme-dot" style={{ background: color }} />
+        <span className="theme-menu-label">{current ? getThemeLabel(current) : "Select Theme"}</span>
+      </button>
+      {open && (
+        <div className="theme-menu-list patch-scrollbar" style={position}>
+          {themes.map((theme) => (
+            <div
+              key={theme.id}
+              className={"theme-menu-row" + (theme.id === current ? " current" : "")}
+              onClick={() => {
+                sendToJuce("THEME_CHANGED", { theme: theme.id });
+                setOpen(false);
+              }}
+            >
+              <span className="theme-dot" style={{ background: theme.color, boxShadow: `0 0 6px ${theme.color}` }} />
+              <span>{theme.label}</span>
+            </div>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function ControlPanel() {
+  const theme = usePageTheme();
+  const [dialog, setDialog] = useState<"clear" | "about" | null>(null);
+  const showSlotSidebar = useAppStore((s) => s.showSlotSidebar);
+  const showModTable = useAppStore((s) => s.showModTable);
+  const showChat = useAppStore((s) => s.showChat);
+  const edgesOnTop = useAppStore((s) => s.edgesOnTop);
+  const store = useAppStore.getState;
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => void undoKey(event);
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  return (
+    <header className="top-bar">
+      <button type="button" className="settings-button" onClick={() => store().setShowGlobalSettings(true)}>
+        SETTINGS
+      </button>
+      <button
+        type="button"
+        className="patches-button"
+        title="Patch Browser (P)"
+        onClick={() => store().openPatchBrowser(null, "load")}
+      >
+        <Package size={16} strokeWidth={1.5} />
+        <span>Patches</span>
+      </button>
+      <ThemeMenu current={theme} />
+      <div className="undo-group">
+        <IconButton icon={Undo2} title="Undo (Ctrl+Z)" onClick={undo} noBorder />
+        <IconButton icon={Redo2} title="Redo (Ctrl+Y)" onClick={redo} noBorder />
+      </div>
+      <IconButton
+        icon={Layers}
+        title="Toggle Slots Panel"
+        active={showSlotSidebar}
+        onClick={() => {
+          const visible = !store().showSlotSidebar;
+          store().setShowSlotSidebar(visible);
+          sendToJuce("TOGGLE_SLOT_SIDEBAR", { visible });
+        }}
+      />
+      <IconButton
+        icon={TableProperties}
+        title="Toggle Modulation Table"
+        active={showModTable}
+        onClick={() => {
+          const visible = !store().showModTable;
+          store().setShowModTable(visible);
+          sendToJuce("TOGGLE_MOD_TABLE", { visible });
+        }}
+      />
+      <IconButton
+        icon={Sparkles}
+        title="Toggle AI Assistant"
+        active={showChat}
+        onClick={() => store().setShowChat(!store().showChat)}
+      />
+      <IconButton
+        icon={ArrowUpFromLine}
+        title="Toggle Edges On Top"
+        active={edgesOnTop}
+        onClick={() => {
+          const visible = !store().edgesOnTop;
+          store().setEdgesOnTop(visible);
+          sendToJuce("TOGGLE_EDGES_ON_TOP", { visible });
+        }}
+      />
+      <IconButton icon={RefreshCw} title="Refresh" onClick={() => sendToJuce("REFRESH", {})} />
+      <span className="clear-canvas-slot">
+        <IconButton icon={Trash2} title="Clear Canvas" danger onClick={() => setDialog("clear")} />
+      </span>
+      <button type="button" className="about-button" onClick={() => setDialog("about")}>
+        ABOUT
+      </button>
+      <img className="maker-logo" src={makerLogo} alt="" draggable={false} />
+      <img className="product-logo" src={productLogo} alt="" draggable={false} />
+      {dialog === "clear" && <ClearCanvasDialog onClose={() => setDialog(null)} />}
+      {dialog === "about" && <AboutBox onClose={() => setDialog(null)} />}
+    </header>
+  );
+}

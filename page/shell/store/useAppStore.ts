@@ -1,0 +1,223 @@
+// The page's one shared store: a copy of the native state that widgets show
+// and edit, view flags, slots, table rows, settings and the interaction state
+// several components share. Every action replaces what it touches by new
+// objects; an action aimed at an id the store does not hold changes nothing
+// and notifies no one.
+import { create } from "zustand";
+import type {
+  CanvasPoint,
+  CommentState,
+  ControlState,
+  KnobState,
+  LfoState,
+  MacroState,
+  ModRow,
+  ModTableClick,
+  PageNodeType,
+  PatchBrowserMode,
+  ReaperTrack,
+  RecordMap,
+  SelectedNodeIds,
+  SlotState,
+} from "./records";
+
+export type GlobalSettings = Record<string, unknown>;
+
+export interface AppState {
+  knobs: RecordMap<KnobState>;
+  macros: RecordMap<MacroState>;
+  controls: RecordMap<ControlState>;
+  lfos: RecordMap<LfoState>;
+  comments: RecordMap<CommentState>;
+  slots: SlotState[];
+  activeSlotId: string | null;
+  modTableRows: ModRow[];
+  showModTable: boolean;
+  showSlotSidebar: boolean;
+  showChat: boolean;
+  edgesOnTop: boolean;
+  showPatchBrowser: boolean;
+  patchBrowserMode: PatchBrowserMode;
+  patchBrowserOrigin: CanvasPoint | null;
+  /** PNG data URL captured for saving a patch; the canvas sets it directly. */
+  patchPreviewImage: string | null;
+  selectedReaperTracks: ReaperTrack[];
+  showGlobalSettings: boolean;
+  globalSettings: GlobalSettings;
+  flowingEdgeIds: Set<string>;
+  flowingNodeIds: Set<string>;
+  selectedNodeIds: SelectedNodeIds;
+  modTableClickedRow: ModTableClick | null;
+  hoveredControlId: string | null;
+  connectingNodeId: string | null;
+  connectingSourceType: PageNodeType | null;
+  connectingTargetType: PageNodeType | null;
+  connectingAlreadyConnected: Set<string>;
+}
+
+export interface AppActions {
+  setKnobs(knobs: RecordMap<KnobState>): void;
+  setMacros(macros: RecordMap<MacroState>): void;
+  setControls(controls: RecordMap<ControlState>): void;
+  setLfos(lfos: RecordMap<LfoState>): void;
+  setComments(comments: RecordMap<CommentState>): void;
+  setKnobValue(id: string, value: number, displayValue?: string): void;
+  setMacroValue(id: string, value: number): void;
+  updateKnob(id: string, partial: Partial<KnobState>): void;
+  updateMacro(id: string, partial: Partial<MacroState>): void;
+  updateControl(id: string, partial: Partial<ControlState>): void;
+  updateLfo(id: string, partial: Partial<LfoState>): void;
+  setSlots(slots: SlotState[]): void;
+  setActiveSlotId(id: string | null): void;
+  updateSlot(id: string, partial: Partial<SlotState>): void;
+  removeSlot(id: string): void;
+  reorderSlots(ids: string[]): void;
+  setModTableRows(rows: ModRow[]): void;
+  setShowModTable(show: boolean): void;
+  setShowSlotSidebar(show: boolean): void;
+  setShowChat(show: boolean): void;
+  setEdgesOnTop(onTop: boolean): void;
+  setSelectedReaperTracks(tracks: ReaperTrack[]): void;
+  setShowGlobalSettings(show: boolean): void;
+  setFlowingEdgeIds(ids: Set<string>): void;
+  setFlowingNodeIds(ids: Set<string>): void;
+  setSelectedNodeIds(ids: SelectedNodeIds): void;
+  setModTableClickedRow(row: ModTableClick | null): void;
+  setHoveredControlId(id: string | null): void;
+  openPatchBrowser(origin?: CanvasPoint | null, mode?: PatchBrowserMode): void;
+  closePatchBrowser(): void;
+  setGlobalSettings(settings: GlobalSettings): void;
+  setGlobalSetting(key: string, value: unknown): void;
+  setConnectingSource(id: string | null, type: PageNodeType | null, alreadyConnected?: Set<string>): void;
+  setConnectingTarget(id: string | null, type: PageNodeType | null, alreadyConnected?: Set<string>): void;
+}
+
+export type AppStore = AppState & AppActions;
+
+export function initialAppState(): AppState {
+  return {
+    knobs: {},
+    macros: {},
+    controls: {},
+    lfos: {},
+    comments: {},
+    slots: [],
+    activeSlotId: null,
+    modTableRows: [],
+    showModTable: false,
+    showSlotSidebar: true,
+    showChat: false,
+    edgesOnTop: false,
+    showPatchBrowser: false,
+    patchBrowserMode: "load",
+    patchBrowserOrigin: null,
+    patchPreviewImage: null,
+    selectedReaperTracks: [],
+    showGlobalSettings: false,
+    globalSettings: {},
+    flowingEdgeIds: new Set(),
+    flowingNodeIds: new Set(),
+    selectedNodeIds: { macroIds: [], controlIds: [], knobIds: [] },
+    modTableClickedRow: null,
+    hoveredControlId: null,
+    connectingNodeId: null,
+    connectingSourceType: null,
+    connectingTargetType: null,
+    connectingAlreadyConnected: new Set(),
+  };
+}
+
+/** The record merged with the partial one; fields given as undefined are removed. */
+export function mergeRecord<T extends object>(record: T, partial: Partial<T>): T {
+  const merged = { ...record } as Record<string, unknown>;
+  for (const [key, value] of Object.entries(partial)) {
+    if (value === undefined) delete merged[key];
+    else merged[key] = value;
+  }
+  return merged as T;
+}
+
+type MapKey = "knobs" | "macros" | "controls" | "lfos";
+
+export const useAppStore = create<AppStore>()((set) => {
+  // Replaces one record of a map when the map holds its id; otherwise keeps
+  // the state object itself, which zustand takes as "nothing changed".
+  function changeRecord<K extends MapKey>(
+    key: K,
+    id: string,
+    change: (record: AppState[K][string]) => AppState[K][string],
+  ) {
+    set((state) => {
+      const map = state[key] as RecordMap<AppState[K][string]>;
+      if (!Object.hasOwn(map, id)) return state;
+      return { [key]: { ...map, [id]: change(map[id]) } } as Partial<AppStore>;
+    });
+  }
+
+  const connecting = (id: string | null, alreadyConnected?: Set<string>) => ({
+    connectingNodeId: id,
+    connectingAlreadyConnected: alreadyConnected ?? new Set<string>(),
+  });
+
+  return {
+    ...initialAppState(),
+    setKnobs: (knobs) => set({ knobs }),
+    setMacros: (macros) => set({ macros }),
+    setControls: (controls) => set({ controls }),
+    setLfos: (lfos) => set({ lfos }),
+    setComments: (comments) => set({ comments }),
+    setKnobValue: (id, value, displayValue) =>
+      changeRecord("knobs", id, (knob) => (displayValue === undefined ? { ...knob, value } : { ...knob, value, displayValue })),
+    setMacroValue: (id, value) => changeRecord("macros", id, (macro) => ({ ...macro, value })),
+    updateKnob: (id, partial) => changeRecord("knobs", id, (knob) => mergeRecord(knob, partial)),
+    updateMacro: (id, partial) => changeRecord("macros", id, (macro) => mergeRecord(macro, partial)),
+    updateControl: (id, partial) => changeRecord("controls", id, (control) => mergeRecord(control, partial)),
+    updateLfo: (id, partial) => changeRecord("lfos", id, (lfo) => mergeRecord(lfo, partial)),
+    setSlots: (slots) => set({ slots }),
+    setActiveSlotId: (activeSlotId) => set({ activeSlotId }),
+    updateSlot: (id, partial) =>
+      set((state) => {
+        if (!state.slots.some((slot) => slot.id === id)) return state;
+        return { slots: state.slots.map((slot) => (slot.id === id ? mergeRecord(slot, partial) : slot)) };
+      }),
+    removeSlot: (id) =>
+      set((state) => {
+        if (!state.slots.some((slot) => slot.id === id)) return state;
+        return { slots: state.slots.filter((slot) => slot.id !== id) };
+      }),
+    reorderSlots: (ids) =>
+      set((state) => {
+        const byId = new Map(state.slots.map((slot) => [slot.id, slot]));
+        const slots: SlotState[] = [];
+        for (const id of ids) {
+          const slot = byId.get(id);
+          if (slot) {
+            slots.push(slot);
+            byId.delete(id);
+          }
+        }
+        return { slots };
+      }),
+    setModTableRows: (modTableRows) => set({ modTableRows }),
+    setShowModTable: (showModTable) => set({ showModTable }),
+    setShowSlotSidebar: (showSlotSidebar) => set({ showSlotSidebar }),
+    setShowChat: (showChat) => set({ showChat }),
+    setEdgesOnTop: (edgesOnTop) => set({ edgesOnTop }),
+    setSelectedReaperTracks: (selectedReaperTracks) => set({ selectedReaperTracks }),
+    setShowGlobalSettings: (showGlobalSettings) => set({ showGlobalSettings }),
+    setFlowingEdgeIds: (flowingEdgeIds) => set({ flowingEdgeIds }),
+    setFlowingNodeIds: (flowingNodeIds) => set({ flowingNodeIds }),
+    setSelectedNodeIds: (selectedNodeIds) => set({ selectedNodeIds }),
+    setModTableClickedRow: (modTableClickedRow) => set({ modTableClickedRow }),
+    setHoveredControlId: (hoveredControlId) => set({ hoveredControlId }),
+    openPatchBrowser: (origin, mode = "load") =>
+      set({ showPatchBrowser: true, patchBrowserOrigin: origin ?? null, patchBrowserMode: mode }),
+    closePatchBrowser: () => set({ showPatchBrowser: false, patchBrowserOrigin: null, patchPreviewImage: null }),
+    setGlobalSettings: (globalSettings) => set({ globalSettings }),
+    setGlobalSetting: (key, value) => set((state) => ({ globalSettings: { ...state.globalSettings, [key]: value } })),
+    setConnectingSource: (id, type, alreadyConnected) =>
+      set({ ...connecting(id, alreadyConnected), connectingSourceType: type }),
+    setConnectingTarget: (id, type, alreadyConnected) =>
+      set({ ...connecting(id, alreadyConnected), connectingTargetType: type }),
+  };
+});
