@@ -4,7 +4,8 @@
 export function isEditableTarget(target: EventTarget | null): boolean {
   if (!(target instanceof Element)) return false;
   if (target.tagName === "INPUT" || target.tagName === "TEXTAREA") return true;
-  return (target as HTMLElement).isContentEditable === true || target.closest("[contenteditable='true']") !== null;
+  if ((target as HTMLElement).isContentEditable === true) return true;
+  return target.closest('[contenteditable=""], [contenteditable="true"], [contenteditable="plaintext-only"]') !== null;
 }
 
 const TEXT_INPUT_TYPES = new Set(["text", "search", "url", "tel", "email", "password", "number", ""]);

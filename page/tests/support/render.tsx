@@ -1,6 +1,6 @@
 // Renders a React element into a detached container under act(), for unit
 // tests in the simulated DOM; `unmount` is registered to run after the test.
-// Events: `fire(target, new MouseEvent("click", { bubbles: true }))` flushes
+// Events: `fire(target, new MouseEvent("contextmenu", { bubbles: true }))` flushes
 // React's updates as a user action would.
 import { act, type ReactElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
@@ -33,7 +33,7 @@ export function fire(target: EventTarget, event: Event): void {
 
 export function click(target: Element | null): void {
   if (!target) throw new Error("nothing to click");
-  fire(target, new MouseEvent("click", { bubbles: true }));
+  fire(target, new MouseEvent("click", { bubbles: true, cancelable: true }));
 }
 
 export function key(init: KeyboardEventInit, target: EventTarget = window): KeyboardEvent {
