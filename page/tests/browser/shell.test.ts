@@ -1,0 +1,200 @@
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
+import { launchChromium } from "./harness";
+import { servePage, type PageServer } from "./staticPage";
+import { juceDoubleScript, type JuceDouble } from "../support/juceDouble";
+import { FACTORY_THEMES } from "../../library/themes/factoryThemes";
+
+// The built page with the bridge double in place of the native side.
+
+declare global {
+  interface Window {
+    __juceDouble: JuceDouble;
+  }
+}
+
+let server: PageServer;
+let context: BrowserContext;
+let page: Page;
+let requests: string[];
+
+beforeAll(async () => {
+  server = await servePage(inject("pageDir"));
+  context = await launchChromium();
+});
+
+afterAll(async () => {
+  await context?.close();
+  await server?.close();
+});
+
+afterEach(async () => {
+  await page?.close();
+});
+
+async function openShell(): Promise<Page> {
+  page = await context.newPage();
+  await page.setViewportSize({ width: 1300, height: 747 });
+  requests = [];
+  page.on("request", (request) => void requests.push(request.url()));
+  await page.addInitScript(juceDoubleScript());
+  await page.goto(server.address);
+  await page.locator(".top-bar").waitFor();
+  return page;
+}
+
+const names = () => page.evaluate(() => window.__juceDouble.names());
+const events = (id: string) => page.evaluate((eventId) => window.__juceDouble.events(eventId), id);
+
+function sendThemes(list: unknown) {
+  return page.evaluate((themes) => {
+    const double = window.__juceDouble;
+    double.run(`window.dispatchEvent(new CustomEvent('themesLoaded', { detail: '${double.base64Json(themes)}' }));`);
+  }, list);
+}
+
+const flowNode = (id: string, type: string, x: number, y: number, theme: string, data: object = {}) => ({
+  id,
+  type,
+  position: { x, y },
+  style: { "--node-theme": theme },
+  data: { label: id, theme, ...data },
+  className: `theme-${theme}`,
+});
+
+const DOCUMENT = {
+  nodes: [
+    flowNode("macro-1", "macro", 100, 100, "cyberpunk", { label: "Sweep" }),
+    flowNode("knob-1", "knob", 420, 100, "ruby", { label: "Cutoff" }),
+  ],
+  edges: [],
+  modTableRows: [],
+  theme: "cyberpunk",
+  selectedSlotId: "",
+  showModTable: false,
+  showSlotTable: true,
+  showInfoMode: false,
+  edgesOnTop: false,
+};
+const EDGES = [
+  {
+    id: "edge-macro-1-knob-1",
+    source: "macro-1",
+    sourceHandle: null,
+    target: "knob-1",
+    targetHandle: null,
+    style: { stroke: "#ff0055", strokeWidth: 2 },
+  },
+];
+
+function css(selector: string, property: string) {
+  return page.evaluate(
+    ([s, p]) => {
+      const element = document.querySelector(s)!;
+      return p.startsWith("--") ? getComputedStyle(element).getPropertyValue(p).trim() : getComputedStyle(element)[p as "color"];
+    },
+    [selector, property] as const,
+  );
+}
+
+describe("the editor page in Chromium", () => {
+  it("shows its shell and goes through the start-up handshake in order", async () => {
+    await openShell();
+    for (const text of ["SETTINGS", "Patches", "Select Theme", "ABOUT"])
+      await expect(page.getByText(text, { exact: true }).isVisible()).resolves.toBe(true);
+    const logos = await page.evaluate(() => [...document.querySelectorAll(".top-bar img")].map((i) => (i as HTMLImageElement).naturalWidth));
+    expect(logos).toEqual([1500, 205]);
+    await page.waitForFunction(() => window.__juceDouble.names().length >= 3);
+    expect(await names()).toEqual(["REACT_READY", "GET_GLOBAL_SETTINGS", "GET_ALL_THEMES"]);
+
+    await sendThemes(FACTORY_THEMES);
+    await page.waitForFunction(() => window.__juceDouble.events("INIT_FACTORY_THEMES").length === 1);
+    await sendThemes(FACTORY_THEMES.map((t) => ({ ...t, factory: true })));
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
+    const init = (await events("INIT_FACTORY_THEMES")) as { id: string; factory: boolean }[][];
+    expect(init).toHaveLength(1);
+    expect(init[0].map((t) => [t.id, t.factory])).toEqual(FACTORY_THEMES.map((t) => [t.id, true]));
+    expect(await names()).toHaveLength(4);
+  });
+
+  it("shows a document from the native side and restyles itself when the theme changes", async () => {
+    await openShell();
+    await sendThemes(FACTORY_THEMES);
+    await page.evaluate(
+      ([document, edges]) => {
+        const double = window.__juceDouble;
+        // As the native side answers: the document, then its edges.
+        double.listen((event) => {
+          if (event.eventId === "THEME_CHANGED") {
+            double.loadState({ ...document, theme: (event.payload as { theme: string }).theme });
+            setTimeout(() => double.callWindowFunction("refreshEdges", JSON.stringify(edges)), 100);
+          }
+        });
+        double.loadState(document);
+        setTimeout(() => double.callWindowFunction("refreshEdges", JSON.stringify(edges)), 100);
+      },
+      [DOCUMENT, EDGES] as const,
+    );
+    await page.locator('.react-flow__node[data-id="knob-1"]').waitFor();
+    await page.locator(".react-flow__edge").waitFor();
+    expect(await page.locator(".react-flow__node").count()).toBe(2);
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("cyberpunk");
+    expect(await css("body", "backgroundColor")).toBe("rgb(8, 8, 8)");
+    expect(await css(".react-flow", "backgroundColor")).toBe("rgb(8, 8, 8)");
+    expect(await css('.react-flow__node[data-id="knob-1"]', "borderTopColor")).toBe("rgb(198, 25, 64)");
+    expect(await css('.react-flow__node[data-id="macro-1"]', "borderTopColor")).toBe("rgb(0, 240, 255)");
+    expect(await page.locator(".theme-menu-label").textContent()).toBe("Cyberpunk");
+
+    const shots = process.env.FERRULO_SCREENSHOT_DIR;
+    if (shots) await page.screenshot({ path: `${shots}/shell-cyberpunk.png` });
+
+    await page.locator(".theme-menu-button").click();
+    await page.locator(".theme-menu-row", { hasText: "Forest" }).click();
+    await page.waitForFunction(() => document.documentElement.dataset.theme === "forest");
+    expect(await events("THEME_CHANGED")).toEqual([{ theme: "forest" }]);
+    expect(await css("body", "backgroundColor")).toBe("rgb(10, 18, 8)");
+    expect(await css(".react-flow", "backgroundColor")).toBe("rgb(10, 18, 8)");
+    expect(await css(".top-bar", "--panel-bg")).toBe(FACTORY_THEMES.find((t) => t.id === "forest")!.variables["--panel-bg"]);
+    expect(await css('.react-flow__node[data-id="knob-1"]', "borderTopColor")).toBe("rgb(198, 25, 64)");
+    expect(await page.locator(".theme-menu-label").textContent()).toBe("Forest");
+    await page.locator(".react-flow__edge").waitFor();
+
+    if (shots) await page.screenshot({ path: `${shots}/shell-forest.png` });
+    await page.getByText("SETTINGS", { exact: true }).click();
+    await page.locator(".settings-box").waitFor();
+    if (shots) await page.screenshot({ path: `${shots}/shell-settings.png` });
+  });
+
+  it("keeps hostile theme files out of the style sheet and the network, and the other themes working", async () => {
+    await openShell();
+    const hostile = [
+      { id: 'x"], html { display: none } [a="', label: "Hostile", color: "#f00", variables: { "--bg-app": "#ff0000" } },
+      { id: "broken", label: "Broken", color: "#f00" },
+      {
+        id: "ocean",
+        label: "Ocean",
+        color: "#00bcd4",
+        variables: {
+          "--bg-app": "#081214",
+          "--panel-bg": "red; } html { display: none } x {",
+          "--node-bg-start": "url(http://tracker.example/a.png)",
+          "--node-bg-end": 'image-set("http://tracker.example/b.png" 1x)',
+        },
+      },
+    ];
+    await sendThemes(hostile);
+    await page.evaluate((document) => window.__juceDouble.loadState({ ...document, theme: "ocean" }), DOCUMENT);
+    await page.locator('.react-flow__node[data-id="knob-1"]').waitFor();
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
+
+    const sheet = await page.evaluate(() => {
+      const style = document.getElementById("dynamic-themes") as HTMLStyleElement;
+      return [...style.sheet!.cssRules].map((rule) => (rule as CSSStyleRule).selectorText);
+    });
+    expect(sheet).toHaveLength(2);
+    expect(await css("html", "display")).toBe("block");
+    expect(await css("body", "backgroundColor")).toBe("rgb(8, 18, 20)");
+    expect(await css(".top-bar", "backgroundColor")).toBe("rgb(26, 26, 26)");
+    expect(requests.filter((url) => url.includes("tracker"))).toEqual([]);
+  });
+});

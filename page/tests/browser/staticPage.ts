@@ -1,0 +1,38 @@
+// Serves the built page on 127.0.0.1 without the native side, for tests that
+// put the bridge double (tests/support/juceDouble.ts) into the page instead:
+//
+//   const server = await servePage(inject("pageDir"));
+//   const page = await context.newPage();
+//   await page.addInitScript(juceDoubleScript());
+//   await page.goto(server.address);
+//   await page.evaluate(() => window.__juceDouble.names());
+import { readFile } from "node:fs/promises";
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
+import { join } from "node:path";
+
+const FILES: Record<string, [string, string]> = {
+  "/": ["index.html", "text/html; charset=utf-8"],
+  "/Ferrulo.png": ["Ferrulo.png", "image/png"],
+  "/Quorvel_White.png": ["Quorvel_White.png", "image/png"],
+};
+
+export type PageServer = { address: string; close: () => Promise<void> };
+
+export async function servePage(dir: string): Promise<PageServer> {
+  const server = createServer(async (request, response) => {
+    const file = FILES[new URL(request.url ?? "/", "http://localhost").pathname];
+    if (!file) {
+      response.writeHead(404).end();
+      return;
+    }
+    const body = await readFile(join(dir, file[0]));
+    response.writeHead(200, { "Content-Type": file[1], "Cache-Control": "no-store" }).end(body);
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address() as AddressInfo;
+  return {
+    address: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((resolve) => server.close(() => resolve())),
+  };
+}
