@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createSystemState, type PendingGraphState } from "./systemState";
+import { createSystemState, receiveSelectedTracks, type PendingGraphState } from "./systemState";
 import { initialAppState, useAppStore } from "../store/useAppStore";
 import { base64Json, installJuceDouble } from "../../tests/support/juceDouble";
 import type { FlowNodeObject, StateDocument } from "./stateDocument";
@@ -211,5 +211,16 @@ describe("through the native message form", () => {
     } finally {
       delete window.loadParsedState;
     }
+  });
+});
+
+describe("the host's selected tracks", () => {
+  it("replace the store's list, and anything that is not a list is dropped quietly", () => {
+    const error = vi.spyOn(console, "error");
+    receiveSelectedTracks(base64Json([{ index: 2, name: "Drüms" }]));
+    receiveSelectedTracks("***");
+    receiveSelectedTracks(base64Json({ index: 3 }));
+    expect(store().selectedReaperTracks).toEqual([{ index: 2, name: "Drüms" }]);
+    expect(error).not.toHaveBeenCalled();
   });
 });

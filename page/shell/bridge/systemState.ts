@@ -4,7 +4,7 @@
 // and leaves the page as it was.
 import { decodeBase64Json } from "./decode";
 import { attachPresets, buildNodeRecords, parseHandOff, type FlowNodeObject } from "./stateDocument";
-import { emptyPresetBank, type ModRow, type PresetSlot } from "../store/records";
+import { emptyPresetBank, type ModRow, type PresetSlot, type ReaperTrack } from "../store/records";
 import { useAppStore } from "../store/useAppStore";
 
 /** A loaded document waiting for the canvas; only its nodes are applied there. */
@@ -83,4 +83,14 @@ export function createSystemState(onPending: (state: PendingGraphState) => void)
 
     presetBank: () => presets,
   };
+}
+
+/** Detail of "selectedTracksInfo": Base64 JSON of [{index, name}]; anything else is dropped quietly. */
+export function receiveSelectedTracks(detail: unknown): void {
+  try {
+    const tracks = decodeBase64Json(detail);
+    if (Array.isArray(tracks)) useAppStore.getState().setSelectedReaperTracks(tracks as ReaperTrack[]);
+  } catch {
+    // The native side sends the list again at the next request.
+  }
 }

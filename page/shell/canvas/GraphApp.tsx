@@ -1,7 +1,7 @@
 // The node-graph canvas. It holds the canvas's node and edge lists, installs
-// the bridge (useJuceBridge), asks for the user settings at mount and hosts
-// the settings dialog. A loaded document's nodes replace the node list; edges
-// come only from `refreshEdges`.
+// the bridge (useJuceBridge), asks for the user settings at mount, keeps the
+// host's selected tracks in the store and hosts the settings dialog. A loaded
+// document's nodes replace the node list; edges come only from `refreshEdges`.
 import { useEffect } from "react";
 import {
   Background,
@@ -15,6 +15,7 @@ import {
 } from "@xyflow/react";
 import { sendToJuce } from "../bridge/sendToJuce";
 import { useJuceBridge } from "../bridge/useJuceBridge";
+import { receiveSelectedTracks } from "../bridge/systemState";
 import { useAppStore } from "../store/useAppStore";
 import { GlobalSettings } from "../components/GlobalSettings";
 
@@ -35,6 +36,12 @@ export function GraphApp(_props: GraphAppProps) {
 
   useEffect(() => {
     sendToJuce("GET_GLOBAL_SETTINGS", {});
+  }, []);
+
+  useEffect(() => {
+    const onTracks = (event: Event) => receiveSelectedTracks((event as CustomEvent).detail);
+    window.addEventListener("selectedTracksInfo", onTracks);
+    return () => window.removeEventListener("selectedTracksInfo", onTracks);
   }, []);
 
   useEffect(() => {
