@@ -1,32 +1,35 @@
 // Two ways to pick a theme: a colour dot for node headers and a labelled
 // button. Both open the same list, drawn into the document body above
 // everything else, and report the chosen id; the caller sends it on.
-import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type RefObject } from "react";
+import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { ChevronDown } from "lucide-react";
-import { getAvailableThemes, getThemeColor, getThemeLabel, type ThemeSummary } from "./themeManager";
+import { getThemeColor, getThemeLabel } from "./themeManager";
+import { useAvailableThemes } from "./useThemeManager";
 
 type Position = { top: number; left: number };
 
-function useThemeDropdown(onOpenChange?: (open: boolean) => void) {
+function ThemeDropdown(props: {
+  value: string;
+  onChange: (id: string) => void;
+  onOpenChange?: (open: boolean) => void;
+  className: string;
+  style?: CSSProperties;
+  title?: string;
+  children: ReactNode;
+}) {
   const [open, setOpen] = useState(false);
   const [position, setPosition] = useState<Position>({ top: 0, left: 0 });
-  const [themes, setThemes] = useState<ThemeSummary[]>(getAvailableThemes);
+  const themes = useAvailableThemes();
   const button = useRef<HTMLButtonElement>(null);
   const list = useRef<HTMLDivElement>(null);
-  const notify = useRef(onOpenChange);
-  notify.current = onOpenChange;
+  const notify = useRef(props.onOpenChange);
+  notify.current = props.onOpenChange;
 
   const change = (next: boolean) => {
     setOpen(next);
     notify.current?.(next);
   };
-
-  useEffect(() => {
-    const refresh = () => setThemes(getAvailableThemes());
-    window.addEventListener("themesUpdated", refresh);
-    return () => window.removeEventListener("themesUpdated", refresh);
-  }, []);
 
   useEffect(() => {
     if (!open) return;
@@ -48,37 +51,39 @@ function useThemeDropdown(onOpenChange?: (open: boolean) => void) {
     change(!open);
   };
 
-  return { open, position, themes, button, list, toggle, close: () => change(false) };
-}
-
-function ThemeList(props: {
-  value: string;
-  themes: ThemeSummary[];
-  position: Position;
-  listRef: RefObject<HTMLDivElement | null>;
-  onPick: (id: string) => void;
-}) {
-  return createPortal(
-    <div
-      ref={props.listRef}
-      className="theme-dropdown nodrag patch-scrollbar"
-      style={{ top: props.position.top, left: props.position.left }}
-    >
-      {props.themes.map((theme) => (
-        <div
-          key={theme.id}
-          className={"theme-dropdown-row" + (theme.id === props.value ? " current" : "")}
-          onClick={(event) => {
-            event.stopPropagation();
-            props.onPick(theme.id);
-          }}
-        >
-          <span className="theme-dot" style={{ background: theme.color, boxShadow: `0 0 4px ${theme.color}` }} />
-          <span className="theme-dropdown-label">{theme.label}</span>
-        </div>
-      ))}
-    </div>,
-    document.body,
+  return (
+    <>
+      <button
+        ref={button}
+        type="button"
+        className={props.className + " nodrag"}
+        style={props.style}
+        title={props.title}
+        onClick={toggle}
+      >
+        {props.children}
+      </button>
+      {open &&
+        createPortal(
+          <div ref={list} className="theme-dropdown nodrag patch-scrollbar" style={position}>
+            {themes.map((theme) => (
+              <div
+                key={theme.id}
+                className={"theme-dropdown-row" + (theme.id === props.value ? " current" : "")}
+                onClick={(event) => {
+                  event.stopPropagation();
+                  props.onChange(theme.id);
+                  change(false);
+                }}
+              >
+                <span className="theme-dot" style={{ background: theme.color, boxShadow: `0 0 4px ${theme.color}` }} />
+                <span className="theme-dropdown-label">{theme.label}</span>
+              </div>
+            ))}
+          </div>,
+          document.body,
+        )}
+    </>
   );
 }
 
@@ -89,33 +94,18 @@ export function CompactThemeSelector(props: {
   onOpenChange?: (open: boolean) => void;
 }) {
   const size = props.size ?? 22;
-  const dropdown = useThemeDropdown(props.onOpenChange);
   const color = props.value ? getThemeColor(props.value) : "#888";
   return (
-    <>
-      <button
-        ref={dropdown.button}
-        type="button"
-        className="compact-theme-selector nodrag"
-        style={{ width: size, height: size }}
-        title={props.value ? getThemeLabel(props.value) : "Select Theme"}
-        onClick={dropdown.toggle}
-      >
-        <span className="theme-dot" style={{ background: color, width: size / 2, height: size / 2 }} />
-      </button>
-      {dropdown.open && (
-        <ThemeList
-          value={props.value ?? ""}
-          themes={dropdown.themes}
-          position={dropdown.position}
-          listRef={dropdown.list}
-          onPick={(id) => {
-            props.onChange(id);
-            dropdown.close();
-          }}
-        />
-      )}
-    </>
+    <ThemeDropdown
+      value={props.value ?? ""}
+      onChange={props.onChange}
+      onOpenChange={props.onOpenChange}
+      className="compact-theme-selector"
+      style={{ width: size, height: size }}
+      title={props.value ? getThemeLabel(props.value) : "Select Theme"}
+    >
+      <span className="theme-dot" style={{ background: color, width: size / 2, height: size / 2 }} />
+    </ThemeDropdown>
   );
 }
 
@@ -125,26 +115,15 @@ export function ThemeSelector(props: {
   width?: number | string;
   height?: number | string;
 }) {
-  const dropdown = useThemeDropdown();
-  const style: CSSProperties = { width: props.width ?? 120, height: props.height };
   return (
-    <>
-      <button ref={dropdown.button} type="button" className="theme-selector nodrag" style={style} onClick={dropdown.toggle}>
-        <span className="theme-selector-label">{props.value ? getThemeLabel(props.value) : "Select Theme"}</span>
-        <ChevronDown size={12} />
-      </button>
-      {dropdown.open && (
-        <ThemeList
-          value={props.value ?? ""}
-          themes={dropdown.themes}
-          position={dropdown.position}
-          listRef={dropdown.list}
-          onPick={(id) => {
-            props.onChange(id);
-            dropdown.close();
-          }}
-        />
-      )}
-    </>
+    <ThemeDropdown
+      value={props.value ?? ""}
+      onChange={props.onChange}
+      className="theme-selector"
+      style={{ width: props.width ?? 120, height: props.height }}
+    >
+      <span className="theme-selector-label">{props.value ? getThemeLabel(props.value) : "Select Theme"}</span>
+      <ChevronDown size={12} />
+    </ThemeDropdown>
   );
 }

@@ -1,14 +1,16 @@
 // The theme list for React: re-renders on every new list. The first mount
 // installs the page's "themesLoaded" listener; every mount asks the native
 // side for the list once.
-import { useEffect, useSyncExternalStore } from "react";
+import { useEffect, useState, useSyncExternalStore } from "react";
 import { sendToJuce } from "../../shell/bridge/sendToJuce";
 import {
   attachThemesListener,
+  getAvailableThemes,
   getThemes,
   initFactoryThemes,
   isLoadingThemes,
   subscribeToThemes,
+  type ThemeSummary,
 } from "./themeManager";
 import type { ThemeRecord } from "./factoryThemes";
 
@@ -29,4 +31,15 @@ export function useThemeManager(): {
     sendToJuce("GET_ALL_THEMES", {});
   }, []);
   return { themes, loading, initFactoryThemes };
+}
+
+/** The themes to offer in a selector, read again whenever the list changes. */
+export function useAvailableThemes(): ThemeSummary[] {
+  const [themes, setThemes] = useState<ThemeSummary[]>(getAvailableThemes);
+  useEffect(() => {
+    const refresh = () => setThemes(getAvailableThemes());
+    window.addEventListener("themesUpdated", refresh);
+    return () => window.removeEventListener("themesUpdated", refresh);
+  }, []);
+  return themes;
 }

@@ -16,8 +16,9 @@ import {
 import { sendToJuce } from "../bridge/sendToJuce";
 import { useAppStore } from "../store/useAppStore";
 import { makerLogo, productLogo } from "../logos";
-import { getAvailableThemes, getThemeColor, getThemeLabel } from "../../library/themes/themeManager";
-import { IconButton } from "./IconButton";
+import { getThemeColor, getThemeLabel } from "../../library/themes/themeManager";
+import { useAvailableThemes } from "../../library/themes/useThemeManager";
+import { IconButton, type IconComponent } from "./IconButton";
 import { ClearCanvasDialog } from "./ClearCanvasDialog";
 import { AboutBox } from "./AboutBox";
 import { isEditableTarget } from "./textTargets";
@@ -59,15 +60,9 @@ function usePageTheme(): string {
 
 function ThemeMenu({ current }: { current: string }) {
   const [open, setOpen] = useState(false);
-  const [themes, setThemes] = useState(getAvailableThemes);
+  const themes = useAvailableThemes();
   const [position, setPosition] = useState({ top: 0, left: 0 });
   const root = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    const refresh = () => setThemes(getAvailableThemes());
-    window.addEventListener("themesUpdated", refresh);
-    return () => window.removeEventListener("themesUpdated", refresh);
-  }, []);
 
   useEffect(() => {
     if (!open) return;
@@ -115,13 +110,26 @@ function ThemeMenu({ current }: { current: string }) {
   );
 }
 
+type ToggleField = "showSlotSidebar" | "showModTable" | "showChat" | "edgesOnTop";
+
+// The panel toggles: each flips its store flag and, but for the assistant
+// panel, tells the native side.
+const TOGGLES: { icon: IconComponent; title: string; field: ToggleField; event?: string }[] = [
+  { icon: Layers, title: "Toggle Slots Panel", field: "showSlotSidebar", event: "TOGGLE_SLOT_SIDEBAR" },
+  { icon: TableProperties, title: "Toggle Modulation Table", field: "showModTable", event: "TOGGLE_MOD_TABLE" },
+  { icon: Sparkles, title: "Toggle AI Assistant", field: "showChat" },
+  { icon: ArrowUpFromLine, title: "Toggle Edges On Top", field: "edgesOnTop", event: "TOGGLE_EDGES_ON_TOP" },
+];
+
 export function ControlPanel() {
   const theme = usePageTheme();
   const [dialog, setDialog] = useState<"clear" | "about" | null>(null);
-  const showSlotSidebar = useAppStore((s) => s.showSlotSidebar);
-  const showModTable = useAppStore((s) => s.showModTable);
-  const showChat = useAppStore((s) => s.showChat);
-  const edgesOnTop = useAppStore((s) => s.edgesOnTop);
+  const toggles = {
+    showSlotSidebar: useAppStore((s) => s.showSlotSidebar),
+    showModTable: useAppStore((s) => s.showModTable),
+    showChat: useAppStore((s) => s.showChat),
+    edgesOnTop: useAppStore((s) => s.edgesOnTop),
+  };
   const store = useAppStore.getState;
 
   useEffect(() => {
@@ -149,42 +157,19 @@ export function ControlPanel() {
         <IconButton icon={Undo2} title="Undo (Ctrl+Z)" onClick={undo} noBorder />
         <IconButton icon={Redo2} title="Redo (Ctrl+Y)" onClick={redo} noBorder />
       </div>
-      <IconButton
-        icon={Layers}
-        title="Toggle Slots Panel"
-        active={showSlotSidebar}
-        onClick={() => {
-          const visible = !store().showSlotSidebar;
-          store().setShowSlotSidebar(visible);
-          sendToJuce("TOGGLE_SLOT_SIDEBAR", { visible });
-        }}
-      />
-      <IconButton
-        icon={TableProperties}
-        title="Toggle Modulation Table"
-        active={showModTable}
-        onClick={() => {
-          const visible = !store().showModTable;
-          store().setShowModTable(visible);
-          sendToJuce("TOGGLE_MOD_TABLE", { visible });
-        }}
-      />
-      <IconButton
-        icon={Sparkles}
-        title="Toggle AI Assistant"
-        active={showChat}
-        onClick={() => store().setShowChat(!store().showChat)}
-      />
-      <IconButton
-        icon={ArrowUpFromLine}
-        title="Toggle Edges On Top"
-        active={edgesOnTop}
-        onClick={() => {
-          const visible = !store().edgesOnTop;
-          store().setEdgesOnTop(visible);
-          sendToJuce("TOGGLE_EDGES_ON_TOP", { visible });
-        }}
-      />
+      {TOGGLES.map(({ icon, title, field, event }) => (
+        <IconButton
+          key={title}
+          icon={icon}
+          title={title}
+          active={toggles[field]}
+          onClick={() => {
+            const visible = !store()[field];
+            useAppStore.setState({ [field]: visible });
+            if (event) sendToJuce(event, { visible });
+          }}
+        />
+      ))}
       <IconButton icon={RefreshCw} title="Refresh" onClick={() => sendToJuce("REFRESH", {})} />
       <span className="clear-canvas-slot">
         <IconButton icon={Trash2} title="Clear Canvas" danger onClick={() => setDialog("clear")} />
