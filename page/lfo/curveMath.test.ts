@@ -16,22 +16,9 @@ import {
   type Anchor,
 } from "./curveMath";
 import { DRAW_MODES, RANDOM_POOL } from "./curveTables";
+import { expectCurve, frozenCurve, triples, type Triple } from "../tests/support/curves";
 
-type Triple = [number, number, number];
-const curve = (...triples: Triple[]): Anchor[] => triples.map(([x, y, tension]) => ({ x, y, tension }));
-const triples = (anchors: Anchor[]): Triple[] => anchors.map((a) => [a.x, a.y, a.tension]);
-
-// A frozen curve: any function that writes into its argument throws.
-const frozen = (...t: Triple[]): Anchor[] => Object.freeze(curve(...t).map((a) => Object.freeze(a))) as Anchor[];
-
-function expectCurve(actual: Anchor[], expected: Triple[]) {
-  expect(actual).toHaveLength(expected.length);
-  actual.forEach((a, i) => {
-    expect(a.x, `x of anchor ${i}`).toBeCloseTo(expected[i][0], 9);
-    expect(a.y, `y of anchor ${i}`).toBeCloseTo(expected[i][1], 9);
-    expect(a.tension, `tension of anchor ${i}`).toBeCloseTo(expected[i][2], 9);
-  });
-}
+const frozen = frozenCurve;
 
 const FLAT = frozen([0, 0.5, 0.5], [1, 0.5, 0.5]);
 

@@ -1,0 +1,443 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { morphShapes, sampleCurve, toScreen, updateActiveCell, type Anchor } from "./curveMath";
+import { RANDOM_POOL } from "./curveTables";
+import { useLfoStore, type LfoEditorRecord } from "./lfoStore";
+import { useLfoLogic, type LfoLogic, type LfoLogicOptions } from "./useLfoLogic";
+import { curve, expectCurve, triples, type Triple } from "../tests/support/curves";
+
+const NODE = "lfo-1";
+
+// ---- bridge double: what the page sent ----
+type Sent = { eventId: string; payload: Record<string, unknown> };
+let sent: Sent[] = [];
+const shapeUpdates = () =>
+  sent
+    .filter((e) => e.eventId === "LFO_SHAPE_UPDATE")
+    .map((e) => ({ anchors: e.payload.anchors as Anchor[], checkpoint: e.payload.isUndoCheckpoint }));
+
+beforeEach(() => {
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+  sent = [];
+  const emitEvent = (eventId: string, payload: unknown) =>
+    sent.push({ eventId, payload: JSON.parse(JSON.stringify(payload)) });
+  (window as { __JUCE__?: unknown }).__JUCE__ = { backend: { emitEvent } };
+  useLfoStore.setState({ lfos: {} });
+});
+
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+  delete (window as { __JUCE__?: unknown }).__JUCE__;
+  vi.restoreAllMocks();
+});
+
+function seedLfo(record: LfoEditorRecord) {
+  useLfoStore.setState({ lfos: { [NODE]: record } });
+}
+
+// ---- an editor around the hook, 1800 × 482 px so that pixels are grid units ----
+type Mods = { ctrlKey?: boolean; shiftKey?: boolean };
+type Editor = ReturnType<typeof mountEditor>;
+let mounted: Editor | null = null;
+
+function mountEditor(options: LfoLogicOptions) {
+  const container = document.createElement("div");
+  document.body.appendChild(container);
+  const root: Root = createRoot(container);
+  let logic!: LfoLogic;
+
+  function View(props: LfoLogicOptions) {
+    logic = useLfoLogic(NODE, props);
+    return (
+      <svg ref={logic.svgRef}>
+        <rect data-testid="bg" onMouseDown={logic.handleBgMouseDown} />
+        {logic.anchors.map((_, i) => (
+          <circle key={`a${i}`} data-anchor={i} onMouseDown={(e) => logic.handleMouseDown(e, "ANCHOR", i)} />
+        ))}
+        {logic.anchors.slice(0, -1).map((_, i) => (
+          <path key={`c${i}`} data-control={i} onMouseDown={(e) => logic.handleMouseDown(e, "CONTROL", i)} />
+        ))}
+        <circle ref={logic.playheadCircleRef} data-testid="playhead" />
+        <line ref={logic.playheadLineRef} data-testid="playhead-line" />
+      </svg>
+    );
+  }
+
+  act(() => root.render(<View {...options} />));
+  const svg = container.querySelector("svg")!;
+  svg.getBoundingClientRect = () => ({ left: 0, top: 0, width: 1800, height: 482 }) as DOMRect;
+
+  const at = (x: number, y: number) => toScreen(x, y);
+  const press = (el: Element, x: number, y: number, mods: Mods = {}) => {
+    const p = at(x, y);
+    act(() => {
+      el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, clientX: p.x, clientY: p.y, ...mods }));
+    });
+  };
+  const editor = {
+    get logic() {
+      return logic;
+    },
+    rerender: (next: LfoLogicOptions) => act(() => root.render(<View {...next} />)),
+    unmount: () => {
+      act(() => root.unmount());
+      container.remove();
+    },
+    bgDown: (x: number, y: number, mods?: Mods) => press(container.querySelector("[data-testid=bg]")!, x, y, mods),
+    anchorDown: (i: number, mods?: Mods) => {
+      const a = logic.anchors[i];
+      press(container.querySelector(`[data-anchor="${i}"]`)!, a.x, a.y, mods);
+    },
+    controlDown: (i: number, clientY: number) =>
+      act(() => {
+        container
+          .querySelector(`[data-control="${i}"]`)!
+          .dispatchEvent(new MouseEvent("mousedown", { bubbles: true, clientX: 900, clientY }));
+      }),
+    move: (x: number, y: number) => {
+      const p = at(x, y);
+      act(() => {
+        window.dispatchEvent(new MouseEvent("mousemove", { clientX: p.x, clientY: p.y }));
+      });
+    },
+    movePixels: (clientX: number, clientY: number) =>
+      act(() => {
+        window.dispatchEvent(new MouseEvent("mousemove", { clientX, clientY }));
+      }),
+    up: () =>
+      act(() => {
+        window.dispatchEvent(new MouseEvent("mouseup"));
+      }),
+    container,
+  };
+  mounted = editor;
+  return editor;
+}
+
+const FLAT = curve([0, 0.5, 0.5], [1, 0.5, 0.5]);
+
+describe("sending the curve", () => {
+  it("sends the document curve once on mounting, without a checkpoint, and keeps it as the thumbnail", () => {
+    seedLfo({});
+    const doc = curve([0, 0.2, 0.5], [0.5, 0.9, 0.7], [1, 0.2, 0.5]);
+    mountEditor({ anchors: doc });
+    expect(shapeUpdates()).toEqual([{ anchors: doc, checkpoint: false }]);
+    expect(sent[0].payload.nodeId).toBe(NODE);
+    expect(useLfoStore.getState().lfos[NODE].thumbnailAnchors).toEqual(doc);
+  });
+
+  it("starts flat without a usable document curve, and takes a later one of two or more anchors", () => {
+    const ed = mountEditor({ anchors: curve([0.5, 1, 0.5]) });
+    expect(triples(ed.logic.anchors)).toEqual(triples(FLAT));
+    ed.rerender({ anchors: curve([0, 1, 0.5]) });
+    expect(triples(ed.logic.anchors)).toEqual(triples(FLAT));
+    const next = curve([0, 0, 0.5], [1, 1, 0.5]);
+    ed.rerender({ anchors: next });
+    expect(ed.logic.anchors).toEqual(next);
+    expect(shapeUpdates().at(-1)).toEqual({ anchors: next, checkpoint: false });
+  });
+});
+
+describe("dragging anchors", () => {
+  it("marks only the first update of a drag as an undo checkpoint", () => {
+    const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.5, 0.5, 0.5], [1, 0.5, 0.5]) });
+    sent = [];
+    ed.anchorDown(1);
+    expect(sent).toEqual([]);
+    ed.move(0.4, 0.8);
+    ed.move(0.3, 0.9);
+    ed.up();
+    ed.move(0.2, 0.2);
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true, false]);
+    expect(ed.logic.anchors[1].x).toBeCloseTo(0.3, 9);
+    expect(ed.logic.anchors[1].y).toBeCloseTo(0.9, 9);
+  });
+
+  it("lets a checkpoint from a plain click ride on the next curve change", () => {
+    const ed = mountEditor({ anchors: FLAT });
+    sent = [];
+    ed.anchorDown(0);
+    ed.up();
+    expect(sent).toEqual([]);
+    act(() => ed.logic.setAnchors(curve([0, 0, 0.5], [1, 1, 0.5])));
+    act(() => ed.logic.setAnchors(curve([0, 1, 0.5], [1, 0, 0.5])));
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true, false]);
+  });
+
+  it("keeps an LFO's first anchor at x 0 and carries its level to the last", () => {
+    const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.5, 0.2, 0.5], [1, 0.5, 0.5]) });
+    ed.anchorDown(0);
+    ed.move(0.3, 0.9);
+    expect(triples(ed.logic.anchors)).toEqual([
+      [0, 0.9, 0.5],
+      [0.5, 0.2, 0.5],
+      [1, 0.9, 0.5],
+    ]);
+  });
+
+  it("moves a selection together; anchors dragged onto a neighbour end 0.001 apart, the dragged ones yielding", () => {
+    const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.4, 0.5, 0.5], [0.5, 0.5, 0.5], [0.8, 0.5, 0.5], [1, 0.5, 0.5]) });
+    ed.anchorDown(1);
+    ed.up();
+    ed.anchorDown(2, { ctrlKey: true });
+    ed.up();
+    expect([...ed.logic.selectedIndices].sort()).toEqual([1, 2]);
+    ed.anchorDown(2);
+    ed.move(0.95, 0.5);
+    const xs = ed.logic.anchors.map((a) => a.x);
+    expect(xs[1]).toBeCloseTo(0.798, 9);
+    expect(xs[2]).toBeCloseTo(0.799, 9);
+    expect(xs[3]).toBe(0.8);
+  });
+
+  it("moves an anchor toggled out of the selection on its own", () => {
+    const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.3, 0.5, 0.5], [0.6, 0.5, 0.5], [1, 0.5, 0.5]) });
+    ed.anchorDown(1);
+    ed.up();
+    ed.anchorDown(2, { shiftKey: true });
+    ed.up();
+    ed.anchorDown(1, { ctrlKey: true });
+    expect([...ed.logic.selectedIndices]).toEqual([2]);
+    ed.move(0.3, 0.9);
+    expect(ed.logic.anchors.map((a) => a.y)).toEqual([0.5, 0.9, 0.5, 0.5]);
+  });
+
+  it("snaps to the grid when snapping is on", () => {
+    seedLfo({ snap: true, gridX: 4, gridY: 4 });
+    const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.5, 0.5, 0.5], [1, 0.5, 0.5]) });
+    ed.anchorDown(1);
+    ed.move(0.3, 0.7);
+    expect(triples(ed.logic.anchors)[1]).toEqual([0.25, 0.75, 0.5]);
+  });
+
+  it("bends a segment by the pointer's vertical movement, toward the lower end", () => {
+    const ed = mountEditor({ anchors: curve([0, 1, 0.5], [0.5, 0, 0.5], [1, 1, 0.5]) });
+    ed.controlDown(0, 200);
+    ed.movePixels(900, 250);
+    expect(ed.logic.anchors[0].tension).toBeCloseTo(0.6, 9);
+    ed.up();
+    ed.controlDown(1, 200);
+    ed.movePixels(900, 250);
+    ed.movePixels(900, 260);
+    expect(ed.logic.anchors[1].tension).toBeCloseTo(0.38, 9);
+    ed.movePixels(900, 1000);
+    expect(ed.logic.anchors[1].tension).toBe(0);
+  });
+});
+
+describe("background gestures", () => {
+  it("adds an anchor on an LFO's double click, kept off the cycle's end, and drags it", () => {
+    const ed = mountEditor({ anchors: FLAT });
+    ed.bgDown(0.995, 0.7);
+    ed.up();
+    sent = [];
+    ed.bgDown(0.995, 0.7);
+    expect(triples(ed.logic.anchors)).toEqual([
+      [0, 0.5, 0.5],
+      [0.99, 0.7, 0.5],
+      [1, 0.5, 0.5],
+    ]);
+    expect([...ed.logic.selectedIndices]).toEqual([1]);
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true]);
+    ed.move(0.5, 0.2);
+    expect(ed.logic.anchors[1].x).toBeCloseTo(0.495, 9);
+    expect(ed.logic.anchors[1].y).toBeCloseTo(0.2, 9);
+  });
+
+  it("only lassos on an envelope's double click", () => {
+    const env = curve([0, 0, 0.5], [0.1, 1, 0.5], [0.2, 1, 0.5], [0.4, 0.6, 0.5], [0.8, 0, 0.5]);
+    const ed = mountEditor({ anchors: env, envMode: true });
+    ed.bgDown(0.5, 0.5);
+    ed.up();
+    ed.bgDown(0.5, 0.5);
+    expect(ed.logic.anchors).toHaveLength(5);
+    ed.move(0.05, 0.9);
+    expect([...ed.logic.selectedIndices]).toEqual([3]);
+  });
+
+  it("selects the anchors inside the lasso, edges included, and drops the rectangle on release", () => {
+    const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.25, 0.8, 0.5], [0.5, 0.2, 0.5], [0.75, 0.8, 0.5], [1, 0.5, 0.5]) });
+    ed.bgDown(0.25, 0.9);
+    ed.move(0.6, 0.2);
+    const from = toScreen(0.25, 0.9);
+    const to = toScreen(0.6, 0.2);
+    expect(ed.logic.lassoRect!.x).toBeCloseTo(from.x, 9);
+    expect(ed.logic.lassoRect!.y).toBeCloseTo(from.y, 9);
+    expect(ed.logic.lassoRect!.w).toBeCloseTo(to.x - from.x, 9);
+    expect(ed.logic.lassoRect!.h).toBeCloseTo(to.y - from.y, 9);
+    expect([...ed.logic.selectedIndices].sort()).toEqual([1, 2]);
+    ed.up();
+    expect(ed.logic.lassoRect).toBeNull();
+    expect([...ed.logic.selectedIndices].sort()).toEqual([1, 2]);
+  });
+
+  it("paints cells while the draw tab shows: height follows the pointer inside a cell, each new cell over the last", () => {
+    seedLfo({ drawMode: "GATE", gridX: 4 });
+    const ed = mountEditor({ anchors: FLAT });
+    act(() => ed.logic.setDrawTabActive(true));
+    sent = [];
+    ed.bgDown(0.1, 0.2);
+    ed.move(0.15, 0.7);
+    ed.move(0.3, 0.6);
+    ed.up();
+    const cell0 = updateActiveCell(FLAT, 0, 0.7, 4, 0.2, "GATE");
+    const expected = updateActiveCell(cell0, 1, 0.6, 4, 0.2, "GATE");
+    expectCurve(ed.logic.anchors, expected);
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true, false, false]);
+  });
+
+  it("selects instead of painting in DOT mode, unless Shift is held", () => {
+    seedLfo({ drawMode: "DOT", gridX: 4 });
+    const ed = mountEditor({ anchors: FLAT });
+    act(() => ed.logic.setDrawTabActive(true));
+    ed.bgDown(0.6, 0.3);
+    ed.up();
+    expect(ed.logic.anchors).toHaveLength(2);
+    ed.bgDown(0.6, 0.3, { shiftKey: true });
+    expectCurve(ed.logic.anchors, updateActiveCell(FLAT, 2, 0.3, 4, 0.3, "DOT"));
+  });
+
+  it("paints RANDOM with a new shape and base level drawn on entering each cell", () => {
+    seedLfo({ drawMode: "RANDOM", randomY: true, gridX: 4 });
+    const ed = mountEditor({ anchors: FLAT });
+    act(() => ed.logic.setDrawTabActive(true));
+    const pick = (id: string) => (RANDOM_POOL.indexOf(id as never) + 0.5) / RANDOM_POOL.length;
+    const draws = [0.3, pick("GATE"), pick("RAMP_UP"), 0.9];
+    const random = vi.spyOn(Math, "random").mockImplementation(() => draws.shift()!);
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    ed.bgDown(0.1, 0.8);
+    const first = updateActiveCell(FLAT, 0, 0.3, 4, 0.3, "GATE");
+    expect(ed.logic.anchors).toEqual(first);
+    ed.move(0.2, 0.1);
+    expect(ed.logic.anchors).toEqual(first);
+    ed.move(0.6, 0.1);
+    expect(ed.logic.anchors).toEqual(updateActiveCell(first, 2, 0.9, 4, 0.9, "RAMP_UP"));
+    expect(random).toHaveBeenCalledTimes(4);
+  });
+});
+
+describe("commands", () => {
+  it("flips horizontally as one checkpoint sent at once, then again without", () => {
+    const ed = mountEditor({ anchors: curve([0, 0, 0.2], [0.25, 1, 0.5], [1, 0, 0.5]) });
+    sent = [];
+    act(() => ed.logic.handleFlipHorizontal());
+    const flipped: Triple[] = [
+      [0, 0, 0.5],
+      [0.75, 1, 0.8],
+      [1, 0, 0.5],
+    ];
+    expect(shapeUpdates().map((u) => [triples(u.anchors), u.checkpoint])).toEqual([
+      [flipped, true],
+      [flipped, false],
+    ]);
+  });
+
+  it("flips vertically the same way", () => {
+    const ed = mountEditor({ anchors: curve([0, 0.2, 0.5], [1, 0.9, 0.5]) });
+    sent = [];
+    act(() => ed.logic.handleFlipVertical());
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true, false]);
+    expect(ed.logic.anchors[0].y).toBeCloseTo(0.8, 12);
+    expect(ed.logic.anchors[1].y).toBeCloseTo(0.1, 12);
+  });
+
+  it("clears, quantizes and deletes the selection, each as a checkpoint", () => {
+    seedLfo({ gridX: 4, gridY: 2 });
+    const ed = mountEditor({ anchors: curve([0, 0.1, 0.5], [0.3, 0.7, 0.5], [0.6, 0.2, 0.5], [1, 0.9, 0.5]) });
+    sent = [];
+    act(() => ed.logic.handleQuantize());
+    expect(triples(ed.logic.anchors)).toEqual([
+      [0, 0.1, 0.5],
+      [0.25, 0.5, 0.5],
+      [0.5, 0, 0.5],
+      [1, 0.9, 0.5],
+    ]);
+    act(() => ed.logic.handleDeleteSelected());
+    ed.bgDown(0, 1);
+    ed.move(1, 0);
+    ed.up();
+    act(() => ed.logic.handleDeleteSelected());
+    expect(triples(ed.logic.anchors)).toEqual([
+      [0, 0.1, 0.5],
+      [1, 0.9, 0.5],
+    ]);
+    expect(ed.logic.selectedIndices.size).toBe(0);
+    act(() => ed.logic.handleClear());
+    expect(triples(ed.logic.anchors)).toEqual(triples(FLAT));
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true, true, true]);
+  });
+
+  it("writes snap and the draw mode into the store and sends them", () => {
+    seedLfo({ snap: false });
+    const ed = mountEditor({ anchors: FLAT });
+    sent = [];
+    act(() => ed.logic.toggleSnap());
+    act(() => ed.logic.setDrawMode("SINE"));
+    expect(useLfoStore.getState().lfos[NODE]).toMatchObject({ snap: true, drawMode: "SINE" });
+    expect(ed.logic.drawMode).toBe("SINE");
+    expect(sent).toEqual([
+      { eventId: "LFO_PROP_CHANGED", payload: { nodeId: NODE, prop: "snap", val: true } },
+      { eventId: "LFO_PROP_CHANGED", payload: { nodeId: NODE, prop: "drawMode", val: "SINE" } },
+    ]);
+  });
+});
+
+describe("morph and playhead", () => {
+  const A = curve([0, 0, 0.5], [1, 1, 0.5]);
+  const B = curve([0, 1, 0.5], [0.5, 0, 0.5], [1, 1, 0.5]);
+  const C = curve([0, 0.5, 0.5], [1, 0.5, 0.5]);
+
+  it("follows the morph between the nearest snapshots while anchors are shown", () => {
+    seedLfo({ morphSnapshots: [A, B, C], morphValue: 0.25 });
+    const ed = mountEditor({ anchors: FLAT });
+    expect(ed.logic.anchors).toEqual(morphShapes(A, B, 0.5));
+    sent = [];
+    act(() => useLfoStore.getState().updateLfo(NODE, { morphValue: 0.75 }));
+    expect(ed.logic.anchors).toEqual(morphShapes(B, C, 0.5));
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([false]);
+  });
+
+  it("blends the sampled snapshots and leaves the curve alone while anchors are hidden", () => {
+    seedLfo({ morphSnapshots: [A, B], morphValue: 0.5, showAnchors: false });
+    const ed = mountEditor({ anchors: FLAT });
+    expect(triples(ed.logic.anchors)).toEqual(triples(FLAT));
+    const a = sampleCurve(A);
+    const b = sampleCurve(B);
+    const lut = ed.logic.morphedLut!;
+    for (const k of [0, 300, 511, 1023]) expect(lut[k]).toBeCloseTo((a[k] + b[k]) / 2, 6);
+    act(() => useLfoStore.getState().updateLfo(NODE, { morphSnapshots: [A] }));
+    expect(ed.logic.morphedLut).toBeNull();
+  });
+
+  it("moves the playhead to the node's position on every frame", () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+    vi.spyOn(window, "cancelAnimationFrame").mockImplementation(() => {});
+    const ed = mountEditor({ anchors: curve([0, 0, 0.5], [1, 1, 0.5]) });
+    (window as { __LFO_POSITIONS__?: unknown }).__LFO_POSITIONS__ = { [NODE]: 0.25 };
+    frames.shift()!(0);
+    const p = toScreen(0.25, 0.25);
+    const circle = ed.container.querySelector("[data-testid=playhead]")!;
+    expect(Number(circle.getAttribute("cx"))).toBeCloseTo(p.x, 9);
+    expect(Number(circle.getAttribute("cy"))).toBeCloseTo(p.y, 9);
+    expect(Number(ed.container.querySelector("[data-testid=playhead-line]")!.getAttribute("x1"))).toBeCloseTo(p.x, 9);
+    expect(frames).toHaveLength(1);
+    delete (window as { __LFO_POSITIONS__?: unknown }).__LFO_POSITIONS__;
+  });
+});
+
+it("stops following the pointer when the editor goes mid-gesture", () => {
+  const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.5, 0.5, 0.5], [1, 0.5, 0.5]) });
+  ed.anchorDown(1);
+  ed.unmount();
+  mounted = null;
+  sent = [];
+  const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+  act(() => {
+    window.dispatchEvent(new MouseEvent("mousemove", { clientX: 100, clientY: 100 }));
+  });
+  expect(sent).toEqual([]);
+  expect(errors).not.toHaveBeenCalled();
+});
