@@ -1,50 +1,43 @@
 import { act, createRef } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { lfoRecord } from "../shell/bridge/stateDocument";
+import { emptyPresetBank, type PresetSlot } from "../shell/store/records";
+import { useAppStore } from "../shell/store/useAppStore";
 import { curve } from "../tests/support/curves";
+import { base64Json, installJuceDouble, type JuceDouble } from "../tests/support/juceDouble";
+import { click, fire, render as renderInto, type Rendered } from "../tests/support/render";
 import { gridPaging, firstAfterWheel, thumbGeometry, visibleItems } from "./gridPaging";
 import { LfoThumbnail } from "./LfoThumbnail";
 import { PaginatedGrid, type PaginatedGridHandle } from "./PaginatedGrid";
-import { useLfoStore, type PresetSlot } from "./lfoStore";
 import { PresetOverlay, type PresetOverlayProps } from "./PresetOverlay";
 
 const NODE = "lfo-7";
 
-type Sent = { eventId: string; payload: unknown };
-let sent: Sent[] = [];
-let root: Root | null = null;
-let container: HTMLDivElement;
+let juce: JuceDouble;
+let rendered: Rendered | null = null;
+let container: HTMLElement;
 
 beforeEach(() => {
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-  sent = [];
-  const emitEvent = (eventId: string, payload: unknown) => sent.push({ eventId, payload });
-  (window as { __JUCE__?: unknown }).__JUCE__ = { backend: { emitEvent } };
-  useLfoStore.setState({ lfos: { [NODE]: {} } });
-  container = document.createElement("div");
-  document.body.appendChild(container);
-  root = createRoot(container);
+  juce = installJuceDouble();
+  useAppStore.setState({ lfos: { [NODE]: lfoRecord({}) } });
+  rendered = null;
 });
 
 afterEach(() => {
-  act(() => root?.unmount());
-  container.remove();
-  delete (window as { __JUCE__?: unknown }).__JUCE__;
   vi.restoreAllMocks();
 });
 
-const render = (ui: React.ReactNode) => act(() => root!.render(ui));
-const click = (el: Element | null) =>
-  act(() => {
-    el!.dispatchEvent(new MouseEvent("click", { bubbles: true }));
-  });
-const base64Json = (value: unknown) => btoa(String.fromCharCode(...new TextEncoder().encode(JSON.stringify(value))));
-const sendBank = (detail: unknown) =>
-  act(() => {
-    window.dispatchEvent(new CustomEvent("LFO_PRESET_BANK_UPDATE", { detail }));
-  });
+// One container per test; rendering again updates what it shows.
+const render = (ui: React.ReactElement) => {
+  if (rendered) act(() => rendered!.root.render(ui));
+  else {
+    rendered = renderInto(ui);
+    container = rendered.container;
+  }
+};
+const sendBank = (detail: unknown) => fire(window, new CustomEvent("LFO_PRESET_BANK_UPDATE", { detail }));
 const slots = () => [...container.querySelectorAll(".lfo-preset-slot")];
-const presets = () => useLfoStore.getState().lfos[NODE].presets;
+const presets = () => useAppStore.getState().lfos[NODE].presets;
 
 function overlay(props: Partial<PresetOverlayProps> = {}) {
   const onClose = vi.fn();
@@ -58,16 +51,16 @@ describe("PresetOverlay", () => {
     const { rerender } = overlay({ isOpen: false, isEnvMode: true });
     expect(container.innerHTML).toBe("");
     rerender({ isOpen: true, isEnvMode: true });
-    expect(sent).toEqual([{ eventId: "GET_LFO_THUMBS", payload: { nodeId: NODE, isEnv: true } }]);
+    expect(juce.sent).toEqual([{ eventId: "GET_LFO_THUMBS", payload: { nodeId: NODE, isEnv: true } }]);
     expect(slots()).toHaveLength(12);
   });
 
   it("saves into the clicked slot and stays open for loading", () => {
     const { onClose } = overlay({ initialSaveMode: true });
     expect(slots()[4].getAttribute("title")).toBe("Overwrite Slot 5");
-    sent = [];
+    juce.reset();
     click(slots()[4]);
-    expect(sent).toEqual([{ eventId: "SAVE_LFO_PRESET", payload: { nodeId: NODE, slotIndex: 4, isEnv: false } }]);
+    expect(juce.sent).toEqual([{ eventId: "SAVE_LFO_PRESET", payload: { nodeId: NODE, slotIndex: 4, isEnv: false } }]);
     expect(onClose).not.toHaveBeenCalled();
     expect(slots()[4].getAttribute("title")).toBe("Load Slot 5");
   });
@@ -75,9 +68,9 @@ describe("PresetOverlay", () => {
   it("loads the clicked slot and closes; reopening starts in the mode asked for", () => {
     const { onClose, rerender } = overlay({ initialSaveMode: true });
     click(slots()[0]);
-    sent = [];
+    juce.reset();
     click(slots()[2]);
-    expect(sent).toEqual([{ eventId: "LFO_PRESET_CHANGED", payload: { nodeId: NODE, slotIndex: 2, isEnv: false } }]);
+    expect(juce.sent).toEqual([{ eventId: "LFO_PRESET_CHANGED", payload: { nodeId: NODE, slotIndex: 2, isEnv: false } }]);
     expect(onClose).toHaveBeenCalledTimes(1);
     rerender({ isOpen: false, initialSaveMode: true });
     rerender({ isOpen: true, initialSaveMode: true });
@@ -94,7 +87,7 @@ describe("PresetOverlay", () => {
 
   it("takes every bank sent: a curve shows its thumbnail and a delete button, an empty list too, null the slot number", () => {
     overlay({ isEnvMode: true });
-    const bank: PresetSlot[] = Array.from({ length: 32 }, () => null);
+    const bank: PresetSlot[] = emptyPresetBank();
     bank[0] = curve([0, 0, 0.5], [1, 1, 0.5]);
     bank[1] = [];
     sendBank(base64Json(bank));
@@ -105,9 +98,9 @@ describe("PresetOverlay", () => {
     expect(none.querySelector("svg")).toBeNull();
     expect(none.textContent).toBe("3");
 
-    sent = [];
+    juce.reset();
     click(filled.querySelector(".lfo-preset-delete"));
-    expect(sent).toEqual([{ eventId: "DELETE_LFO_PRESET", payload: { slotIndex: 0, isEnv: true } }]);
+    expect(juce.sent).toEqual([{ eventId: "DELETE_LFO_PRESET", payload: { slotIndex: 0, isEnv: true } }]);
   });
 
   it.each([
@@ -135,10 +128,9 @@ describe("PresetOverlay", () => {
 
   it("stops listening once unmounted", () => {
     overlay();
-    act(() => root!.unmount());
-    root = null;
+    rendered!.unmount();
     sendBank(base64Json([[]]));
-    expect(presets()).toBeUndefined();
+    expect(presets()).toEqual(emptyPresetBank());
   });
 });
 

@@ -8,7 +8,8 @@ import { sendToJuce } from "../shell/bridge/sendToJuce";
 import { LfoThumbnail } from "./LfoThumbnail";
 import { PaginatedGrid } from "./PaginatedGrid";
 import { updateLfoRecord, useLfoRecord, type PresetSlot } from "./lfoStore";
-import { decodePresetBank, emptyBank, isFilled } from "./presetBank";
+import { emptyPresetBank } from "../shell/store/records";
+import { decodePresetBank, isFilled } from "./presetBank";
 
 export type PresetOverlayProps = {
   nodeId: string;
@@ -79,7 +80,7 @@ export function PresetOverlay({ nodeId, isEnvMode, isOpen, initialSaveMode = fal
   );
 }
 
-const EMPTY_BANK = emptyBank();
+const EMPTY_BANK = emptyPresetBank();
 
 export type PresetGridProps = {
   presets: ReadonlyArray<PresetSlot>;

@@ -1,51 +1,42 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { lfoRecord } from "../shell/bridge/stateDocument";
+import { useAppStore } from "../shell/store/useAppStore";
+import { curve, expectCurve, triples, type Triple } from "../tests/support/curves";
+import { installJuceDouble, type JuceDouble } from "../tests/support/juceDouble";
+import { fire, render } from "../tests/support/render";
 import { morphShapes, sampleCurve, toScreen, updateActiveCell, type Anchor } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
-import { useLfoStore, type LfoEditorRecord } from "./lfoStore";
 import { useLfoLogic, type LfoLogic, type LfoLogicOptions } from "./useLfoLogic";
-import { curve, expectCurve, triples, type Triple } from "../tests/support/curves";
 
 const NODE = "lfo-1";
 
-// ---- bridge double: what the page sent ----
-type Sent = { eventId: string; payload: Record<string, unknown> };
-let sent: Sent[] = [];
+let juce: JuceDouble;
 const shapeUpdates = () =>
-  sent
-    .filter((e) => e.eventId === "LFO_SHAPE_UPDATE")
-    .map((e) => ({ anchors: e.payload.anchors as Anchor[], checkpoint: e.payload.isUndoCheckpoint }));
+  (juce.events("LFO_SHAPE_UPDATE") as { anchors: Anchor[]; isUndoCheckpoint: boolean }[]).map((p) => ({
+    anchors: p.anchors,
+    checkpoint: p.isUndoCheckpoint,
+  }));
 
 beforeEach(() => {
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-  sent = [];
-  const emitEvent = (eventId: string, payload: unknown) =>
-    sent.push({ eventId, payload: JSON.parse(JSON.stringify(payload)) });
-  (window as { __JUCE__?: unknown }).__JUCE__ = { backend: { emitEvent } };
-  useLfoStore.setState({ lfos: {} });
+  juce = installJuceDouble();
+  useAppStore.setState({ lfos: {} });
 });
 
 afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-  delete (window as { __JUCE__?: unknown }).__JUCE__;
   vi.restoreAllMocks();
 });
 
-function seedLfo(record: LfoEditorRecord) {
-  useLfoStore.setState({ lfos: { [NODE]: record } });
+// The node's store record as a document with these data fields makes it.
+function seedLfo(data: Record<string, unknown>) {
+  useAppStore.setState({ lfos: { [NODE]: lfoRecord(data) } });
 }
+const record = () => useAppStore.getState().lfos[NODE];
 
 // ---- an editor around the hook, 1800 × 482 px so that pixels are grid units ----
 type Mods = { ctrlKey?: boolean; shiftKey?: boolean };
-type Editor = ReturnType<typeof mountEditor>;
-let mounted: Editor | null = null;
 
 function mountEditor(options: LfoLogicOptions) {
-  const container = document.createElement("div");
-  document.body.appendChild(container);
-  const root: Root = createRoot(container);
   let logic!: LfoLogic;
 
   function View(props: LfoLogicOptions) {
@@ -65,55 +56,34 @@ function mountEditor(options: LfoLogicOptions) {
     );
   }
 
-  act(() => root.render(<View {...options} />));
+  const { container, root, unmount } = render(<View {...options} />);
   const svg = container.querySelector("svg")!;
   svg.getBoundingClientRect = () => ({ left: 0, top: 0, width: 1800, height: 482 }) as DOMRect;
 
-  const at = (x: number, y: number) => toScreen(x, y);
   const press = (el: Element, x: number, y: number, mods: Mods = {}) => {
-    const p = at(x, y);
-    act(() => {
-      el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, clientX: p.x, clientY: p.y, ...mods }));
-    });
+    const p = toScreen(x, y);
+    fire(el, new MouseEvent("mousedown", { bubbles: true, clientX: p.x, clientY: p.y, ...mods }));
   };
-  const editor = {
+  const movePixels = (clientX: number, clientY: number) =>
+    fire(window, new MouseEvent("mousemove", { clientX, clientY }));
+  return {
     get logic() {
       return logic;
     },
+    container,
+    unmount,
     rerender: (next: LfoLogicOptions) => act(() => root.render(<View {...next} />)),
-    unmount: () => {
-      act(() => root.unmount());
-      container.remove();
-    },
     bgDown: (x: number, y: number, mods?: Mods) => press(container.querySelector("[data-testid=bg]")!, x, y, mods),
     anchorDown: (i: number, mods?: Mods) => {
       const a = logic.anchors[i];
       press(container.querySelector(`[data-anchor="${i}"]`)!, a.x, a.y, mods);
     },
     controlDown: (i: number, clientY: number) =>
-      act(() => {
-        container
-          .querySelector(`[data-control="${i}"]`)!
-          .dispatchEvent(new MouseEvent("mousedown", { bubbles: true, clientX: 900, clientY }));
-      }),
-    move: (x: number, y: number) => {
-      const p = at(x, y);
-      act(() => {
-        window.dispatchEvent(new MouseEvent("mousemove", { clientX: p.x, clientY: p.y }));
-      });
-    },
-    movePixels: (clientX: number, clientY: number) =>
-      act(() => {
-        window.dispatchEvent(new MouseEvent("mousemove", { clientX, clientY }));
-      }),
-    up: () =>
-      act(() => {
-        window.dispatchEvent(new MouseEvent("mouseup"));
-      }),
-    container,
+      fire(container.querySelector(`[data-control="${i}"]`)!, new MouseEvent("mousedown", { bubbles: true, clientX: 900, clientY })),
+    move: (x: number, y: number) => movePixels(toScreen(x, y).x, toScreen(x, y).y),
+    movePixels,
+    up: () => fire(window, new MouseEvent("mouseup")),
   };
-  mounted = editor;
-  return editor;
 }
 
 const FLAT = curve([0, 0.5, 0.5], [1, 0.5, 0.5]);
@@ -124,8 +94,8 @@ describe("sending the curve", () => {
     const doc = curve([0, 0.2, 0.5], [0.5, 0.9, 0.7], [1, 0.2, 0.5]);
     mountEditor({ anchors: doc });
     expect(shapeUpdates()).toEqual([{ anchors: doc, checkpoint: false }]);
-    expect(sent[0].payload.nodeId).toBe(NODE);
-    expect(useLfoStore.getState().lfos[NODE].thumbnailAnchors).toEqual(doc);
+    expect(juce.sent[0].payload).toMatchObject({ nodeId: NODE });
+    expect(record().thumbnailAnchors).toEqual(doc);
   });
 
   it("starts flat without a usable document curve, and takes a later one of two or more anchors", () => {
@@ -143,9 +113,9 @@ describe("sending the curve", () => {
 describe("dragging anchors", () => {
   it("marks only the first update of a drag as an undo checkpoint", () => {
     const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.5, 0.5, 0.5], [1, 0.5, 0.5]) });
-    sent = [];
+    juce.reset();
     ed.anchorDown(1);
-    expect(sent).toEqual([]);
+    expect(juce.sent).toEqual([]);
     ed.move(0.4, 0.8);
     ed.move(0.3, 0.9);
     ed.up();
@@ -157,10 +127,10 @@ describe("dragging anchors", () => {
 
   it("lets a checkpoint from a plain click ride on the next curve change", () => {
     const ed = mountEditor({ anchors: FLAT });
-    sent = [];
+    juce.reset();
     ed.anchorDown(0);
     ed.up();
-    expect(sent).toEqual([]);
+    expect(juce.sent).toEqual([]);
     act(() => ed.logic.setAnchors(curve([0, 0, 0.5], [1, 1, 0.5])));
     act(() => ed.logic.setAnchors(curve([0, 1, 0.5], [1, 0, 0.5])));
     expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true, false]);
@@ -232,7 +202,7 @@ describe("background gestures", () => {
     const ed = mountEditor({ anchors: FLAT });
     ed.bgDown(0.995, 0.7);
     ed.up();
-    sent = [];
+    juce.reset();
     ed.bgDown(0.995, 0.7);
     expect(triples(ed.logic.anchors)).toEqual([
       [0, 0.5, 0.5],
@@ -277,7 +247,7 @@ describe("background gestures", () => {
     seedLfo({ drawMode: "GATE", gridX: 4 });
     const ed = mountEditor({ anchors: FLAT });
     act(() => ed.logic.setDrawTabActive(true));
-    sent = [];
+    juce.reset();
     ed.bgDown(0.1, 0.2);
     ed.move(0.15, 0.7);
     ed.move(0.3, 0.6);
@@ -321,7 +291,7 @@ describe("background gestures", () => {
 describe("commands", () => {
   it("flips horizontally as one checkpoint sent at once, then again without", () => {
     const ed = mountEditor({ anchors: curve([0, 0, 0.2], [0.25, 1, 0.5], [1, 0, 0.5]) });
-    sent = [];
+    juce.reset();
     act(() => ed.logic.handleFlipHorizontal());
     const flipped: Triple[] = [
       [0, 0, 0.5],
@@ -336,7 +306,7 @@ describe("commands", () => {
 
   it("flips vertically the same way", () => {
     const ed = mountEditor({ anchors: curve([0, 0.2, 0.5], [1, 0.9, 0.5]) });
-    sent = [];
+    juce.reset();
     act(() => ed.logic.handleFlipVertical());
     expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true, false]);
     expect(ed.logic.anchors[0].y).toBeCloseTo(0.8, 12);
@@ -346,7 +316,7 @@ describe("commands", () => {
   it("clears, quantizes and deletes the selection, each as a checkpoint", () => {
     seedLfo({ gridX: 4, gridY: 2 });
     const ed = mountEditor({ anchors: curve([0, 0.1, 0.5], [0.3, 0.7, 0.5], [0.6, 0.2, 0.5], [1, 0.9, 0.5]) });
-    sent = [];
+    juce.reset();
     act(() => ed.logic.handleQuantize());
     expect(triples(ed.logic.anchors)).toEqual([
       [0, 0.1, 0.5],
@@ -372,12 +342,12 @@ describe("commands", () => {
   it("writes snap and the draw mode into the store and sends them", () => {
     seedLfo({ snap: false });
     const ed = mountEditor({ anchors: FLAT });
-    sent = [];
+    juce.reset();
     act(() => ed.logic.toggleSnap());
     act(() => ed.logic.setDrawMode("SINE"));
-    expect(useLfoStore.getState().lfos[NODE]).toMatchObject({ snap: true, drawMode: "SINE" });
+    expect(record()).toMatchObject({ snap: true, drawMode: "SINE" });
     expect(ed.logic.drawMode).toBe("SINE");
-    expect(sent).toEqual([
+    expect(juce.sent).toEqual([
       { eventId: "LFO_PROP_CHANGED", payload: { nodeId: NODE, prop: "snap", val: true } },
       { eventId: "LFO_PROP_CHANGED", payload: { nodeId: NODE, prop: "drawMode", val: "SINE" } },
     ]);
@@ -393,8 +363,8 @@ describe("morph and playhead", () => {
     seedLfo({ morphSnapshots: [A, B, C], morphValue: 0.25 });
     const ed = mountEditor({ anchors: FLAT });
     expect(ed.logic.anchors).toEqual(morphShapes(A, B, 0.5));
-    sent = [];
-    act(() => useLfoStore.getState().updateLfo(NODE, { morphValue: 0.75 }));
+    juce.reset();
+    act(() => useAppStore.getState().updateLfo(NODE, { morphValue: 0.75 }));
     expect(ed.logic.anchors).toEqual(morphShapes(B, C, 0.5));
     expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([false]);
   });
@@ -407,7 +377,7 @@ describe("morph and playhead", () => {
     const b = sampleCurve(B);
     const lut = ed.logic.morphedLut!;
     for (const k of [0, 300, 511, 1023]) expect(lut[k]).toBeCloseTo((a[k] + b[k]) / 2, 6);
-    act(() => useLfoStore.getState().updateLfo(NODE, { morphSnapshots: [A] }));
+    act(() => useAppStore.getState().updateLfo(NODE, { morphSnapshots: [A] }));
     expect(ed.logic.morphedLut).toBeNull();
   });
 
@@ -432,12 +402,9 @@ it("stops following the pointer when the editor goes mid-gesture", () => {
   const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.5, 0.5, 0.5], [1, 0.5, 0.5]) });
   ed.anchorDown(1);
   ed.unmount();
-  mounted = null;
-  sent = [];
+  juce.reset();
   const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-  act(() => {
-    window.dispatchEvent(new MouseEvent("mousemove", { clientX: 100, clientY: 100 }));
-  });
-  expect(sent).toEqual([]);
+  ed.movePixels(100, 100);
+  expect(juce.sent).toEqual([]);
   expect(errors).not.toHaveBeenCalled();
 });

@@ -1,8 +1,8 @@
 // Curves for the LFO editor's tests, written as (x, y, tension) triples.
 import { expect } from "vitest";
+import type { CurveAnchor } from "../../shell/store/records";
 
 export type Triple = [number, number, number];
-export type CurveAnchor = { x: number; y: number; tension: number };
 
 export const curve = (...t: Triple[]): CurveAnchor[] => t.map(([x, y, tension]) => ({ x, y, tension }));
 
