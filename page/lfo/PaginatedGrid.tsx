@@ -54,15 +54,15 @@ export function PaginatedGrid({
   // The wheel pages the grid and goes no further: not to the canvas (which
   // would zoom) nor to the page. A native listener, so it can be cancelled.
   const rootRef = useRef<HTMLDivElement>(null);
-  const pagingRef = useRef(maxFirst);
-  pagingRef.current = maxFirst;
+  const maxFirstRef = useRef(maxFirst);
+  maxFirstRef.current = maxFirst;
   useEffect(() => {
     const root = rootRef.current;
     if (!root) return;
     const onWheel = (e: WheelEvent) => {
       e.stopPropagation();
       e.preventDefault();
-      setFirstRow((f) => firstAfterWheel(clampFirst(f, pagingRef.current), e.deltaY, pagingRef.current));
+      setFirstRow((f) => firstAfterWheel(clampFirst(f, maxFirstRef.current), e.deltaY, maxFirstRef.current));
     };
     root.addEventListener("wheel", onWheel, { capture: true, passive: false });
     return () => root.removeEventListener("wheel", onWheel, { capture: true });
