@@ -2,6 +2,7 @@
 // values, display texts and editor properties for the page.
 
 #include "modulation/timerside/TimerSideUpdateSteps.h"
+#include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 #include "webview/protocol/PageUpdateBatch.h"
 #include "webview/host/WebView.h"
@@ -28,7 +29,9 @@ bindingsById(const ParamLinkManager& manager)
 
 juce::String jsonText(const juce::String& text)
 {
-    return juce::JSON::toString(juce::var(text));
+    std::string out;
+    json_text::appendString(out, text);
+    return juce::String::fromUTF8(out.data(), (int)out.size());
 }
 
 // Fixed notation with 6 decimals; null (valid JSON) for a value that is
@@ -77,7 +80,7 @@ juce::String lfoPropScript(const LfoPropPush& push)
     const auto value = push.isText ? jsonText(push.text) : jsonFixed(push.value);
     const auto json = "{\"nodeId\":" + jsonText(push.nodeId) + ",\"prop\":" + jsonText(push.prop) +
                       ",\"val\":" + value + "}";
-    return "window.handleLfoPropUpdate(" + scriptStringLiteral(json) + ")";
+    return windowCall("handleLfoPropUpdate", json);
 }
 
 void sendLfoPropPushes(const ParamLinkManager& manager, PageUpdateBatch& pageUpdates)

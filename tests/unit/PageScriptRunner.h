@@ -16,13 +16,16 @@ inline const char* runnerSource = R"JS(
 const fs = require('fs');
 const vm = require('vm');
 const calls = [];
+// What the page's JSON.parse makes of a text: { value } or { error }.
+const parseJson = (text) => { try { return { value: JSON.parse(text) }; } catch (e) { return { error: String(e) }; } };
 const globals = {};
 const window = new Proxy(globals, {
   get(target, key) {
     if (key in target) return target[key];
     return (...args) => calls.push({
       fn: String(key),
-      args: args.map(a => typeof a === 'string' ? { text: a, utf8: Buffer.from(a, 'utf8').toString('hex') } : a),
+      args: args.map(a => typeof a === 'string'
+        ? { text: a, utf8: Buffer.from(a, 'utf8').toString('hex'), json: parseJson(a) } : a),
     });
   },
   set(target, key, value) { target[key] = value; return true; },
@@ -48,7 +51,8 @@ inline juce::File findNode()
 }
 
 // Result of running scripts: { calls: [{fn, args}], globals: {...}, errors: [...] },
-// where a text argument appears as {text, utf8 (hex of its UTF-8 bytes)}.
+// where a text argument appears as {text, utf8 (hex of its UTF-8 bytes),
+// json: {value} or {error}, as the page's JSON.parse reads the text}.
 // A void result means node could not be run.
 inline juce::var run(const juce::StringArray& scripts)
 {

@@ -152,7 +152,6 @@ TEST(PageUpdateBatch, FlushSendsOneBatchCallAndThenThePositions)
     EXPECT_TRUE(view.scripts[0].startsWith(
         "window.handleReaperParamChangeBatch && window.handleReaperParamChangeBatch("));
     EXPECT_TRUE(view.scripts[1].startsWith("window.__LFO_POSITIONS__ = "));
-    EXPECT_TRUE(view.scripts[1].contains("\r\n")) << "positions in multi-line layout";
     EXPECT_TRUE(allMapsEmpty(batch));
     EXPECT_FALSE(batch.positionsDirty);
     EXPECT_TRUE(batch.lfoPositions.isObject()) << "positions are kept until replaced";
@@ -161,6 +160,7 @@ TEST(PageUpdateBatch, FlushSendsOneBatchCallAndThenThePositions)
     ASSERT_TRUE(page.isObject()) << "node could not be run";
     EXPECT_EQ(page["errors"].size(), 0) << juce::JSON::toString(page["errors"]);
     ASSERT_EQ(page["calls"].size(), 1) << juce::JSON::toString(page["calls"]);
+    EXPECT_DOUBLE_EQ((double)page["globals"]["__LFO_POSITIONS__"]["lfo-2"], 0.5);
 
     const auto received = receivedBatches(page)[0];
     EXPECT_EQ(keysOf(received),

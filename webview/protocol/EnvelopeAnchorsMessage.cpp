@@ -1,6 +1,7 @@
 #include "webview/protocol/EnvelopeAnchorsMessage.h"
 
 #include "extension/instance/Extension.h"
+#include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ juce::String envAnchorsScript(const juce::String& nodeId, const std::vector<Curv
 {
     return "window.dispatchEvent(new CustomEvent('envAnchorsUpdated', { detail: { nodeId: " +
            scriptStringLiteral(nodeId) +
-           ", anchors: " + juce::JSON::toString(anchorsArray(anchors), true) + " } }));";
+           ", anchors: " + json_text::toString(anchorsArray(anchors)) + " } }));";
 }
 
 void sendEnvAnchors(Extension& extension, const juce::String& nodeId,

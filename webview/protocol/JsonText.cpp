@@ -119,3 +119,10 @@ void appendVar(std::string& out, const juce::var& value)
         out += "null";
 }
 } // namespace json_text
+
+juce::String json_text::toString(const juce::var& value)
+{
+    std::string out;
+    appendVar(out, value);
+    return juce::String::fromUTF8(out.data(), (int)out.size());
+}

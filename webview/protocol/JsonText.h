@@ -4,10 +4,13 @@
 
 #include <string>
 
-// Appends JSON text to a UTF-8 buffer without building juce::var trees or
-// interning keys: for the per-tick page batch, where every knob is sent on
-// every tick. The output is standard JSON that JSON.parse and
-// juce::JSON::parse read back as the values written.
+// Our JSON text writer: every JSON text that a page message carries is
+// written here. It appends to a UTF-8 buffer without building juce::var
+// trees or interning keys (the per-tick page batch sends every knob on every
+// tick). The output is standard JSON that the page's JSON.parse and
+// juce::JSON::parse read back as the values written; unlike juce::JSON's
+// writer, which writes U+0007 as a backslash and "a", every control
+// character becomes a standard JSON escape that JSON.parse accepts.
 namespace json_text
 {
 // A quoted JSON string: quote, backslash and control characters escaped,
@@ -21,4 +24,8 @@ void appendNumber(std::string& out, double value);
 // Any var that JSON can hold; arrays and objects keep their order. Methods,
 // binary data and undefined become null.
 void appendVar(std::string& out, const juce::var& value);
+
+// The JSON text of a var on one line, as appendVar writes it: for page
+// messages built as var objects.
+juce::String toString(const juce::var& value);
 } // namespace json_text

@@ -1,6 +1,7 @@
 #include "webview/protocol/NodeNotices.h"
 
 #include "plugin/shared/Identifiers.h"
+#include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 #include "webview/protocol/PageUpdateBatch.h"
 
@@ -64,13 +65,12 @@ juce::String nodeAddedJson(const juce::ValueTree& node)
     object->setProperty("label", node[IDs::Text].toString());
     object->setProperty("theme", node[IDs::theme].toString());
     addKindKeys(*object, node);
-    return juce::JSON::toString(holder, true);
+    return json_text::toString(holder);
 }
 
 juce::String nodeAddedScript(const juce::ValueTree& node)
 {
-    return "window.handleNodeAdded && window.handleNodeAdded(" +
-           scriptStringLiteral(nodeAddedJson(node)) + ")";
+    return guardedWindowCall("handleNodeAdded", nodeAddedJson(node));
 }
 
 void sendNodeAdded(PageUpdateBatch& pageUpdates, const juce::ValueTree& node)

@@ -114,3 +114,20 @@ juce::String scriptStringLiteral(const juce::String& text)
     appendScriptStringLiteral(out, {text.toRawUTF8(), text.getNumBytesAsUTF8()});
     return juce::String::fromUTF8(out.data(), (int)out.size());
 }
+
+juce::String guardedWindowCall(const juce::String& function, const juce::String& jsonText)
+{
+    return "window." + function + " && " + windowCall(function, jsonText);
+}
+
+juce::String windowCall(const juce::String& function, const juce::String& jsonText)
+{
+    return "window." + function + "(" + scriptStringLiteral(jsonText) + ")";
+}
+
+juce::String base64EventScript(const juce::String& eventName, const juce::String& jsonText)
+{
+    const auto base64 = juce::Base64::toBase64(jsonText.toRawUTF8(), jsonText.getNumBytesAsUTF8());
+    return "window.dispatchEvent(new CustomEvent(" + scriptStringLiteral(eventName) +
+           ", { detail: " + scriptStringLiteral(base64) + " }));";
+}

@@ -20,3 +20,19 @@ juce::String scriptStringLiteral(const juce::String& text);
 // The same literal for UTF-8 text, appended to `out`: for senders that build
 // a long script in one buffer.
 void appendScriptStringLiteral(std::string& out, std::string_view utf8Text);
+
+// The message forms that carry a JSON text (written by json_text) to the page:
+//
+// A call of a window function with the JSON text as its one argument, run
+// only when the page has installed the function:
+//     window.f && window.f('<json>')
+juce::String guardedWindowCall(const juce::String& function, const juce::String& jsonText);
+
+// The same call without the test, for functions the page always has:
+//     window.f('<json>')
+juce::String windowCall(const juce::String& function, const juce::String& jsonText);
+
+// A window event whose detail is the Base64 text of the JSON text's UTF-8
+// bytes, for replies that carry files, settings or lists:
+//     window.dispatchEvent(new CustomEvent('<event>', { detail: '<base64>' }));
+juce::String base64EventScript(const juce::String& eventName, const juce::String& jsonText);

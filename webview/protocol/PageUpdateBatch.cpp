@@ -108,7 +108,7 @@ void PageUpdateBatch::flushPageUpdates()
     }
 
     if (positionsDirty)
-        evaluateInPage(webView, "window.__LFO_POSITIONS__ = " + juce::JSON::toString(lfoPositions));
+        evaluateInPage(webView, "window.__LFO_POSITIONS__ = " + json_text::toString(lfoPositions));
 
     positionsDirty = false;
 }

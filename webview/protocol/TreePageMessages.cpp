@@ -1,6 +1,7 @@
 #include "webview/protocol/TreePageMessages.h"
 
 #include "plugin/shared/Identifiers.h"
+#include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 
 namespace
@@ -9,9 +10,7 @@ const juce::Identifier idProperty{"id"};
 
 juce::String callWithJson(const juce::String& function, juce::DynamicObject* object)
 {
-    const juce::var holder(object);
-    return "window." + function + "(" + scriptStringLiteral(juce::JSON::toString(holder, true)) +
-           ")";
+    return windowCall(function, json_text::toString(juce::var(object)));
 }
 } // namespace
 
