@@ -41,6 +41,10 @@ public:
     // Replaces projectScan with a new scan of REAPER's current project.
     void scanProject();
 
+    // Builds the editor state document from the trees and sends it to the
+    // page, with the edges 100 ms later; nothing without a page.
+    void parseReact();
+
     // Proxy service: the liveness ping and the update check each run on a
     // thread of their own and return at once. An update notice reaches the
     // page on the message thread, and never once this instance is gone.

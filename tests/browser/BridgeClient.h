@@ -8,11 +8,15 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <juce_core/juce_core.h>
+
+#include "../support/VarObject.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace bridge_client
 {
@@ -43,6 +47,48 @@ struct Response
     std::string body;
     std::string contentType;
 };
+
+// The port and the token of a page address "http://127.0.0.1:<port>/<token>/".
+inline std::pair<unsigned short, std::string> portAndToken(const juce::String& address)
+{
+    const auto port =
+        (unsigned short)address.fromFirstOccurrenceOf("127.0.0.1:", false, false).getIntValue();
+    const auto token = address.fromFirstOccurrenceOf(juce::String(port) + "/", false, false)
+                           .upToFirstOccurrenceOf("/", false, false);
+    return {port, token.toStdString()};
+}
+
+using test_support::object;
+
+// A page event as the page's bridge sends it over the socket.
+inline std::string pageMessage(const juce::String& eventId, const juce::var& payload)
+{
+    auto* message = new juce::DynamicObject();
+    message->setProperty("eventId", eventId);
+    message->setProperty("payload", payload);
+    auto* envelope = new juce::DynamicObject();
+    envelope->setProperty("message", juce::JSON::toString(juce::var(message), true));
+    return juce::JSON::toString(juce::var(envelope), true).toStdString();
+}
+
+// A native-function call as the page's bridge sends it.
+inline std::string nativeCall(const juce::String& name, const juce::Array<juce::var>& params,
+                              int resultId)
+{
+    return pageMessage("__juce__invoke",
+                       object({{"name", name}, {"params", params}, {"resultId", resultId}}));
+}
+
+// "0\nwindow.__JUCE__.backend.emitByBackend("id", "<json>");" -> id and the object.
+inline std::pair<juce::String, juce::var> emittedEvent(const std::string& frame)
+{
+    const auto script = juce::String::fromUTF8(frame.data(), (int)frame.size())
+                            .fromFirstOccurrenceOf("\n", false, false);
+    const auto args = script.fromFirstOccurrenceOf("emitByBackend(", false, false)
+                          .upToLastOccurrenceOf(");", false, false);
+    const auto parsed = juce::JSON::parse("[" + args + "]");
+    return {parsed[0].toString(), juce::JSON::parse(parsed[1].toString())};
+}
 
 inline std::string ownHost(unsigned short port)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <tuple>
 
 using namespace bridge_client;
 
@@ -19,35 +20,6 @@ std::vector<std::byte> bytesOf(const std::string& text)
     const auto* data = reinterpret_cast<const std::byte*>(text.data());
     return {data, data + text.size()};
 }
-
-std::string pageMessage(const juce::String& eventId, const juce::var& payload)
-{
-    auto* message = new juce::DynamicObject();
-    message->setProperty("eventId", eventId);
-    message->setProperty("payload", payload);
-    auto* envelope = new juce::DynamicObject();
-    envelope->setProperty("message", juce::JSON::toString(juce::var(message), true));
-    return juce::JSON::toString(juce::var(envelope), true).toStdString();
-}
-
-juce::var object(std::initializer_list<std::pair<const char*, juce::var>> properties)
-{
-    auto* o = new juce::DynamicObject();
-    for (const auto& [name, value] : properties)
-        o->setProperty(name, value);
-    return o;
-}
-
-// "0\nwindow.__JUCE__.backend.emitByBackend("id", "<json>");" -> id and the object.
-std::pair<juce::String, juce::var> emittedEvent(const std::string& frame)
-{
-    const auto script = juce::String::fromUTF8(frame.data(), (int)frame.size())
-                            .fromFirstOccurrenceOf("\n", false, false);
-    const auto args = script.fromFirstOccurrenceOf("emitByBackend(", false, false)
-                          .upToLastOccurrenceOf(");", false, false);
-    const auto parsed = juce::JSON::parse("[" + args + "]");
-    return {parsed[0].toString(), juce::JSON::parse(parsed[1].toString())};
-}
 } // namespace
 
 class BridgeTest : public ::testing::Test
@@ -59,11 +31,7 @@ protected:
         browser->goToURL(juce::WebBrowserComponent::getResourceProviderRoot());
         const auto address = browser->getPageAddress();
         ASSERT_TRUE(address.startsWith("http://127.0.0.1:"));
-        port =
-            (unsigned short)address.fromFirstOccurrenceOf("127.0.0.1:", false, false).getIntValue();
-        token = address.fromFirstOccurrenceOf(juce::String(port) + "/", false, false)
-                    .upToFirstOccurrenceOf("/", false, false)
-                    .toStdString();
+        std::tie(port, token) = portAndToken(address);
         ASSERT_EQ(token.size(), 32u);
         ASSERT_EQ(address, "http://127.0.0.1:" + juce::String(port) + "/" + token + "/");
     }

@@ -2,6 +2,7 @@
 
 #include "plugin/processor/PluginProcessor.h"
 #include "webview/host/WebView.h"
+#include "webview/events/EventRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,12 @@ struct ObservedWebView : private OwnProcessor, WebView
 {
     ObservedWebView() : WebView(ownProcessor) {}
 
-    void reactReady(const juce::var& payload) override
+    void receivePageEvent(const PageEventEntry& entry, const juce::var& payload,
+                          juce::WebBrowserComponent::NativeFunctionCompletion completion) override
     {
-        payloads.add(payload);
-        WebView::reactReady(payload);
+        if (juce::String(entry.name) == "REACT_READY")
+            payloads.add(payload);
+        WebView::receivePageEvent(entry, payload, std::move(completion));
     }
 
     juce::Array<juce::var> payloads;

@@ -4,6 +4,7 @@
 #include "plugin/processor/PluginProcessor.h"
 #include "plugin/editor/TextInputFocus.h"
 #include "webview/host/ResourceProvider.h"
+#include "webview/events/EventRegistry.h"
 
 namespace
 {
@@ -21,7 +22,8 @@ BrowserOptions::WinWebView2 engineOptions()
 
 WebView::WebView(AudioPluginAudioProcessor& processorIn)
     : processor(processorIn), extension(&processorIn.getExtension()), root(extension->rootTree),
-      undoManager(&extension->undoManager), browser(browserOptions())
+      undoManager(&extension->undoManager), modulatorNodes(&extension->modulatorNodes),
+      browser(browserOptions())
 {
     browser.goToURL(juce::WebBrowserComponent::getResourceProviderRoot());
     addAndMakeVisible(browser);
@@ -36,12 +38,12 @@ WebView::~WebView()
 
 BrowserOptions WebView::browserOptions()
 {
-    return BrowserOptions{}
-        .withBackend(BrowserOptions::Backend::webview2)
-        .withWinWebView2Options(engineOptions())
-        .withResourceProvider(getResource)
-        .withNativeIntegrationEnabled()
-        .withEventListener("REACT_READY", [this](juce::var payload) { reactReady(payload); });
+    return withPageEvents(BrowserOptions{}
+                              .withBackend(BrowserOptions::Backend::webview2)
+                              .withWinWebView2Options(engineOptions())
+                              .withResourceProvider(getResource)
+                              .withNativeIntegrationEnabled(),
+                          *this);
 }
 
 void WebView::resized()
@@ -59,15 +61,17 @@ void WebView::evaluateScript(const juce::String& script)
     browser.evaluateJavascript(script);
 }
 
-void WebView::reactReady(const juce::var& payload)
+void WebView::receivePageEvent(const PageEventEntry& entry, const juce::var& payload,
+                               juce::WebBrowserComponent::NativeFunctionCompletion completion)
 {
-    // The page's start-up requests are answered by the page event handlers.
-    juce::ignoreUnused(payload);
+    EventContext context(*this, std::move(completion));
+    entry.handler(context, payload);
 }
 
 void WebView::fullRefresh(const juce::String& reason)
 {
     juce::ignoreUnused(reason);
+    extension->parseReact();
     extension->scanProject();
     extension->ensureSlotTracks();
     extension->checkForUpdate();

@@ -8,11 +8,14 @@
 
 class AudioPluginAudioProcessor;
 class Extension;
+class ModulatorNode;
+struct PageEventEntry;
 
 // The component that hosts the editor page: it builds the browser with the
-// page's resource provider and the page's events, opens the page and fills
-// itself with it. One per open editor window; the plug-in instance reaches
-// it only through the weak reference kept in its PageUpdateBatch.
+// page's resource provider and every page event and native function of the
+// registration table (webview/events/EventRegistry.h), opens the page and
+// fills itself with it. One per open editor window; the plug-in instance
+// reaches it only through the weak reference kept in its PageUpdateBatch.
 class WebView : public juce::Component, public juce::ActionListener, public juce::ComponentListener
 {
 public:
@@ -29,12 +32,16 @@ public:
     // tests can observe what the native side sends.
     virtual void evaluateScript(const juce::String& script);
 
-    // The page has mounted and announced itself ("REACT_READY").
-    virtual void reactReady(const juce::var& payload);
+    // Runs the handler of one registered page event or native function with
+    // its payload (completion: empty for a page event). Virtual so that tests
+    // can observe what the page sends.
+    virtual void receivePageEvent(const PageEventEntry& entry, const juce::var& payload,
+                                  juce::WebBrowserComponent::NativeFunctionCompletion completion);
 
-    // Brings the page and the project side up to date: rescans the project,
-    // creates missing slot tracks and starts an update check. The reason is
-    // not used. Virtual so that tests can observe refreshes.
+    // Gives the page the whole editor state again with a fresh look at the
+    // project: sends the editor state document, rescans the project, creates
+    // missing slot tracks and starts an update check, in this order. The
+    // reason is a label only. Virtual so that tests can observe refreshes.
     virtual void fullRefresh(const juce::String& reason);
 
     // The address at which the page is served (the loopback bridge's).
@@ -48,6 +55,8 @@ public:
     Extension* extension;
     juce::ValueTree root;
     juce::UndoManager* undoManager;
+    // The live LFO and envelope objects, found by node id.
+    juce::OwnedArray<ModulatorNode>* modulatorNodes;
 
 private:
     juce::WebBrowserComponent::Options browserOptions();

@@ -1,0 +1,3 @@
+#include "extension/instance/Extension.h"
+
+void Extension::parseReact() {}
