@@ -5,6 +5,7 @@
 #include "webview/protocol/NodeNotices.h"
 #include "graph/NodeOverlaps.h"
 #include "graph/NodePlacement.h"
+#include "graph/NodeSettings.h"
 #include "plugin/shared/Identifiers.h"
 
 namespace
@@ -36,13 +37,7 @@ bool knobExists(const juce::ValueTree& params, const CapturedTarget& target)
     return false;
 }
 
-bool modArcsCollapsed(const Extension& extension)
-{
-    const auto* settings = extension.appSettings->userSettings;
-    return settings != nullptr && settings->getBoolValue("global.collapsedArcs", false);
-}
-
-juce::ValueTree buildKnob(const Extension& extension, int number, const CapturedTarget& target)
+juce::ValueTree buildKnob(int number, const CapturedTarget& target)
 {
     juce::ValueTree knob{knobType(number)};
     knob.setProperty(IDs::Name, target.fxName, nullptr);
@@ -51,7 +46,7 @@ juce::ValueTree buildKnob(const Extension& extension, int number, const Captured
     knob.setProperty(IDs::FX, target.fxIndex, nullptr);
     knob.setProperty(IDs::Param, target.paramIndex, nullptr);
     knob.setProperty(IDs::BaseValue, target.value, nullptr);
-    knob.setProperty(IDs::showModArcs, !modArcsCollapsed(extension), nullptr);
+    knob.setProperty(IDs::showModArcs, newNodesShowModArcs(), nullptr);
     if (target.itemIndex >= 0)
     {
         knob.setProperty(IDs::Item, target.itemIndex, nullptr);
@@ -109,7 +104,7 @@ bool addParamNode(Extension& extension, const CapturedTarget& target, int x, int
     if (knobExists(params, target))
         return false;
 
-    auto knob = buildKnob(extension, number, target);
+    auto knob = buildKnob(number, target);
     if (!extension.suppressNewTransactions)
         extension.undoManager.beginNewTransaction();
     if (!extension.parameterCapture.isMapping())

@@ -5,6 +5,7 @@
 #include "CaptureProject.h"
 
 #include "graph/AddParamNode.h"
+#include "support/ScopedUserSetting.h"
 
 namespace
 {
@@ -127,20 +128,14 @@ TEST_F(AddParamNode, EachKindOfTargetGetsItsProperties)
 
 TEST_F(AddParamNode, ModulationArcsFollowTheCollapsedArcsSetting)
 {
-    auto* settings = extension.appSettings->userSettings;
-    ASSERT_NE(settings, nullptr);
-    const bool had = settings->containsKey("global.collapsedArcs");
-    const auto before = settings->getValue("global.collapsedArcs");
-
-    settings->removeValue("global.collapsedArcs");
-    ASSERT_TRUE(add(fxTarget(2, 0, 0)));
-    settings->setValue("global.collapsedArcs", "1");
-    ASSERT_TRUE(add(fxTarget(2, 0, 1)));
-
-    if (had)
-        settings->setValue("global.collapsedArcs", before);
-    else
-        settings->removeValue("global.collapsedArcs");
+    {
+        const ScopedUserSetting absent("global.collapsedArcs", nullptr);
+        ASSERT_TRUE(add(fxTarget(2, 0, 0)));
+    }
+    {
+        const ScopedUserSetting collapsed("global.collapsedArcs", "1");
+        ASSERT_TRUE(add(fxTarget(2, 0, 1)));
+    }
     EXPECT_TRUE((bool)extension.paramsTree.getChild(0)[IDs::showModArcs]);
     EXPECT_FALSE((bool)extension.paramsTree.getChild(1)[IDs::showModArcs]);
 }

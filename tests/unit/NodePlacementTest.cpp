@@ -1,24 +1,15 @@
 #include "extension/settings/ApplicationSettings.h"
 #include "graph/NodePlacement.h"
 #include "plugin/shared/Identifiers.h"
+#include "support/ScopedUserSetting.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct SmallGrid
+struct SmallGrid : ScopedUserSetting
 {
-    explicit SmallGrid(const char* stored) : settings(ApplicationSettings::getInstance())
-    {
-        settings->open();
-        if (stored != nullptr)
-            settings->userSettings->setValue("global.smallGrid", stored);
-        else
-            settings->userSettings->removeValue("global.smallGrid");
-    }
-    ~SmallGrid() { settings->userSettings->removeValue("global.smallGrid"); }
-
-    std::shared_ptr<ApplicationSettings> settings;
+    explicit SmallGrid(const char* stored) : ScopedUserSetting("global.smallGrid", stored) {}
 };
 } // namespace
 

@@ -1,0 +1,27 @@
+#include "graph/NodeLookup.h"
+
+#include "extension/tree/LinkEntries.h"
+#include "plugin/shared/Identifiers.h"
+
+namespace
+{
+const juce::Identifier idProperty{"id"};
+} // namespace
+
+juce::ValueTree findControlById(const juce::ValueTree& tree, const juce::String& id)
+{
+    if (id.isEmpty())
+        return {};
+    const auto entries = collectNodesWithId(tree, id);
+    return entries.empty() ? juce::ValueTree() : entries.front();
+}
+
+juce::ValueTree findNodeById(const juce::ValueTree& root, const juce::String& id)
+{
+    if (id.startsWith("knob"))
+        return root.getChildWithName(IDs::Params).getChildWithProperty(idProperty, id);
+    const auto macros = root.getChildWithName(IDs::Macros);
+    if (id.startsWith("control"))
+        return findControlById(macros, id);
+    return macros.getChildWithProperty(idProperty, id);
+}
