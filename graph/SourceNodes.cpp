@@ -36,22 +36,18 @@ double stageLength(float seconds)
     return static_cast<double>(seconds);
 }
 
-juce::Identifier numberedType(const juce::ValueTree& macros, const juce::String& kind)
+// A source node typed kind + N, N the smallest number from 1 up that no
+// child of "Macros" carries, with its "Value" and its "Text" (label + N).
+juce::ValueTree newSource(const juce::ValueTree& macros, const juce::String& kind,
+                          const juce::String& label)
 {
     int number = 1;
     while (macros.getChildWithName(kind + juce::String(number)).isValid())
         ++number;
-    return kind + juce::String(number);
-}
-
-juce::String numberOf(const juce::Identifier& type, const juce::String& kind)
-{
-    return type.toString().substring(kind.length());
-}
-
-juce::String newNodeId(const juce::String& prefix)
-{
-    return prefix + juce::Uuid().toString();
+    juce::ValueTree node{kind + juce::String(number)};
+    node.setProperty(IDs::Value, 0.5, nullptr);
+    node.setProperty(IDs::Text, label + juce::String(number), nullptr);
+    return node;
 }
 
 void setPosition(juce::ValueTree& node, int x, int y)
@@ -60,8 +56,10 @@ void setPosition(juce::ValueTree& node, int x, int y)
     node.setProperty(IDs::Y, y, nullptr);
 }
 
-void setThemeAndArcs(juce::ValueTree& node, const juce::ValueTree& root)
+// A fresh id, the selected slot's theme and the arcs as the user wants them.
+void setIdentity(juce::ValueTree& node, const juce::String& idPrefix, const juce::ValueTree& root)
 {
+    node.setProperty(idProperty, idPrefix + juce::Uuid().toString(), nullptr);
     node.setProperty(IDs::theme, slot_tree::selectedSlotTheme(root), nullptr);
     node.setProperty(IDs::showModArcs, newNodesShowModArcs(), nullptr);
 }
@@ -126,28 +124,20 @@ void append(const juce::ValueTree& macros, const juce::ValueTree& node,
 void requestAddMacro(const juce::ValueTree& root, juce::UndoManager& undoManager, int x, int y)
 {
     const auto macros = root.getChildWithName(IDs::Macros);
-    const auto type = numberedType(macros, "Macro");
-    juce::ValueTree macro{type};
-    macro.setProperty(IDs::Value, 0.5, nullptr);
-    macro.setProperty(IDs::Text, "Macro " + numberOf(type, "Macro"), nullptr);
+    auto macro = newSource(macros, "Macro", "Macro ");
     macro.setProperty(IDs::Color, "FFFFFFFF", nullptr);
     setPosition(macro, x, y);
-    macro.setProperty(idProperty, newNodeId("macro-"), nullptr);
-    setThemeAndArcs(macro, root);
+    setIdentity(macro, "macro-", root);
     append(macros, macro, undoManager);
 }
 
 void requestAddLfo(const juce::ValueTree& root, juce::UndoManager& undoManager, int x, int y)
 {
     const auto macros = root.getChildWithName(IDs::Macros);
-    const auto type = numberedType(macros, "LFO");
-    juce::ValueTree lfo{type};
-    lfo.setProperty(IDs::Value, 0.5, nullptr);
-    lfo.setProperty(IDs::Text, "LFO " + numberOf(type, "LFO"), nullptr);
+    auto lfo = newSource(macros, "LFO", "LFO ");
     setPosition(lfo, x, y);
-    lfo.setProperty(idProperty, newNodeId("lfo-"), nullptr);
+    setIdentity(lfo, "lfo-", root);
     lfo.appendChild(lfoProps(), nullptr);
-    setThemeAndArcs(lfo, root);
     undoManager.beginNewTransaction("Add LFO");
     append(macros, lfo, undoManager);
 }
@@ -155,16 +145,12 @@ void requestAddLfo(const juce::ValueTree& root, juce::UndoManager& undoManager, 
 void requestAddEnv(const juce::ValueTree& root, juce::UndoManager& undoManager, int x, int y)
 {
     const auto macros = root.getChildWithName(IDs::Macros);
-    const auto type = numberedType(macros, "LFO");
-    juce::ValueTree envelope{type};
-    envelope.setProperty(IDs::Value, 0.5, nullptr);
-    envelope.setProperty(IDs::Text, "ENV " + numberOf(type, "LFO"), nullptr);
+    auto envelope = newSource(macros, "LFO", "ENV ");
     setPosition(envelope, x, y);
     envelope.setProperty(widthProperty, envelopeWidth, nullptr);
     envelope.setProperty(heightProperty, envelopeHeight, nullptr);
-    envelope.setProperty(idProperty, newNodeId("lfo-"), nullptr);
+    setIdentity(envelope, "lfo-", root);
     envelope.appendChild(envelopeProps(), nullptr);
-    setThemeAndArcs(envelope, root);
     undoManager.beginNewTransaction("Add ENV");
     append(macros, envelope, undoManager);
 }
