@@ -1,11 +1,21 @@
 #include "graph/GraphEditContext.h"
 
+#include "webview/events/EventFrame.h"
 #include "webview/host/WebView.h"
+
+#include <utility>
 
 GraphEditContext graphEditContextOf(WebView& view)
 {
-    return {
-        *view.extension,      view.root,
-        *view.undoManager,    view.structuralChangeGuard,
-        view.batchInProgress, [&view](const juce::String& reason) { view.fullRefresh(reason); }};
+    auto refresh = [&view](const juce::String& reason) { view.fullRefresh(reason); };
+    return {*view.extension,      view.root,         *view.undoManager, view.structuralChangeGuard,
+            view.batchInProgress, std::move(refresh)};
+}
+
+GraphEditContext graphEditContextOf(EventContext& context)
+{
+    auto refresh = [&context](const juce::String& reason) { context.fullRefresh(reason); };
+    return {context.extension,       context.root,
+            context.undoManager,     context.structuralChangeGuard,
+            context.batchInProgress, std::move(refresh)};
 }

@@ -6,11 +6,15 @@
 // page, and the page's full refresh. Built from the open editor's WebView by
 // graphEditContextOf; tests build one over an Extension and flags of their
 // own. Message thread.
+//
+// A page event handler passes graphEditContextOf(context) for its
+// EventContext; the operations then share its flags and its full refresh.
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
 
+class EventContext;
 class Extension;
 class WebView;
 
@@ -31,3 +35,7 @@ struct GraphEditContext
 // The context of an open editor: its WebView's instance, tree, undo manager
 // and flags, and WebView::fullRefresh. The WebView must outlive it.
 GraphEditContext graphEditContextOf(WebView& view);
+
+// The same for a page event being handled, refreshing through the event's
+// context. The EventContext must outlive it.
+GraphEditContext graphEditContextOf(EventContext& context);
