@@ -1,14 +1,136 @@
 #include "webview/events/CreateConnectEvents.h"
 
+#include "extension/instance/Extension.h"
+#include "graph/AddParamNode.h"
+#include "graph/Connections.h"
+#include "graph/GraphEditContext.h"
+#include "graph/NodePlacement.h"
+#include "graph/SourceNodes.h"
+#include "plugin/shared/Identifiers.h"
+
+#include <cmath>
+
+namespace
+{
+// Holds the Extension's suppressNewTransactions set for one command, so that
+// the node and its link land in the command's one step; the earlier value
+// comes back on every path out.
+class SuppressNewTransactions
+{
+public:
+    explicit SuppressNewTransactions(Extension& extension)
+        : flag(extension.suppressNewTransactions), outer(flag)
+    {
+        flag = true;
+    }
+    ~SuppressNewTransactions() { flag = outer; }
+
+private:
+    bool& flag;
+    const bool outer;
+
+    JUCE_DECLARE_NON_COPYABLE(SuppressNewTransactions)
+};
+
+int snapped(int value)
+{
+    const int step = gridStep();
+    return static_cast<int>(std::floor(static_cast<double>(value) / step)) * step;
+}
+
+// The "id" of the last child of a group; empty when there is none.
+juce::String lastIdIn(EventContext& context, const juce::Identifier& groupType)
+{
+    const auto group = context.group(groupType);
+    const int count = group.getNumChildren();
+    return count > 0 ? group.getChild(count - 1)["id"].toString() : juce::String();
+}
+
+using AddSource = void (*)(const juce::ValueTree&, juce::UndoManager&, int, int);
+
+// A new macro or LFO at the snapped drop point, linked as the source toward
+// the payload's target.
+void addSourceAndConnect(EventContext& context, const juce::var& payload, const juce::String& name,
+                         AddSource addSource)
+{
+    context.beginNamedTransaction(name);
+    SuppressNewTransactions suppress(context.extension);
+    addSource(context.root, context.undoManager, snapped(readInt(payload, "x")),
+              snapped(readInt(payload, "y")));
+    const auto newId = lastIdIn(context, IDs::Macros);
+    if (newId.isEmpty())
+        return;
+    auto* connection = new juce::DynamicObject();
+    connection->setProperty("sourceId", newId);
+    connection->setProperty("targetId", readValue(payload, "targetId"));
+    if (auto* object = payload.getDynamicObject();
+        object != nullptr && object->hasProperty("targetHandle"))
+        connection->setProperty("targetHandle", object->getProperty("targetHandle"));
+    auto graph = graphEditContextOf(context);
+    directKnobConnection(graph, juce::var(connection));
+}
+
+// A knob for the parameter the user touched last, at the snapped drop point;
+// its id, or empty when nothing is pending or no knob was made.
+juce::String addLastTouchedKnob(EventContext& context, const juce::var& payload)
+{
+    auto& extension = context.extension;
+    const int x = snapped(readInt(payload, "x"));
+    const int y = snapped(readInt(payload, "y"));
+    if (!extension.parameterCapture.resolveCapturedTarget(x, y, extension.projectScan))
+        return {};
+    if (!addParamNode(extension, extension.parameterCapture.target, x, y))
+        return {};
+    return lastIdIn(context, IDs::Params);
+}
+} // namespace
+
 namespace page_events
 {
-void onDirectKnobConnection(EventContext&, const juce::var&) {}
+void onDirectKnobConnection(EventContext& context, const juce::var& payload)
+{
+    auto graph = graphEditContextOf(context);
+    directKnobConnection(graph, payload);
+}
 
-void onAddMacroAndConnect(EventContext&, const juce::var&) {}
+void onAddMacroAndConnect(EventContext& context, const juce::var& payload)
+{
+    addSourceAndConnect(context, payload, "Add Macro & Connect", requestAddMacro);
+}
 
-void onAddLastTouchedAndConnect(EventContext&, const juce::var&) {}
+void onAddLfoAndConnect(EventContext& context, const juce::var& payload)
+{
+    // requestAddLfo begins "Add LFO" before its change, so the step bears
+    // that name.
+    addSourceAndConnect(context, payload, "Add LFO & Connect", requestAddLfo);
+}
 
-void onAddLastTouchedAndConnectControl(EventContext&, const juce::var&) {}
+void onAddLastTouchedAndConnect(EventContext& context, const juce::var& payload)
+{
+    context.beginUnnamedTransaction();
+    SuppressNewTransactions suppress(context.extension);
+    const auto newId = addLastTouchedKnob(context, payload);
+    if (newId.isEmpty())
+        return;
+    auto* connection = new juce::DynamicObject();
+    connection->setProperty("sourceId", readValue(payload, "sourceId"));
+    connection->setProperty("targetId", newId);
+    auto graph = graphEditContextOf(context);
+    directKnobConnection(graph, juce::var(connection));
+}
 
-void onAddLfoAndConnect(EventContext&, const juce::var&) {}
+void onAddLastTouchedAndConnectControl(EventContext& context, const juce::var& payload)
+{
+    context.beginUnnamedTransaction();
+    SuppressNewTransactions suppress(context.extension);
+    const auto newId = addLastTouchedKnob(context, payload);
+    if (newId.isEmpty())
+        return;
+    auto* connection = new juce::DynamicObject();
+    connection->setProperty("type", "knob");
+    connection->setProperty("controlId", readValue(payload, "controlId"));
+    connection->setProperty("knobId", newId);
+    auto graph = graphEditContextOf(context);
+    updateKnobConnection(graph, juce::var(connection));
+}
 } // namespace page_events

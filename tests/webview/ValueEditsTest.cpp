@@ -1,0 +1,393 @@
+// Value edits from the page: typed values through the knob's units into the
+// simulated REAPER and the tree, drags as undo steps, the carriers' touch
+// and REAPER's end of parameter edit, labels, and the values the page asks
+// for.
+
+#include "slots/SimulatedProject.h"
+
+#include "extension/instance/Extension.h"
+#include "modulation/graph/ModulationNode.h"
+#include "modulation/graph/ModulationNodeBinding.h"
+#include "plugin/shared/Identifiers.h"
+#include "support/RecordingWebView.h"
+#include "support/VarObject.h"
+#include "webview/events/ValueEditEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using test_support::object;
+
+// REAPER's end of parameter edit as the handlers call it: (track, fx, param).
+struct EndedEdit
+{
+    MediaTrack* track;
+    int fx;
+    int param;
+};
+std::vector<EndedEdit> endedEdits;
+
+bool recordEndParamEdit(MediaTrack* track, int fx, int param)
+{
+    endedEdits.push_back({track, fx, param});
+    return true;
+}
+
+// A page on an instance over a project with a "Synth" track (a filter, and
+// an item whose take has a gain effect) that sends to a "Bus" track.
+class ValueEdits : public SimulatedProject
+{
+protected:
+    ValueEdits()
+    {
+        ReaperApi::bindAll(
+            [this](const char* name) -> void*
+            {
+                if (juce::String(name) == "TrackFX_EndParamEdit")
+                    return reinterpret_cast<void*>(&recordEndParamEdit);
+                return reaper.getReaperApi(name);
+            });
+        endedEdits.clear();
+        synth = reaper.addTrack("Synth");
+        addFx(synth, "VST3: SimFilter (Simulated Audio)");
+        take = reaper.addTake(reaper.addItem(synth), "Take");
+        reaper.addTakeFx(take, "VST3: SimGain (Simulated Audio)");
+        bus = reaper.addTrack("Bus");
+        ReaperApi::CreateTrackSend(synth, bus);
+        macro = addNode(view.root.getChildWithName(IDs::Macros), "Macro1", "macro-1");
+        macro.setProperty(IDs::Value, 0.5, nullptr);
+        view.undoManager->clearUndoHistory();
+    }
+
+    juce::ValueTree addNode(juce::ValueTree group, const juce::String& type, const juce::String& id)
+    {
+        juce::ValueTree node{type};
+        node.setProperty("id", id, nullptr);
+        group.appendChild(node, nullptr);
+        return node;
+    }
+
+    // A knob toward track 0 (Synth): FX `fx`, parameter or kind `param`.
+    juce::ValueTree addKnob(const juce::String& id, int fx, int param, int track = 0)
+    {
+        auto knob =
+            addNode(view.root.getChildWithName(IDs::Params), "Param" + juce::String(++knobs), id);
+        knob.setProperty(IDs::Track, track, nullptr);
+        knob.setProperty(IDs::FX, fx, nullptr);
+        knob.setProperty(IDs::Param, param, nullptr);
+        knob.setProperty(IDs::BaseValue, 0.125, nullptr);
+        // The instance's listener gives a new knob its own id; put ours back.
+        knob.setProperty("id", id, nullptr);
+        return knob;
+    }
+
+    void send(void (*handler)(EventContext&, const juce::var&), const juce::var& payload)
+    {
+        EventContext context(view);
+        handler(context, payload);
+    }
+
+    void type(const juce::String& id, const juce::String& text, const char* nodeType = "knob")
+    {
+        send(page_events::onKnobValueTextInput,
+             object({{"parentId", id}, {"rawText", text}, {"nodeType", nodeType}}));
+    }
+
+    double volume(MediaTrack* t) const { return info(t, "D_VOL"); }
+    double pan(MediaTrack* t) const { return info(t, "D_PAN"); }
+    double sendInfo(const char* key) const
+    {
+        return ReaperApi::GetTrackSendInfo_Value(synth, 0, 0, key);
+    }
+
+    RecordingWebView view;
+    MediaTrack* synth = nullptr;
+    MediaTrack* bus = nullptr;
+    MediaItem_Take* take = nullptr;
+    juce::ValueTree macro;
+    int knobs = 0;
+};
+
+struct TypedCase
+{
+    const char* text;
+    double normalised; // the knob's "BaseValue" afterwards
+    double reaper;     // what REAPER holds afterwards (gain, pan or normalised)
+};
+
+void expectTyped(const TypedCase& c, const juce::ValueTree& knob, double reaperValue)
+{
+    SCOPED_TRACE(c.text);
+    EXPECT_NEAR(static_cast<double>(knob[IDs::BaseValue]), c.normalised, 1e-6);
+    EXPECT_NEAR(reaperValue, c.reaper, 1e-6);
+}
+} // namespace
+
+TEST_F(ValueEdits, TypedVolumesInDecibelsReachTrackAndSend)
+{
+    auto trackVolume = addKnob("knob-vol", -1, 2);
+    auto sendVolume = addKnob("knob-sendvol", -1, 4);
+    sendVolume.setProperty(IDs::Sendidx, 0, nullptr);
+    const TypedCase cases[] = {
+        {"0", 0.5, 1.0},                // 0 dB is gain 1, sqrt(1 / 4)
+        {"+20", 1.0, 4.0},              // gain 10 clamps to the range's end
+        {"-inf", 0.0, 0.0},             // silence
+        {"inf", 1.0, 4.0},              //
+        {"abc", 0.5, 1.0},              // no number reads as 0 dB
+        {" -6.0206dB", 0.3535534, 0.5}, // half the gain; blanks and units ignored
+    };
+    for (const auto& c : cases)
+    {
+        type("knob-vol", c.text);
+        expectTyped(c, trackVolume, volume(synth));
+        type("knob-sendvol", c.text);
+        expectTyped(c, sendVolume, sendInfo("D_VOL"));
+    }
+}
+
+TEST_F(ValueEdits, TypedPansInPercentReachTrackAndSend)
+{
+    auto trackPan = addKnob("knob-pan", -1, 3);
+    auto sendPan = addKnob("knob-sendpan", -1, 5);
+    sendPan.setProperty(IDs::Sendidx, 0, nullptr);
+    const TypedCase cases[] = {
+        {"-150", 0.0, -1.0}, {"50", 0.75, 0.5},   {"200", 1.0, 1.0},
+        {"abc", 0.5, 0.0},   {"-100", 0.0, -1.0}, {"-inf", 0.0, -1.0},
+    };
+    for (const auto& c : cases)
+    {
+        type("knob-pan", c.text);
+        expectTyped(c, trackPan, pan(synth));
+        type("knob-sendpan", c.text);
+        expectTyped(c, sendPan, sendInfo("D_PAN"));
+    }
+}
+
+TEST_F(ValueEdits, TypedFxValuesMapTheUserRangeOntoTrackAndTakeParameters)
+{
+    auto trackFx = addKnob("knob-fx", 0, 0);
+    auto takeFx = addKnob("knob-take", 0, 0);
+    takeFx.setProperty(IDs::Item, 0, nullptr);
+    takeFx.setProperty(IDs::Take, 0, nullptr);
+    for (auto knob : {trackFx, takeFx})
+    {
+        knob.setProperty(IDs::UserMin, 20.0, nullptr);
+        knob.setProperty(IDs::UserMax, 20000.0, nullptr);
+    }
+    const TypedCase cases[] = {
+        {"10", 0.0, 0.0},  {"20000", 1.0, 1.0}, {"10010", 0.5, 0.5},  {"abc", 0.0, 0.0},
+        {"1e9", 1.0, 1.0}, {"-inf", 0.0, 0.0},  {"5015", 0.25, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        type("knob-fx", c.text);
+        expectTyped(c, trackFx, ReaperApi::TrackFX_GetParamNormalized(synth, 0, 0));
+        type("knob-take", c.text);
+        expectTyped(c, takeFx, ReaperApi::TakeFX_GetParamNormalized(take, 0, 0));
+    }
+
+    // Without a user range the text is the normalised value.
+    auto plain = addKnob("knob-plain", 0, 1);
+    type("knob-plain", "0.25");
+    EXPECT_NEAR(static_cast<double>(plain[IDs::BaseValue]), 0.25, 1e-9);
+    EXPECT_NEAR(ReaperApi::TrackFX_GetParamNormalized(synth, 0, 1), 0.25, 1e-6);
+    // Typed knob values are written without undo.
+    EXPECT_EQ(view.undoManager->getNumActionsInCurrentTransaction(), 0);
+    EXPECT_FALSE(view.undoManager->canUndo());
+}
+
+TEST_F(ValueEdits, TypedTextsThatChangeNothing)
+{
+    auto volumeKnob = addKnob("knob-vol", -1, 2);
+    auto fxKnob = addKnob("knob-fx", 0, 0);
+    ReaperApi::TrackFX_SetParamNormalized(synth, 0, 0, 0.3);
+    const double volumeBefore = volume(synth);
+
+    // Not a number, in any case: nothing moves and nothing non-finite lands.
+    for (const auto* text : {"nan", "NaN", "-NAN"})
+    {
+        type("knob-vol", text);
+        type("knob-fx", text);
+        type("macro-1", text, "macro");
+    }
+    EXPECT_DOUBLE_EQ(static_cast<double>(volumeKnob[IDs::BaseValue]), 0.125);
+    EXPECT_DOUBLE_EQ(static_cast<double>(fxKnob[IDs::BaseValue]), 0.125);
+    EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 0.5);
+    EXPECT_DOUBLE_EQ(volume(synth), volumeBefore);
+    EXPECT_NEAR(ReaperApi::TrackFX_GetParamNormalized(synth, 0, 0), 0.3, 1e-6);
+
+    // A user range narrower than 0.0001 ignores typed values.
+    fxKnob.setProperty(IDs::UserMin, 5.0, nullptr);
+    fxKnob.setProperty(IDs::UserMax, 5.00005, nullptr);
+    type("knob-fx", "5");
+    EXPECT_DOUBLE_EQ(static_cast<double>(fxKnob[IDs::BaseValue]), 0.125);
+
+    // A track-level knob whose track is gone, or whose kind is not 2..5.
+    auto gone = addKnob("knob-gone", -1, 2, 9);
+    auto oddKind = addKnob("knob-odd", -1, 7);
+    type("knob-gone", "0");
+    type("knob-odd", "0");
+    EXPECT_DOUBLE_EQ(static_cast<double>(gone[IDs::BaseValue]), 0.125);
+    EXPECT_DOUBLE_EQ(static_cast<double>(oddKind[IDs::BaseValue]), 0.125);
+    EXPECT_DOUBLE_EQ(volume(synth), volumeBefore);
+
+    // An FX knob whose track is gone still takes the value in the tree.
+    auto goneFx = addKnob("knob-gone-fx", 0, 0, 9);
+    type("knob-gone-fx", "0.75");
+    EXPECT_DOUBLE_EQ(static_cast<double>(goneFx[IDs::BaseValue]), 0.75);
+}
+
+TEST_F(ValueEdits, TypedMacroValuesClampAndJoinTheLatestStep)
+{
+    send(page_events::onMacroLabelChanged, object({{"id", "macro-1"}, {"label", "Lead"}}));
+    type("macro-1", "1.5", "macro");
+    EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 1.0);
+    type("macro-1", "-3", "macro");
+    EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 0.0);
+
+    ASSERT_EQ(view.undoManager->getUndoDescriptions().size(), 1);
+    EXPECT_EQ(view.undoManager->getUndoDescription(), "Label Change");
+    view.undoManager->undo();
+    EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 0.5);
+    EXPECT_FALSE(macro.hasProperty(IDs::Text));
+}
+
+TEST_F(ValueEdits, ADragIsOneUndoStepThatRestoresTheValue)
+{
+    auto knob = addKnob("knob-fx", 0, 0);
+    view.undoManager->clearUndoHistory();
+    const auto before = view.root.toXmlString();
+    const auto grab = object({{"parentId", "knob-fx"}, {"nodeType", "knob"}});
+    send(page_events::onParamEditStarted, grab);
+    for (double v : {0.2, 0.3, 0.4})
+        send(page_events::onReactParamChanged,
+             object({{"parentId", "knob-fx"}, {"nodeType", "knob"}, {"val", v}}));
+    send(page_events::onParamEditEnded, grab);
+
+    EXPECT_DOUBLE_EQ(static_cast<double>(knob[IDs::BaseValue]), 0.4);
+    ASSERT_EQ(view.undoManager->getUndoDescriptions().size(), 1);
+    EXPECT_EQ(view.undoManager->getUndoDescription(), "");
+    EXPECT_TRUE(view.startNewTransactionOnNextChange);
+    ASSERT_EQ(endedEdits.size(), 1u);
+    EXPECT_EQ(endedEdits[0].track, synth);
+
+    view.undoManager->undo();
+    EXPECT_EQ(view.root.toXmlString(), before);
+    EXPECT_TRUE(view.refreshes.isEmpty());
+}
+
+TEST_F(ValueEdits, ReleasingAMacroEndsTheEditOfEveryKnobItDrives)
+{
+    auto cutoff = addKnob("knob-a", 0, 0);
+    auto gain = addKnob("knob-b", 0, 1);
+    addKnob("knob-master", 0, 0, -1);
+    // One link to both knobs, and an unassigned one.
+    for (const auto& type : {cutoff.getType(), gain.getType(), juce::Identifier("UnAssigned")})
+        addNode(macro, type.toString(), "control-1");
+    view.startNewTransactionOnNextChange = false;
+
+    const auto release = object({{"parentId", "macro-1"}, {"nodeType", "macro"}});
+    send(page_events::onParamEditEnded, release);
+    ASSERT_EQ(endedEdits.size(), 2u);
+    EXPECT_EQ(endedEdits[0].param, 0);
+    EXPECT_EQ(endedEdits[1].param, 1);
+    EXPECT_TRUE(view.startNewTransactionOnNextChange);
+
+    // A knob on the master track ends nothing; a link node only ends the gesture.
+    endedEdits.clear();
+    send(page_events::onParamEditEnded,
+         object({{"parentId", "knob-master"}, {"nodeType", "knob"}}));
+    view.startNewTransactionOnNextChange = false;
+    send(page_events::onParamEditEnded,
+         object({{"parentId", "control-1"}, {"nodeType", "control"}}));
+    EXPECT_TRUE(endedEdits.empty());
+    EXPECT_TRUE(view.startNewTransactionOnNextChange);
+}
+
+TEST_F(ValueEdits, GrabAndReleaseTouchTheCarrierOfMacrosAndLfos)
+{
+    auto& carriers = view.extension->carriers;
+    carriers.add(new ParamLinkJSFX("TRACK", "macro-1", "FX", {}, false));
+    carriers.add(new ParamLinkJSFX("TRACK", "lfo-1", "FX", {}, true));
+    for (const char* id : {"macro-1", "lfo-1"})
+    {
+        const char* nodeType = juce::String(id).startsWith("lfo") ? "lfo" : "macro";
+        const auto payload = object({{"parentId", id}, {"nodeType", nodeType}});
+        send(page_events::onParamEditStarted, payload);
+        EXPECT_TRUE(findCarrier(carriers, id)->touched) << id;
+        send(page_events::onParamEditEnded, payload);
+        EXPECT_FALSE(findCarrier(carriers, id)->touched) << id;
+    }
+    // A knob's grab touches no carrier.
+    send(page_events::onParamEditStarted, object({{"parentId", "macro-1"}, {"nodeType", "knob"}}));
+    EXPECT_FALSE(findCarrier(carriers, "macro-1")->touched);
+}
+
+TEST_F(ValueEdits, LabelsAreOneNamedStepAndAMissingNodeLeavesNone)
+{
+    addKnob("knob-a", 0, 0);
+    view.undoManager->clearUndoHistory();
+    send(page_events::onKnobLabelChanged, object({{"id", "knob-a"}, {"label", "Cutoff"}}));
+    send(page_events::onMacroLabelChanged, object({{"id", "macro-9"}, {"label", "Lost"}}));
+    send(page_events::onKnobLabelChanged, object({{"id", "macro-1"}, {"label", "Wrong group"}}));
+    EXPECT_EQ(view.undoManager->getUndoDescriptions(), juce::StringArray{"Label Change"});
+    EXPECT_EQ(view.root.getChildWithName(IDs::Params).getChild(0)[IDs::Text].toString(), "Cutoff");
+    EXPECT_FALSE(macro.hasProperty(IDs::Text));
+    EXPECT_TRUE(view.refreshes.isEmpty());
+}
+
+TEST_F(ValueEdits, TargetValueQueuesTheModulationDepthOfLinkedNodesOnly)
+{
+    auto& manager = view.extension->paramLinkManager;
+    auto addRuntime = [&](const juce::ValueTree& tree, int type, int links, double offset)
+    {
+        auto* node = manager.nodes.add(new ModulationNode());
+        node->type = type;
+        node->linkCount = links;
+        node->offset = offset;
+        auto* binding = manager.bindings.add(new ModulationNodeBinding());
+        binding->tree = tree;
+        binding->node = node;
+    };
+    auto linked = addKnob("knob-linked", 0, 0);
+    auto unlinked = addKnob("knob-free", 0, 1);
+    addRuntime(unlinked, ModulationNodeType::destination, 0, 0.3);
+    addRuntime(linked, ModulationNodeType::destination, 1, 0.2);
+    addRuntime(macro, ModulationNodeType::modulator, 1, 0.1);
+
+    for (const char* id : {"knob-free", "knob-linked", "macro-1", "knob-none"})
+        send(page_events::onRequestTargetValue, object({{"paramId", id}}));
+    EXPECT_EQ(view.extension->pageUpdates.modDepths.size(), 1);
+    EXPECT_DOUBLE_EQ(view.extension->pageUpdates.modDepths["knob-linked"], 0.2);
+}
+
+TEST_F(ValueEdits, LfoModValuesAnswerOneEncodedScriptPerDrivenProperty)
+{
+    const juce::String lfoId = "lfo-'1</script>";
+    auto lfo = addNode(view.root.getChildWithName(IDs::Macros), "LFO1", lfoId);
+    juce::ValueTree props{"Props"};
+    lfo.appendChild(props, nullptr);
+    auto& links = view.extension->paramLinkManager.propertyLinks;
+    auto addLink = [&](const juce::Identifier& prop, double applied)
+    {
+        PropertyLink link;
+        link.targetProps = props;
+        link.prop = prop;
+        link.lastApplied = applied;
+        links.push_back(link);
+    };
+    addLink(IDs::freeRate, 0.25);
+    addLink(IDs::morphValue, PropertyLink::applyAgain); // none applied yet
+    addLink(juce::Identifier("envAttack"), 0.5);        // not asked for
+
+    send(page_events::onRequestLfoModValues, object({{"nodeId", "lfo-2"}}));
+    EXPECT_TRUE(view.scripts.isEmpty());
+    send(page_events::onRequestLfoModValues, object({{"nodeId", lfoId}}));
+    ASSERT_EQ(view.scripts.size(), 1);
+    EXPECT_EQ(view.scripts[0], R"(window.handleLfoPropUpdate('{\"nodeId\":\"lfo-\'1<\/script>\",)"
+                               R"(\"prop\":\"freeRate\",\"val\":0.250000}'))");
+}
