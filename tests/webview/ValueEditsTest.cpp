@@ -3,7 +3,7 @@
 // and REAPER's end of parameter edit, labels, and the values the page asks
 // for.
 
-#include "slots/SimulatedProject.h"
+#include "HandlerProject.h"
 
 #include "extension/instance/Extension.h"
 #include "modulation/graph/ModulationNode.h"
@@ -21,96 +21,7 @@
 namespace
 {
 using test_support::object;
-
-// REAPER's end of parameter edit as the handlers call it: (track, fx, param).
-struct EndedEdit
-{
-    MediaTrack* track;
-    int fx;
-    int param;
-};
-std::vector<EndedEdit> endedEdits;
-
-bool recordEndParamEdit(MediaTrack* track, int fx, int param)
-{
-    endedEdits.push_back({track, fx, param});
-    return true;
-}
-
-// A page on an instance over a project with a "Synth" track (a filter, and
-// an item whose take has a gain effect) that sends to a "Bus" track.
-class ValueEdits : public SimulatedProject
-{
-protected:
-    ValueEdits()
-    {
-        ReaperApi::bindAll(
-            [this](const char* name) -> void*
-            {
-                if (juce::String(name) == "TrackFX_EndParamEdit")
-                    return reinterpret_cast<void*>(&recordEndParamEdit);
-                return reaper.getReaperApi(name);
-            });
-        endedEdits.clear();
-        synth = reaper.addTrack("Synth");
-        addFx(synth, "VST3: SimFilter (Simulated Audio)");
-        take = reaper.addTake(reaper.addItem(synth), "Take");
-        reaper.addTakeFx(take, "VST3: SimGain (Simulated Audio)");
-        bus = reaper.addTrack("Bus");
-        ReaperApi::CreateTrackSend(synth, bus);
-        macro = addNode(view.root.getChildWithName(IDs::Macros), "Macro1", "macro-1");
-        macro.setProperty(IDs::Value, 0.5, nullptr);
-        view.undoManager->clearUndoHistory();
-    }
-
-    juce::ValueTree addNode(juce::ValueTree group, const juce::String& type, const juce::String& id)
-    {
-        juce::ValueTree node{type};
-        node.setProperty("id", id, nullptr);
-        group.appendChild(node, nullptr);
-        return node;
-    }
-
-    // A knob toward track 0 (Synth): FX `fx`, parameter or kind `param`.
-    juce::ValueTree addKnob(const juce::String& id, int fx, int param, int track = 0)
-    {
-        auto knob =
-            addNode(view.root.getChildWithName(IDs::Params), "Param" + juce::String(++knobs), id);
-        knob.setProperty(IDs::Track, track, nullptr);
-        knob.setProperty(IDs::FX, fx, nullptr);
-        knob.setProperty(IDs::Param, param, nullptr);
-        knob.setProperty(IDs::BaseValue, 0.125, nullptr);
-        // The instance's listener gives a new knob its own id; put ours back.
-        knob.setProperty("id", id, nullptr);
-        return knob;
-    }
-
-    void send(void (*handler)(EventContext&, const juce::var&), const juce::var& payload)
-    {
-        EventContext context(view);
-        handler(context, payload);
-    }
-
-    void type(const juce::String& id, const juce::String& text, const char* nodeType = "knob")
-    {
-        send(page_events::onKnobValueTextInput,
-             object({{"parentId", id}, {"rawText", text}, {"nodeType", nodeType}}));
-    }
-
-    double volume(MediaTrack* t) const { return info(t, "D_VOL"); }
-    double pan(MediaTrack* t) const { return info(t, "D_PAN"); }
-    double sendInfo(const char* key) const
-    {
-        return ReaperApi::GetTrackSendInfo_Value(synth, 0, 0, key);
-    }
-
-    RecordingWebView view;
-    MediaTrack* synth = nullptr;
-    MediaTrack* bus = nullptr;
-    MediaItem_Take* take = nullptr;
-    juce::ValueTree macro;
-    int knobs = 0;
-};
+using ValueEdits = HandlerProject;
 
 struct TypedCase
 {
