@@ -180,3 +180,37 @@ TEST(PageBatchJson, NumbersReadBackAsTheSameDoubleAndNonFiniteAsNull)
             EXPECT_EQ(text, "null");
     }
 }
+
+// The multi-line form (theme files, settings and theme replies) is the
+// framework's layout, and still standard JSON where the framework's writer is
+// not: every hostile text and number reads back in the page as it was.
+TEST(PageBatchJson, MultiLineTextHasTheFrameworksLayoutAndParsesInThePage)
+{
+    const auto plain = juce::JSON::parse(R"({"id": "ruby", "count": 3, "factory": true,
+        "none": null, "list": [1, "a", [], {}, [false]], "empty": {},
+        "nested": {"variables": {"--bg-app": "#000000", "--text": "#fff"}}})");
+    ASSERT_TRUE(plain.isObject());
+    const auto plainText = json_text::toMultiLineString(plain);
+    EXPECT_EQ(plainText, juce::JSON::toString(plain, false));
+    EXPECT_EQ(json_text::toMultiLineString(juce::Array<juce::var>()), "[]");
+    EXPECT_EQ(json_text::toMultiLineString(juce::var(new juce::DynamicObject())), "{\r\n}");
+
+    auto* object = new juce::DynamicObject();
+    const juce::var value(object);
+    const auto& texts = hostileTexts();
+    juce::Array<juce::var> list;
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        object->setProperty(texts[i] + "#" + juce::String((int)i), texts[(i + 1) % texts.size()]);
+        list.add(numbers()[i % numbers().size()]);
+    }
+    object->setProperty("numbers", list);
+
+    const auto text = json_text::toMultiLineString(value);
+    const auto literal = scriptStringLiteral(text);
+    const auto page = page_script::run({"window.parsed(JSON.parse(" + literal + "))"});
+    ASSERT_TRUE(page.isObject()) << "node could not be run";
+    ASSERT_EQ(page["errors"].size(), 0) << juce::JSON::toString(page["errors"]);
+    ASSERT_EQ(page["calls"].size(), 1);
+    expectSameJson(value, page["calls"][0]["args"][0], "multi-line");
+}

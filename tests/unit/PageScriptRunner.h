@@ -10,7 +10,8 @@
 namespace page_script
 {
 // Stub window: any property read that was not assigned is a function that
-// records its call; assignments are kept. Each script runs on its own, so a
+// records its call; assignments are kept. The page's own decoders (atob,
+// TextDecoder) are there as in a browser. Each script runs on its own, so a
 // script that fails is reported without hiding the others.
 inline const char* runnerSource = R"JS(
 const fs = require('fs');
@@ -32,7 +33,7 @@ const window = new Proxy(globals, {
 });
 const errors = [];
 for (const file of process.argv.slice(2)) {
-  try { vm.runInNewContext(fs.readFileSync(file, 'utf8'), { window, CustomEvent: class { constructor(n, o) { this.type = n; this.detail = o && o.detail; } } }); }
+  try { vm.runInNewContext(fs.readFileSync(file, 'utf8'), { window, atob, TextDecoder, CustomEvent: class { constructor(n, o) { this.type = n; this.detail = o && o.detail; } } }); }
   catch (e) { errors.push(String(e)); }
 }
 process.stdout.write(JSON.stringify({ calls, globals, errors }));
@@ -85,6 +86,24 @@ inline juce::var run(const juce::StringArray& scripts)
     }
     folder.deleteRecursively();
     return result;
+}
+
+// Runs a data reply (a window event whose detail is the Base64 text of UTF-8
+// JSON) and reads its detail as the page does: Base64, then UTF-8 (strict),
+// then JSON.parse. Returns {type, value}; a void result when node could not
+// be run, or an object {errors, calls} saying what the page saw instead.
+inline juce::var runBase64Reply(const juce::String& script)
+{
+    const auto result =
+        run({"window.dispatchEvent = (e) => { window.reply = { type: e.type, "
+             "value: JSON.parse(new TextDecoder('utf-8', { fatal: true })"
+             ".decode(Uint8Array.from(atob(e.detail), c => c.charCodeAt(0)))) }; };",
+             script});
+    if (!result.isObject())
+        return {};
+    if (result["errors"].size() != 0 || !result["globals"].hasProperty("reply"))
+        return result;
+    return result["globals"]["reply"];
 }
 
 inline juce::String utf8Hex(const juce::String& text)

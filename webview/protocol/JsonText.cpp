@@ -68,6 +68,63 @@ void appendObject(std::string& out, const juce::NamedValueSet& properties)
     }
     out += '}';
 }
+
+// The framework's multi-line layout: every element and member on a line of
+// its own, indented two spaces a level, lines ended by CRLF.
+constexpr int indentStep = 2;
+
+void appendLineBreak(std::string& out, int indent)
+{
+    out += "\r\n";
+    out.append((size_t)indent, ' ');
+}
+
+void appendMultiLine(std::string& out, const juce::var& value, int indent);
+
+void appendArrayMultiLine(std::string& out, const juce::Array<juce::var>& array, int indent)
+{
+    out += '[';
+    if (array.isEmpty())
+    {
+        out += ']';
+        return;
+    }
+    for (int i = 0; i < array.size(); ++i)
+    {
+        if (i > 0)
+            out += ',';
+        appendLineBreak(out, indent + indentStep);
+        appendMultiLine(out, array.getReference(i), indent + indentStep);
+    }
+    appendLineBreak(out, indent);
+    out += ']';
+}
+
+void appendObjectMultiLine(std::string& out, const juce::NamedValueSet& properties, int indent)
+{
+    out += '{';
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        if (i > 0)
+            out += ',';
+        appendLineBreak(out, indent + indentStep);
+        json_text::appendString(out, properties.getName(i).toString());
+        out += ": ";
+        appendMultiLine(out, properties.getValueAt(i), indent + indentStep);
+    }
+    appendLineBreak(out, indent);
+    out += '}';
+}
+
+void appendMultiLine(std::string& out, const juce::var& value, int indent)
+{
+    if (const auto* array = value.getArray())
+        appendArrayMultiLine(out, *array, indent);
+    else if (auto* object = value.getDynamicObject())
+        appendObjectMultiLine(out, object->getProperties(), indent);
+    else
+        json_text::appendVar(out, value);
+}
 } // namespace
 
 namespace json_text
@@ -117,6 +174,18 @@ void appendVar(std::string& out, const juce::var& value)
         appendObject(out, object->getProperties());
     else
         out += "null";
+}
+
+void appendVarMultiLine(std::string& out, const juce::var& value)
+{
+    appendMultiLine(out, value, 0);
+}
+
+juce::String toMultiLineString(const juce::var& value)
+{
+    std::string out;
+    appendVarMultiLine(out, value);
+    return juce::String::fromUTF8(out.data(), (int)out.size());
 }
 } // namespace json_text
 

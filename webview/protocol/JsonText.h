@@ -28,4 +28,14 @@ void appendVar(std::string& out, const juce::var& value);
 // The JSON text of a var on one line, as appendVar writes it: for page
 // messages built as var objects.
 juce::String toString(const juce::var& value);
+
+// The same JSON in the framework's multi-line layout (files and replies that
+// are meant to be read): one element or member a line, two spaces of indent
+// a level, CRLF line ends, ": " after each key, "[]" for an empty array and
+// "{" CRLF "}" for an empty object. Strings and numbers as appendVar writes
+// them, so every control character gets a standard escape.
+void appendVarMultiLine(std::string& out, const juce::var& value);
+
+// The multi-line JSON text of a var, as appendVarMultiLine writes it.
+juce::String toMultiLineString(const juce::var& value);
 } // namespace json_text
