@@ -5,6 +5,8 @@
 
 namespace
 {
+const juce::String globalPrefix{"global."};
+
 const std::array<std::pair<const char*, const char*>, 6> defaultTagSettings{{
     {"global.tagCategories", "music,soundDesign"},
     {"global.tagCategoryLabel.music", "Music"},
@@ -85,4 +87,39 @@ void ApplicationSettings::seedTagSettings()
 
     if (userSettings->needsToBeSaved())
         userSettings->save();
+}
+
+void ApplicationSettings::setGlobalSetting(const juce::String& key, const juce::var& value)
+{
+    if (userSettings == nullptr)
+        return;
+    // The file changes, and asks to be saved, only when the text differs.
+    userSettings->setValue(globalPrefix + key, value);
+
+    const juce::ScopedLock scoped(userSettings->getLock());
+    if (userSettings->needsToBeSaved())
+        userSettings->save();
+}
+
+juce::var ApplicationSettings::getGlobalSettings() const
+{
+    auto* settings = new juce::DynamicObject();
+    juce::var result(settings);
+    if (userSettings == nullptr)
+        return result;
+
+    const juce::ScopedLock scoped(userSettings->getLock());
+    const auto& all = userSettings->getAllProperties();
+    for (int i = 0; i < all.size(); ++i)
+    {
+        const auto& key = all.getAllKeys()[i];
+        if (!key.startsWith(globalPrefix))
+            continue;
+        const auto& text = all.getAllValues()[i];
+        const auto value = text == "1"   ? juce::var(true)
+                           : text == "0" ? juce::var(false)
+                                         : juce::var(text);
+        settings->setProperty(key.substring(globalPrefix.length()), value);
+    }
+    return result;
 }

@@ -16,6 +16,16 @@ public:
     // folder and seeds the tag settings when they are missing. Message thread.
     void open();
 
+    // The page's settings: stores `value` under "global." + key (a boolean
+    // as "1" or "0", anything else as its text) and, when that changed the
+    // file, saves it at once. Without a settings file nothing happens.
+    void setGlobalSetting(const juce::String& key, const juce::var& value);
+
+    // Every "global." setting in stored order as one object, keyed without
+    // the prefix; the texts "1" and "0" read as true and false, every other
+    // value as its text. An empty object without a settings file.
+    juce::var getGlobalSettings() const;
+
     juce::ApplicationProperties applicationProperties;
     juce::PropertiesFile* userSettings = nullptr;
     juce::File presetsFolder;

@@ -1,5 +1,87 @@
 #include "library/themes/ThemeEditor.h"
 
+#include "library/files/ReplaceFile.h"
+#include "webview/protocol/JsonText.h"
+#include "webview/protocol/PageScript.h"
+
+namespace
+{
+namespace theme_tree
+{
+const juce::Identifier Theme{"Theme"};
+const juce::Identifier Variables{"Variables"};
+const juce::Identifier id{"id"};
+const juce::Identifier label{"label"};
+const juce::Identifier color{"color"};
+const juce::Identifier factory{"factory"};
+const juce::Identifier variables{"variables"};
+// The record keys carried into the tree, in their order.
+const juce::Identifier* const recordKeys[] = {&id, &label, &color, &factory};
+} // namespace theme_tree
+
+namespace request_keys
+{
+const juce::Identifier action{"action"};
+const juce::Identifier themeId{"themeId"};
+const juce::Identifier key{"key"};
+const juce::Identifier value{"value"};
+const juce::Identifier newId{"newId"};
+const juce::Identifier newLabel{"newLabel"};
+} // namespace request_keys
+
+const juce::String cssPrefix{"--"};
+const juce::String cssKeyPrefix{"css__"};
+const juce::String themeFileExtension{".json"};
+constexpr int longestThemeId = 64;
+
+const juce::String factoryOverrideError{"Can't override factory presets"};
+
+// Result objects keep their keys in the order they are set.
+struct Result
+{
+    Result& with(const juce::Identifier& key, const juce::var& value)
+    {
+        object->setProperty(key, value);
+        return *this;
+    }
+    operator juce::var() const { return juce::var(object.get()); }
+
+    juce::DynamicObject::Ptr object{new juce::DynamicObject()};
+};
+
+juce::var failure(const juce::String& error)
+{
+    return Result().with("success", false).with("error", error);
+}
+
+// Only a JSON true counts: "factory" as text or number is not a factory mark.
+bool isFactoryRecord(const juce::var& value)
+{
+    return value.isBool() && (bool)value;
+}
+
+juce::String themeJsonText(const juce::ValueTree& tree)
+{
+    return json_text::toMultiLineString(ThemeEditor::themeTreeToJson(tree));
+}
+
+juce::var parseThemeFile(const juce::File& file)
+{
+    return juce::JSON::parse(file.loadFileAsString());
+}
+
+// Every "*.json" file directly inside the folder, sorted by name so that the
+// order does not depend on the file system.
+juce::Array<juce::File> themeFilesIn(const juce::File& folder)
+{
+    if (folder == juce::File() || !folder.isDirectory())
+        return {};
+    auto files = folder.findChildFiles(juce::File::findFiles, false, "*" + themeFileExtension);
+    files.sort();
+    return files;
+}
+} // namespace
+
 ThemeEditor::ThemeEditor(const juce::File& themesFolder) : folder(themesFolder)
 {
     loadThemes();
@@ -7,21 +89,268 @@ ThemeEditor::ThemeEditor(const juce::File& themesFolder) : folder(themesFolder)
 
 void ThemeEditor::loadThemes()
 {
-    if (folder == juce::File() || !folder.isDirectory())
-        return;
-
-    // Sorted by name so that which of two files with one id wins does not
-    // depend on the file system's listing order.
-    auto files = folder.findChildFiles(juce::File::findFiles, false, "*.json");
-    files.sort();
-
-    for (const auto& file : files)
+    themes.clear();
+    for (const auto& file : themeFilesIn(folder))
     {
-        const auto record = juce::JSON::parse(file.loadFileAsString());
+        const auto record = parseThemeFile(file);
         if (!record.isObject())
             continue;
-        const auto id = record.getProperty("id", {}).toString();
+        const auto id = record.getProperty(theme_tree::id, {}).toString();
         if (id.isNotEmpty())
             themes[id] = record;
     }
+}
+
+// --- Theme files ---------------------------------------------------------------
+
+bool ThemeEditor::isAcceptableThemeId(const juce::String& id)
+{
+    return id.isNotEmpty() && id.length() <= longestThemeId &&
+           id.containsOnly("abcdefghijklmnopqrstuvwxyz0123456789-");
+}
+
+juce::File ThemeEditor::themeFileFor(const juce::String& id) const
+{
+    if (folder == juce::File() || !isAcceptableThemeId(id))
+        return {};
+    const auto file = folder.getChildFile(id + themeFileExtension);
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+bool ThemeEditor::writeRecordFile(const juce::String& id, const juce::var& record) const
+{
+    const auto file = themeFileFor(id);
+    if (file == juce::File())
+        return false;
+    folder.createDirectory();
+    return replaceFileContent(file, json_text::toMultiLineString(record));
+}
+
+bool ThemeEditor::writeThemeFile(const juce::var& record)
+{
+    const auto id = record.getProperty(theme_tree::id, {}).toString();
+    if (!writeRecordFile(id, record))
+        return false;
+    themes[id] = record;
+    return true;
+}
+
+void ThemeEditor::writeFactoryThemes(const juce::var& records)
+{
+    folder.createDirectory();
+    if (const auto* array = records.getArray())
+        for (const auto& record : *array)
+            writeRecordFile(record.getProperty(theme_tree::id, {}).toString(), record);
+    loadThemes();
+}
+
+bool ThemeEditor::saveThemePreset(const juce::var& record)
+{
+    if (!writeRecordFile(record.getProperty(theme_tree::id, {}).toString(), record))
+        return false;
+    loadThemes();
+    return true;
+}
+
+bool ThemeEditor::deleteThemePreset(const juce::var& payload)
+{
+    const auto file = themeFileFor(payload.getProperty(request_keys::themeId, {}).toString());
+    if (file == juce::File() || !file.existsAsFile() || !file.deleteFile())
+        return false;
+    loadThemes();
+    return true;
+}
+
+juce::var ThemeEditor::readThemeList() const
+{
+    juce::Array<juce::var> list;
+    for (const auto& file : themeFilesIn(folder))
+    {
+        const auto content = parseThemeFile(file);
+        if (content.isObject() || content.isArray())
+            list.add(content);
+    }
+    return list;
+}
+
+juce::String ThemeEditor::themesLoadedScript() const
+{
+    return base64EventScript("themesLoaded", json_text::toMultiLineString(readThemeList()));
+}
+
+// --- Conversions ----------------------------------------------------------------
+
+juce::String ThemeEditor::cssVariableKey(const juce::String& variableName)
+{
+    return variableName.startsWith(cssPrefix)
+               ? cssKeyPrefix + variableName.substring(cssPrefix.length())
+               : variableName;
+}
+
+juce::ValueTree ThemeEditor::themeJsonToTree(const juce::var& record)
+{
+    juce::ValueTree tree{theme_tree::Theme};
+    for (const auto* key : theme_tree::recordKeys)
+        tree.setProperty(*key, record.getProperty(*key, {}), nullptr);
+
+    juce::ValueTree variables{theme_tree::Variables};
+    if (auto* object = record.getProperty(theme_tree::variables, {}).getDynamicObject())
+    {
+        for (const auto& [name, value] : object->getProperties())
+        {
+            const auto key = cssVariableKey(name.toString());
+            if (key.isNotEmpty())
+                variables.setProperty(key, value.toString(), nullptr);
+        }
+    }
+    tree.appendChild(variables, nullptr);
+    return tree;
+}
+
+juce::var ThemeEditor::themeTreeToJson(const juce::ValueTree& tree)
+{
+    Result record;
+    for (const auto* key : theme_tree::recordKeys)
+        record.with(*key, tree.getProperty(*key));
+
+    Result variables;
+    const auto variablesTree = tree.getChildWithName(theme_tree::Variables);
+    for (int i = 0; i < variablesTree.getNumProperties(); ++i)
+    {
+        const auto key = variablesTree.getPropertyName(i).toString();
+        const auto name =
+            key.startsWith(cssKeyPrefix) ? cssPrefix + key.substring(cssKeyPrefix.length()) : key;
+        variables.object->setProperty(name,
+                                      variablesTree.getProperty(variablesTree.getPropertyName(i)));
+    }
+    return record.with("variables", variables);
+}
+
+// --- The theme editor -----------------------------------------------------------
+
+juce::var ThemeEditor::handleThemeEditorAction(const juce::var& request)
+{
+    const auto action = request.getProperty(request_keys::action, {}).toString();
+    if (action == "selectTheme")
+        return selectTheme(request);
+    if (action == "editVariable")
+        return editVariable(request);
+    if (action == "undo")
+        return undoOrRedo(true);
+    if (action == "redo")
+        return undoOrRedo(false);
+    if (action == "save")
+        return save();
+    if (action == "saveAs")
+        return saveAs(request);
+    if (action == "getEditorState")
+        return editorState();
+    return juce::var::undefined();
+}
+
+juce::var ThemeEditor::selectTheme(const juce::var& request)
+{
+    const auto id = request.getProperty(request_keys::themeId, {}).toString();
+    const auto found = themes.find(id);
+    if (found == themes.end())
+        return juce::var::undefined();
+
+    selectedThemeId = id;
+    workingTheme = themeJsonToTree(found->second);
+    undoManager.clearUndoHistory();
+    return Result()
+        .with("themeJson", themeJsonText(workingTheme))
+        .with("canUndo", false)
+        .with("canRedo", false);
+}
+
+juce::var ThemeEditor::editVariable(const juce::var& request)
+{
+    if (!workingTheme.isValid())
+        return juce::var::undefined();
+    const auto key = request.getProperty(request_keys::key, {}).toString();
+    const auto value = request.getProperty(request_keys::value, {}).toString();
+    if (key.isEmpty())
+        return juce::var::undefined();
+
+    undoManager.beginNewTransaction();
+    if (key == theme_tree::color.toString() || key == theme_tree::label.toString())
+    {
+        workingTheme.setProperty(key, value, &undoManager);
+    }
+    else
+    {
+        auto variables = workingTheme.getChildWithName(theme_tree::Variables);
+        if (!variables.isValid())
+        {
+            variables = juce::ValueTree{theme_tree::Variables};
+            workingTheme.appendChild(variables, &undoManager);
+        }
+        variables.setProperty(cssVariableKey(key), value, &undoManager);
+    }
+    return Result().with("canUndo", undoManager.canUndo()).with("canRedo", undoManager.canRedo());
+}
+
+juce::var ThemeEditor::undoOrRedo(bool undo)
+{
+    if (undo && undoManager.canUndo())
+        undoManager.undo();
+    else if (!undo && undoManager.canRedo())
+        undoManager.redo();
+    return Result()
+        .with("themeJson", themeJsonText(workingTheme))
+        .with("canUndo", undoManager.canUndo())
+        .with("canRedo", undoManager.canRedo());
+}
+
+juce::var ThemeEditor::save()
+{
+    if (!workingTheme.isValid())
+        return juce::var::undefined();
+    if (isFactoryRecord(workingTheme.getProperty(theme_tree::factory)))
+        return failure(factoryOverrideError);
+    return Result().with("success", writeThemeFile(themeTreeToJson(workingTheme)));
+}
+
+juce::var ThemeEditor::saveAs(const juce::var& request)
+{
+    if (!workingTheme.isValid())
+        return juce::var::undefined();
+
+    const auto newId = request.getProperty(request_keys::newId, {}).toString();
+    const auto newLabel = request.getProperty(request_keys::newLabel, {}).toString();
+    if (newId.isEmpty() || newLabel.isEmpty())
+        return failure("Missing newId or newLabel");
+    if (!isAcceptableThemeId(newId))
+        return failure("Invalid theme id");
+    if (const auto existing = themes.find(newId); existing != themes.end())
+        return failure(isFactoryRecord(existing->second.getProperty(theme_tree::factory, {}))
+                           ? factoryOverrideError
+                           : juce::String("Theme ID already exists"));
+
+    auto record = themeTreeToJson(workingTheme);
+    auto* object = record.getDynamicObject();
+    object->setProperty(theme_tree::id, newId);
+    object->setProperty(theme_tree::label, newLabel);
+    object->setProperty(theme_tree::factory, false);
+
+    const bool ok = writeThemeFile(record);
+    if (ok)
+    {
+        selectedThemeId = newId;
+        workingTheme = themeJsonToTree(record);
+        undoManager.clearUndoHistory();
+    }
+    return Result().with("success", ok).with("newThemeId", newId);
+}
+
+juce::var ThemeEditor::editorState()
+{
+    Result state;
+    state.with("selectedThemeId", selectedThemeId)
+        .with("canUndo", undoManager.canUndo())
+        .with("canRedo", undoManager.canRedo());
+    if (workingTheme.isValid())
+        state.with("themeJson", themeJsonText(workingTheme));
+    return state;
 }
