@@ -1,8 +1,20 @@
 #include "library/settings/GlobalSettingsEvents.h"
 
+#include "extension/instance/Extension.h"
+#include "library/settings/GlobalSettingsReply.h"
+
 namespace page_events
 {
-void onGetGlobalSettings(EventContext&, const juce::var&) {}
+void onGetGlobalSettings(EventContext& context, const juce::var&)
+{
+    if (context.extension.appSettings != nullptr)
+        context.runInPage(globalSettingsLoadedScript(*context.extension.appSettings));
+}
 
-void onSetGlobalSetting(EventContext&, const juce::var&) {}
+void onSetGlobalSetting(EventContext& context, const juce::var& payload)
+{
+    if (context.extension.appSettings != nullptr)
+        context.extension.appSettings->setGlobalSetting(readText(payload, "key"),
+                                                        readValue(payload, "value"));
+}
 } // namespace page_events

@@ -1,18 +1,66 @@
 #include "library/themes/ThemeEvents.h"
 
-namespace page_events
+#include "extension/instance/Extension.h"
+#include "library/themes/ThemeEditor.h"
+#include "webview/host/WebView.h"
+
+void WebView::sendThemesToPage()
 {
-// The one native function that answers the page: every call completes once.
-void onThemeEditorAction(EventContext& context, const juce::var&)
-{
-    context.complete({});
+    if (extension->themeEditor != nullptr)
+        evaluateScript(extension->themeEditor->themesLoadedScript());
 }
 
-void onGetAllThemes(EventContext&, const juce::var&) {}
+namespace page_events
+{
+namespace
+{
+ThemeEditor* themeEditorOf(EventContext& context)
+{
+    return context.extension.themeEditor.get();
+}
+} // namespace
 
-void onSaveThemePreset(EventContext&, const juce::var&) {}
+// The one native function that answers the page: every call completes once
+// (undefined without an argument), after the page has the new theme list when
+// the action saved, whether or not the save succeeded.
+void onThemeEditorAction(EventContext& context, const juce::var& payload)
+{
+    auto* editor = themeEditorOf(context);
+    if (editor == nullptr)
+    {
+        context.complete(juce::var::undefined());
+        return;
+    }
+    const auto result = editor->handleThemeEditorAction(payload);
+    const auto action = readText(payload, "action");
+    if (action == "save" || action == "saveAs")
+        context.webView.sendThemesToPage();
+    context.complete(result);
+}
 
-void onDeleteThemePreset(EventContext&, const juce::var&) {}
+void onGetAllThemes(EventContext& context, const juce::var&)
+{
+    context.webView.sendThemesToPage();
+}
 
-void onInitFactoryThemes(EventContext&, const juce::var&) {}
+void onSaveThemePreset(EventContext& context, const juce::var& payload)
+{
+    if (auto* editor = themeEditorOf(context);
+        editor != nullptr && editor->saveThemePreset(payload))
+        context.webView.sendThemesToPage();
+}
+
+void onDeleteThemePreset(EventContext& context, const juce::var& payload)
+{
+    if (auto* editor = themeEditorOf(context);
+        editor != nullptr && editor->deleteThemePreset(payload))
+        context.webView.sendThemesToPage();
+}
+
+void onInitFactoryThemes(EventContext& context, const juce::var& payload)
+{
+    if (auto* editor = themeEditorOf(context))
+        editor->writeFactoryThemes(payload);
+    context.webView.sendThemesToPage();
+}
 } // namespace page_events

@@ -47,6 +47,10 @@ public:
     // The address at which the page is served (the loopback bridge's).
     juce::String getPageAddress() const;
 
+    // Reads the theme folder and sends the page every theme record in it
+    // ("themesLoaded"). Defined with the theme events.
+    void sendThemesToPage();
+
     // Set while a page handler applies a structural change that ends in a
     // full refresh of the page.
     bool structuralChangeGuard = false;

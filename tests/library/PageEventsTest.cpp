@@ -1,0 +1,206 @@
+// The theme and settings events as the page sends them, through the
+// registration table into a page host on an instance of its own: what the
+// page receives back, and when.
+
+#include "ThemeFixture.h"
+
+#include "extension/instance/Extension.h"
+#include "support/RecordingWebView.h"
+#include "webview/events/EventRegistry.h"
+
+using namespace theme_fixture;
+
+namespace
+{
+juce::File settingsFolder()
+{
+    return juce::File("~/Quorvel/Ferrulo");
+}
+
+// A page host whose instance starts with no settings and no theme files.
+struct Page
+{
+    Page() : cleared(settingsFolder().deleteRecursively()) {}
+
+    const PageEventEntry& entry(const char* name) const
+    {
+        for (const auto& row : pageEventTable())
+            if (juce::String(row.name) == name)
+                return row;
+        ADD_FAILURE() << "not registered: " << name;
+        return pageEventTable().front();
+    }
+
+    void send(const char* name, const juce::var& payload)
+    {
+        view.receivePageEvent(entry(name), payload, nullptr);
+    }
+
+    // A native-function call: its answers, each with the number of scripts
+    // the page had been sent when it came.
+    struct Answer
+    {
+        juce::var result;
+        int scriptsBefore;
+    };
+    std::vector<Answer> call(const char* name, const juce::var& argument)
+    {
+        std::vector<Answer> answers;
+        view.receivePageEvent(entry(name), argument,
+                              [this, &answers](juce::var result) {
+                                  answers.push_back({result, view.scripts.size()});
+                              });
+        return answers;
+    }
+
+    juce::File themes() const { return view.extension->themeEditor->folder; }
+
+    bool cleared;
+    RecordingWebView view;
+};
+
+class PageEventsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { settingsFolder().deleteRecursively(); }
+};
+} // namespace
+
+TEST_F(PageEventsTest, ThemeStartUpListsTheFolderWritesTheFactoryThemesAndListsAgain)
+{
+    Page page;
+    page.send("GET_ALL_THEMES", record("{}"));
+    ASSERT_EQ(page.view.scripts.size(), 1);
+    EXPECT_EQ(oneLine(themesSeenByPage(page.view.scripts[0])), "[]");
+
+    page.send("INIT_FACTORY_THEMES", factoryThemes());
+    ASSERT_EQ(page.view.scripts.size(), 2);
+    EXPECT_EQ(themesSeenByPage(page.view.scripts[1]).size(), 15);
+    EXPECT_EQ(filesBelow(page.themes()).size(), 15);
+    EXPECT_TRUE(page.view.refreshes.isEmpty());
+
+    // The same instance edits a factory theme at once.
+    const auto answers =
+        page.call("themeEditorAction", record(R"({"action": "selectTheme", "themeId": "ruby"})"));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].result.hasProperty("themeJson"));
+    EXPECT_EQ(page.view.scripts.size(), 2) << "selecting sends no list";
+
+    // A payload that is not an array writes nothing and still lists.
+    page.send("INIT_FACTORY_THEMES", record(R"({"id": "not-a-list"})"));
+    EXPECT_EQ(page.view.scripts.size(), 3);
+    EXPECT_FALSE(page.themes().getChildFile("not-a-list.json").exists());
+}
+
+TEST_F(PageEventsTest, ThemeEditorAnswersOnceAndAfterTheListWhenItSaves)
+{
+    Page page;
+    page.send("INIT_FACTORY_THEMES", factoryThemes());
+    page.view.scripts.clear();
+
+    struct Case
+    {
+        const char* what;
+        juce::var argument;
+        juce::String result; // empty: not compared
+        int listed;          // records in the list sent before the answer, -1: none sent
+    };
+    const Case cases[] = {
+        {"no argument", {}, "undefined", -1},
+        {"editor state", record(R"({"action": "getEditorState"})"),
+         R"({"selectedThemeId":"","canUndo":false,"canRedo":false})", -1},
+        {"select", record(R"({"action": "selectTheme", "themeId": "ocean"})"), "", -1},
+        {"save over a factory theme", record(R"({"action": "save"})"),
+         R"({"success":false,"error":"Can't override factory presets"})", 15},
+        {"save as a new theme",
+         record(R"({"action": "saveAs", "newId": "sea", "newLabel": "Sea"})"),
+         R"({"success":true,"newThemeId":"sea"})", 16},
+        {"save the new theme", record(R"({"action": "save"})"), R"({"success":true})", 16},
+        {"save as a hostile id",
+         record(R"({"action": "saveAs", "newId": "../sea", "newLabel": "X"})"),
+         R"({"success":false,"error":"Invalid theme id"})", 16},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        page.view.scripts.clear();
+        const auto answers = page.call("themeEditorAction", c.argument);
+        ASSERT_EQ(answers.size(), 1u) << "answered exactly once";
+        if (c.result == "undefined")
+        {
+            EXPECT_TRUE(answers[0].result.isUndefined());
+        }
+        else if (c.result.isNotEmpty())
+        {
+            EXPECT_EQ(oneLine(answers[0].result), c.result);
+        }
+        const int sent = c.listed < 0 ? 0 : 1;
+        EXPECT_EQ(answers[0].scriptsBefore, sent) << "the list comes before the answer";
+        ASSERT_EQ(page.view.scripts.size(), sent) << "nothing sent after the answer";
+        if (sent > 0)
+        {
+            EXPECT_EQ(themesSeenByPage(page.view.scripts[0]).size(), c.listed);
+        }
+    }
+    EXPECT_TRUE(page.themes().getChildFile("sea.json").existsAsFile());
+    EXPECT_FALSE(page.themes().getParentDirectory().getChildFile("sea.json").exists());
+}
+
+TEST_F(PageEventsTest, SavedAndDeletedPresetsAreListedOnlyWhenTheFileChanged)
+{
+    Page page;
+    page.send("INIT_FACTORY_THEMES", factoryThemes());
+
+    struct Case
+    {
+        const char* event;
+        const char* payload;
+        int listed; // records in the list sent, -1: nothing sent
+    };
+    const Case cases[] = {
+        {"SAVE_THEME_PRESET", R"({"id": "mine", "label": "Mine", "color": "#010203"})", 16},
+        {"SAVE_THEME_PRESET", R"({"id": "", "label": "no id"})", -1},
+        {"SAVE_THEME_PRESET", R"({"id": "../../mine", "label": "outside"})", -1},
+        {"DELETE_THEME_PRESET", R"({"themeId": "mine"})", 15},
+        {"DELETE_THEME_PRESET", R"({"themeId": "mine"})", -1},
+        {"DELETE_THEME_PRESET", R"({"themeId": "../Themes/ruby"})", -1},
+        {"DELETE_THEME_PRESET", R"({"themeId": "ruby"})", 14},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.event) + " " + c.payload);
+        page.view.scripts.clear();
+        page.send(c.event, record(c.payload));
+        if (c.listed < 0)
+        {
+            EXPECT_TRUE(page.view.scripts.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(page.view.scripts.size(), 1);
+        EXPECT_EQ(themesSeenByPage(page.view.scripts[0]).size(), c.listed);
+    }
+    EXPECT_EQ(filesBelow(settingsFolder().getChildFile("Presets")).size(), 14);
+    EXPECT_TRUE(page.view.refreshes.isEmpty());
+}
+
+TEST_F(PageEventsTest, GlobalSettingsAreStoredAndSentBack)
+{
+    Page page;
+    page.send("SET_GLOBAL_SETTING", record(R"({"key": "smallGrid", "value": true})"));
+    page.send("SET_GLOBAL_SETTING", record(R"({"key": "autoFlow", "value": 2})"));
+    EXPECT_TRUE(page.view.scripts.isEmpty()) << "no reply to a setting";
+    const juce::PropertiesFile onDisk(settingsFolder().getChildFile("Ferrulo.settings"),
+                                      ApplicationSettings::storageOptions());
+    EXPECT_EQ(onDisk.getValue("global.smallGrid"), "1");
+    EXPECT_EQ(onDisk.getValue("global.autoFlow"), "2");
+
+    page.send("GET_GLOBAL_SETTINGS", record("{}"));
+    ASSERT_EQ(page.view.scripts.size(), 1);
+    const auto reply = page_script::runBase64Reply(page.view.scripts[0]);
+    ASSERT_EQ(reply["type"].toString(), "globalSettingsLoaded") << juce::JSON::toString(reply);
+    const auto& settings = reply["value"];
+    EXPECT_EQ(settings["smallGrid"], juce::var(true));
+    EXPECT_EQ(settings["autoFlow"], juce::var("2"));
+    EXPECT_EQ(settings["tagCategory"], juce::var("music"));
+    EXPECT_EQ(settings.getDynamicObject()->getProperties().size(), 8);
+}
