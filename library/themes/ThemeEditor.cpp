@@ -245,7 +245,7 @@ juce::var ThemeEditor::handleThemeEditorAction(const juce::var& request)
         return saveAs(request);
     if (action == "getEditorState")
         return editorState();
-    return juce::var::undefined();
+    return juce::var();
 }
 
 juce::var ThemeEditor::selectTheme(const juce::var& request)
@@ -253,7 +253,7 @@ juce::var ThemeEditor::selectTheme(const juce::var& request)
     const auto id = request.getProperty(request_keys::themeId, {}).toString();
     const auto found = themes.find(id);
     if (found == themes.end())
-        return juce::var::undefined();
+        return juce::var();
 
     selectedThemeId = id;
     workingTheme = themeJsonToTree(found->second);
@@ -267,11 +267,11 @@ juce::var ThemeEditor::selectTheme(const juce::var& request)
 juce::var ThemeEditor::editVariable(const juce::var& request)
 {
     if (!workingTheme.isValid())
-        return juce::var::undefined();
+        return juce::var();
     const auto key = request.getProperty(request_keys::key, {}).toString();
     const auto value = request.getProperty(request_keys::value, {}).toString();
     if (key.isEmpty())
-        return juce::var::undefined();
+        return juce::var();
 
     undoManager.beginNewTransaction();
     if (key == theme_tree::color.toString() || key == theme_tree::label.toString())
@@ -306,7 +306,7 @@ juce::var ThemeEditor::undoOrRedo(bool undo)
 juce::var ThemeEditor::save()
 {
     if (!workingTheme.isValid())
-        return juce::var::undefined();
+        return juce::var();
     if (isFactoryRecord(workingTheme.getProperty(theme_tree::factory)))
         return failure(factoryOverrideError);
     return Result().with("success", writeThemeFile(themeTreeToJson(workingTheme)));
@@ -315,7 +315,7 @@ juce::var ThemeEditor::save()
 juce::var ThemeEditor::saveAs(const juce::var& request)
 {
     if (!workingTheme.isValid())
-        return juce::var::undefined();
+        return juce::var();
 
     const auto newId = request.getProperty(request_keys::newId, {}).toString();
     const auto newLabel = request.getProperty(request_keys::newLabel, {}).toString();

@@ -58,8 +58,8 @@ public:
     // --- The theme editor ---------------------------------------------------
 
     // One request of the page's "themeEditorAction": {action, ...}. Returns
-    // the action's result object, or undefined for an unknown action or an
-    // unmet precondition.
+    // the action's result object, or no result (a void var, which reaches the
+    // page as null) for an unknown action or an unmet precondition.
     juce::var handleThemeEditorAction(const juce::var& request);
 
     // A theme record as a "Theme" tree: "id", "label", "color", "factory"

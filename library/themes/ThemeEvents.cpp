@@ -20,15 +20,17 @@ ThemeEditor* themeEditorOf(EventContext& context)
 }
 } // namespace
 
-// The one native function that answers the page: every call completes once
-// (undefined without an argument), after the page has the new theme list when
-// the action saved, whether or not the save succeeded.
+// The one native function that answers the page: every call completes once,
+// after the page has the new theme list when the action saved, whether or not
+// the save succeeded. "No result" is a void var, which the page receives as
+// null: the framework writes an undefined var into the completion's JSON as
+// "undefined", which the page cannot parse, so its call would never end.
 void onThemeEditorAction(EventContext& context, const juce::var& payload)
 {
     auto* editor = themeEditorOf(context);
     if (editor == nullptr)
     {
-        context.complete(juce::var::undefined());
+        context.complete({});
         return;
     }
     const auto result = editor->handleThemeEditorAction(payload);

@@ -106,7 +106,7 @@ TEST_F(PageEventsTest, ThemeEditorAnswersOnceAndAfterTheListWhenItSaves)
         int listed;          // records in the list sent before the answer, -1: none sent
     };
     const Case cases[] = {
-        {"no argument", {}, "undefined", -1},
+        {"no argument", {}, "no result", -1},
         {"editor state", record(R"({"action": "getEditorState"})"),
          R"({"selectedThemeId":"","canUndo":false,"canRedo":false})", -1},
         {"select", record(R"({"action": "selectTheme", "themeId": "ocean"})"), "", -1},
@@ -126,9 +126,10 @@ TEST_F(PageEventsTest, ThemeEditorAnswersOnceAndAfterTheListWhenItSaves)
         page.view.scripts.clear();
         const auto answers = page.call("themeEditorAction", c.argument);
         ASSERT_EQ(answers.size(), 1u) << "answered exactly once";
-        if (c.result == "undefined")
+        EXPECT_FALSE(answers[0].result.isUndefined()) << "undefined cannot reach the page";
+        if (c.result == "no result")
         {
-            EXPECT_TRUE(answers[0].result.isUndefined());
+            EXPECT_TRUE(answers[0].result.isVoid());
         }
         else if (c.result.isNotEmpty())
         {

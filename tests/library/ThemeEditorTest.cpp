@@ -8,11 +8,12 @@ using namespace theme_fixture;
 namespace
 {
 // A result as one line of JSON, with "themeJson" (a text the page parses)
-// shown parsed, and undefined (no result) as "undefined".
+// shown parsed, and no result as "no result".
 juce::String shown(const juce::var& result)
 {
-    if (result.isUndefined())
-        return "undefined";
+    EXPECT_FALSE(result.isUndefined()) << "the framework cannot send undefined to the page";
+    if (result.isVoid())
+        return "no result";
     if (result.hasProperty("themeJson"))
     {
         const auto text = result["themeJson"].toString();
@@ -53,18 +54,18 @@ TEST_F(ThemeFolderTest, ThemeEditorActionsAnswerAsThePageExpects)
          R"({"themeJson":)" + juce::String(allNullTheme) + R"(,"canUndo":false,"canRedo":false})"},
         {R"({"action": "getEditorState"})",
          R"({"selectedThemeId":"","canUndo":false,"canRedo":false})"},
-        {R"({"action": "editVariable", "key": "--bg-app", "value": "#111111"})", "undefined"},
-        {R"({"action": "save"})", "undefined"},
-        {R"({"action": "saveAs", "newId": "x", "newLabel": "X"})", "undefined"},
-        {R"({"action": "nonsense"})", "undefined"},
-        {R"({})", "undefined"},
-        {R"({"action": "selectTheme", "themeId": "nope"})", "undefined"},
+        {R"({"action": "editVariable", "key": "--bg-app", "value": "#111111"})", "no result"},
+        {R"({"action": "save"})", "no result"},
+        {R"({"action": "saveAs", "newId": "x", "newLabel": "X"})", "no result"},
+        {R"({"action": "nonsense"})", "no result"},
+        {R"({})", "no result"},
+        {R"({"action": "selectTheme", "themeId": "nope"})", "no result"},
 
         // Editing a user theme: one undo step per edit.
         {R"({"action": "selectTheme", "themeId": "mine"})",
          R"({"themeJson":)" + mine +
              R"("variables":{"--bg-app":"#000000","plain":"x"}},"canUndo":false,"canRedo":false})"},
-        {R"({"action": "editVariable", "key": "", "value": "#111111"})", "undefined"},
+        {R"({"action": "editVariable", "key": "", "value": "#111111"})", "no result"},
         {R"({"action": "editVariable", "key": "--bg-app", "value": "#111111"})",
          R"({"canUndo":true,"canRedo":false})"},
         {R"({"action": "editVariable", "key": "--bg-app", "value": "#222222"})",
@@ -127,7 +128,7 @@ TEST_F(ThemeFolderTest, ThemeEditorActionsAnswerAsThePageExpects)
         {R"({"action": "editVariable", "key": "label", "value": "Bare Two"})",
          R"({"canUndo":true,"canRedo":false})"},
         {R"({"action": "save"})", R"({"success":true})"},
-        {R"({"action": "selectTheme", "themeId": "nope"})", "undefined"},
+        {R"({"action": "selectTheme", "themeId": "nope"})", "no result"},
         {R"({"action": "getEditorState"})",
          R"({"selectedThemeId":"bare","canUndo":true,"canRedo":false,"themeJson":)"
          R"({"id":"bare","label":"Bare Two","color":null,"factory":null,"variables":{}}})"},

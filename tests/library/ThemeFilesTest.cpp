@@ -139,7 +139,7 @@ TEST_F(ThemeFolderTest, SavedAndDeletedPresetsReachTheMap)
     EXPECT_EQ(editor.themes.count("ruby"), 0u);
     EXPECT_TRUE(
         editor.handleThemeEditorAction(record(R"({"action": "selectTheme", "themeId": "ruby"})"))
-            .isUndefined());
+            .isVoid());
 
     // A folder named like a theme file is not a theme to delete.
     themes.getChildFile("folder.json").createDirectory();
