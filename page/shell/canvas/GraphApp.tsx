@@ -1,8 +1,9 @@
 // The node-graph canvas. It holds the canvas's node and edge lists, installs
 // the bridge (useJuceBridge), asks for the user settings at mount, keeps the
-// host's selected tracks in the store and hosts the settings dialog. A loaded
-// document's nodes replace the node list; edges come only from `refreshEdges`.
-import { useEffect } from "react";
+// host's selected tracks in the store and hosts the settings dialog and the
+// patch browser, whose chosen patch it loads. A loaded document's nodes
+// replace the node list; edges come only from `refreshEdges`.
+import { useCallback, useEffect, useRef } from "react";
 import {
   Background,
   BackgroundVariant,
@@ -18,6 +19,8 @@ import { useJuceBridge } from "../bridge/useJuceBridge";
 import { receiveSelectedTracks } from "../bridge/systemState";
 import { useAppStore } from "../store/useAppStore";
 import { GlobalSettings } from "../components/GlobalSettings";
+import { PatchBrowser } from "../../library/patches/PatchBrowser";
+import { loadPatchPayload, selectedNodeIdsWithMembers, type LoadMode, type PatchRecord } from "../../library/patches/patchRecords";
 
 export function gridStep(smallGrid: unknown): number {
   return smallGrid === true ? 10 : 200;
@@ -33,6 +36,18 @@ export function GraphApp(_props: GraphAppProps) {
   const [edges, setEdges, onEdgesChange] = useEdgesState<Edge>([]);
   const { onPaneClick } = useJuceBridge({ setNodes: (next) => setNodes(next as Node[]) });
   const grid = gridStep(useAppStore((s) => s.globalSettings.smallGrid));
+  const showPatchBrowser = useAppStore((s) => s.showPatchBrowser);
+  const patchBrowserMode = useAppStore((s) => s.patchBrowserMode);
+  const nodesNow = useRef(nodes);
+  nodesNow.current = nodes;
+
+  const closePatchBrowser = useCallback(() => useAppStore.getState().closePatchBrowser(), []);
+  const loadPatch = useCallback((patch: PatchRecord, loadMode: LoadMode) => {
+    const store = useAppStore.getState();
+    sendToJuce("LOAD_PATCH_DATA", loadPatchPayload(patch.id, store.patchBrowserOrigin, loadMode));
+    store.closePatchBrowser();
+  }, []);
+  const selectedForPatch = useCallback(() => selectedNodeIdsWithMembers(nodesNow.current), []);
 
   useEffect(() => {
     sendToJuce("GET_GLOBAL_SETTINGS", {});
@@ -79,6 +94,13 @@ export function GraphApp(_props: GraphAppProps) {
         <Controls />
       </ReactFlow>
       <GlobalSettings />
+      <PatchBrowser
+        isOpen={showPatchBrowser}
+        initialMode={patchBrowserMode}
+        onClose={closePatchBrowser}
+        onSelect={loadPatch}
+        getSelectedNodeIds={selectedForPatch}
+      />
     </div>
   );
 }

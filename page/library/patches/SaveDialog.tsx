@@ -1,0 +1,143 @@
+// The save dialog of the patch browser: the canvas selection becomes a new
+// stored patch. It warns about a stored patch of the same name, which the user
+// renames or overwrites; the native side captures the nodes and answers with
+// the new library.
+import { useEffect, useRef } from "react";
+import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { useAppStore } from "../../shell/store/useAppStore";
+import { CategoryDropdown } from "./CategoryDropdown";
+import { TagPicker } from "./TagPicker";
+import { findNameConflict, newPatchId, newPatchMeta, type PatchRecord } from "./patchRecords";
+import { parseTagsText } from "./tagVocabulary";
+
+export interface SaveFields {
+  name: string;
+  category: string;
+  tagsText: string;
+  description: string;
+  /** The stored record whose name the typed one repeats, once the user pressed Save. */
+  conflict: { id: string; name: string } | null;
+  categoryOpen: boolean;
+}
+
+export const INITIAL_SAVE_FIELDS: SaveFields = {
+  name: "",
+  category: "user",
+  tagsText: "",
+  description: "",
+  conflict: null,
+  categoryOpen: false,
+};
+
+export function SaveDialog(props: {
+  fields: SaveFields;
+  onFieldsChange: (change: Partial<SaveFields>) => void;
+  records: PatchRecord[];
+  getSelectedNodeIds: () => string[] | null | undefined;
+  onCancel: () => void;
+  /** The capture went out: the dialog closes and forgets what was typed. */
+  onSaved: () => void;
+  /** Bumped each time the dialog is to take the focus. */
+  focusRequest: number;
+}) {
+  const { fields, onFieldsChange: change } = props;
+  const nameField = useRef<HTMLInputElement>(null);
+  const canSave = fields.name.trim() !== "";
+
+  useEffect(() => {
+    if (props.focusRequest === 0) return;
+    const timer = setTimeout(() => nameField.current?.focus(), 50);
+    return () => clearTimeout(timer);
+  }, [props.focusRequest]);
+
+  function saveAs(id: string) {
+    const nodeIds = props.getSelectedNodeIds() ?? [];
+    if (nodeIds.length === 0) return;
+    const meta = newPatchMeta({
+      id,
+      name: fields.name,
+      category: fields.category,
+      tags: parseTagsText(fields.tagsText),
+      description: fields.description,
+      createdAt: Date.now(),
+      preview: useAppStore.getState().patchPreviewImage,
+    });
+    sendToJuce("CAPTURE_PATCH_DATA", { nodeIds, meta });
+    props.onSaved();
+  }
+
+  function save() {
+    if (!canSave) return;
+    const existing = findNameConflict(props.records, fields.name);
+    if (existing) change({ conflict: { id: existing.id, name: existing.name } });
+    else saveAs(newPatchId());
+  }
+
+  return (
+    <div className="patch-save-overlay">
+      <div className="patch-save-box" onClick={(event) => event.stopPropagation()}>
+        <div className="patch-save-title">Save Patch</div>
+        <label className="patch-field">
+          <span className="patch-field-label">Name</span>
+          <input
+            ref={nameField}
+            className="patch-input"
+            placeholder="My Patch"
+            value={fields.name}
+            onChange={(event) => change({ name: event.target.value, conflict: null })}
+          />
+        </label>
+        {fields.conflict && (
+          <div className="patch-conflict" role="alert">
+            <span>
+              A patch named "{fields.conflict.name}" already exists.
+            </span>
+            <span className="patch-conflict-buttons">
+              <button type="button" className="patch-conflict-button" onClick={() => change({ conflict: null })}>
+                Rename
+              </button>
+              <button
+                type="button"
+                className="patch-conflict-button overwrite"
+                onClick={() => saveAs(fields.conflict!.id)}
+              >
+                Overwrite
+              </button>
+            </span>
+          </div>
+        )}
+        <div className="patch-field">
+          <span className="patch-field-label">Category</span>
+          <CategoryDropdown
+            value={fields.category}
+            onChange={(category) => change({ category })}
+            open={fields.categoryOpen}
+            onOpenChange={(categoryOpen) => change({ categoryOpen })}
+            unknownLabel={() => "Select"}
+          />
+        </div>
+        <div className="patch-field">
+          <span className="patch-field-label">Tags</span>
+          <TagPicker tagsText={fields.tagsText} onChange={(tagsText) => change({ tagsText })} records={props.records} compact />
+        </div>
+        <label className="patch-field">
+          <span className="patch-field-label">Description</span>
+          <textarea
+            className="patch-input"
+            rows={2}
+            value={fields.description}
+            onChange={(event) => change({ description: event.target.value })}
+          />
+        </label>
+        <div className="patch-save-buttons">
+          <button type="button" className="patch-button" onClick={props.onCancel}>
+            Cancel
+          </button>
+          <button type="button" className="patch-button primary" disabled={!canSave} onClick={save}>
+            Save
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
