@@ -1,11 +1,13 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { viteSingleFile } from "vite-plugin-singlefile";
+import { pageDefines } from "./pageDefines";
 
 // One self-contained index.html (scripts, styles and imported images inline);
 // the two logo files in public/ are copied beside it for the native side.
 export default defineConfig({
   plugins: [react(), viteSingleFile()],
+  define: pageDefines(),
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -1,7 +1,7 @@
 // The frame of the editor page: the update banner, the top bar and the
-// workspace with the canvas, plus the page-wide notices and menus. Starts the
-// theme list and, once the first list has arrived, hands the factory themes
-// to the native side.
+// workspace with the canvas and the assistant panel, plus the page-wide
+// notices and menus. Starts the theme list and, once the first list has
+// arrived, hands the factory themes to the native side.
 import { useEffect, useRef } from "react";
 import { sendToJuce } from "./bridge/sendToJuce";
 import { useAppStore } from "./store/useAppStore";
@@ -12,6 +12,7 @@ import { isEditableTarget } from "./components/textTargets";
 import { GraphApp } from "./canvas/GraphApp";
 import { useThemeManager } from "../library/themes/useThemeManager";
 import { FACTORY_THEMES } from "../library/themes/factoryThemes";
+import { ChatPanel } from "../library/assistant/ChatPanel";
 
 /**
  * On Windows the host takes Space as its transport key: outside text fields
@@ -28,6 +29,7 @@ export function App() {
   const { loading, initFactoryThemes } = useThemeManager();
   const factorySent = useRef(false);
   const activeSlotId = useAppStore((s) => s.activeSlotId);
+  const showChat = useAppStore((s) => s.showChat);
 
   useEffect(() => {
     if (loading || factorySent.current) return;
@@ -49,6 +51,7 @@ export function App() {
         <div className="canvas-area">
           <GraphApp activeSlotId={activeSlotId} />
         </div>
+        <ChatPanel isOpen={showChat} />
       </div>
       <UnsavedNotice />
       <TextContextMenu />

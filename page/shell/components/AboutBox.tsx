@@ -1,7 +1,8 @@
-// Product name, maker, version and where to get help.
+// Product name, maker, version, where to get help, and the feedback form.
 import { version } from "../../package.json";
 import { sendToJuce } from "../bridge/sendToJuce";
 import { ModalOverlay } from "./ModalOverlay";
+import { FeedbackBox } from "../../library/assistant/FeedbackBox";
 
 export const CONTACT_EMAIL = "support@quorvel.example";
 export const TUTORIALS_URL = "https://quorvel.example/ferrulo/tutorials";
@@ -38,6 +39,7 @@ export function AboutBox({ onClose }: { onClose: () => void }) {
           Tutorials
         </a>
       </div>
+      <FeedbackBox />
     </ModalOverlay>
   );
 }
