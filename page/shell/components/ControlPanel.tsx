@@ -1,6 +1,7 @@
 // The top bar: settings, patches, the page theme, undo and redo (also on
 // Ctrl+Z / Ctrl+Y outside text fields), the panel toggles, refresh, clearing
-// the canvas, the ABOUT box and the logos.
+// the canvas, the ABOUT box and the logos; and the self-test dialog, which no
+// control opens.
 import { useEffect, useRef, useState } from "react";
 import {
   ArrowUpFromLine,
@@ -22,6 +23,7 @@ import { IconButton, type IconComponent } from "./IconButton";
 import { ClearCanvasDialog } from "./ClearCanvasDialog";
 import { AboutBox } from "./AboutBox";
 import { isEditableTarget } from "./textTargets";
+import { TestDialog, useTestDialogState } from "./TestDialog";
 
 export function undo() {
   sendToJuce("REQUEST_UNDO", {});
@@ -124,6 +126,7 @@ const TOGGLES: { icon: IconComponent; title: string; field: ToggleField; event?:
 export function ControlPanel() {
   const theme = usePageTheme();
   const [dialog, setDialog] = useState<"clear" | "about" | null>(null);
+  const selfTests = useTestDialogState();
   const toggles = {
     showSlotSidebar: useAppStore((s) => s.showSlotSidebar),
     showModTable: useAppStore((s) => s.showModTable),
@@ -181,6 +184,7 @@ export function ControlPanel() {
       <img className="product-logo" src={productLogo} alt="" draggable={false} />
       {dialog === "clear" && <ClearCanvasDialog onClose={() => setDialog(null)} />}
       {dialog === "about" && <AboutBox onClose={() => setDialog(null)} />}
+      <TestDialog state={selfTests} />
     </header>
   );
 }
