@@ -1,7 +1,7 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { viteSingleFile } from "vite-plugin-singlefile";
-import { pageDefines } from "./pageDefines";
+import { pageDefines } from "./pageDefines.ts";
 
 // One self-contained index.html (scripts, styles and imported images inline);
 // the two logo files in public/ are copied beside it for the native side.

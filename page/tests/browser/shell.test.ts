@@ -1,8 +1,8 @@
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
 import { launchChromium } from "./harness";
-import { servePage, type PageServer } from "./staticPage";
-import { juceDoubleScript, type JuceDouble } from "../support/juceDouble";
+import { openWithDouble, servePage, type PageServer } from "./staticPage";
+import type { JuceDouble } from "../support/juceDouble";
 import { FACTORY_THEMES } from "../../library/themes/factoryThemes";
 
 // The built page with the bridge double in place of the native side.
@@ -33,13 +33,8 @@ afterEach(async () => {
 });
 
 async function openShell(): Promise<Page> {
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1300, height: 747 });
   requests = [];
-  page.on("request", (request) => void requests.push(request.url()));
-  await page.addInitScript(juceDoubleScript());
-  await page.goto(server.address);
-  await page.locator(".top-bar").waitFor();
+  page = await openWithDouble(context, server.address, (tab) => tab.on("request", (request) => void requests.push(request.url())));
   return page;
 }
 

@@ -2,14 +2,14 @@
 // put the bridge double (tests/support/juceDouble.ts) into the page instead:
 //
 //   const server = await servePage(inject("pageDir"));
-//   const page = await context.newPage();
-//   await page.addInitScript(juceDoubleScript());
-//   await page.goto(server.address);
+//   const page = await openWithDouble(context, server.address);
 //   await page.evaluate(() => window.__juceDouble.names());
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
 import { join } from "node:path";
+import type { BrowserContext, Page } from "playwright-core";
+import { juceDoubleScript } from "../support/juceDouble";
 
 const FILES: Record<string, [string, string]> = {
   "/": ["index.html", "text/html; charset=utf-8"],
@@ -35,4 +35,23 @@ export async function servePage(dir: string): Promise<PageServer> {
     address: `http://127.0.0.1:${port}/`,
     close: () => new Promise((resolve) => server.close(() => resolve())),
   };
+}
+
+/**
+ * A new tab with the bridge double in place of the native side, at the size of
+ * the plug-in's window, once the page's top bar is up. `beforeLoad` runs on
+ * the tab before the page loads (to listen to its requests, say).
+ */
+export async function openWithDouble(
+  context: BrowserContext,
+  address: string,
+  beforeLoad?: (page: Page) => void,
+): Promise<Page> {
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1300, height: 747 });
+  beforeLoad?.(page);
+  await page.addInitScript(juceDoubleScript());
+  await page.goto(address);
+  await page.locator(".top-bar").waitFor();
+  return page;
 }

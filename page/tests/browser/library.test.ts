@@ -1,0 +1,355 @@
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
+import { launchChromium } from "./harness";
+import { openWithDouble, servePage, type PageServer } from "./staticPage";
+import { stubControl, type ServiceStubControl, type StubRequest } from "../support/serviceStub";
+import type { JuceDouble } from "../support/juceDouble";
+import type { useAppStore } from "../../shell/store/useAppStore";
+
+// The patch browser, the assistant chat and the feedback form in the built
+// page, with the bridge double playing the native side's patch library and
+// the service stand-in of the global set-up playing the outside service.
+
+declare global {
+  interface Window {
+    __juceDouble: JuceDouble;
+    __ferruloStore: typeof useAppStore;
+    /** The native side's state as the double plays it here. */
+    __native: { library: Record<string, unknown>[]; tracks: { index: number; name: string }[] };
+  }
+}
+
+let server: PageServer;
+let context: BrowserContext;
+let page: Page;
+const service: ServiceStubControl = stubControl(inject("serviceAddress"));
+const shots = process.env.FERRULO_SCREENSHOT_DIR;
+
+beforeAll(async () => {
+  server = await servePage(inject("pageDir"));
+  context = await launchChromium();
+});
+
+afterAll(async () => {
+  await context?.close();
+  await server?.close();
+});
+
+beforeEach(() => service.reset());
+
+afterEach(async () => {
+  await page?.close();
+});
+
+// A tiny PNG (1 × 1, cyan), as the canvas captures them.
+const PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+const LIBRARY = [
+  {
+    id: "patch-1",
+    name: "Wobble Bass",
+    category: "modulation",
+    tags: ["bass", "lfo", "wobble"],
+    author: "User",
+    description: "An LFO on the filter cut-off, synced to 1/8.",
+    favorite: false,
+    createdAt: 1_700_000_000_000,
+    preview: PNG,
+    data: '<Patch><PatchParams><Param Name="ReaEQ (Cockos)"/><Param Name="Vital"/></PatchParams></Patch>',
+  },
+  { id: "patch-2", name: "Sidechain Pump", category: "effects", tags: ["sidechain", "volume"], author: "Factory", description: "", favorite: true, createdAt: 2 },
+  { id: "patch-3", name: "Stereo Widener", category: "utility", tags: ["stereo", "pan"], author: "User", description: "", favorite: false, createdAt: 3 },
+  { id: "patch-4", name: "Lead", category: "user", tags: ["edm"], author: "User", description: "", favorite: false, createdAt: 4 },
+];
+
+const SETTINGS = {
+  tagCategories: "music,soundDesign",
+  "tagCategoryLabel.music": "Music",
+  "tagCategoryLabel.soundDesign": "Sound Design",
+  "tags.music": "filter,sweep,lfo,sidechain,edm,bass,dubstep,tremolo,volume",
+  "tags.soundDesign": "ambience,whoosh,impact",
+  tagCategory: "music",
+};
+
+const DOCUMENT = {
+  nodes: [
+    { id: "macro-1", type: "macro", position: { x: 100, y: 100 }, data: { label: "Sweep" }, className: "theme-cyberpunk" },
+    { id: "knob-1", type: "knob", position: { x: 420, y: 100 }, data: { label: "Cutoff" }, className: "theme-cyberpunk" },
+  ],
+  edges: [],
+  modTableRows: [],
+  theme: "cyberpunk",
+  selectedSlotId: "",
+  showSlotTable: false,
+};
+
+/** The page, with the double answering the patch events as the native side does. */
+async function openPage(): Promise<Page> {
+  page = await openWithDouble(context, server.address);
+  await page.evaluate(
+    ([library, settings]) => {
+      const double = window.__juceDouble;
+      window.__native = { library: structuredClone(library), tracks: [] };
+      const reply = (name: string, value: unknown) =>
+        setTimeout(() =>
+          double.run(`window.dispatchEvent(new CustomEvent('${name}', { detail: '${double.base64Json(value)}' }));`),
+        );
+      double.listen(({ eventId, payload }) => {
+        const native = window.__native;
+        const record = payload as { id: string };
+        if (eventId === "GET_ALL_PATCHES") reply("patchesLoaded", native.library);
+        if (eventId === "GET_SELECTED_TRACKS") reply("selectedTracksInfo", native.tracks);
+        if (eventId === "GET_GLOBAL_SETTINGS") reply("globalSettingsLoaded", settings);
+        if (eventId === "SAVE_PATCH") {
+          native.library = native.library.map((r) => (r.id === record.id ? record : r));
+          reply("patchesLoaded", native.library);
+        }
+        if (eventId === "DELETE_PATCH") {
+          native.library = native.library.filter((r) => r.id !== record.id);
+          reply("patchesLoaded", native.library);
+        }
+      });
+      reply("globalSettingsLoaded", settings);
+    },
+    [LIBRARY, SETTINGS] as const,
+  );
+  return page;
+}
+
+const events = (id: string) => page.evaluate((eventId) => window.__juceDouble.events(eventId), id);
+const row = (name: string) => page.locator(".patch-row", { hasText: name });
+const button = (name: string) => page.getByRole("button", { name, exact: true });
+const footerButtons = () => page.locator(".patch-footer-right button").allTextContents();
+
+async function openBrowser(mode: "load" | "save" = "load") {
+  if (mode === "load") await page.getByTitle("Patch Browser (P)").click();
+  else await page.evaluate(() => window.__ferruloStore.getState().openPatchBrowser({ x: 512.4, y: 300.6 }, "save"));
+  await row("Wobble Bass").waitFor();
+}
+
+describe("the patch browser", () => {
+  it("lists the library, shows a record's details and loads it on the host's selected track once there is one", async () => {
+    await openPage();
+    // A picture of two nodes, 600 px wide, as the canvas captures one.
+    await page.evaluate(() => {
+      const canvas = Object.assign(document.createElement("canvas"), { width: 600, height: 260 });
+      const g = canvas.getContext("2d")!;
+      g.fillStyle = "#141414";
+      g.fillRect(0, 0, 600, 260);
+      g.strokeStyle = "#00f0ff";
+      g.lineWidth = 6;
+      g.strokeRect(30, 30, 200, 200);
+      g.strokeRect(370, 30, 200, 200);
+      g.beginPath();
+      g.moveTo(230, 130);
+      g.lineTo(370, 130);
+      g.stroke();
+      window.__native.library[0].preview = canvas.toDataURL("image/png");
+    });
+    await openBrowser();
+    expect(await page.locator(".patch-row-name").allTextContents()).toEqual(LIBRARY.map((r) => r.name));
+    expect(await footerButtons()).toEqual(["Cancel", "Load (new track)"]);
+    expect(await button("Load (new track)").isDisabled()).toBe(true);
+
+    await row("Wobble Bass").click();
+    const details = page.locator(".patch-details");
+    for (const text of ["An LFO on the filter cut-off", "Required FX", "ReaEQ (Cockos)", "Vital", "wobble"])
+      await expect(details.textContent()).resolves.toContain(text);
+    const preview = page.getByAltText("Patch preview");
+    await preview.waitFor();
+    expect(await preview.evaluate((img) => (img as HTMLImageElement).naturalWidth)).toBe(600);
+    if (shots) await page.screenshot({ path: `${shots}/patch-browser.png` });
+
+    // The host's selection changes: the next poll brings it.
+    await page.evaluate(() => (window.__native.tracks = [{ index: 2, name: "Drums" }, { index: 5, name: "Track 6" }]));
+    await button("Load on Drums").waitFor({ timeout: 2_000 });
+    expect(await footerButtons()).toEqual(["Delete", "Cancel", "Load on Drums", "Load below Drums"]);
+    if (shots) await page.locator(".patch-window").screenshot({ path: `${shots}/patch-browser-tracks.png` });
+    await button("Load below Drums").click();
+    expect(await events("LOAD_PATCH_DATA")).toEqual([{ patchId: "patch-1", dropX: 350, dropY: 250, loadMode: "below-track" }]);
+    await page.locator(".patch-window").waitFor({ state: "detached" });
+    expect(await page.evaluate(() => window.__ferruloStore.getState().showPatchBrowser)).toBe(false);
+
+    // The browser stops asking once it is closed.
+    const polls = (await events("GET_SELECTED_TRACKS")).length;
+    await page.waitForTimeout(1_200);
+    expect(await events("GET_SELECTED_TRACKS")).toHaveLength(polls);
+  });
+
+  it("stars a record through the native side, and deletes only the user's own patches", async () => {
+    await openPage();
+    await openBrowser();
+    await row("Stereo Widener").locator(".patch-star").click();
+    expect(await events("SAVE_PATCH")).toEqual([{ ...LIBRARY[2], favorite: true }]);
+    await row("Stereo Widener").locator(".patch-star.favorite").waitFor();
+    expect(await page.locator(".patch-row.selected").count()).toBe(0);
+    await page.locator(".patch-sidebar-row", { hasText: "Favorites" }).click();
+    expect(await page.locator(".patch-row-name").allTextContents()).toEqual(["Sidechain Pump", "Stereo Widener"]);
+
+    await row("Sidechain Pump").click();
+    expect(await footerButtons()).toEqual(["Cancel", "Load (new track)"]);
+    await row("Stereo Widener").click();
+    await button("Delete").click();
+    const confirm = page.locator(".patch-confirm-box");
+    expect(await confirm.textContent()).toContain('Are you sure you want to delete "Stereo Widener"? This action cannot be undone.');
+    await confirm.getByRole("button", { name: "Delete" }).click();
+    expect(await events("DELETE_PATCH")).toEqual([{ id: "patch-3" }]);
+    await row("Stereo Widener").waitFor({ state: "detached" });
+    expect(await page.locator(".patch-details").count()).toBe(0);
+  });
+
+  it("saves the canvas selection, warning about a name in use until renamed or overwritten", async () => {
+    await openPage();
+    await page.evaluate((document) => window.__juceDouble.loadState(document), DOCUMENT);
+    await page.locator('.react-flow__node[data-id="knob-1"]').waitFor();
+    await openBrowser("save");
+    const name = page.getByPlaceholder("My Patch");
+    await page.waitForFunction(() => document.activeElement?.getAttribute("placeholder") === "My Patch");
+    expect(await button("Save").isDisabled()).toBe(true);
+
+    // Nothing is selected on the canvas: nothing is saved.
+    await name.fill("Something");
+    await button("Save").click();
+    expect(await events("CAPTURE_PATCH_DATA")).toEqual([]);
+    await page.locator(".patch-save-box").waitFor();
+    await page.locator(".patch-save-box").getByRole("button", { name: "Cancel" }).click();
+    await page.keyboard.press("Escape");
+    await page.locator(".patch-window").waitFor({ state: "detached" });
+
+    // As the canvas does before it opens the browser to save.
+    await page.locator('.react-flow__node[data-id="knob-1"]').click();
+    await page.evaluate((png) => window.__ferruloStore.setState({ patchPreviewImage: png }), PNG);
+    await openBrowser("save");
+    expect(await name.inputValue()).toBe("Something");
+    await name.fill("  lead ");
+    await page.locator(".patch-save-box .tag-chip", { hasText: /^edm$/ }).click();
+    await button("Save").click();
+    const conflict = page.locator(".patch-conflict");
+    expect(await conflict.textContent()).toContain('A patch named "Lead" already exists.');
+    if (shots) await page.screenshot({ path: `${shots}/patch-save-conflict.png` });
+
+    await button("Rename").click();
+    expect(await conflict.count()).toBe(0);
+    await button("Save").click();
+    await conflict.waitFor();
+    await name.fill("Lead 2");
+    expect(await conflict.count()).toBe(0);
+    await name.fill("Lead");
+    await button("Save").click();
+    await button("Overwrite").click();
+
+    const [capture] = (await events("CAPTURE_PATCH_DATA")) as { nodeIds: string[]; meta: Record<string, unknown> }[];
+    expect(capture.nodeIds).toEqual(["knob-1"]);
+    expect(capture.meta).toMatchObject({ id: "patch-4", name: "Lead", category: "user", tags: ["edm"], author: "User", favorite: false, preview: PNG });
+    await page.locator(".patch-save-box").waitFor({ state: "detached" });
+    expect(await page.locator(".patch-window").isVisible()).toBe(true);
+  });
+
+  it("looks right while saving and editing", async () => {
+    await openPage();
+    await openBrowser("save");
+    await page.getByPlaceholder("My Patch").fill("Filter Sweep");
+    for (const tag of ["filter", "sweep"]) await page.locator(".patch-save-box .tag-chip", { hasText: new RegExp(`^${tag}$`) }).click();
+    await page.locator(".patch-save-box textarea").fill("Opens the filter over four bars.");
+    await page.locator(".patch-save-box .patch-category-button").click();
+    if (shots) await page.screenshot({ path: `${shots}/patch-save-dialog.png` });
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Escape");
+    await row("Wobble Bass").click();
+    await page.getByTitle("Edit patch info").click();
+    await page.locator(".patch-edit").waitFor();
+    if (shots) await page.screenshot({ path: `${shots}/patch-edit.png` });
+  });
+});
+
+async function openChat() {
+  await openPage();
+  await page.getByTitle("Toggle AI Assistant").click();
+  await page.locator(".chat-panel.open").waitFor();
+}
+
+async function ask(question: string) {
+  const input = page.getByPlaceholder("Ask anything...");
+  await input.fill(question);
+  await input.press("Enter");
+}
+
+const lastAnswer = () => page.locator(".chat-message.assistant").last().textContent();
+const assistantRequests = async () => ((await service.requests()) as StubRequest[]).filter((r) => r.path === "/");
+
+describe("the assistant chat", () => {
+  it("sends the conversation to the service and shows each kind of answer", async () => {
+    await service.answer(
+      "/",
+      { body: { content: "Drag from a macro's handle onto a knob." } },
+      { body: {} },
+      { status: 429, body: "slow down" },
+      { status: 500, body: "upstream failed" },
+      { hang: true },
+      { body: { text: "Still here." } },
+    );
+    await openChat();
+    const expected = [
+      "Drag from a macro's handle onto a knob.",
+      "(empty response)",
+      "Error: Rate limit reached. Please try again later.",
+      "Error: AI service error 500: upstream failed",
+      "Error: Request timed out (120s). Try a shorter question.",
+      "Still here.",
+    ];
+    for (const [i, answer] of expected.entries()) {
+      await ask(`Question ${i + 1}`);
+      await page.locator(".chat-message.assistant").nth(i).waitFor({ timeout: 5_000 });
+      expect(await lastAnswer()).toBe(answer);
+    }
+    const requests = await assistantRequests();
+    expect(requests).toHaveLength(6);
+    expect(requests.every((r) => r.method === "POST" && r.headers["content-type"] === "application/json")).toBe(true);
+    const last = JSON.parse(requests[5].body).messages as { role: string; content: string }[];
+    expect(last).toHaveLength(11);
+    expect(last.at(-1)).toEqual({ role: "user", content: "Question 6" });
+    if (shots) await page.screenshot({ path: `${shots}/chat-panel.png` });
+  });
+
+  it("sends once for Enter pressed twice while the answer is coming", async () => {
+    await service.answer("/", { body: { content: "One answer." }, delayMs: 400 });
+    await openChat();
+    const input = page.getByPlaceholder("Ask anything...");
+    await input.fill("How do I set up a macro?");
+    await input.press("Enter");
+    await input.press("Enter");
+    await page.getByText("Thinking...").waitFor();
+    expect(await page.locator(".chat-send").isDisabled()).toBe(true);
+    if (shots) await page.screenshot({ path: `${shots}/chat-thinking.png` });
+    await page.locator(".chat-message.assistant").waitFor();
+    expect(await page.locator(".chat-message").allTextContents()).toEqual(["How do I set up a macro?", "One answer."]);
+    expect(await assistantRequests()).toHaveLength(1);
+  });
+});
+
+describe("the feedback form", () => {
+  it("keeps a message the service refused or never got, and clears it once taken", async () => {
+    await openPage();
+    await page.getByText("ABOUT", { exact: true }).click();
+    const input = page.getByPlaceholder("Bug report, feature request, or just say hi...");
+    await input.fill("The wobble patch is great");
+
+    // Refused, then cut off (the browser may retry a cut request once).
+    for (const answers of [[{ status: 503, body: "busy" }], [{ drop: true }, { drop: true }]]) {
+      await service.reset();
+      await service.answer("/feedback", ...answers);
+      await page.locator(".feedback-send").click();
+      await page.getByText("Failed to send").waitFor();
+      expect(await input.inputValue()).toBe("The wobble patch is great");
+      await page.getByText("Failed to send").waitFor({ state: "detached", timeout: 5_000 });
+    }
+    await service.reset();
+    await service.answer("/feedback", { status: 204, body: "" });
+    await input.press("Enter");
+    await page.getByText("Sent, thank you!").waitFor();
+    expect(await input.inputValue()).toBe("");
+    if (shots) await page.screenshot({ path: `${shots}/feedback.png` });
+    const requests = (await service.requests()) as StubRequest[];
+    expect(requests.map((r) => [r.path, JSON.parse(r.body)])).toEqual([["/feedback", { message: "The wobble patch is great" }]]);
+  });
+});
