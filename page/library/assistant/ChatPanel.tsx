@@ -2,6 +2,7 @@
 // reads the service's answers. The conversation lives in this component only
 // and survives closing the panel; each request carries all of it.
 import { memo, useEffect, useRef, useState } from "react";
+import { enterSends } from "./enterSends";
 import { PROXY_URL, sendMessage, type ChatMessage, type ServiceOptions } from "./service";
 import "./assistant.css";
 
@@ -88,11 +89,7 @@ function ChatPanelComponent({ isOpen, service }: ChatPanelProps) {
             placeholder="Ask anything..."
             value={input}
             onChange={(event) => setInput(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key !== "Enter" || event.shiftKey || event.nativeEvent.isComposing) return;
-              event.preventDefault();
-              void send();
-            }}
+            onKeyDown={enterSends(() => void send())}
           />
           <button type="button" className="chat-send" disabled={!canSend} onClick={() => void send()}>
             Send

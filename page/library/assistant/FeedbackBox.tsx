@@ -2,6 +2,7 @@
 // the service did not take (no answer, or an answer other than a success)
 // shows a failure and stays in the field for another try.
 import { useEffect, useRef, useState } from "react";
+import { enterSends } from "./enterSends";
 import { PROXY_URL, sendFeedback, type ServiceOptions } from "./service";
 import "./assistant.css";
 
@@ -52,11 +53,7 @@ export function FeedbackBox({ service }: { service?: ServiceOptions } = {}) {
         placeholder="Bug report, feature request, or just say hi..."
         value={message}
         onChange={(event) => setMessage(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key !== "Enter" || event.shiftKey || event.nativeEvent.isComposing) return;
-          event.preventDefault();
-          void send();
-        }}
+        onKeyDown={enterSends(() => void send())}
       />
       <div className="feedback-row">
         <span className="feedback-status">

@@ -1,8 +1,9 @@
 // The drop-down of a record's category (save dialog and edit form). Its list
 // is fixed to the window under the button, so the boxes around it do not
 // clip it; a click anywhere outside closes it.
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { ChevronDown } from "lucide-react";
+import { useOutsideClick } from "../../shell/components/useOutsideClick";
 import { categoryLabel, RECORD_CATEGORIES } from "./patchRecords";
 
 export function CategoryDropdown(props: {
@@ -17,14 +18,7 @@ export function CategoryDropdown(props: {
   const root = useRef<HTMLDivElement>(null);
   const [position, setPosition] = useState({ top: 0, left: 0, width: 0 });
 
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: MouseEvent) => {
-      if (!root.current?.contains(event.target as Node)) onOpenChange(false);
-    };
-    document.addEventListener("click", close, true);
-    return () => document.removeEventListener("click", close, true);
-  }, [open, onOpenChange]);
+  useOutsideClick(open, [root], () => onOpenChange(false));
 
   return (
     <div className="patch-category-dropdown" ref={root}>

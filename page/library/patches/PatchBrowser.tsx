@@ -204,9 +204,10 @@ function PatchBrowserComponent({ isOpen, initialMode = "load", onClose, onSelect
             )}
             <div className="patch-list patch-scrollbar">
               {shown.length === 0 && <div className="patch-empty">No patches found</div>}
-              {shown.map((record) => (
+              {shown.map((record, index) => (
                 <div
-                  key={record.id}
+                  // Two files may hold the same id; the list shows both.
+                  key={`${index}:${String(record.id)}`}
                   className={"patch-row" + (record.id === selectedId ? " selected" : "")}
                   data-patch-id={record.id}
                   onClick={() => {

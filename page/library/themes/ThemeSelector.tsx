@@ -1,11 +1,12 @@
 // Two ways to pick a theme: a colour dot for node headers and a labelled
 // button. Both open the same list, drawn into the document body above
 // everything else, and report the chosen id; the caller sends it on.
-import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
+import { useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { ChevronDown } from "lucide-react";
 import { getThemeColor, getThemeLabel } from "./themeManager";
 import { useAvailableThemes } from "./useThemeManager";
+import { useOutsideClick } from "../../shell/components/useOutsideClick";
 
 type Position = { top: number; left: number };
 
@@ -31,16 +32,7 @@ function ThemeDropdown(props: {
     notify.current?.(next);
   };
 
-  useEffect(() => {
-    if (!open) return;
-    const closeOutside = (event: globalThis.MouseEvent) => {
-      const target = event.target as Node;
-      if (button.current?.contains(target) || list.current?.contains(target)) return;
-      change(false);
-    };
-    document.addEventListener("click", closeOutside, true);
-    return () => document.removeEventListener("click", closeOutside, true);
-  }, [open]);
+  useOutsideClick(open, [button, list], () => change(false));
 
   const toggle = (event: MouseEvent) => {
     event.stopPropagation();

@@ -23,6 +23,7 @@ import { IconButton, type IconComponent } from "./IconButton";
 import { ClearCanvasDialog } from "./ClearCanvasDialog";
 import { AboutBox } from "./AboutBox";
 import { isEditableTarget } from "./textTargets";
+import { useOutsideClick } from "./useOutsideClick";
 import { TestDialog, useTestDialogState } from "./TestDialog";
 
 export function undo() {
@@ -66,14 +67,7 @@ function ThemeMenu({ current }: { current: string }) {
   const [position, setPosition] = useState({ top: 0, left: 0 });
   const root = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: MouseEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("click", close, true);
-    return () => document.removeEventListener("click", close, true);
-  }, [open]);
+  useOutsideClick(open, [root], () => setOpen(false));
 
   const color = current ? getThemeColor(current) : "#888";
   return (
