@@ -1,12 +1,132 @@
 #include "webview/events/CommentEvents.h"
 
+#include "graph/GraphEditContext.h"
+#include "graph/NodeLookup.h"
+#include "graph/NodeParent.h"
+#include "graph/NodePlacement.h"
+#include "plugin/shared/Identifiers.h"
+
+#include <cmath>
+
 namespace page_events
 {
-void onRequestAddComment(EventContext&, const juce::var&) {}
+namespace
+{
+const juce::Identifier widthId{"Width"};
+const juce::Identifier heightId{"Height"};
+const juce::Identifier labelId{"Label"};
+const juce::Identifier collapsedId{"Collapsed"};
 
-void onCommentCollapsedChange(EventContext&, const juce::var&) {}
+int cellsBelow(double v)
+{
+    return static_cast<int>(std::floor(v / 200.0));
+}
+int cellsAbove(double v)
+{
+    return static_cast<int>(std::ceil(v / 200.0));
+}
+} // namespace
 
-void onCommentResized(EventContext&, const juce::var&) {}
+// A new comment box around the selection: a header and a margin added, on
+// the coarse grid widened to whole cells and one more in each direction;
+// the contained nodes move inside it with positions relative to it.
+void onRequestAddComment(EventContext& context, const juce::var& payload)
+{
+    context.beginNamedTransaction("Add Comment");
+    juce::ValueTree comment{IDs::Comment};
+    const auto id = "comment-" + juce::Uuid().toString();
+    comment.setProperty("id", id, nullptr);
 
-void onCommentLabelChange(EventContext&, const juce::var&) {}
+    const auto& position = readValue(payload, "position");
+    const int x = readInt(position, "x") - 20;
+    const int y = readInt(position, "y") - 50;
+    const int width = readInt(payload, "width") + 40;
+    const int height = readInt(payload, "height") + 70;
+
+    int boxX = x, boxY = y, boxWidth = width, boxHeight = height;
+    if (gridStep() != 10)
+    {
+        const int sx = cellsBelow(x), sy = cellsBelow(y);
+        boxX = 200 * sx;
+        boxY = 200 * sy;
+        boxWidth = 200 * (cellsAbove(boxX + static_cast<double>(width)) - sx) + 200;
+        boxHeight = 200 * (cellsAbove(boxY + static_cast<double>(height)) - sy) + 200;
+    }
+
+    setNodePositionSnapped(comment, boxX, boxY, nullptr);
+    comment.setProperty(widthId, boxWidth, nullptr);
+    comment.setProperty(heightId, boxHeight, nullptr);
+    comment.setProperty(labelId, "Comment", nullptr);
+    comment.setProperty(IDs::Color, "888888", nullptr);
+    comment.setProperty(collapsedId, 0, nullptr);
+    comment.setProperty(IDs::selected_slot, context.root[IDs::selected_slot], nullptr);
+
+    if (auto* object = payload.getDynamicObject();
+        object != nullptr && object->hasProperty("containedNodeIds"))
+    {
+        if (const auto* ids = readValue(payload, "containedNodeIds").getArray())
+        {
+            for (const auto& element : *ids)
+            {
+                const auto memberId = element.toString();
+                if (memberId.isEmpty())
+                    continue;
+                auto node = findNodeById(context.root, memberId);
+                if (!node.isValid())
+                    continue;
+                setNodePositionSnapped(node, static_cast<int>(node[IDs::X]) - boxX,
+                                       static_cast<int>(node[IDs::Y]) - boxY, &context.undoManager);
+                node.setProperty(IDs::ParentComment, id, &context.undoManager);
+            }
+        }
+    }
+
+    auto comments = context.group(IDs::Comments);
+    if (comments.isValid())
+        comments.appendChild(comment, &context.undoManager);
+    context.fullRefresh("addComment");
+}
+
+void onCommentCollapsedChange(EventContext& context, const juce::var& payload)
+{
+    auto comment = context.findComment(readText(payload, "id"));
+    if (comment.isValid())
+    {
+        context.beginNamedTransaction("Comment Collapse");
+        comment.setProperty(collapsedId, readBool(payload, "collapsed"), &context.undoManager);
+    }
+    context.fullRefresh("commentCollapsed");
+}
+
+// Moves and resizes the box, then re-homes the nodes the page lists: those
+// now outside leave it, those now inside join it; one unnamed step.
+void onCommentResized(EventContext& context, const juce::var& payload)
+{
+    context.beginUnnamedTransaction();
+    auto comment = context.findComment(readText(payload, "id"));
+    if (comment.isValid())
+    {
+        setNodePositionSnapped(comment, readInt(payload, "x"), readInt(payload, "y"),
+                               &context.undoManager);
+        comment.setProperty(widthId, readInt(payload, "width"), &context.undoManager);
+        comment.setProperty(heightId, readInt(payload, "height"), &context.undoManager);
+    }
+
+    const auto* nodes = readValue(payload, "nodes").getArray();
+    if (nodes == nullptr || nodes->isEmpty())
+        return;
+    BatchScope batch(context);
+    auto graph = graphEditContextOf(context);
+    for (const auto& entry : *nodes)
+        nodeParentChanged(graph, entry);
+}
+
+void onCommentLabelChange(EventContext& context, const juce::var& payload)
+{
+    auto comment = context.findComment(readText(payload, "id"));
+    if (!comment.isValid())
+        return;
+    context.beginUnnamedTransaction();
+    comment.setProperty(labelId, readValue(payload, "label"), &context.undoManager);
+}
 } // namespace page_events

@@ -1,0 +1,147 @@
+// Comment boxes from the page: the box around a selection on either grid,
+// its members moved inside, collapsing, resizing and labelling.
+
+#include "HandlerProject.h"
+
+#include "support/ScopedUserSetting.h"
+#include "webview/events/CommentEvents.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using test_support::object;
+
+class Comments : public HandlerProject
+{
+protected:
+    juce::ValueTree comments() const { return view.root.getChildWithName(IDs::Comments); }
+    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
+
+    juce::var addRequest(int x, int y, juce::Array<juce::var> ids)
+    {
+        return object({{"position", object({{"x", x}, {"y", y}})},
+                       {"width", 400},
+                       {"height", 300},
+                       {"containedNodeIds", ids}});
+    }
+};
+
+int intOf(const juce::ValueTree& node, const char* property)
+{
+    return static_cast<int>(node[property]);
+}
+} // namespace
+
+TEST_F(Comments, ABoxAroundTheSelectionOnEitherGridTakesItsMembers)
+{
+    struct Case
+    {
+        const char* smallGrid;
+        int x, y, expectedX, expectedY, width, height, memberX, memberY;
+    };
+    for (const auto& c : {Case{"0", 130, 250, 0, 200, 800, 600, 200, 200},
+                          Case{"1", 133, 257, 110, 200, 440, 370, 180, 190}})
+    {
+        SCOPED_TRACE(c.smallGrid);
+        ScopedUserSetting grid("global.smallGrid", c.smallGrid);
+        auto knob = addKnob("knob-" + juce::String(c.smallGrid), 0, 0);
+        knob.setProperty(IDs::X, 300, nullptr);
+        knob.setProperty(IDs::Y, 400, nullptr);
+        view.undoManager->clearUndoHistory();
+        view.refreshes.clear();
+        const auto before = view.root.toXmlString();
+
+        send(page_events::onRequestAddComment,
+             addRequest(c.x, c.y, {"", knob["id"], "knob-missing"}));
+
+        auto comment = comments().getChild(comments().getNumChildren() - 1);
+        ASSERT_TRUE(comment.hasType(IDs::Comment));
+        EXPECT_TRUE(comment["id"].toString().startsWith("comment-"));
+        EXPECT_EQ(comment["id"].toString().length(), 8 + 32);
+        EXPECT_EQ(intOf(comment, "X"), c.expectedX);
+        EXPECT_EQ(intOf(comment, "Y"), c.expectedY);
+        EXPECT_EQ(intOf(comment, "Width"), c.width);
+        EXPECT_EQ(intOf(comment, "Height"), c.height);
+        EXPECT_EQ(comment["Label"].toString(), "Comment");
+        EXPECT_EQ(comment["Color"].toString(), "888888");
+        EXPECT_FALSE(comment.hasProperty(IDs::theme));
+        EXPECT_EQ(intOf(knob, "X"), c.memberX);
+        EXPECT_EQ(intOf(knob, "Y"), c.memberY);
+        EXPECT_EQ(knob[IDs::ParentComment], comment["id"]);
+        EXPECT_EQ(view.refreshes, juce::StringArray{"addComment"});
+        EXPECT_EQ(steps(), juce::StringArray{"Add Comment"});
+
+        view.undoManager->undo();
+        EXPECT_EQ(view.root.toXmlString(), before);
+    }
+}
+
+TEST_F(Comments, CollapseResizeAndLabel)
+{
+    send(page_events::onRequestAddComment,
+         object({{"position", object({{"x", 400}, {"y", 400}})}, {"width", 100}, {"height", 100}}));
+    auto comment = comments().getChild(0);
+    ASSERT_TRUE(comment.isValid());
+    const auto id = comment["id"].toString();
+    view.undoManager->clearUndoHistory();
+    view.refreshes.clear();
+
+    send(page_events::onCommentCollapsedChange, object({{"id", id}, {"collapsed", true}}));
+    EXPECT_TRUE(comment["Collapsed"].isBool());
+    EXPECT_TRUE(static_cast<bool>(comment["Collapsed"]));
+    send(page_events::onCommentCollapsedChange,
+         object({{"id", "comment-none"}, {"collapsed", true}}));
+    EXPECT_EQ(view.refreshes, juce::StringArray({"commentCollapsed", "commentCollapsed"}));
+    EXPECT_EQ(steps(), juce::StringArray{"Comment Collapse"});
+
+    send(page_events::onCommentLabelChange, object({{"id", id}, {"label", ""}}));
+    EXPECT_EQ(comment["Label"].toString(), "");
+    send(page_events::onCommentLabelChange, object({{"id", "comment-none"}, {"label", "x"}}));
+    EXPECT_EQ(steps().size(), 2);
+
+    const auto before = view.root.toXmlString();
+    send(page_events::onCommentResized, object({{"id", id},
+                                                {"x", 600},
+                                                {"y", 800},
+                                                {"width", 1000},
+                                                {"height", 400},
+                                                {"nodes", juce::Array<juce::var>()}}));
+    EXPECT_EQ(intOf(comment, "X"), 600);
+    EXPECT_EQ(intOf(comment, "Width"), 1000);
+    EXPECT_EQ(steps().size(), 3);
+    EXPECT_EQ(steps()[0], ""); // most recent first
+    view.undoManager->undo();
+    EXPECT_EQ(view.root.toXmlString(), before);
+}
+
+TEST_F(Comments, ResizingMovesListedNodesInAndOutInOneStep)
+{
+    auto inside = addKnob("knob-in", 0, 0);
+    auto outside = addKnob("knob-out", 0, 1);
+    send(page_events::onRequestAddComment,
+         object({{"position", object({{"x", 420}, {"y", 450}})},
+                 {"width", 100},
+                 {"height", 100},
+                 {"containedNodeIds", juce::Array<juce::var>{"knob-in"}}}));
+    const auto id = comments().getChild(0)["id"].toString();
+    view.undoManager->clearUndoHistory();
+    const auto before = view.root.toXmlString();
+
+    juce::Array<juce::var> nodes{
+        object({{"nodeId", "knob-in"}, {"parentComment", ""}, {"x", 1000}, {"y", 1200}}),
+        object({{"nodeId", "knob-out"}, {"parentComment", id}, {"x", 200}, {"y", 0}})};
+    send(page_events::onCommentResized, object({{"id", id},
+                                                {"x", 400},
+                                                {"y", 400},
+                                                {"width", 400},
+                                                {"height", 400},
+                                                {"nodes", nodes}}));
+    EXPECT_FALSE(inside.hasProperty(IDs::ParentComment));
+    EXPECT_EQ(intOf(inside, "X"), 1000);
+    EXPECT_EQ(outside[IDs::ParentComment].toString(), id);
+    EXPECT_EQ(steps(), juce::StringArray{""});
+    EXPECT_FALSE(view.batchInProgress);
+    view.undoManager->undo();
+    EXPECT_EQ(view.root.toXmlString(), before);
+}

@@ -1,0 +1,314 @@
+// Re-homing links under a new source, link and node settings with their undo
+// grouping, and themes travelling downstream along links.
+
+#include "HandlerProject.h"
+
+#include "library/themes/ThemePropagation.h"
+#include "webview/events/ConnectionEvents.h"
+#include "webview/events/SettingsEvents.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using test_support::object;
+
+class Links : public HandlerProject
+{
+protected:
+    juce::ValueTree macros() const { return view.root.getChildWithName(IDs::Macros); }
+    // Most recent first.
+    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
+
+    juce::ValueTree entry(juce::ValueTree parent, const juce::String& type, const juce::String& id)
+    {
+        return addNode(parent, type, id);
+    }
+
+    juce::String xml() const { return view.root.toXmlString(); }
+};
+} // namespace
+
+TEST_F(Links, AFreeLinkReHomedUnderAMacroMovesAllEntriesAndTakesItsTheme)
+{
+    auto k3 = addKnob("knob-3", 0, 0);
+    auto k7 = addKnob("knob-7", 0, 1);
+    macro.setProperty(IDs::theme, "ocean", nullptr);
+    auto first = entry(macros(), k3.getType().toString(), "control-x");
+    auto second = entry(macros(), k7.getType().toString(), "control-x");
+    // Entries nested under a source take its theme when added, outside the
+    // undo history; give them it beforehand so that undo compares whole.
+    first.setProperty(IDs::theme, "ocean", nullptr);
+    second.setProperty(IDs::theme, "ocean", nullptr);
+    view.undoManager->clearUndoHistory();
+    const auto before = xml();
+
+    send(page_events::onUpdateModConnection,
+         object({{"macroId", "macro-1"}, {"controlId", "control-x"}}));
+
+    ASSERT_EQ(macro.getNumChildren(), 2);
+    EXPECT_EQ(macro.getChild(0), first);
+    EXPECT_EQ(macro.getChild(1), second);
+    EXPECT_EQ(k3[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(k7[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(first[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(view.refreshes, juce::StringArray{"updateModConnection"});
+    EXPECT_FALSE(view.structuralChangeGuard);
+
+    // The knobs and the link take the theme in the move's step; the
+    // propagation changes nothing more, so no second step.
+    EXPECT_EQ(steps(), juce::StringArray{"Connection Change"});
+    view.undoManager->undo();
+    EXPECT_EQ(xml(), before);
+}
+
+TEST_F(Links, ALinkToAnLfoReHomedWithAHandleIsTwoSteps)
+{
+    macro.setProperty(IDs::theme, "ocean", nullptr);
+    auto lfo = addNode(macros(), "LFO1", "lfo-1");
+    auto lfoEntry = entry(lfo, "Param9", "control-l");
+    auto link = entry(macros(), "LFO1", "control-y");
+    link.setProperty(IDs::theme, "ocean", nullptr);
+    view.undoManager->clearUndoHistory();
+    const auto before = xml();
+
+    send(page_events::onUpdateModConnection,
+         object({{"macroId", "macro-1"}, {"controlId", "control-y"}, {"targetHandle", "input"}}));
+
+    EXPECT_EQ(link.getParent(), macro);
+    EXPECT_EQ(lfo[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(lfoEntry[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(link[IDs::destProp].toString(), "freeRate");
+    EXPECT_EQ(steps(), juce::StringArray({"Theme Change", "Connection Change"}));
+
+    view.undoManager->undo();
+    EXPECT_FALSE(lfo.hasProperty(IDs::theme));
+    EXPECT_FALSE(link.hasProperty(IDs::destProp));
+    EXPECT_EQ(link.getParent(), macro);
+    view.undoManager->undo();
+    EXPECT_EQ(xml(), before);
+}
+
+TEST_F(Links, ReHomingKeepsUnassignedEntriesAndMapsOnlyKnownHandles)
+{
+    auto lfo = addNode(macros(), "LFO1", "lfo-1");
+    auto k = addKnob("knob-1", 0, 0);
+    auto unassigned = entry(macro, "UnAssigned", "control-u");
+    auto first = entry(macros(), k.getType().toString(), "control-m");
+    auto second = entry(macro, k.getType().toString(), "control-m");
+    view.undoManager->clearUndoHistory();
+
+    send(page_events::onUpdateModConnection,
+         object({{"macroId", "lfo-1"}, {"controlId", "control-u"}, {"targetHandle", "value"}}));
+    EXPECT_EQ(unassigned.getParent(), lfo);
+    EXPECT_TRUE(unassigned.hasType("UnAssigned"));
+    EXPECT_FALSE(unassigned.hasProperty(IDs::destProp));
+
+    send(page_events::onUpdateModConnection,
+         object({{"macroId", "lfo-1"}, {"controlId", "control-m"}, {"targetHandle", "morph"}}));
+    EXPECT_EQ(first[IDs::destProp].toString(), "morphValue");
+    EXPECT_FALSE(second.hasProperty(IDs::destProp));
+    EXPECT_EQ(lfo.getNumChildren(), 3);
+
+    // A source that does not exist: nothing, and no refresh.
+    const auto before = xml();
+    view.refreshes.clear();
+    send(page_events::onUpdateModConnection,
+         object({{"macroId", "macro-9"}, {"controlId", "control-m"}}));
+    EXPECT_EQ(xml(), before);
+    EXPECT_TRUE(view.refreshes.isEmpty());
+}
+
+TEST_F(Links, SettingsEventsWriteEveryEntryWithTheirUndoGrouping)
+{
+    auto lfo = addNode(macros(), "LFO1", "lfo-1");
+    auto k = addKnob("knob-1", 0, 0);
+    auto a = entry(macro, k.getType().toString(), "control-s");
+    auto b = entry(lfo, k.getType().toString(), "control-s");
+    auto other = entry(macro, "UnAssigned", "control-o");
+
+    struct Case
+    {
+        void (*handler)(EventContext&, const juce::var&);
+        juce::var payload;
+        const char* property;
+        juce::var expected;
+    };
+    const Case cases[] = {
+        {page_events::onControlModDepthChanged, object({{"id", "control-s"}, {"modDepth", -0.25}}),
+         "ModDepth", -0.25},
+        {page_events::onControlSkewChanged, object({{"id", "control-s"}, {"skew", "0.3"}}), "Skew",
+         "0.3"},
+        {page_events::onControlSettingChanged,
+         object({{"id", "control-s"}, {"key", "Bypass"}, {"value", true}}), "Bypass", true},
+        {page_events::onControlSettingChanged,
+         object({{"id", "control-s"}, {"key", "Bipolar"}, {"value", true}}), "Bipolar", true},
+        {page_events::onControlSettingChanged,
+         object({{"id", "control-s"}, {"key", "bypass"}, {"value", true}}), "Direction", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.property);
+        view.undoManager->clearUndoHistory();
+        view.startNewTransactionOnNextChange = true;
+        send(c.handler, c.payload);
+        EXPECT_EQ(a[c.property], c.expected);
+        EXPECT_EQ(b[c.property], c.expected);
+        EXPECT_FALSE(other.hasProperty(c.property));
+        EXPECT_EQ(steps(), juce::StringArray{""});
+        view.undoManager->undo();
+        EXPECT_FALSE(a.hasProperty(c.property));
+        EXPECT_FALSE(b.hasProperty(c.property));
+    }
+}
+
+TEST_F(Links, DepthChangesOfOneDragAreOneStepAndSettingsEachOpenOne)
+{
+    auto k = addKnob("knob-1", 0, 0);
+    auto a = entry(macro, k.getType().toString(), "control-s");
+    a.setProperty(IDs::ModDepth, 0.5, nullptr);
+    view.undoManager->clearUndoHistory();
+
+    send(page_events::onParamEditStarted, object({}));
+    for (double d : {0.1, 0.2, 0.3})
+        send(page_events::onControlModDepthChanged, object({{"id", "control-s"}, {"modDepth", d}}));
+    send(page_events::onParamEditEnded, object({}));
+    EXPECT_EQ(steps().size(), 1);
+
+    for (bool v : {true, false})
+        send(page_events::onControlSettingChanged,
+             object({{"id", "control-s"}, {"key", "Bypass"}, {"value", v}}));
+    EXPECT_EQ(steps().size(), 3);
+
+    view.undoManager->undo();
+    view.undoManager->undo();
+    view.undoManager->undo();
+    EXPECT_EQ(static_cast<double>(a[IDs::ModDepth]), 0.5);
+}
+
+TEST_F(Links, RangeWritesOnlyDifferingBoundsWithoutUndo)
+{
+    auto a = entry(macro, "UnAssigned", "control-r");
+    a.setProperty(IDs::Min, 0.1, nullptr);
+    a.setProperty(IDs::Max, 0.9, nullptr);
+    view.undoManager->clearUndoHistory();
+
+    // 0.1 in single precision equals the stored 0.1: untouched.
+    send(page_events::onControlRangeChanged,
+         object({{"id", "control-r"}, {"rangeMin", 0.10000000001}, {"rangeMax", 0.7}}));
+    EXPECT_EQ(static_cast<double>(a[IDs::Min]), 0.1);
+    EXPECT_EQ(static_cast<double>(a[IDs::Max]), 0.7);
+    EXPECT_FALSE(view.undoManager->canUndo());
+}
+
+TEST_F(Links, NodeSettingsColourAndMainTheme)
+{
+    auto k = addKnob("knob-1", 0, 0);
+    view.undoManager->clearUndoHistory();
+
+    view.undoManager->beginNewTransaction("Outer");
+    send(page_events::onNodeSettingChanged,
+         object({{"id", "knob-1"}, {"key", "decimals"}, {"value", 2}}));
+    send(page_events::onNodeSettingChanged,
+         object({{"id", "macro-1"}, {"key", "showModArcs"}, {"value", true}}));
+    send(page_events::onNodeSettingChanged,
+         object({{"id", "nothing"}, {"key", "x"}, {"value", 1}}));
+    EXPECT_EQ(static_cast<int>(k["decimals"]), 2);
+    EXPECT_TRUE(static_cast<bool>(macro["showModArcs"]));
+    // A key that cannot name an XML attribute would spoil the saved state.
+    const auto properties = k.getNumProperties();
+    send(page_events::onNodeSettingChanged, object({{"id", "knob-1"}, {"key", ""}, {"value", 1}}));
+    send(page_events::onNodeSettingChanged,
+         object({{"id", "knob-1"}, {"key", "a b"}, {"value", 1}}));
+    EXPECT_EQ(k.getNumProperties(), properties);
+    EXPECT_EQ(steps(), juce::StringArray{"Outer"});
+
+    send(page_events::onMacroColorChanged, object({{"idx", 0}, {"color", "ff0000"}}));
+    EXPECT_EQ(macro[IDs::Color].toString(), "ff0000");
+    const auto before = xml();
+    send(page_events::onMacroColorChanged, object({{"idx", -1}, {"color", "00ff00"}}));
+    send(page_events::onMacroColorChanged, object({{"idx", 5}, {"color", "00ff00"}}));
+    EXPECT_EQ(xml(), before);
+    EXPECT_EQ(steps(), juce::StringArray({"Macro Color Change", "Outer"}));
+
+    view.refreshes.clear();
+    send(page_events::onThemeChanged, object({{"theme", "ocean"}}));
+    EXPECT_EQ(view.root[IDs::theme].toString(), "ocean");
+    EXPECT_FALSE(macro.hasProperty(IDs::theme));
+    EXPECT_EQ(view.refreshes, juce::StringArray{"propagateMainTheme"});
+    EXPECT_EQ(steps().size(), 3);
+    EXPECT_EQ(steps()[0], "Theme Change");
+}
+
+TEST_F(Links, AThemeTravelsFromAnLfoThroughAMacroToAKnob)
+{
+    auto k = addKnob("knob-1", 0, 0);
+    auto lfo = addNode(macros(), "LFO1", "lfo-1");
+    addNode(lfo, "Props", "");
+    auto lfoToMacro = entry(lfo, "Macro1", "control-a");
+    auto macroToKnob = entry(macro, k.getType().toString(), "control-b");
+    view.undoManager->clearUndoHistory();
+    const auto before = xml();
+
+    send(page_events::onNodeThemeChanged, object({{"id", "lfo-1"}, {"theme", "ocean"}}));
+    for (auto node : {lfo, lfoToMacro, macro, macroToKnob, k})
+        EXPECT_EQ(node[IDs::theme].toString(), "ocean") << node.getType().toString();
+    EXPECT_NE(lfo.getChildWithName(IDs::Props)[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(steps(), juce::StringArray{"Theme Change"});
+    EXPECT_EQ(view.refreshes, juce::StringArray{"nodeThemeChanged"});
+    EXPECT_FALSE(view.batchInProgress);
+    view.undoManager->undo();
+    EXPECT_EQ(xml(), before);
+
+    // Theming the knob leaves the links that drive it alone.
+    send(page_events::onNodeThemeChanged, object({{"id", "knob-1"}, {"theme", "dusk"}}));
+    EXPECT_EQ(k[IDs::theme].toString(), "dusk");
+    EXPECT_NE(macroToKnob[IDs::theme].toString(), "dusk");
+}
+
+TEST_F(Links, TheIdsFormIsOneStepAndAStringIdsIsTheSingleForm)
+{
+    auto k = addKnob("knob-1", 0, 0);
+    auto other = addKnob("knob-2", 0, 1);
+    auto link = entry(macro, k.getType().toString(), "control-b");
+    view.undoManager->clearUndoHistory();
+
+    juce::Array<juce::var> ids{"macro-1", "knob-2"};
+    send(page_events::onNodeThemeChanged, object({{"ids", ids}, {"theme", "ocean"}}));
+    for (auto node : {macro, link, k, other})
+        EXPECT_EQ(node[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(steps(), juce::StringArray{"Theme Change"});
+    EXPECT_EQ(view.refreshes.size(), 2);
+
+    send(page_events::onNodeThemeChanged,
+         object({{"ids", "macro-1"}, {"id", "knob-2"}, {"theme", "dusk"}}));
+    EXPECT_EQ(other[IDs::theme].toString(), "dusk");
+    EXPECT_EQ(macro[IDs::theme].toString(), "ocean");
+
+    // Inside a batch: no step of its own, the flag stays set.
+    view.batchInProgress = true;
+    view.undoManager->beginNewTransaction("Outer");
+    EventContext context(view);
+    applyThemeToChildren(context, macro);
+    nodeThemeChanged(context, object({{"id", "knob-1"}, {"theme", "sun"}}));
+    EXPECT_TRUE(view.batchInProgress);
+    EXPECT_EQ(steps()[0], "Outer");
+    view.batchInProgress = false;
+}
+
+TEST_F(Links, ACycleOfLinksEnds)
+{
+    auto b = addNode(macros(), "Macro2", "macro-2");
+    auto aToB = entry(macro, "Macro2", "control-ab");
+    auto bToA = entry(b, "Macro1", "control-ba");
+    view.undoManager->clearUndoHistory();
+
+    send(page_events::onNodeThemeChanged, object({{"id", "macro-1"}, {"theme", "ocean"}}));
+    for (auto node : {macro, aToB, b, bToA})
+        EXPECT_EQ(node[IDs::theme].toString(), "ocean");
+
+    send(page_events::onNodeThemeChanged, object({{"id", "control-ba"}, {"theme", "dusk"}}));
+    for (auto node : {macro, aToB, b, bToA})
+        EXPECT_EQ(node[IDs::theme].toString(), "dusk");
+    EXPECT_EQ(steps().size(), 2);
+}
