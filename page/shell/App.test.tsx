@@ -168,11 +168,14 @@ describe("the text menu", () => {
     expect([field.selectionStart, field.selectionEnd]).toEqual([0, 11]);
   });
 
-  it("leaves the browser's menu elsewhere", () => {
+  it("opens nothing of its own elsewhere, where only Shift lets the browser's menu through", () => {
     render(<App />);
-    const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
-    fire(document.body, event);
-    expect(event.defaultPrevented).toBe(false);
+    const plain = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+    fire(document.body, plain);
+    expect(plain.defaultPrevented).toBe(true);
+    const shifted = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, shiftKey: true });
+    fire(document.body, shifted);
+    expect(shifted.defaultPrevented).toBe(false);
     expect(document.querySelector(".text-menu")).toBeNull();
   });
 });

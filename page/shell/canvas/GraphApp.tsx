@@ -1,62 +1,163 @@
-// The node-graph canvas. It holds the canvas's node and edge lists, installs
-// the bridge (useJuceBridge), asks for the user settings at mount, keeps the
-// host's selected tracks in the store and hosts the settings dialog and the
-// patch browser, whose chosen patch it loads. A loaded document's nodes
-// replace the node list; edges come only from `refreshEdges`.
-import { useCallback, useEffect, useRef } from "react";
+// The node-graph canvas. It holds the canvas's node and edge lists, shows the
+// nodes of the active slot, installs the bridge (useJuceBridge) and the window
+// functions `handleNodeAdded` and `refreshEdges`, and turns pointer, menu and
+// keyboard input into page events. It hosts the settings dialog and the patch
+// browser, whose chosen patch it loads. A loaded document's nodes replace the
+// node list; edges come only from `refreshEdges`. Connections are
+// useGraphInteractions', drags and comment resizes useNodeMoves'.
+import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import {
   Background,
   BackgroundVariant,
   Controls,
   ReactFlow,
-  useEdgesState,
-  useNodesState,
+  SelectionMode,
+  applyEdgeChanges,
+  applyNodeChanges,
   type Edge,
+  type EdgeChange,
   type Node,
+  type NodeChange,
+  type ReactFlowInstance,
+  type Viewport,
+  useViewport,
 } from "@xyflow/react";
 import { sendToJuce } from "../bridge/sendToJuce";
+import { callNative } from "../bridge/nativeFunctions";
 import { useJuceBridge } from "../bridge/useJuceBridge";
 import { receiveSelectedTracks } from "../bridge/systemState";
 import { useAppStore } from "../store/useAppStore";
 import { GlobalSettings } from "../components/GlobalSettings";
 import { PatchBrowser } from "../../library/patches/PatchBrowser";
 import { loadPatchPayload, selectedNodeIdsWithMembers, type LoadMode, type PatchRecord } from "../../library/patches/patchRecords";
+import { nodeTypes } from "../../nodes/nodeTypes";
+import { CanvasContext, type CanvasActions } from "./canvasContext";
+import { ContextMenu, type MenuItem } from "./ContextMenu";
+import { HintBar } from "./HintBar";
+import { gridStep, isComment, type XY } from "./geometry";
+import { nodesForSlot, stackingOrder, visibleEdges } from "./graphView";
+import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "./nodeAdded";
+import { lastTouchedName } from "./connections";
+import { followFrames } from "./commentResize";
+import { capturePreviewImage } from "./previewImage";
+import {
+  commentBodyAt,
+  lassoSelection,
+  rowSelection,
+  selectedByKind,
+  selectedNodes,
+  withSelection,
+} from "./selection";
+import { useGraphInteractions } from "./useGraphInteractions";
+import { useNodeMoves } from "./useNodeMoves";
+import { showFlow, useCanvasKeyboard } from "./useCanvasKeyboard";
+import { useRightButton } from "./useRightButton";
 
-export function gridStep(smallGrid: unknown): number {
-  return smallGrid === true ? 10 : 200;
+export { gridStep };
+
+/** What the canvas offers the page around it. */
+export interface GraphAppHandle {
+  getViewport(): Viewport | null;
+  /** Sets the view without reporting it as "VIEWPORT_CHANGED". */
+  setViewport(viewport: Viewport): void;
 }
 
 export interface GraphAppProps {
   /** The slot whose nodes the canvas shows. */
   activeSlotId: string | null;
+  ref?: Ref<GraphAppHandle>;
 }
 
-export function GraphApp(_props: GraphAppProps) {
-  const [nodes, setNodes, onNodesChange] = useNodesState<Node>([]);
-  const [edges, setEdges, onEdgesChange] = useEdgesState<Edge>([]);
-  const { onPaneClick } = useJuceBridge({ setNodes: (next) => setNodes(next as Node[]) });
-  const grid = gridStep(useAppStore((s) => s.globalSettings.smallGrid));
-  const showPatchBrowser = useAppStore((s) => s.showPatchBrowser);
-  const patchBrowserMode = useAppStore((s) => s.patchBrowserMode);
-  const nodesNow = useRef(nodes);
-  nodesNow.current = nodes;
+type Lists<T> = [T[], (change: T[] | ((list: T[]) => T[])) => void, () => T[]];
 
-  const closePatchBrowser = useCallback(() => useAppStore.getState().closePatchBrowser(), []);
-  const loadPatch = useCallback((patch: PatchRecord, loadMode: LoadMode) => {
-    const store = useAppStore.getState();
-    sendToJuce("LOAD_PATCH_DATA", loadPatchPayload(patch.id, store.patchBrowserOrigin, loadMode));
-    store.closePatchBrowser();
+// A list held in React state with a mirror that is current at once, so that
+// handlers running one after another within a task all see the latest list.
+function useList<T>(): Lists<T> {
+  const [list, setList] = useState<T[]>([]);
+  const mirror = useRef<T[]>([]);
+  const update = useCallback((change: T[] | ((list: T[]) => T[])) => {
+    mirror.current = typeof change === "function" ? change(mirror.current) : change;
+    setList(mirror.current);
   }, []);
-  const selectedForPatch = useCallback(() => selectedNodeIdsWithMembers(nodesNow.current), []);
+  const read = useCallback(() => mirror.current, []);
+  return [list, update, read];
+}
+
+/** The two axes through the canvas origin. */
+function CanvasAxes() {
+  const { x, y } = useViewport();
+  return (
+    <>
+      <div className="canvas-axis canvas-axis-x" style={{ top: y }} />
+      <div className="canvas-axis canvas-axis-y" style={{ left: x }} />
+    </>
+  );
+}
+
+export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
+  const [nodes, updateNodes, readNodes] = useList<Node>();
+  const [edges, updateEdges, readEdges] = useList<Edge>();
+  const instance = useRef<ReactFlowInstance | null>(null);
+  const wrapper = useRef<HTMLDivElement>(null);
+  const pressedComment = useRef<string | null>(null);
+  const [menu, setMenu] = useState<{ client: XY; canvas: XY } | null>(null);
+  const [lastTouched, setLastTouched] = useState<string | null>(() => lastTouchedName(window.__lastTouchedParam));
+
+  const grid = gridStep(useAppStore((s) => s.globalSettings.smallGrid));
+  const swapped = useAppStore((s) => s.globalSettings.swapMouseButtons === true);
+  const edgesOnTop = useAppStore((s) => s.edgesOnTop);
+  const flowingEdgeIds = useAppStore((s) => s.flowingEdgeIds);
+  const flowingNodeIds = useAppStore((s) => s.flowingNodeIds);
+  const comments = useAppStore((s) => s.comments);
+  const clickedRow = useAppStore((s) => s.modTableClickedRow);
+
+  useJuceBridge({ setNodes: (next) => updateNodes(next as Node[]) });
+
+  // ---- What the graph library gets ----
+
+  const slotNodes = useMemo(() => nodesForSlot(nodes, activeSlotId), [nodes, activeSlotId]);
+  const shown = useRef(slotNodes);
+  shown.current = slotNodes;
+  const activeSlotIdRef = useRef(activeSlotId);
+  activeSlotIdRef.current = activeSlotId;
+  const readShown = useCallback(() => nodesForSlot(readNodes(), activeSlotIdRef.current), [readNodes]);
+
+  const viewNodes = useMemo(
+    () =>
+      slotNodes.map((node) => {
+        const stacked = stackingOrder(node);
+        if (!flowingNodeIds.has(node.id) || stacked.className?.includes("node-flowing")) return stacked;
+        return { ...stacked, className: `${stacked.className ?? ""} node-flowing`.trim() };
+      }),
+    [slotNodes, flowingNodeIds],
+  );
+
+  const viewEdges = useMemo(() => {
+    const parentOf = new Map<string, string>();
+    const collapsed = new Set<string>();
+    for (const node of slotNodes) {
+      if (node.parentId) parentOf.set(node.id, node.parentId);
+      if (isComment(node)) {
+        const record = Object.hasOwn(comments, node.id) ? comments[node.id] : undefined;
+        if (record?.collapsed ?? node.data?.collapsed === true) collapsed.add(node.id);
+      }
+    }
+    return visibleEdges(edges, {
+      shown: new Set(slotNodes.map((n) => n.id)),
+      slotActive: !!activeSlotId,
+      parentOf,
+      collapsedComments: collapsed,
+      edgesOnTop,
+      flowingEdgeIds,
+    });
+  }, [edges, slotNodes, activeSlotId, comments, edgesOnTop, flowingEdgeIds]);
+
+  const toCanvas = useCallback((client: XY): XY | null => instance.current?.screenToFlowPosition(client) ?? null, []);
+
+  // ---- Native side ----
 
   useEffect(() => {
     sendToJuce("GET_GLOBAL_SETTINGS", {});
-  }, []);
-
-  useEffect(() => {
-    const onTracks = (event: Event) => receiveSelectedTracks((event as CustomEvent).detail);
-    window.addEventListener("selectedTracksInfo", onTracks);
-    return () => window.removeEventListener("selectedTracksInfo", onTracks);
   }, []);
 
   useEffect(() => {
@@ -64,43 +165,274 @@ export function GraphApp(_props: GraphAppProps) {
       try {
         const parsed = JSON.parse(text);
         if (!Array.isArray(parsed)) throw new TypeError("the edges are not an array");
-        setEdges(parsed as Edge[]);
+        updateEdges(parsed as Edge[]);
       } catch (error) {
         console.error("[GraphApp] Failed to refresh edges:", error);
       }
     };
+    window.handleNodeAdded = (text) => {
+      try {
+        const added = parseAddedNode(text);
+        const store = useAppStore.getState();
+        const plan = planNodeAdded(added, readNodes(), gridStep(store.globalSettings.smallGrid));
+        const automation = store.slots.find((slot) => slot.id === store.activeSlotId)?.automation;
+        const records = addedNodeRecords(added, store, automation);
+        updateNodes((list) => withAddedNode(list, plan.node as Node));
+        void callNative("componentAdded", plan.componentAdded);
+        for (const event of plan.events) sendToJuce(event.name, event.payload);
+        if (records) useAppStore.setState(records);
+      } catch (error) {
+        console.error("[GraphApp] Failed to handle node added:", error);
+      }
+    };
     return () => {
       delete window.refreshEdges;
+      delete window.handleNodeAdded;
     };
-  }, [setEdges]);
+  }, [readNodes, updateNodes, updateEdges]);
+
+  useEffect(() => {
+    const onTracks = (event: Event) => receiveSelectedTracks((event as CustomEvent).detail);
+    const onLastTouched = (event: Event) => {
+      const detail = (event as CustomEvent).detail;
+      setLastTouched(lastTouchedName(typeof detail === "string" ? detail : window.__lastTouchedParam));
+    };
+    const onSlotClear = (event: Event) => {
+      const slotId = ((event as CustomEvent).detail as { slotId?: unknown } | null)?.slotId;
+      if (typeof slotId !== "string" || slotId === "") return;
+      const doomed = readNodes().filter((n) => n.data?.slotId === slotId);
+      if (doomed.length > 0) sendToJuce("REQUEST_DELETE_ITEMS", { nodes: doomed.map((n) => ({ id: n.id })) });
+    };
+    window.addEventListener("selectedTracksInfo", onTracks);
+    window.addEventListener("lastTouchedChanged", onLastTouched);
+    window.addEventListener("slotClearRequest", onSlotClear);
+    return () => {
+      window.removeEventListener("selectedTracksInfo", onTracks);
+      window.removeEventListener("lastTouchedChanged", onLastTouched);
+      window.removeEventListener("slotClearRequest", onSlotClear);
+    };
+  }, [readNodes]);
+
+  // ---- Selection ----
+
+  const selectionKey = slotNodes
+    .filter((n) => n.selected)
+    .map((n) => n.id)
+    .join("\n");
+  useEffect(() => {
+    const store = useAppStore.getState();
+    const current = readShown();
+    store.setSelectedNodeIds(selectedByKind(current));
+    if (store.globalSettings.autoFlow === true)
+      showFlow(
+        selectedNodes(current).map((n) => n.id),
+        readEdges(),
+      );
+  }, [selectionKey, readShown, readEdges]);
+
+  useEffect(() => {
+    if (!clickedRow) return;
+    updateNodes((list) => withSelection(list, rowSelection(list, clickedRow)));
+    useAppStore.getState().setModTableClickedRow(null);
+  }, [clickedRow, updateNodes]);
+
+  const unselectAll = useCallback(() => updateNodes((list) => withSelection(list, new Set())), [updateNodes]);
+
+  // The comment whose body takes a left press never joins the selection that press starts.
+  useEffect(() => {
+    const onPress = (event: MouseEvent) => {
+      if (event.button !== 0) return;
+      const at = toCanvas({ x: event.clientX, y: event.clientY });
+      pressedComment.current = at ? commentBodyAt(at, shown.current) : null;
+    };
+    window.addEventListener("mousedown", onPress, true);
+    return () => window.removeEventListener("mousedown", onPress, true);
+  }, [toCanvas]);
+
+  // ---- Gestures ----
+
+  const moves = useNodeMoves({ nodes: readShown, updateNodes, toCanvas, grid });
+  const interactions = useGraphInteractions({ nodes: slotNodes, edges, setNodes: updateNodes });
+
+  const onNodesChange = useCallback(
+    (changes: NodeChange[]) => {
+      const kept = moves
+        .filterChanges(changes)
+        .filter((c) => !(c.type === "select" && c.selected && c.id === pressedComment.current));
+      if (kept.length === 0) return;
+      updateNodes((list) => followFrames(applyNodeChanges(kept, list), kept, grid));
+    },
+    [moves, updateNodes, grid],
+  );
+  const onEdgesChange = useCallback(
+    (changes: EdgeChange[]) => updateEdges((list) => applyEdgeChanges(changes, list)),
+    [updateEdges],
+  );
+
+  const savePatch = useCallback(() => {
+    void capturePreviewImage(selectedNodes(readShown()), wrapper.current ?? document);
+    useAppStore.getState().openPatchBrowser(null, "save");
+  }, [readShown]);
+
+  useCanvasKeyboard({
+    shownNodes: readShown,
+    edges: readEdges,
+    unselectAll,
+    canvasCentre: () => {
+      const pane = wrapper.current?.querySelector(".react-flow")?.getBoundingClientRect();
+      return pane ? toCanvas({ x: pane.left + pane.width / 2, y: pane.top + pane.height / 2 }) : null;
+    },
+    savePatch,
+  });
+
+  const closeMenu = useCallback(() => setMenu(null), []);
+  const { lasso, panning } = useRightButton({
+    swapped,
+    closeMenu,
+    openMenu: (client) => setMenu({ client, canvas: toCanvas(client) ?? { x: 0, y: 0 } }),
+    lassoSelect: (rect) => {
+      const a = toCanvas({ x: rect.x, y: rect.y });
+      const b = toCanvas({ x: rect.x + rect.width, y: rect.y + rect.height });
+      if (!a || !b) return;
+      const hit = lassoSelection(readShown(), { x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y });
+      updateNodes((list) => withSelection(list, hit));
+    },
+  });
+
+  // While the menu is open the host's selected tracks are asked for again and again.
+  useEffect(() => {
+    if (!menu) return;
+    const timer = setInterval(() => sendToJuce("GET_SELECTED_TRACKS", {}), 500);
+    return () => clearInterval(timer);
+  }, [menu]);
+
+  const menuItems = (canvas: XY): MenuItem[] => {
+    const add = (type: string) => () => void callNative("requestAddComponent", { type, x: canvas.x, y: canvas.y });
+    const selection = selectedNodes(slotNodes).filter((n) => !isComment(n));
+    const items: MenuItem[] = [
+      { label: "Add Macro", onClick: add("macro") },
+      { label: "Add Control", onClick: add("control") },
+      { label: "Add LFO", onClick: add("lfo") },
+      { divider: true },
+      lastTouched !== null ? { label: `Add ${lastTouched}`, onClick: add("lastTouched") } : { label: "Last Touched", disabled: true },
+      { divider: true },
+    ];
+    if (selection.length > 0) items.push({ label: "Save Patch...", onClick: savePatch });
+    items.push({ label: "Load Patch...", onClick: () => useAppStore.getState().openPatchBrowser(canvas, "load") });
+    if (selection.length > 0)
+      items.push(
+        { divider: true },
+        {
+          label: "Apply theme to selection",
+          submenu: "theme",
+          onThemeSelect: (theme) => sendToJuce("NODE_THEME_CHANGED", { ids: selection.map((n) => n.id), theme }),
+        },
+      );
+    return items;
+  };
+
+  // ---- What the page around the canvas and the nodes use ----
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      getViewport: () => instance.current?.getViewport() ?? null,
+      setViewport: (viewport) => {
+        window.__viewportChangeBlocked = true;
+        void instance.current?.setViewport(viewport);
+        setTimeout(() => {
+          window.__viewportChangeBlocked = false;
+        }, 0);
+      },
+    }),
+    [],
+  );
+
+  const actions = useMemo<CanvasActions>(
+    () => ({
+      commentResizeStarted: moves.commentResizeStarted,
+      commentResizeEnded: moves.commentResizeEnded,
+    }),
+    [moves],
+  );
+
+  const showPatchBrowser = useAppStore((s) => s.showPatchBrowser);
+  const patchBrowserMode = useAppStore((s) => s.patchBrowserMode);
+  const closePatchBrowser = useCallback(() => useAppStore.getState().closePatchBrowser(), []);
+  const loadPatch = useCallback((patch: PatchRecord, loadMode: LoadMode) => {
+    const store = useAppStore.getState();
+    sendToJuce("LOAD_PATCH_DATA", loadPatchPayload(patch.id, store.patchBrowserOrigin, loadMode));
+    store.closePatchBrowser();
+  }, []);
+  const selectedForPatch = useCallback(() => selectedNodeIdsWithMembers(readShown()), [readShown]);
+
+  const anySelected = selectionKey !== "";
+  const nodeSelected = slotNodes.some((n) => n.selected && !isComment(n));
 
   return (
-    <div className="graph-app">
-      <ReactFlow
-        nodes={nodes}
-        edges={edges}
-        onNodesChange={onNodesChange}
-        onEdgesChange={onEdgesChange}
-        onPaneClick={onPaneClick}
-        minZoom={0.2}
-        maxZoom={8}
-        colorMode="dark"
-        elevateNodesOnSelect={false}
-        deleteKeyCode={null}
-        selectionKeyCode={null}
-        proOptions={{ hideAttribution: true }}
-      >
-        <Background variant={BackgroundVariant.Lines} color="#222" gap={grid} />
-        <Controls />
-      </ReactFlow>
-      <GlobalSettings />
-      <PatchBrowser
-        isOpen={showPatchBrowser}
-        initialMode={patchBrowserMode}
-        onClose={closePatchBrowser}
-        onSelect={loadPatch}
-        getSelectedNodeIds={selectedForPatch}
-      />
-    </div>
+    <CanvasContext.Provider value={actions}>
+      <div ref={wrapper} className={"graph-app" + (panning ? " panning" : "")}>
+        <HintBar anySelected={anySelected} nodeSelected={nodeSelected} lastTouched={lastTouched} />
+        <div className="graph-canvas">
+          <ReactFlow
+            nodes={viewNodes}
+            edges={viewEdges}
+            nodeTypes={nodeTypes}
+            onNodesChange={onNodesChange}
+            onEdgesChange={onEdgesChange}
+            onInit={(flow) => (instance.current = flow as unknown as ReactFlowInstance)}
+            onNodeClick={closeMenu}
+            onPaneClick={unselectAll}
+            onNodeDragStart={moves.onNodeDragStart}
+            onNodeDragStop={moves.onNodeDragStop}
+            onMoveEnd={(_event, viewport) => {
+              if (!window.__viewportChangeBlocked) sendToJuce("VIEWPORT_CHANGED", { x: viewport.x, y: viewport.y, zoom: viewport.zoom });
+            }}
+            isValidConnection={interactions.isValidConnection}
+            onConnectStart={interactions.onConnectStart}
+            onConnect={interactions.onConnect}
+            onConnectEnd={interactions.onConnectEnd}
+            onEdgeClick={interactions.onEdgeClick}
+            connectionLineStyle={{ stroke: interactions.lineColor, strokeWidth: 2 }}
+            minZoom={0.2}
+            maxZoom={8}
+            colorMode="dark"
+            elevateNodesOnSelect={false}
+            snapToGrid={false}
+            deleteKeyCode={null}
+            selectionKeyCode={null}
+            selectionMode={SelectionMode.Partial}
+            selectNodesOnDrag
+            selectionOnDrag={!swapped}
+            panOnDrag={swapped ? true : [2]}
+            proOptions={{ hideAttribution: true }}
+          >
+            <Background variant={BackgroundVariant.Lines} color="#222" gap={grid} />
+            <CanvasAxes />
+            <Controls />
+          </ReactFlow>
+        </div>
+        {lasso && (
+          <div
+            className="canvas-lasso"
+            style={{
+              left: Math.min(lasso.start.x, lasso.end.x),
+              top: Math.min(lasso.start.y, lasso.end.y),
+              width: Math.abs(lasso.end.x - lasso.start.x),
+              height: Math.abs(lasso.end.y - lasso.start.y),
+            }}
+          />
+        )}
+        {menu && <ContextMenu x={menu.client.x} y={menu.client.y} items={menuItems(menu.canvas)} onClose={closeMenu} />}
+        <GlobalSettings />
+        <PatchBrowser
+          isOpen={showPatchBrowser}
+          initialMode={patchBrowserMode}
+          onClose={closePatchBrowser}
+          onSelect={loadPatch}
+          getSelectedNodeIds={selectedForPatch}
+        />
+      </div>
+    </CanvasContext.Provider>
   );
 }

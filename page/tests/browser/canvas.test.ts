@@ -1,0 +1,310 @@
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
+import { launchChromium } from "./harness";
+import { servePage, type PageServer } from "./staticPage";
+import { juceDoubleScript, type JuceDouble } from "../support/juceDouble";
+
+// The canvas of the built page in headless Chromium, with the bridge double
+// in place of the native side: real pointer gestures and keys, and the page
+// events they send.
+
+declare global {
+  interface Window {
+    __juceDouble: JuceDouble;
+  }
+}
+
+let server: PageServer;
+let context: BrowserContext;
+let page: Page;
+
+beforeAll(async () => {
+  server = await servePage(inject("pageDir"));
+  context = await launchChromium();
+});
+
+afterAll(async () => {
+  await context?.close();
+  await server?.close();
+});
+
+afterEach(async () => {
+  await page?.close();
+});
+
+const node = (id: string, type: string, x: number, y: number, data: object = {}, extra: object = {}) => ({
+  id,
+  type,
+  position: { x, y },
+  style: { "--node-theme": "cyberpunk" },
+  data: { label: id, theme: "cyberpunk", slotId: "", ...data },
+  className: "theme-cyberpunk",
+  ...extra,
+});
+
+const comment = (id: string, x: number, y: number, width: number, height: number, data: object = {}) => ({
+  id,
+  type: "comment",
+  position: { x, y },
+  dragHandle: ".comment-header",
+  className: "comment-node",
+  selectable: true,
+  data: { label: "Drums", color: "#56ab2f", theme: "", width, height, collapsed: false, slotId: "", ...data },
+  zIndex: -1,
+  style: { width, height },
+});
+
+const edge = (source: string, target: string, stroke: string) => ({
+  id: `edge-${source}-${target}`,
+  source,
+  sourceHandle: "output",
+  target,
+  targetHandle: "input",
+  style: { stroke, strokeWidth: 2 },
+});
+
+const GRAPH = {
+  nodes: [
+    comment("comment-1", 0, 0, 800, 400),
+    node("macro-1", "macro", 200, 200, { label: "Sweep" }, { parentId: "comment-1" }),
+    node("control-1", "control", 400, 200, {}, { parentId: "comment-1" }),
+    node("knob-1", "knob", 1000, 200, { label: "Cutoff" }),
+    node("lfo-1", "lfoDrawer", 0, 600, { label: "Wobble" }),
+  ],
+  edges: [],
+  modTableRows: [],
+  theme: "cyberpunk",
+  selectedSlotId: "",
+  showSlotTable: false,
+};
+const GRAPH_EDGES = [
+  edge("macro-1", "control-1", "#0088ff"),
+  edge("control-1", "knob-1", "#ff0055"),
+  edge("lfo-1", "knob-1", "#ff0055"),
+];
+
+async function openCanvas(document: object = GRAPH, edges: object[] = GRAPH_EDGES): Promise<Page> {
+  page = await context.newPage();
+  await page.setViewportSize({ width: 1300, height: 747 });
+  await page.addInitScript(juceDoubleScript({ functions: ["requestAddComponent", "componentAdded"] }));
+  await page.goto(server.address);
+  await page.locator(".react-flow__pane").waitFor();
+  await page.evaluate(
+    ([d, e]) => {
+      const double = window.__juceDouble;
+      double.loadState(d);
+      double.callWindowFunction("refreshEdges", JSON.stringify(e));
+    },
+    [document, edges] as const,
+  );
+  if ((document as typeof GRAPH).nodes.length > 0) await page.locator(".react-flow__node").first().waitFor();
+  // Edges are drawn once their nodes are measured.
+  if (edges.length > 0) await page.locator(".react-flow__edge-path").first().waitFor({ state: "attached" });
+  return page;
+}
+
+const events = (id: string) => page.evaluate((eventId) => window.__juceDouble.events(eventId), id);
+const calls = (name: string) =>
+  page.evaluate((n) => window.__juceDouble.calls.filter((c) => c.name === n).map((c) => c.params), name);
+const selectedIds = () =>
+  page.evaluate(() => [...document.querySelectorAll(".react-flow__node.selected")].map((n) => n.getAttribute("data-id")));
+const nodeTransform = (id: string) =>
+  page.evaluate((nodeId) => (document.querySelector(`.react-flow__node[data-id="${nodeId}"]`) as HTMLElement).style.transform, id);
+
+/** Client point of a canvas point (the view starts at zoom 1 with the origin at the pane's corner). */
+async function client(x: number, y: number) {
+  const pane = (await page.locator(".react-flow__pane").boundingBox())!;
+  return { x: pane.x + x, y: pane.y + y };
+}
+
+async function centre(selector: string) {
+  const box = (await page.locator(selector).boundingBox())!;
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+async function drag(from: { x: number; y: number }, to: { x: number; y: number }, button: "left" | "right" = "left") {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down({ button });
+  await page.mouse.move(from.x + (to.x - from.x) / 3, from.y + (to.y - from.y) / 3, { steps: 4 });
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up({ button });
+}
+
+const handle = (nodeId: string, handleId: string) => `.react-flow__node[data-id="${nodeId}"] .react-flow__handle[data-handleid="${handleId}"]`;
+
+function sendSettings(settings: object) {
+  return page.evaluate((value) => {
+    const double = window.__juceDouble;
+    double.dispatch("globalSettingsLoaded", double.base64Json(value));
+  }, settings);
+}
+
+describe("the graph canvas in Chromium", () => {
+  it("draws a small graph: a comment holding a macro and a link, a knob and an LFO, with their edges", async () => {
+    await openCanvas();
+    const shots = process.env.FERRULO_SCREENSHOT_DIR;
+    if (shots) await page.screenshot({ path: `${shots}/canvas-graph.png` });
+    expect(await page.locator(".react-flow__edge").count()).toBe(3);
+    expect(await page.locator(".comment-title").inputValue()).toBe("Drums");
+    expect(await nodeTransform("macro-1")).toBe("translate(200px, 200px)");
+    expect(await page.locator(".hint-bar").textContent()).toBe("Disconnect: Alt + LMBGrid Size: G");
+  });
+
+  it("adds a node from the context menu and places the node the native side announces on the grid", async () => {
+    await openCanvas({ ...GRAPH, nodes: [] }, []);
+    const at = await client(900, 550);
+    await page.mouse.click(at.x, at.y, { button: "right" });
+    expect(await page.locator(".canvas-menu-item").allTextContents()).toEqual([
+      "Add Macro",
+      "Add Control",
+      "Add LFO",
+      "Last Touched",
+      "Load Patch...",
+    ]);
+    expect(await events("GET_SELECTED_TRACKS")).toEqual([{}]);
+    await page.locator(".canvas-menu-item", { hasText: "Add Macro" }).click();
+    expect(await page.locator(".canvas-menu").count()).toBe(0);
+    expect(await calls("requestAddComponent")).toEqual([[{ type: "macro", x: 900, y: 550 }]]);
+
+    await page.evaluate(() =>
+      window.__juceDouble.callWindowFunction(
+        "handleNodeAdded",
+        JSON.stringify({ id: "macro-2", x: 215, y: 390, label: "It's new", theme: "cyberpunk", type: "macro", value: 0.5, color: "#ff0055" }),
+      ),
+    );
+    await page.locator('.react-flow__node[data-id="macro-2"]').waitFor();
+    expect(await nodeTransform("macro-2")).toBe("translate(200px, 200px)");
+    expect(await page.locator('.react-flow__node[data-id="macro-2"]').textContent()).toContain("It's new");
+    expect(await calls("componentAdded")).toEqual([[{ nodeId: "macro-2", type: "macro", x: 200, y: 200 }]]);
+  });
+
+  it("moves the menu left at the window's right edge and closes it on Escape", async () => {
+    await openCanvas();
+    await page.evaluate(() => {
+      window.__lastTouchedParam = "Cutoff";
+      window.dispatchEvent(new CustomEvent("lastTouchedChanged", { detail: "Cutoff" }));
+    });
+    await page.mouse.click(1290, 600, { button: "right" });
+    const menu = (await page.locator(".canvas-menu").boundingBox())!;
+    expect(menu.x + menu.width).toBeLessThanOrEqual(1300);
+    expect(menu.x).toBeGreaterThan(1100);
+    expect(await page.locator(".canvas-menu-item", { hasText: "Add Cutoff" }).count()).toBe(1);
+    await page.keyboard.press("Escape");
+    expect(await page.locator(".canvas-menu").count()).toBe(0);
+  });
+
+  it("selects with a box started in a comment's body, without the comment, and sends the keys' events", async () => {
+    await openCanvas();
+    await drag(await client(100, 300), await client(700, 380));
+    expect(await selectedIds()).toEqual(["macro-1", "control-1"]);
+    expect(await page.locator(".hint-bar").textContent()).toContain("Comment: C");
+
+    await page.keyboard.press("Shift+D");
+    const [align] = (await events("ALIGN_NODES")) as { direction: string; nodes: { id: string; x: number; width: number }[] }[];
+    expect(align.direction).toBe("right");
+    expect(align.nodes.map((n) => [n.id, n.x, n.width])).toEqual([
+      ["macro-1", 200, 156],
+      ["control-1", 400, 156],
+    ]);
+    await page.keyboard.press("c");
+    expect(await events("REQUEST_ADD_COMMENT")).toEqual([
+      { position: { x: 170, y: 130 }, width: 416, height: 256, containedNodeIds: ["macro-1", "control-1"] },
+    ]);
+    await page.keyboard.press("Control+c");
+    expect(await events("COPY_NODES")).toEqual([{ nodeIds: ["macro-1", "control-1"] }]);
+    await page.keyboard.down("f");
+    expect(await page.locator(".react-flow__edge.edge-flowing").count()).toBe(2);
+    await page.keyboard.up("f");
+    expect(await page.locator(".react-flow__edge.edge-flowing").count()).toBe(0);
+    await page.keyboard.press("Space");
+    expect(await events("FORWARD_KEY_TO_REAPER")).toEqual([{ key: "Space" }]);
+    await page.keyboard.press("g");
+    expect(await events("SET_GLOBAL_SETTING")).toEqual([{ key: "smallGrid", value: true }]);
+    await page.keyboard.press("Delete");
+    expect(await events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "macro-1" }, { id: "control-1" }] }]);
+    await page.keyboard.press("Escape");
+    expect(await selectedIds()).toEqual([]);
+  });
+
+  it("selects what a right-button lasso touches with swapped buttons, and opens no menu", async () => {
+    await openCanvas();
+    await sendSettings({ swapMouseButtons: true });
+    await page.locator('.react-flow__node[data-id="macro-1"]').click();
+    await drag(await client(560, 300), await client(1100, 650), "right");
+    expect(await selectedIds()).toEqual(["comment-1", "knob-1", "lfo-1"]);
+    expect(await page.locator(".canvas-menu").count()).toBe(0);
+  });
+
+  it("sends the connect event of a drag from a handle to another node's handle", async () => {
+    await openCanvas();
+    await drag(await centre(handle("macro-1", "output")), await centre(handle("knob-1", "input")));
+    expect(await events("DIRECT_KNOB_CONNECTION")).toEqual([{ sourceId: "macro-1", targetId: "knob-1", targetHandle: "input" }]);
+  });
+
+  it("offers a macro placeholder from a knob's input and adds a macro dropped on it", async () => {
+    await openCanvas();
+    const from = await centre(handle("knob-1", "input"));
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x - 40, from.y + 10, { steps: 4 });
+    await page.locator('.react-flow__node[data-id="__virtual_macro__"]').waitFor();
+    expect(await nodeTransform("__virtual_macro__")).toBe("translate(600px, 200px)");
+    expect(await nodeTransform("__virtual_lfo__")).toBe("translate(200px, 400px)");
+    const to = await centre(handle("__virtual_macro__", "output"));
+    await page.mouse.move(to.x, to.y, { steps: 8 });
+    await page.mouse.up();
+    expect(await events("ADD_MACRO_AND_CONNECT")).toEqual([{ x: 600, y: 200, targetId: "knob-1", targetHandle: "input" }]);
+    expect(await page.locator('.react-flow__node[data-id^="__virtual"]').count()).toBe(0);
+  });
+
+  it("disconnects every edge at a handle pressed with Alt, and starts no connection", async () => {
+    await openCanvas();
+    const at = await centre(handle("knob-1", "input"));
+    await page.keyboard.down("Alt");
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await page.mouse.move(at.x - 60, at.y, { steps: 4 });
+    await page.mouse.up();
+    await page.keyboard.up("Alt");
+    expect(await events("REQUEST_DELETE_ITEMS")).toEqual([
+      { id: "edge-control-1-knob-1", source: "control-1", target: "knob-1" },
+      { id: "edge-lfo-1-knob-1", source: "lfo-1", target: "knob-1" },
+    ]);
+    expect(await page.locator(".react-flow__connectionline").count()).toBe(0);
+  });
+
+  it("drops a dragged node on the grid led by the grab point, and into a comment", async () => {
+    await openCanvas();
+    const knob = (await page.locator('.react-flow__node[data-id="knob-1"]').boundingBox())!;
+    await drag({ x: knob.x + 30, y: knob.y + 20 }, await client(1230, 450));
+    expect(await events("NODE_POSITION_CHANGED")).toEqual([
+      { leaderId: "knob-1", leaderX: 1200, leaderY: 400, gridDeltaX: 200, gridDeltaY: 200, nodes: ["knob-1"], parentChanges: [] },
+    ]);
+    expect(await nodeTransform("knob-1")).toBe("translate(1200px, 400px)");
+
+    const moved = (await page.locator('.react-flow__node[data-id="knob-1"]').boundingBox())!;
+    await drag({ x: moved.x + 30, y: moved.y + 30 }, await client(630, 250));
+    expect(await events("NODE_PARENT_CHANGED_BATCH")).toEqual([
+      { nodes: [{ nodeId: "knob-1", parentComment: "comment-1", x: 600, y: 200 }] },
+    ]);
+    expect(await events("NODE_POSITION_CHANGED")).toHaveLength(1);
+  });
+
+  it("pushes members out of a comment shrunk below them", async () => {
+    await openCanvas();
+    await drag(await centre('.react-flow__node[data-id="comment-1"] .react-flow__resize-control.handle.bottom.right'), await client(620, 260));
+    expect(await events("COMMENT_RESIZED")).toEqual([
+      {
+        id: "comment-1",
+        x: 0,
+        y: 0,
+        width: 600,
+        height: 200,
+        nodes: [
+          { nodeId: "macro-1", parentComment: "", x: 200, y: 200 },
+          { nodeId: "control-1", parentComment: "", x: 400, y: 200 },
+        ],
+      },
+    ]);
+  });
+});
