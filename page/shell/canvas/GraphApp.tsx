@@ -35,7 +35,7 @@ import { CanvasContext, type CanvasActions } from "./canvasContext";
 import { ContextMenu, type MenuItem } from "./ContextMenu";
 import { HintBar } from "./HintBar";
 import { gridStep, isComment, type XY } from "./geometry";
-import { nodesForSlot, stackingOrder, visibleEdges } from "./graphView";
+import { nodeView, nodesForSlot, visibleEdges } from "./graphView";
 import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "./nodeAdded";
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
@@ -122,15 +122,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   activeSlotIdRef.current = activeSlotId;
   const readShown = useCallback(() => nodesForSlot(readNodes(), activeSlotIdRef.current), [readNodes]);
 
-  const viewNodes = useMemo(
-    () =>
-      slotNodes.map((node) => {
-        const stacked = stackingOrder(node);
-        if (!flowingNodeIds.has(node.id) || stacked.className?.includes("node-flowing")) return stacked;
-        return { ...stacked, className: `${stacked.className ?? ""} node-flowing`.trim() };
-      }),
-    [slotNodes, flowingNodeIds],
-  );
+  const viewNodes = useMemo(() => slotNodes.map((node) => nodeView(node, flowingNodeIds)), [slotNodes, flowingNodeIds]);
 
   const viewEdges = useMemo(() => {
     const parentOf = new Map<string, string>();

@@ -25,12 +25,12 @@ export function gridStep(smallGrid: unknown): number {
 
 /** v floored to the grid, as positions are stored. */
 export function snapDown(v: number, g: number): number {
-  return Math.floor(v / g) * g;
+  return Math.floor(v / g) * g || 0;
 }
 
 /** v rounded to the nearest multiple of the grid. */
 export function snapNearest(v: number, g: number): number {
-  return Math.round(v / g) * g;
+  return Math.round(v / g) * g || 0;
 }
 
 /** LFO and envelope nodes are three grid cells of 200 wide; their ids begin "lfo". */

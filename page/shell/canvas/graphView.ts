@@ -70,11 +70,19 @@ export function visibleEdges<E extends CanvasEdge>(edges: readonly E[], options:
 }
 
 /**
- * Stacking after the selection: selected nodes 1000, comments -1, and any
- * other node its own level (none, or -2 for nodes the document hides).
+ * A node as the canvas draws it. Stacking follows the selection: selected
+ * nodes 1000, comments -1, any other node its own level (none, or -2 for
+ * nodes the document hides). Nodes in the flow highlight carry the class
+ * "node-flowing"; comment boxes never glow.
  */
-export function stackingOrder<N extends CanvasNode & { zIndex?: number }>(node: N): N {
+export function nodeView<N extends CanvasNode & { zIndex?: number; className?: string }>(
+  node: N,
+  flowingNodeIds: ReadonlySet<string>,
+): N {
   const zIndex = node.selected ? 1000 : node.type === "comment" ? -1 : node.zIndex;
-  if (zIndex === node.zIndex) return node;
-  return { ...node, zIndex };
+  const classes = (node.className ?? "").split(" ").filter((c) => c !== "" && c !== "node-flowing");
+  if (flowingNodeIds.has(node.id) && node.type !== "comment") classes.push("node-flowing");
+  const className = classes.length > 0 ? classes.join(" ") : node.className === undefined ? undefined : "";
+  if (zIndex === node.zIndex && className === node.className) return node;
+  return { ...node, zIndex, className };
 }

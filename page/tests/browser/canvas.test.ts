@@ -3,6 +3,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vi
 import { launchChromium } from "./harness";
 import { servePage, type PageServer } from "./staticPage";
 import { juceDoubleScript, type JuceDouble } from "../support/juceDouble";
+import { comment, edge, node } from "../support/canvasNodes";
 
 // The canvas of the built page in headless Chromium, with the bridge double
 // in place of the native side: real pointer gestures and keys, and the page
@@ -32,44 +33,13 @@ afterEach(async () => {
   await page?.close();
 });
 
-const node = (id: string, type: string, x: number, y: number, data: object = {}, extra: object = {}) => ({
-  id,
-  type,
-  position: { x, y },
-  style: { "--node-theme": "cyberpunk" },
-  data: { label: id, theme: "cyberpunk", slotId: "", ...data },
-  className: "theme-cyberpunk",
-  ...extra,
-});
-
-const comment = (id: string, x: number, y: number, width: number, height: number, data: object = {}) => ({
-  id,
-  type: "comment",
-  position: { x, y },
-  dragHandle: ".comment-header",
-  className: "comment-node",
-  selectable: true,
-  data: { label: "Drums", color: "#56ab2f", theme: "", width, height, collapsed: false, slotId: "", ...data },
-  zIndex: -1,
-  style: { width, height },
-});
-
-const edge = (source: string, target: string, stroke: string) => ({
-  id: `edge-${source}-${target}`,
-  source,
-  sourceHandle: "output",
-  target,
-  targetHandle: "input",
-  style: { stroke, strokeWidth: 2 },
-});
-
 const GRAPH = {
   nodes: [
-    comment("comment-1", 0, 0, 800, 400),
-    node("macro-1", "macro", 200, 200, { label: "Sweep" }, { parentId: "comment-1" }),
-    node("control-1", "control", 400, 200, {}, { parentId: "comment-1" }),
-    node("knob-1", "knob", 1000, 200, { label: "Cutoff" }),
-    node("lfo-1", "lfoDrawer", 0, 600, { label: "Wobble" }),
+    comment("comment-1", 0, 0, 800, 400, { data: { label: "Drums", color: "#56ab2f" } }),
+    node("macro-1", "macro", 200, 200, { data: { label: "Sweep" }, parentId: "comment-1" }),
+    node("control-1", "control", 400, 200, { parentId: "comment-1" }),
+    node("knob-1", "knob", 1000, 200, { data: { label: "Cutoff" } }),
+    node("lfo-1", "lfoDrawer", 0, 600, { data: { label: "Wobble" } }),
   ],
   edges: [],
   modTableRows: [],
@@ -77,11 +47,7 @@ const GRAPH = {
   selectedSlotId: "",
   showSlotTable: false,
 };
-const GRAPH_EDGES = [
-  edge("macro-1", "control-1", "#0088ff"),
-  edge("control-1", "knob-1", "#ff0055"),
-  edge("lfo-1", "knob-1", "#ff0055"),
-];
+const GRAPH_EDGES = [edge("macro-1", "control-1"), edge("control-1", "knob-1"), edge("lfo-1", "knob-1")];
 
 async function openCanvas(document: object = GRAPH, edges: object[] = GRAPH_EDGES): Promise<Page> {
   page = await context.newPage();

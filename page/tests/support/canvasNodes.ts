@@ -1,0 +1,73 @@
+// Canvas nodes and edges in the shape the editor state document and
+// `refreshEdges` give them, for unit and browser tests of the canvas.
+//
+//   node("knob-1", "knob", 400, 200, { data: { label: "Cutoff" }, parentId: "comment-1", selected: true })
+//   comment("comment-1", 0, 0, 800, 400, { data: { collapsed: true } })
+//   edge("macro-1", "control-1")          // "output" to "input"; blue into a link node, else red
+
+export type TestNode = {
+  id: string;
+  type: string;
+  position: { x: number; y: number };
+  data: Record<string, unknown>;
+  parentId?: string;
+  selected?: boolean;
+  width?: number;
+  height?: number;
+  measured?: { width?: number; height?: number };
+  [field: string]: unknown;
+};
+
+type Extra = Partial<Omit<TestNode, "data">> & { data?: Record<string, unknown> };
+
+export function node(id: string, type: string, x: number, y: number, extra: Extra = {}): TestNode {
+  const { data, ...rest } = extra;
+  return {
+    id,
+    type,
+    position: { x, y },
+    style: { "--node-theme": "cyberpunk" },
+    className: "theme-cyberpunk",
+    ...rest,
+    data: { label: id, theme: "cyberpunk", slotId: "", ...data },
+  };
+}
+
+export function comment(id: string, x: number, y: number, width: number, height: number, extra: Extra = {}): TestNode {
+  const { data, ...rest } = extra;
+  const collapsed = data?.collapsed === true;
+  return {
+    id,
+    type: "comment",
+    position: { x, y },
+    dragHandle: ".comment-header",
+    className: "comment-node",
+    selectable: true,
+    zIndex: -1,
+    style: { width, height: collapsed ? 70 : height },
+    ...rest,
+    data: { label: "Comment", color: "#888888", theme: "", width, height, collapsed: false, slotId: "", ...data },
+  };
+}
+
+export type TestEdge = {
+  id: string;
+  source: string;
+  sourceHandle: string;
+  target: string;
+  targetHandle: string;
+  style: { stroke: string; strokeWidth: number };
+  zIndex?: number;
+  className?: string;
+};
+
+export function edge(source: string, target: string, targetHandle = "input"): TestEdge {
+  return {
+    id: `edge-${source}-${target}${targetHandle === "input" ? "" : `-${targetHandle}`}`,
+    source,
+    sourceHandle: "output",
+    target,
+    targetHandle,
+    style: { stroke: target.startsWith("control") ? "#0088ff" : "#ff0055", strokeWidth: 2 },
+  };
+}
