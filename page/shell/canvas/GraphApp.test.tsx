@@ -1,0 +1,308 @@
+import { act, createRef } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { GraphApp, type GraphAppHandle } from "./GraphApp";
+import { App } from "../App";
+import { initialAppState, useAppStore } from "../store/useAppStore";
+import { installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
+import { click, fire, key, native, render } from "../../tests/support/render";
+import { comment, edge, node, type TestNode } from "../../tests/support/canvasNodes";
+
+let juce: JuceDouble;
+
+beforeEach(() => {
+  juce = installJuceDouble({ functions: ["requestAddComponent", "componentAdded"] });
+  useAppStore.setState(initialAppState());
+  delete window.__lastTouchedParam;
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const canvasIds = (container: Element) => [...container.querySelectorAll(".react-flow__node")].map((n) => n.getAttribute("data-id"));
+const selectedIds = (container: Element) =>
+  [...container.querySelectorAll(".react-flow__node.selected")].map((n) => n.getAttribute("data-id"));
+
+// The graph library hands out the canvas instance a moment after mounting.
+const instanceReady = () => act(() => new Promise((resolve) => setTimeout(resolve, 5)));
+
+function showGraph(nodes: TestNode[], edges: object[] = [], activeSlotId: string | null = null) {
+  const rendered = render(<GraphApp activeSlotId={activeSlotId} />);
+  native(() => {
+    juce.loadState({ nodes });
+    juce.callWindowFunction("refreshEdges", JSON.stringify(edges));
+  });
+  juce.reset({ functions: ["requestAddComponent", "componentAdded"] });
+  return rendered;
+}
+
+// The canvas listens on the window; a press on the pane itself would reach the
+// graph library's pan handling, which needs a real browser.
+const rightClick = (target: EventTarget = document.body, init: MouseEventInit = {}) => {
+  const at = { bubbles: true, button: 2, clientX: 300, clientY: 200, ...init };
+  fire(target, new MouseEvent("mousedown", at));
+  fire(target, new MouseEvent("mouseup", at));
+};
+const menuItems = () => [...document.querySelectorAll(".canvas-menu-item")].map((i) => [i.textContent, i.classList.contains("disabled")]);
+const menuItem = (label: string) => [...document.querySelectorAll(".canvas-menu-item")].find((i) => i.textContent?.startsWith(label))!;
+
+describe("the canvas's slot", () => {
+  it("shows the active slot's nodes and nodes of no slot, and only edges between shown nodes", () => {
+    const nodes = [
+      node("macro-a", "macro", 0, 0, { data: { slotId: "slot-a" } }),
+      node("knob-b", "knob", 0, 0, { data: { slotId: "slot-b" } }),
+      node("knob-all", "knob", 0, 0),
+    ];
+    const { container } = showGraph(nodes, [edge("macro-a", "knob-b"), edge("macro-a", "knob-all")], "slot-a");
+    expect(canvasIds(container)).toEqual(["macro-a", "knob-all"]);
+  });
+
+  it("deletes a cleared slot's nodes through the native side", () => {
+    showGraph([node("macro-a", "macro", 0, 0, { data: { slotId: "slot-a" } }), node("knob-a", "knob", 0, 0, { data: { slotId: "slot-a" } })]);
+    native(() => juce.dispatch("slotClearRequest", { slotId: "slot-a" }));
+    native(() => juce.dispatch("slotClearRequest", { slotId: "slot-x" }));
+    expect(juce.names()).toEqual(["REQUEST_DELETE_ITEMS"]);
+    expect(juce.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "macro-a" }, { id: "knob-a" }] }]);
+  });
+});
+
+describe("a node the native side announces", () => {
+  it("joins the canvas on the grid, inside the comment that holds it, with its store record", () => {
+    useAppStore.setState({ slots: [{ id: "slot-a", name: "A", automation: "latch", automationBypassed: false, alwaysVisible: false }], activeSlotId: "slot-a" });
+    const { container } = showGraph([comment("comment-1", 0, 0, 800, 400)]);
+    native(() =>
+      juce.callWindowFunction("handleNodeAdded", JSON.stringify({ id: "macro-9", x: 415, y: 190, label: "It's", theme: "ocean", type: "macro", value: 0.3, color: "#ff0055" })),
+    );
+    expect(canvasIds(container)).toEqual(["comment-1", "macro-9"]);
+    expect(juce.calls.map((c) => [c.name, c.params])).toEqual([["componentAdded", [{ nodeId: "macro-9", type: "macro", x: 400, y: 0 }]]]);
+    expect(juce.events("NODE_PARENT_CHANGED_BATCH")).toEqual([{ nodes: [{ nodeId: "macro-9", parentComment: "comment-1", x: 400, y: 0 }] }]);
+    expect(useAppStore.getState().macros["macro-9"]).toEqual({ label: "It's", value: 0.3, theme: "ocean", isMapping: false, automationMode: "latch" });
+  });
+
+  it("that cannot be read is logged and leaves the canvas as it was", () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { container } = showGraph([node("macro-1", "macro", 0, 0)]);
+    native(() => juce.callWindowFunction("handleNodeAdded", "{not json"));
+    native(() => juce.callWindowFunction("handleNodeAdded", JSON.stringify({ id: "macro-2" })));
+    expect(canvasIds(container)).toEqual(["macro-1"]);
+    expect(error.mock.calls.map((c) => c[0])).toEqual(["[GraphApp] Failed to handle node added:", "[GraphApp] Failed to handle node added:"]);
+    expect(juce.calls).toEqual([]);
+  });
+
+  it("takes the native side's settled positions", () => {
+    const { container } = showGraph([node("macro-1", "macro", 0, 0)]);
+    native(() => juce.dispatch("nodesPositionUpdate", [{ id: "macro-1", x: 400, y: 200, parentId: null }]));
+    const wrapper = container.querySelector('.react-flow__node[data-id="macro-1"]') as HTMLElement;
+    expect(wrapper.style.transform).toBe("translate(400px,200px)");
+  });
+});
+
+describe("the selection", () => {
+  const graph = () => [
+    comment("comment-1", 0, 0, 800, 400),
+    node("macro-1", "macro", 0, 0, { parentId: "comment-1" }),
+    node("control-1", "control", 200, 0),
+    node("knob-1", "knob", 400, 0),
+    node("lfo-1", "lfoDrawer", 0, 600),
+  ];
+
+  it("of a table row is its nodes, in the store by kind, and flows with auto flow", () => {
+    useAppStore.setState({ globalSettings: { autoFlow: true } });
+    const { container } = showGraph(graph(), [edge("macro-1", "control-1"), edge("control-1", "knob-1"), edge("lfo-1", "knob-1")]);
+    native(() => useAppStore.getState().setModTableClickedRow({ macroId: "macro-1", controlId: "control-1", paramId: "knob-1" }));
+    const store = useAppStore.getState();
+    expect(selectedIds(container)).toEqual(["macro-1", "control-1", "knob-1"]);
+    expect(store.modTableClickedRow).toBeNull();
+    expect(store.selectedNodeIds).toEqual({ macroIds: ["macro-1"], controlIds: ["control-1"], knobIds: ["knob-1"] });
+    expect([...store.flowingEdgeIds].sort()).toEqual(["edge-control-1-knob-1", "edge-macro-1-control-1"]);
+
+    key({ key: "Escape" });
+    expect(selectedIds(container)).toEqual([]);
+    expect(useAppStore.getState().flowingEdgeIds.size).toBe(0);
+  });
+
+  it.each([
+    ["Shift+D with one node", [["knob-1"]], { key: "D", shiftKey: true }, []],
+    ["Shift+W with one comment among three nodes", ["comment-1", "knob-1", "control-1"], { key: "W", shiftKey: true }, []],
+    ["C with only a comment", ["comment-1"], { key: "c" }, []],
+    ["P with only a comment", ["comment-1"], { key: "p" }, []],
+    ["Ctrl+C with a comment", ["comment-1"], { key: "c", ctrlKey: true }, ["COPY_NODES"]],
+    ["Delete without a selection", [], { key: "Delete" }, []],
+    ["Backspace with a selection", ["knob-1"], { key: "Backspace" }, ["REQUEST_DELETE_ITEMS"]],
+    ["F without a selection", [], { key: "f" }, []],
+  ])("%s sends %j", (_name, selected, init, names) => {
+    const chosen = new Set(selected.flat());
+    showGraph(graph().map((n) => (chosen.has(n.id) ? { ...n, selected: true } : n)));
+    key(init);
+    expect(juce.names()).toEqual(names);
+  });
+
+  it("copies the members of selected comments and aligns only the comments", () => {
+    showGraph([comment("comment-2", 1000, 0, 300, 200, { selected: true }), ...graph().map((n) => ({ ...n, selected: true }))]);
+    key({ key: "c", ctrlKey: true });
+    key({ key: "A", shiftKey: true });
+    expect(juce.events("COPY_NODES")).toEqual([{ nodeIds: ["comment-2", "comment-1", "macro-1", "control-1", "knob-1", "lfo-1"] }]);
+    const [align] = juce.events("ALIGN_NODES") as { direction: string; nodes: { id: string }[] }[];
+    expect([align.direction, align.nodes.map((n) => n.id)]).toEqual(["left", ["comment-2", "comment-1"]]);
+  });
+});
+
+describe("keys and text fields", () => {
+  it("forwards Space outside text fields past the page's other listeners, and leaves typing alone", () => {
+    const { container } = render(<App />);
+    juce.reset();
+    const seen: string[] = [];
+    window.addEventListener("keydown", (e) => seen.push(e.key));
+    const space = key({ key: " ", code: "Space" });
+    expect(space.defaultPrevented).toBe(true);
+    expect(seen).toEqual([]);
+
+    const field = document.createElement("input");
+    container.appendChild(field);
+    fire(field, new FocusEvent("focusin", { bubbles: true }));
+    const typed = key({ key: " ", code: "Space" }, field);
+    key({ key: "g" }, field);
+    fire(field, new FocusEvent("focusout", { bubbles: true }));
+    expect(typed.defaultPrevented).toBe(false);
+    expect(juce.names()).toEqual(["FORWARD_KEY_TO_REAPER", "TEXT_INPUT_FOCUS", "TEXT_INPUT_BLUR"]);
+
+    key({ key: "g" });
+    key({ key: "g" });
+    expect(juce.events("SET_GLOBAL_SETTING")).toEqual([
+      { key: "smallGrid", value: true },
+      { key: "smallGrid", value: false },
+    ]);
+  });
+});
+
+describe("the context menu", () => {
+  it("offers the adds, the last touched parameter once there is one, and loading a patch", async () => {
+    window.__lastTouchedParam = "None";
+    showGraph([node("knob-1", "knob", 0, 0)]);
+    await instanceReady();
+    rightClick();
+    expect(juce.names()).toEqual(["GET_SELECTED_TRACKS"]);
+    expect(menuItems()).toEqual([
+      ["Add Macro", false],
+      ["Add Control", false],
+      ["Add LFO", false],
+      ["Last Touched", true],
+      ["Load Patch...", false],
+    ]);
+    click(menuItem("Last Touched"));
+    expect(document.querySelector(".canvas-menu")).not.toBeNull();
+
+    native(() => juce.dispatch("lastTouchedChanged", "Cutoff"));
+    click(menuItem("Add Cutoff"));
+    expect(document.querySelector(".canvas-menu")).toBeNull();
+    expect(juce.calls.map((c) => c.params)).toEqual([[{ type: "lastTouched", x: 300, y: 200 }]]);
+
+    rightClick();
+    click(menuItem("Load Patch..."));
+    const store = useAppStore.getState();
+    expect([store.showPatchBrowser, store.patchBrowserMode, store.patchBrowserOrigin]).toEqual([true, "load", { x: 300, y: 200 }]);
+  });
+
+  it("themes the selection, asks for the host's tracks while open, and closes on a press outside", () => {
+    vi.useFakeTimers();
+    showGraph([
+      comment("comment-1", 0, 0, 300, 200, { selected: true }),
+      node("knob-1", "knob", 0, 0, { selected: true }),
+      node("macro-1", "macro", 0, 0, { selected: true }),
+    ]);
+    rightClick();
+    expect(menuItems().map(([label]) => label)).toContain("Save Patch...");
+    fire(menuItem("Apply theme to selection"), new MouseEvent("mouseover", { bubbles: true }));
+    click([...document.querySelectorAll(".canvas-menu-themes .canvas-menu-item")].find((i) => i.textContent === "Ocean")!);
+    expect(juce.events("NODE_THEME_CHANGED")).toEqual([{ ids: ["knob-1", "macro-1"], theme: "ocean" }]);
+
+    rightClick();
+    native(() => vi.advanceTimersByTime(1100));
+    expect(juce.events("GET_SELECTED_TRACKS")).toHaveLength(4);
+    fire(document.body, new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+    expect(document.querySelector(".canvas-menu")).toBeNull();
+    native(() => vi.advanceTimersByTime(1000));
+    expect(juce.events("GET_SELECTED_TRACKS")).toHaveLength(4);
+  });
+
+  it("leaves the browser's menu to Shift, and opens nothing over a dialog or a text field", () => {
+    const { container } = render(<App />);
+    rightClick(document.body, { shiftKey: true });
+    const field = document.createElement("input");
+    container.appendChild(field);
+    rightClick(field);
+    click(container.querySelector(".settings-button"));
+    rightClick(document.querySelector(".modal-overlay")!);
+    expect(document.querySelector(".canvas-menu")).toBeNull();
+  });
+});
+
+describe("a comment box", () => {
+  const box = (data = {}) => showGraph([comment("comment-1", 0, 0, 400, 300, { data: { label: "Drums", ...data } })]);
+  const title = () => document.querySelector(".comment-title") as HTMLInputElement;
+  const type = (text: string) => {
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    native(() => {
+      setter.call(title(), text);
+      title().dispatchEvent(new Event("input", { bubbles: true }));
+    });
+  };
+
+  it("opens a new comment's title for typing and sends a changed title once", () => {
+    box({ label: "Comment" });
+    expect(title().readOnly).toBe(false);
+    expect(document.activeElement).toBe(title());
+    key({ key: "Enter" }, title());
+    expect(juce.events("COMMENT_LABEL_CHANGE")).toEqual([]);
+
+    fire(title(), new MouseEvent("dblclick", { bubbles: true }));
+    type("Bass");
+    key({ key: "Enter" }, title());
+    fire(title(), new FocusEvent("blur"));
+    expect(juce.events("COMMENT_LABEL_CHANGE")).toEqual([{ id: "comment-1", label: "Bass" }]);
+    expect([title().readOnly, title().value]).toEqual([true, "Bass"]);
+  });
+
+  it("restores the title on Escape", () => {
+    box();
+    expect(title().readOnly).toBe(true);
+    fire(document.querySelector(".comment-header")!, new MouseEvent("dblclick", { bubbles: true }));
+    type("Oops");
+    key({ key: "Escape" }, title());
+    fire(title(), new FocusEvent("blur"));
+    expect([title().value, juce.events("COMMENT_LABEL_CHANGE")]).toEqual(["Drums", []]);
+  });
+
+  it("asks the native side to collapse, expand and delete it", () => {
+    box();
+    expect(document.querySelector(".comment-body")).not.toBeNull();
+    click(document.querySelector('[title="Collapse"]'));
+    click(document.querySelector('[title="Delete"]'));
+    expect(juce.events("COMMENT_COLLAPSED_CHANGE")).toEqual([{ id: "comment-1", collapsed: true }]);
+    expect(juce.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "comment-1" }] }]);
+  });
+
+  it("shows only its header when collapsed", () => {
+    box({ collapsed: true });
+    expect(document.querySelector(".comment-body")).toBeNull();
+    expect(document.querySelector(".react-flow__resize-control")).toBeNull();
+    click(document.querySelector('[title="Expand"]'));
+    expect(juce.events("COMMENT_COLLAPSED_CHANGE")).toEqual([{ id: "comment-1", collapsed: false }]);
+  });
+});
+
+describe("the view", () => {
+  it("is set for the page without being reported", async () => {
+    const ref = createRef<GraphAppHandle>();
+    render(<GraphApp activeSlotId={null} ref={ref} />);
+    expect(ref.current!.getViewport()).toBeNull();
+    await instanceReady();
+    juce.reset();
+    native(() => ref.current!.setViewport({ x: 120, y: -40, zoom: 1.5 }));
+    expect(ref.current!.getViewport()).toEqual({ x: 120, y: -40, zoom: 1.5 });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(window.__viewportChangeBlocked).toBe(false);
+    expect(juce.events("VIEWPORT_CHANGED")).toEqual([]);
+  });
+});
