@@ -53,7 +53,7 @@ describe("the canvas and the bridge", () => {
 
   it("removes its window functions when the canvas goes", () => {
     const { unmount } = render(<App />);
-    const names = ["loadParsedState", "refreshEdges", "handleReaperParamChangeBatch", "setRangeMinMax", "clearCanvas"] as const;
+    const names = ["loadParsedState", "refreshEdges", "handleNodeAdded", "handleReaperParamChangeBatch", "setRangeMinMax", "clearCanvas"] as const;
     expect(names.map((n) => typeof window[n])).toEqual(names.map(() => "function"));
     unmount();
     expect(names.map((n) => typeof window[n])).toEqual(names.map(() => "undefined"));

@@ -237,6 +237,22 @@ describe("the graph canvas in Chromium", () => {
       { id: "edge-lfo-1-knob-1", source: "lfo-1", target: "knob-1" },
     ]);
     expect(await page.locator(".react-flow__connectionline").count()).toBe(0);
+
+    const line = (await page.locator('.react-flow__edge[data-id="edge-macro-1-control-1"] .react-flow__edge-path').boundingBox())!;
+    await page.mouse.click(line.x + line.width / 2, line.y + line.height / 2);
+    expect(await events("REQUEST_DELETE_ITEMS")).toHaveLength(2);
+    await page.keyboard.down("Alt");
+    await page.mouse.click(line.x + line.width / 2, line.y + line.height / 2);
+    await page.keyboard.up("Alt");
+    expect((await events("REQUEST_DELETE_ITEMS"))[2]).toEqual({ id: "edge-macro-1-control-1", source: "macro-1", target: "control-1" });
+  });
+
+  it("pans with a right-button drag, reporting the view once it rests, and opens no menu", async () => {
+    await openCanvas();
+    await drag(await client(900, 500), await client(1000, 450), "right");
+    expect(await events("VIEWPORT_CHANGED")).toEqual([{ x: 100, y: -50, zoom: 1 }]);
+    expect(await page.locator(".canvas-menu").count()).toBe(0);
+    expect(await nodeTransform("macro-1")).toBe("translate(200px, 200px)");
   });
 
   it("drops a dragged node on the grid led by the grab point, and into a comment", async () => {
