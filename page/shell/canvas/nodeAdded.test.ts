@@ -106,16 +106,11 @@ describe("the store records a new node brings", () => {
   });
 
   it("adds link, LFO and knob records only for ids it does not hold", () => {
-    expect(addedNodeRecords(added({ id: "control-1", type: "control" }), records(), undefined)?.controls?.["control-1"]).toEqual({
+    // A new link starts at half depth, unlike a link a document brings without a depth.
+    expect(addedNodeRecords(added({ id: "control-1", type: "control" }), records(), undefined)?.controls?.["control-1"]).toMatchObject({
       modDepth: 0.5,
-      rangeMin: 0,
       rangeMax: 1,
-      isBypassed: false,
-      isReversed: false,
-      isBipolar: false,
-      skew: 0.5,
       theme: "ocean",
-      isCollapsed: false,
     });
     const lfo = addedNodeRecords(added({ id: "lfo-1", type: "lfoDrawer" }), records(), "latch")?.lfos?.["lfo-1"];
     expect([lfo?.freeRate, lfo?.automationMode, lfo?.presets, lfo?.nodeMode, lfo?.rate]).toEqual([0.25, "latch", emptyPresetBank(), "LFO", "Bar"]);

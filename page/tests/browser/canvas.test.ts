@@ -1,37 +1,14 @@
-import type { BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
-import { launchChromium } from "./harness";
-import { servePage, type PageServer } from "./staticPage";
-import { juceDoubleScript, type JuceDouble } from "../support/juceDouble";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { pageSession } from "./staticPage";
 import { comment, edge, node } from "../support/canvasNodes";
 
 // The canvas of the built page in headless Chromium, with the bridge double
 // in place of the native side: real pointer gestures and keys, and the page
 // events they send.
 
-declare global {
-  interface Window {
-    __juceDouble: JuceDouble;
-  }
-}
-
-let server: PageServer;
-let context: BrowserContext;
+const session = pageSession();
 let page: Page;
-
-beforeAll(async () => {
-  server = await servePage(inject("pageDir"));
-  context = await launchChromium();
-});
-
-afterAll(async () => {
-  await context?.close();
-  await server?.close();
-});
-
-afterEach(async () => {
-  await page?.close();
-});
 
 const GRAPH = {
   nodes: [
@@ -50,10 +27,7 @@ const GRAPH = {
 const GRAPH_EDGES = [edge("macro-1", "control-1"), edge("control-1", "knob-1"), edge("lfo-1", "knob-1")];
 
 async function openCanvas(document: object = GRAPH, edges: object[] = GRAPH_EDGES): Promise<Page> {
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1300, height: 747 });
-  await page.addInitScript(juceDoubleScript({ functions: ["requestAddComponent", "componentAdded"] }));
-  await page.goto(server.address);
+  page = await session.open({ functions: ["requestAddComponent", "componentAdded"] });
   await page.locator(".react-flow__pane").waitFor();
   await page.evaluate(
     ([d, e]) => {
@@ -69,7 +43,7 @@ async function openCanvas(document: object = GRAPH, edges: object[] = GRAPH_EDGE
   return page;
 }
 
-const events = (id: string) => page.evaluate((eventId) => window.__juceDouble.events(eventId), id);
+const events = session.events;
 const calls = (name: string) =>
   page.evaluate((n) => window.__juceDouble.calls.filter((c) => c.name === n).map((c) => c.params), name);
 const selectedIds = () =>

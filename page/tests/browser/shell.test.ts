@@ -1,45 +1,22 @@
-import type { BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
-import { launchChromium } from "./harness";
-import { openWithDouble, servePage, type PageServer } from "./staticPage";
-import type { JuceDouble } from "../support/juceDouble";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { pageSession } from "./staticPage";
 import { FACTORY_THEMES } from "../../library/themes/factoryThemes";
 
 // The built page with the bridge double in place of the native side.
 
-declare global {
-  interface Window {
-    __juceDouble: JuceDouble;
-  }
-}
-
-let server: PageServer;
-let context: BrowserContext;
+const session = pageSession();
 let page: Page;
 let requests: string[];
 
-beforeAll(async () => {
-  server = await servePage(inject("pageDir"));
-  context = await launchChromium();
-});
-
-afterAll(async () => {
-  await context?.close();
-  await server?.close();
-});
-
-afterEach(async () => {
-  await page?.close();
-});
-
 async function openShell(): Promise<Page> {
   requests = [];
-  page = await openWithDouble(context, server.address, (tab) => tab.on("request", (request) => void requests.push(request.url())));
+  page = await session.open({ beforeLoad: (tab) => tab.on("request", (request) => void requests.push(request.url())) });
   return page;
 }
 
-const names = () => page.evaluate(() => window.__juceDouble.names());
-const events = (id: string) => page.evaluate((eventId) => window.__juceDouble.events(eventId), id);
+const names = session.names;
+const events = session.events;
 
 function sendThemes(list: unknown) {
   return page.evaluate((themes) => {
@@ -131,7 +108,7 @@ describe("the editor page in Chromium", () => {
       [DOCUMENT, EDGES] as const,
     );
     await page.locator('.react-flow__node[data-id="knob-1"]').waitFor();
-    await page.locator(".react-flow__edge").waitFor();
+    await page.locator(".react-flow__edge-path").waitFor({ state: "attached" });
     expect(await page.locator(".react-flow__node").count()).toBe(2);
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("cyberpunk");
     expect(await css("body", "backgroundColor")).toBe("rgb(8, 8, 8)");
@@ -152,7 +129,7 @@ describe("the editor page in Chromium", () => {
     expect(await css(".top-bar", "--panel-bg")).toBe(FACTORY_THEMES.find((t) => t.id === "forest")!.variables["--panel-bg"]);
     expect(await css('.react-flow__node[data-id="knob-1"]', "borderTopColor")).toBe("rgb(198, 25, 64)");
     expect(await page.locator(".theme-menu-label").textContent()).toBe("Forest");
-    await page.locator(".react-flow__edge").waitFor();
+    await page.locator(".react-flow__edge-path").waitFor({ state: "attached" });
 
     if (shots) await page.screenshot({ path: `${shots}/shell-forest.png` });
     await page.getByText("SETTINGS", { exact: true }).click();
