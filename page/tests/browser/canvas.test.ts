@@ -246,6 +246,25 @@ describe("the graph canvas in Chromium", () => {
     expect(await events("NODE_POSITION_CHANGED")).toHaveLength(1);
   });
 
+  it("drags a comment by its title bar and takes in the free node it lands over", async () => {
+    await openCanvas();
+    // Away from the pane's edge, where the view would follow the pointer.
+    await drag(await client(600, 60), await client(1000, 60));
+    expect(await events("NODE_POSITION_CHANGED")).toEqual([
+      {
+        leaderId: "comment-1",
+        leaderX: 400,
+        leaderY: 0,
+        gridDeltaX: 400,
+        gridDeltaY: 0,
+        nodes: ["comment-1"],
+        parentChanges: [{ nodeId: "knob-1", parentComment: "comment-1", x: 600, y: 200 }],
+      },
+    ]);
+    expect(await events("TEXT_INPUT_FOCUS")).toEqual([]);
+    expect(await nodeTransform("knob-1")).toBe("translate(1000px, 200px)");
+  });
+
   it("pushes members out of a comment shrunk below them", async () => {
     await openCanvas();
     await drag(await centre('.react-flow__node[data-id="comment-1"] .react-flow__resize-control.handle.bottom.right'), await client(620, 260));
