@@ -69,8 +69,9 @@ describe("the canvas's slot", () => {
 
 describe("a node the native side announces", () => {
   it("joins the canvas on the grid, inside the comment that holds it, with its store record", () => {
-    useAppStore.setState({ slots: [{ id: "slot-a", name: "A", automation: "latch", automationBypassed: false, alwaysVisible: false }], activeSlotId: "slot-a" });
-    const { container } = showGraph([comment("comment-1", 0, 0, 800, 400)]);
+    useAppStore.setState({ slots: [{ id: "slot-a", name: "A", automation: "latch", automationBypassed: false, alwaysVisible: false }] });
+    const hidden = comment("comment-0", 0, 0, 800, 400, { data: { slotId: "slot-b" } });
+    const { container } = showGraph([hidden, comment("comment-1", 0, 0, 800, 400)], [], "slot-a");
     native(() =>
       juce.callWindowFunction("handleNodeAdded", JSON.stringify({ id: "macro-9", x: 415, y: 190, label: "It's", theme: "ocean", type: "macro", value: 0.3, color: "#ff0055" })),
     );

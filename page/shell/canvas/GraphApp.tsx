@@ -166,8 +166,8 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       try {
         const added = parseAddedNode(text);
         const store = useAppStore.getState();
-        const plan = planNodeAdded(added, readNodes(), gridStep(store.globalSettings.smallGrid));
-        const automation = store.slots.find((slot) => slot.id === store.activeSlotId)?.automation;
+        const plan = planNodeAdded(added, readShown(), gridStep(store.globalSettings.smallGrid));
+        const automation = store.slots.find((slot) => slot.id === activeSlotIdRef.current)?.automation;
         const records = addedNodeRecords(added, store, automation);
         updateNodes((list) => withAddedNode(list, plan.node as Node));
         void callNative("componentAdded", plan.componentAdded);
@@ -181,7 +181,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       delete window.refreshEdges;
       delete window.handleNodeAdded;
     };
-  }, [readNodes, updateNodes, updateEdges]);
+  }, [readShown, updateNodes, updateEdges]);
 
   useEffect(() => {
     const onTracks = (event: Event) => receiveSelectedTracks((event as CustomEvent).detail);
@@ -278,7 +278,9 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   });
 
   const closeMenu = useCallback(() => setMenu(null), []);
-  const { lasso, panning } = useRightButton({
+  // Panning the graph library does on a pointer drag (the left button, with swapped buttons).
+  const [dragPanning, setDragPanning] = useState(false);
+  const { lasso, panning: rightPanning } = useRightButton({
     swapped,
     closeMenu,
     openMenu: (client) => setMenu({ client, canvas: toCanvas(client) ?? { x: 0, y: 0 } }),
@@ -363,7 +365,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   return (
     <CanvasContext.Provider value={actions}>
-      <div ref={wrapper} className={"graph-app" + (panning ? " panning" : "")}>
+      <div ref={wrapper} className={"graph-app" + (rightPanning || dragPanning ? " panning" : "")}>
         <HintBar anySelected={anySelected} nodeSelected={nodeSelected} lastTouched={lastTouched} />
         <div className="graph-canvas">
           <ReactFlow
@@ -377,7 +379,9 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
             onPaneClick={unselectAll}
             onNodeDragStart={moves.onNodeDragStart}
             onNodeDragStop={moves.onNodeDragStop}
+            onMoveStart={(event) => setDragPanning(event?.type === "mousedown" || event?.type === "touchstart")}
             onMoveEnd={(_event, viewport) => {
+              setDragPanning(false);
               if (!window.__viewportChangeBlocked) sendToJuce("VIEWPORT_CHANGED", { x: viewport.x, y: viewport.y, zoom: viewport.zoom });
             }}
             isValidConnection={interactions.isValidConnection}

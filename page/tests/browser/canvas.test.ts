@@ -223,7 +223,16 @@ describe("the graph canvas in Chromium", () => {
 
   it("pans with a right-button drag, reporting the view once it rests, and opens no menu", async () => {
     await openCanvas();
-    await drag(await client(900, 500), await client(1000, 450), "right");
+    const cursor = (name: string) =>
+      page.waitForFunction((c) => getComputedStyle(document.querySelector(".react-flow__pane")!).cursor === c, name, { timeout: 2000 });
+    await cursor("crosshair");
+    const from = await client(900, 500);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down({ button: "right" });
+    await page.mouse.move(from.x + 100, from.y - 50, { steps: 8 });
+    await cursor("grabbing");
+    await page.mouse.up({ button: "right" });
+    await cursor("crosshair");
     expect(await events("VIEWPORT_CHANGED")).toEqual([{ x: 100, y: -50, zoom: 1 }]);
     expect(await page.locator(".canvas-menu").count()).toBe(0);
     expect(await nodeTransform("macro-1")).toBe("translate(200px, 200px)");
