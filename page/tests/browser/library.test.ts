@@ -1,7 +1,6 @@
-import type { BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { launchChromium } from "./harness";
-import { openWithDouble, servePage, type PageServer } from "./staticPage";
+import type { Page } from "playwright-core";
+import { beforeEach, describe, expect, inject, it } from "vitest";
+import { pageSession } from "./staticPage";
 import { stubControl, type ServiceStubControl, type StubRequest } from "../support/serviceStub";
 import type { JuceDouble } from "../support/juceDouble";
 import type { useAppStore } from "../../shell/store/useAppStore";
@@ -19,27 +18,12 @@ declare global {
   }
 }
 
-let server: PageServer;
-let context: BrowserContext;
+const session = pageSession();
 let page: Page;
 const service: ServiceStubControl = stubControl(inject("serviceAddress"));
 const shots = process.env.FERRULO_SCREENSHOT_DIR;
 
-beforeAll(async () => {
-  server = await servePage(inject("pageDir"));
-  context = await launchChromium();
-});
-
-afterAll(async () => {
-  await context?.close();
-  await server?.close();
-});
-
 beforeEach(() => service.reset());
-
-afterEach(async () => {
-  await page?.close();
-});
 
 // A tiny PNG (1 × 1, cyan), as the canvas captures them.
 const PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -85,7 +69,7 @@ const DOCUMENT = {
 
 /** The page, with the double answering the patch events as the native side does. */
 async function openPage(): Promise<Page> {
-  page = await openWithDouble(context, server.address);
+  page = await session.open();
   await page.evaluate(
     ([library, settings]) => {
       const double = window.__juceDouble;
