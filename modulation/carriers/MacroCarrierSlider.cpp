@@ -5,7 +5,6 @@
 
 #include "modulation/timerside/TimerSideModulation.h"
 
-#include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/carriers/AutomationModeRule.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
@@ -21,13 +20,14 @@ constexpr double changeThreshold = 0.001;
 constexpr double noModulation = -1.0;
 constexpr int valueSlider = 0;
 
-// Writes the value slider on the track the node knows for its carrier;
-// nothing while that track does not exist.
+// Writes the value slider where the node knows its carrier; nothing while
+// the track or effect there is not the carrier's (indices shifted since the
+// last scan), like every other destination write.
 void writeMacroSlider(const ModulationNode& node, double value)
 {
     if (!ReaperApi::bound(ReaperApi::TrackFX_SetParamNormalized, ReaperApi::TrackFX_EndParamEdit))
         return;
-    MediaTrack* track = destinationTrack(node.destination.trackIndex);
+    MediaTrack* track = node.destination.trackOfStoredFx();
     if (track == nullptr)
         return;
     const int fx = node.destination.fxIndex;

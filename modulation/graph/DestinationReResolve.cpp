@@ -1,6 +1,7 @@
-// Knobs follow their track and effect by GUID after a project scan: tracks,
-// items and effects may have moved, so the indices the knob's node works
-// with are found again.
+// After a project scan every node finds its track and effect again by GUID:
+// tracks, items and effects may have moved (a knob's destination, a macro's,
+// LFO's or envelope's carrier on its slot track), so the indices the node
+// works with are found again.
 
 #include "plugin/host/GuidText.h"
 #include "plugin/host/ProjectScan.h"
@@ -101,8 +102,8 @@ void readIndicesBack(ModulationDestination& d, const juce::ValueTree& tree)
         d.sendIndex = intProperty(tree, IDs::Sendidx);
 }
 
-// False when the knob's track or effect is gone.
-bool reResolveKnob(ModulationNodeBinding& binding, const TrackIndexByGuid& tracks,
+// False when the node's track or effect is gone.
+bool reResolveNode(ModulationNodeBinding& binding, const TrackIndexByGuid& tracks,
                    const ProjectScan& scan)
 {
     auto& d = binding.node->destination;
@@ -132,9 +133,25 @@ void reResolveDestinations(ParamLinkManager& manager, const std::vector<ProjectT
     const auto tracks = indexTracksByGuid();
     std::vector<juce::ValueTree> gone;
     for (auto* binding : manager.bindings)
-        if (binding->node != nullptr && binding->node->type == ModulationNodeType::destination &&
-            !reResolveKnob(*binding, tracks, scan))
-            gone.push_back(binding->tree);
+    {
+        if (binding->node == nullptr)
+            continue;
+        const auto& d = binding->node->destination;
+        const int trackBefore = d.trackIndex;
+        const int fxBefore = d.fxIndex;
+        if (!reResolveNode(*binding, tracks, scan))
+        {
+            // Only knobs go; a carrier that is gone is the stale purge's.
+            if (binding->node->type == ModulationNodeType::destination)
+                gone.push_back(binding->tree);
+            continue;
+        }
+        // A macro whose carrier moved had its slider writes skipped until
+        // now: its tree value counts as not yet handed to the slider.
+        if (binding->node->type == ModulationNodeType::macro &&
+            (d.trackIndex != trackBefore || d.fxIndex != fxBefore))
+            binding->lastTreeValue = ModulationNode::notYet;
+    }
     // Each removal reaches the tree listener, which asks for a rebuild.
     for (const auto& tree : gone)
         manager.paramsTree.removeChild(tree, nullptr);

@@ -142,6 +142,15 @@ bool ModulationDestination::writeNormalized(double v) noexcept
     }
 }
 
+MediaTrack* ModulationDestination::trackOfStoredFx() const noexcept
+{
+    MediaTrack* track = destinationTrack(trackIndex);
+    if (track == nullptr || !isStored(trackKey, trackGuidOf(track)) ||
+        !isStored(fxKey, trackFxGuidOf(track, fxIndex)))
+        return nullptr;
+    return track;
+}
+
 void ModulationDestination::writeParameter(MediaTrack* track, double v) noexcept
 {
     if (itemIndex < 0)

@@ -71,6 +71,11 @@ struct ModulationDestination
     // for a parameter). True when a volume or pan was written.
     bool writeNormalized(double v) noexcept;
 
+    // The track behind trackIndex when it and the track FX behind fxIndex
+    // are the stored ones; null otherwise. For the callers that reach a
+    // track FX's parameters themselves (a macro's carrier slider).
+    MediaTrack* trackOfStoredFx() const noexcept;
+
 private:
     double readParameter(MediaTrack* track, double whenMoved) const noexcept;
     void writeParameter(MediaTrack* track, double v) noexcept;

@@ -12,10 +12,13 @@ namespace timer_side_update
 // first, with a console line each; the effect is left alone.
 void purgeStaleCarriers(ParamLinkManager& manager, juce::OwnedArray<ParamLinkJSFX>& carriers);
 
-// After a project scan: finds each knob's track again by its GUID and its
-// effect by the effect's GUID, and rewrites "Track", "FX", "Item" and "Take"
-// and the node's indices. A knob whose track or effect is gone is removed
-// from "Params" without undo. The nodes are inactive meanwhile.
+// After a project scan: finds each node's track again by its GUID and its
+// effect (a knob's destination, the carrier of a macro, LFO or envelope) by
+// the effect's GUID, and rewrites "Track", "FX", "Item" and "Take" and the
+// node's indices, without undo. A knob whose track or effect is gone is
+// removed from "Params" without undo; other nodes keep their indices. The
+// tree value of a macro whose carrier moved counts as not yet handed to its
+// slider. The nodes are inactive meanwhile.
 void reResolveDestinations(ParamLinkManager& manager,
                            const std::vector<ProjectTrackInfo>& projectScan);
 

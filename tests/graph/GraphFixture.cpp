@@ -2,6 +2,7 @@
 
 #include "plugin/host/GuidText.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/realtime/GraphPassEvaluation.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
 
@@ -115,6 +116,14 @@ bool GraphFixture::rebuild()
     const auto scan = readProjectScan(sim.currentProject());
     graph.rebuild(engine, carriers, modulatorNodes, scan);
     return !graph.needsRebuild;
+}
+
+void GraphFixture::audioPass()
+{
+    const ModulationEngine::AudioPass enginePass(engine);
+    const ParamLinkManager::AudioGraphPass pass(graph);
+    ASSERT_TRUE(pass.entered());
+    evaluateGraph(graph);
 }
 
 ModulationNode* GraphFixture::nodeOf(const juce::ValueTree& tree) const

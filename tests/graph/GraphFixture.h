@@ -34,6 +34,8 @@ protected:
 
     // Rebuilds over a fresh scan; true when the rebuild ran.
     bool rebuild();
+    // One graph pass, as the audio thread runs it.
+    void audioPass();
 
     // The node and binding of a tree, or null.
     ModulationNode* nodeOf(const juce::ValueTree& tree) const;

@@ -1,6 +1,5 @@
 #include "TimerModulationFixture.h"
 
-#include "modulation/realtime/GraphPassEvaluation.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "plugin/host/ReaperApi.h"
 
@@ -20,14 +19,6 @@ void TimerModulation::tick()
     for (const auto& update : graph.envStageUpdates)
         if (auto* modulator = modulatorWithId(update.nodeId))
             modulator->setEnvelopeStage(update.stage, update.value);
-}
-
-void TimerModulation::audioPass()
-{
-    const ModulationEngine::AudioPass enginePass(engine);
-    const ParamLinkManager::AudioGraphPass pass(graph);
-    ASSERT_TRUE(pass.entered());
-    evaluateGraph(graph);
 }
 
 std::vector<ValuePush> TimerModulation::pushesFor(const juce::ValueTree& node) const

@@ -3,8 +3,7 @@
 // The timer side's modulation pass over a graph built by the real rebuild in
 // the simulated project: ticks as the timer-side update runs them (queues
 // emptied, the pass, the tree writes applied, the envelope stages handed to
-// the running envelopes, with a rebuild first when one is due), and graph
-// passes as the audio thread runs them.
+// the running envelopes, with a rebuild first when one is due).
 
 #include "GraphFixture.h"
 
@@ -15,7 +14,6 @@ class TimerModulation : public GraphFixture
 {
 protected:
     void tick();
-    void audioPass();
 
     // What this tick queued for one node.
     std::vector<ValuePush> pushesFor(const juce::ValueTree& node) const;

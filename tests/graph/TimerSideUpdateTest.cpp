@@ -5,6 +5,7 @@
 #include "GraphFixture.h"
 
 #include "plugin/host/GuidText.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
@@ -82,6 +83,103 @@ TEST_F(TimerSideUpdate, AfterAScanKnobsFollowTheirTrackAndEffectByGuidOrGoWithou
     EXPECT_FALSE(filter.getParent().isValid());
     EXPECT_TRUE(volume.getParent().isValid());
 }
+
+// Macros A, B and C have their carriers on the slot track, and B drives a
+// knob. Something shifts the carriers' indices: A's carrier goes (B's and C's
+// move up one), or a track with effects of its own comes in above the slot
+// track. Until the next scan B's node knows the old indices; no write of B's
+// may then land in another effect, and after the scan B is found again, its
+// carrier takes the value the page gave it meanwhile, and it drives the knob.
+struct CarrierShift
+{
+    const char* what;
+    bool removeFirstMacro;
+    bool insertTrackAbove;
+};
+
+void PrintTo(const CarrierShift& shift, std::ostream* out)
+{
+    *out << shift.what;
+}
+
+class MacroCarriersAfterAScan : public TimerSideUpdate,
+                                public ::testing::WithParamInterface<CarrierShift>
+{
+protected:
+    int carrierFx(const juce::ValueTree& macro) const
+    {
+        return findCarrier(carriers, idOf(macro))->resolve().fxIndex;
+    }
+    static double slider(MediaTrack* track, int fx)
+    {
+        return ReaperApi::TrackFX_GetParamNormalized(track, fx, 0);
+    }
+    double knobParameter() const { return ReaperApi::TrackFX_GetParamNormalized(synthTrack, 0, 1); }
+};
+
+TEST_P(MacroCarriersAfterAScan, AMacroIsFoundAgainAndNeverWritesAnotherEffect)
+{
+    const auto& shift = GetParam();
+    auto first = addMacro(1, 0.2);
+    auto driver = addMacro(2, 0.5);
+    auto last = addMacro(3, 0.3);
+    const auto knob = addKnob(1, 0, 1, 0.4);
+    addEntry(driver, knob, 0.5);
+    update();
+    ASSERT_EQ(carrierFx(driver), 1);
+    audioPass();
+    ASSERT_NEAR(knobParameter(), 0.65, 1e-6);
+
+    MediaTrack* inserted = nullptr;
+    if (shift.removeFirstMacro)
+        removeNode(first);
+    if (shift.insertTrackAbove)
+    {
+        ReaperApi::InsertTrackAtIndex(1, false);
+        inserted = ReaperApi::GetTrack(nullptr, 1);
+        for (int i = 0; i < 3; ++i)
+            ReaperApi::TrackFX_AddByName(inserted, "VST3: SimGain", false, -1);
+        ReaperApi::TrackFX_SetParamNormalized(inserted, 1, 0, 0.125);
+    }
+    // The page moves B before the next scan.
+    driver.setProperty(IDs::Value, 0.9, nullptr);
+    update();
+    audioPass();
+    update();
+    EXPECT_NEAR(slider(slotTrack, carrierFx(last)), 0.3, 1e-6) << "C's carrier keeps C's value";
+    if (inserted != nullptr)
+    {
+        EXPECT_NEAR(slider(inserted, 1), 0.125, 1e-6) << "the effect above keeps its value";
+    }
+
+    graph.reResolve = true; // what every project scan asks for
+    update();
+    const int slotIndex = shift.insertTrackAbove ? 2 : 1;
+    EXPECT_EQ(nodeOf(driver)->destination.trackIndex.get(), slotIndex);
+    EXPECT_EQ(nodeOf(driver)->destination.fxIndex.get(), carrierFx(driver));
+    EXPECT_EQ((int)driver[IDs::Track], slotIndex);
+    EXPECT_EQ((int)driver[IDs::FX], carrierFx(driver));
+    EXPECT_TRUE(driver.getParent().isValid());
+    EXPECT_NEAR(slider(slotTrack, carrierFx(driver)), 0.9, 1e-6);
+    audioPass();
+    EXPECT_NEAR(knobParameter(), 0.4 + 0.9 * 0.5, 1e-6);
+
+    // An edit made after the scan reaches B's carrier alone.
+    driver.setProperty(IDs::Value, 1.0, nullptr);
+    update();
+    audioPass();
+    EXPECT_NEAR(knobParameter(), 0.9, 1e-6);
+    EXPECT_NEAR(slider(slotTrack, carrierFx(last)), 0.3, 1e-6);
+    EXPECT_DOUBLE_EQ((double)last[IDs::Value], 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, MacroCarriersAfterAScan,
+                         ::testing::Values(CarrierShift{"the first macro is deleted", true, false},
+                                           CarrierShift{"a track comes in above the slot track",
+                                                        false, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.removeFirstMacro ? "Removal" : "Track");
+                         });
 
 TEST_F(TimerSideUpdate, AKnobOnATakeEffectFollowsTheItemToAnotherTrack)
 {
