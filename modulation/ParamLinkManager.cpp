@@ -39,6 +39,10 @@ void ParamLinkManager::pushLfoPropUpdate(const juce::String& nodeId, const juce:
 
 void ParamLinkManager::clearGraph()
 {
+    // The property links belong to the replaced tree: released later, they
+    // would take their offsets out of the restored modulators and trees.
+    // The audio pass never reads them.
+    propertyLinks.clear();
     if (tryBeginGraphChange())
     {
         clearGraphNow();

@@ -69,9 +69,10 @@ public:
     void pushValueUpdate(const juce::String& id, double value, double modulated);
     void pushLfoPropUpdate(const juce::String& nodeId, const juce::String& prop, double value);
 
-    // Empties nodes and bindings (a state restore replaced the tree). While
-    // an audio pass runs, the nodes are switched off and lose their states
-    // at once, and the next rebuild empties the lists first.
+    // Empties nodes, bindings and property links (a state restore replaced
+    // the tree, so nothing of the old links is released into the new one).
+    // While an audio pass runs, the nodes are switched off and lose their
+    // states at once, and the next rebuild empties their lists first.
     void clearGraph();
 
     // Drops every node's and property link's pointer to a ModulatorState.
