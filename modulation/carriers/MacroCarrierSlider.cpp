@@ -64,6 +64,15 @@ double sliderValue(const ModulationNode& node)
     const double now = node.read();
     return now >= 0.0 ? now : node.externalValue.get();
 }
+
+// The audio pass reports every move of the slider, this pass's own writes
+// too. A reported value that is the one last handed to the slider is such an
+// echo, not a change from outside: taking it would undo a tree edit made
+// since (the last value of a page gesture, arriving with its end).
+bool isNews(const ModulationNodeBinding& binding, double sliderValue)
+{
+    return std::abs(sliderValue - binding.lastTreeValue) > changeThreshold;
+}
 } // namespace
 
 void TimerSideModulation::followMacroCarrier(ModulationNode& node, ModulationNodeBinding& binding)
@@ -118,8 +127,11 @@ void TimerSideModulation::readRule(ModulationNode& node, ModulationNodeBinding& 
         node.externalValueSet.clear();
     else if (node.externalValueSet.take())
     {
-        takeMacroValue(binding, sliderValue(node));
-        return;
+        if (const double value = sliderValue(node); isNews(binding, value))
+        {
+            takeMacroValue(binding, value);
+            return;
+        }
     }
     if (!treeValueMoved(binding))
         return;
@@ -138,7 +150,8 @@ void TimerSideModulation::touchRule(ModulationNode& node, ModulationNodeBinding&
     }
     else if (node.externalValueSet.take())
     {
-        takeMacroValue(binding, sliderValue(node));
+        if (const double value = sliderValue(node); isNews(binding, value))
+            takeMacroValue(binding, value);
     }
 }
 
@@ -155,6 +168,7 @@ void TimerSideModulation::latchRule(ModulationNode& node, ModulationNodeBinding&
     }
     else if (node.externalValueSet.take())
     {
-        takeMacroValue(binding, node.externalValue);
+        if (const double value = node.externalValue; isNews(binding, value))
+            takeMacroValue(binding, value);
     }
 }

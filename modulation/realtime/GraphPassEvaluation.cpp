@@ -62,12 +62,19 @@ void reportCarrierInputs(ModulationNode& node, MediaTrack* track) noexcept
 }
 
 // A macro that nothing modulates: its carrier's value slider is its value.
+// A move of the slider from outside (REAPER's automation, the user in
+// REAPER), learned or not, is reported to the timer side, which lets the
+// tree and the page follow as the track's automation mode says. A carrier
+// that is not where the node expects it reports nothing.
 void evaluateUnlinkedMacro(ModulationNode& node) noexcept
 {
-    const double current = node.read();
+    const double slider = node.destination.readNormalized(carrierMoved);
+    const double current = slider == carrierMoved ? node.lastWritten.get() : slider;
     node.pendingBaseSet.clear();
     if (current < 0.0)
         return; // the slider is out of reach and has never been written
+    if (slider >= 0.0)
+        reportOutsideBase(node, slider);
     if (current != node.lastWritten)
     {
         node.write(current);

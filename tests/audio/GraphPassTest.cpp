@@ -293,6 +293,7 @@ TEST_F(GraphPass, ALearnedMacroReportsItsCarriersMidiInputAndSliderMoves)
     setParam(0, 3, 0.2);
     evaluate();
     EXPECT_FALSE(node(macro).midiValueSet.isRaised()) << "only a learned macro reads its input";
+    EXPECT_TRUE(node(macro).externalValueSet.take()) << "every unlinked macro reports its slider";
 
     node(macro).midiLearned = true;
     evaluate();

@@ -222,3 +222,70 @@ TEST_F(MacroAutomation, AMacroWithoutCarrierIsLeftAlone)
     EXPECT_TRUE(pushesFor(macro).empty());
     EXPECT_NEAR(macroSlider(macro), start, 1e-6);
 }
+
+// A macro that is neither linked nor learned: when REAPER's automation (or
+// the user in REAPER) moves its slider, the audio pass reports it, and in
+// every mode in which the slider wins the tree and the page follow.
+TEST_F(MacroAutomation, AutomationOfAnUnlearnedMacroReachesTheTreeThroughTheAudioPass)
+{
+    for (const int mode : {0, 1, 2, 4, 5})
+    {
+        SCOPED_TRACE("mode " + juce::String(mode));
+        auto macro = builtMacro();
+        setMode(mode);
+        sim.setPlayState(1);
+        audioPass();
+        tick();
+        ASSERT_DOUBLE_EQ((double)macro[IDs::Value], start);
+
+        moveMacroSlider(macro, fromReaper);
+        audioPass();
+        tick();
+
+        EXPECT_DOUBLE_EQ((double)macro[IDs::Value], fromReaper);
+        ASSERT_EQ(pushesFor(macro).size(), 1u);
+        EXPECT_DOUBLE_EQ(pushesFor(macro)[0].value, fromReaper);
+        EXPECT_NEAR(macroSlider(macro), fromReaper, 1e-6);
+
+        removeNode(macro);
+        ASSERT_TRUE(rebuild());
+    }
+}
+
+// The page drags the macro: each tick writes the drag's value to the slider,
+// and the audio pass sees the slider move by it. The drag's last value and
+// its end arrive between two ticks; that value stays the macro's, and is not
+// taken back from what the slider held since the tick before.
+TEST_F(MacroAutomation, TheValueAGestureEndsWithStays)
+{
+    for (const int mode : {1, 2, 4})
+    {
+        SCOPED_TRACE("mode " + juce::String(mode));
+        auto macro = builtMacro();
+        setMode(mode);
+        sim.setPlayState(0);
+        carrierOf(macro).touched = true;
+        for (const double value : {0.3, 0.4, 0.5})
+        {
+            macro.setProperty(IDs::Value, value, nullptr);
+            tick();
+            audioPass();
+        }
+        ASSERT_NEAR(macroSlider(macro), 0.5, 1e-6);
+
+        macro.setProperty(IDs::Value, 0.6, nullptr);
+        carrierOf(macro).touched = false;
+        tick();
+        audioPass();
+        tick();
+
+        EXPECT_DOUBLE_EQ((double)macro[IDs::Value], 0.6);
+        if (mode == 1)
+        {
+            EXPECT_NEAR(macroSlider(macro), 0.6, 1e-6);
+        }
+
+        removeNode(macro);
+        ASSERT_TRUE(rebuild());
+    }
+}
