@@ -15,16 +15,24 @@ int intOf(const juce::ValueTree& root, const juce::Identifier& property)
 }
 } // namespace
 
-std::optional<juce::Point<int>> storedEditorSize(const juce::ValueTree& root)
+std::optional<juce::Point<int>> storedWindowSize(const juce::ValueTree& root)
 {
     const int width = intOf(root, widthId);
     const int height = intOf(root, heightId);
     if (width <= 0 || height <= 0)
         return std::nullopt;
+    return juce::Point<int>{width, height};
+}
+
+std::optional<juce::Point<int>> storedEditorSize(const juce::ValueTree& root)
+{
+    const auto window = storedWindowSize(root);
+    if (!window)
+        return std::nullopt;
     // "Height" holds the frame too: restoring it unchanged would grow the
     // editor by the frame at every reopening.
-    return juce::Point<int>{juce::jlimit(minimumWidth, maximumWidth, width),
-                            juce::jlimit(minimumHeight, maximumHeight, height - frameHeight)};
+    return juce::Point<int>{juce::jlimit(minimumWidth, maximumWidth, window->x),
+                            juce::jlimit(minimumHeight, maximumHeight, window->y - frameHeight)};
 }
 
 juce::Point<int> windowSizeFor(juce::Point<int> editorSize)

@@ -22,6 +22,10 @@ inline constexpr int maximumHeight = 3000;
 // positive.
 std::optional<juce::Point<int>> storedEditorSize(const juce::ValueTree& root);
 
+// REAPER's floating window's size as stored: "Width" by "Height"; nothing
+// when either is missing or not positive.
+std::optional<juce::Point<int>> storedWindowSize(const juce::ValueTree& root);
+
 // The floating window's size for an editor size: the frame added.
 juce::Point<int> windowSizeFor(juce::Point<int> editorSize);
 

@@ -2,6 +2,8 @@
 
 #include "extension/instance/Extension.h"
 #include "plugin/editor/EditorSize.h"
+#include "plugin/editor/FloatingWindow.h"
+#include "plugin/host/ProjectScan.h"
 #include "plugin/processor/PluginProcessor.h"
 
 AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor(
@@ -63,10 +65,14 @@ juce::AudioProcessorEditor* createPluginEditor(AudioPluginAudioProcessor& proces
     panel.startTimer(MainPanel::timerIntervalMs);
     editor->addAndMakeVisible(panel);
 
-    const auto stored = editor_size::storedEditorSize(extension.rootTree);
-    if (!stored)
+    const auto window = editor_size::storedWindowSize(extension.rootTree);
+    if (!window)
         return editor;
     editor->limitSize();
     extension.restoreEditorSizePending = true;
+    // REAPER's floating window of the plug-in (the first in the project
+    // scan) takes the stored size; the editor follows at its first resize.
+    floating_window::resize(floating_window::Functions::fromReaperApi(),
+                            findHostTrack(extension.projectScan), *window);
     return editor;
 }

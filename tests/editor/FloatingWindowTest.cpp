@@ -1,12 +1,15 @@
 #include "plugin/editor/FloatingWindow.h"
 #include "platform/reaper/SimulatedReaper.h"
+#include "platform/vst3host/HostContext.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "window/TopLevelWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -206,4 +209,28 @@ TEST(FloatingWindow, TheFunctionsComeFromTheBoundReaperTable)
     floating_window::resize(functions, floating_window::findHostFx(project.scan()), stored);
 
     EXPECT_EQ(project.windowSize(track, fx), stored);
+}
+
+// A plug-in instance bound to REAPER opens its editor in REAPER's floating
+// window of its FX; that window takes the size the state tree keeps.
+TEST(FloatingWindow, OpeningTheEditorGivesThePlugInsFloatingWindowTheStoredSize)
+{
+    Project project;
+    auto* track = project.reaper.addTrack("Host");
+    project.addFx(track, "VST3: SimGain", true);
+    const int fx = project.addFx(track, "VST3: Ferrulo (Quorvel)", true);
+    const int hostedId = project.lastHostedId;
+    const vst3host::ReaperServices services{
+        [&](const char* name) { return project.reaper.getReaperApi(name); },
+        [&](vst3host::uint32 what) { return project.reaper.hostedFxParent(hostedId, what); }};
+    vst3host::HostContext context(&services);
+    AudioPluginAudioProcessor processor;
+    processor.setIHostApplication(&context);
+    ASSERT_EQ(project.windowSize(track, fx), untouched);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+
+    EXPECT_EQ(project.windowSize(track, fx), stored) << "the new instance's 1300 x 800";
+    EXPECT_EQ(project.windowSize(track, 0), untouched);
+    processor.editorBeingDeleted(editor.get());
 }
