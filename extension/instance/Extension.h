@@ -2,6 +2,7 @@
 
 #include "extension/settings/ApplicationSettings.h"
 #include "extension/instance/InstanceIdentity.h"
+#include "extension/instance/SingleInstance.h"
 #include "extension/capture/ParameterCapture.h"
 #include "plugin/host/ProjectScan.h"
 #include "library/themes/ThemeEditor.h"
@@ -74,10 +75,18 @@ public:
 
     // Timer-tick steps. After a change of the project's state-change count or
     // track count: rescan, order the slot tracks, keep one instance of the
-    // plug-in (never deleting this one), name the slot tracks, route MIDI.
+    // plug-in (the first in track order), name the slot tracks, route MIDI.
+    // An FX of the plug-in that has to go and may be this instance's own is
+    // not deleted during the tick: removalPending is raised, the step ends
+    // there, and the FX is deleted on a later turn of the message loop.
     // On every tick: delete every effect but the maker's from the slot tracks.
     void handleProjectChange();
     void removeForeignFxFromSlotTracks();
+
+    // This instance may be removed by the one-instance rule once the tick
+    // that found it so is over; its ticks do nothing meanwhile. Lowered
+    // again when it outlives the removal.
+    bool removalPending = false;
 
     juce::UndoManager undoManager;
     bool restoreEditorSizePending = false;
@@ -141,6 +150,9 @@ private:
     void setRootDefaults();
     // This instance's identity first, then those of the project's others.
     std::vector<InstanceIdentity*> instancesOfProject();
+    // Raises removalPending and deletes `condemned` on a later turn of the
+    // message loop, outside any tick.
+    void removeAfterTick(std::vector<InstanceFx> condemned);
     void sendGoodbye();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(Extension)

@@ -12,7 +12,10 @@
 #include "plugin/processor/ProcessorRegistry.h"
 #include "plugin/host/ReaperApi.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -49,12 +52,38 @@ void Extension::handleProjectChange()
     // destroys that instance and its identity.
     const auto identities = instancesOfProject();
     recogniseInstances(projectScan, identities);
-    keepOneInstance(projectScan, possibleOwnFx(projectScan, instanceIdentity, identities));
+    auto condemned =
+        keepOneInstance(projectScan, possibleOwnFx(projectScan, instanceIdentity, identities));
+    if (!condemned.empty())
+    {
+        // This instance may be among them: it goes after its tick.
+        removeAfterTick(std::move(condemned));
+        return;
+    }
 
     if (holdsInstanceFx(projectScan))
         renameSlotTracks(slot_tree::slotsOf(rootTree));
     if (tracks != 0)
         ensureMidiRouting();
+}
+
+void Extension::removeAfterTick(std::vector<InstanceFx> condemned)
+{
+    removalPending = true;
+    const juce::WeakReference<Extension> self(this);
+    const bool posted = juce::MessageManager::callAsync(
+        [self, condemned = std::move(condemned)]
+        {
+            // Gone meanwhile: whoever ticks next applies the rule afresh.
+            if (self.get() == nullptr)
+                return;
+            removeInstanceFx(condemned);
+            // Still here: the FX that went were other instances'.
+            if (auto* extension = self.get())
+                extension->removalPending = false;
+        });
+    if (!posted)
+        removalPending = false; // the next project change tries again
 }
 
 void Extension::removeForeignFxFromSlotTracks()

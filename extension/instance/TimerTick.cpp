@@ -87,6 +87,7 @@ void learnMidi(Extension& extension)
 
 // 6. After a change of the project's change count or track count: rescan,
 // slot-track order, one instance per project, slot-track names, MIDI routing.
+// When this instance has to go, or may, the tick ends after this step.
 void followProjectChanges(Extension& extension)
 {
     extension.handleProjectChange();
@@ -244,6 +245,8 @@ void flushToPage(Extension& extension)
 
 void Extension::timerTick()
 {
+    if (removalPending)
+        return; // this instance may be going: it does no more work
     pingWhenDue(*this);
     if (!ownsCurrentProject(*this))
         return;
@@ -251,6 +254,8 @@ void Extension::timerTick()
     purgeStaleCarriers(*this);
     learnMidi(*this);
     followProjectChanges(*this);
+    if (removalPending)
+        return;
     reloadStateWhenRestored(*this);
     captureLastTouched(*this);
     publishPositions(*this);

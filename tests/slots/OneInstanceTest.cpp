@@ -1,9 +1,11 @@
 // One instance per project and the slot tracks' effects, through REAPER's
 // timer, with real processors of the plug-in bound to the simulated REAPER,
 // each told by its host which track hosts it. Deleting an instance's FX
-// unloads that processor at once, as REAPER does; the instance that runs the
-// tick must survive it, whichever comes first in address order and in track
-// order.
+// unloads that processor at once, as REAPER does. The instance that comes
+// first in track order stays, whichever instance REAPER's timer ticks (the
+// first by address); a ticking instance that has to go never deletes its own
+// FX during its tick: it stops working and goes on the next turn of the
+// message loop.
 
 #include "SimulatedProject.h"
 
@@ -86,6 +88,10 @@ protected:
         running = nullptr;
     }
 
+    // The next turns of the message loop, where what waits for the end of a
+    // tick is done.
+    void afterTick() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
+
     bool loaded(int hostedId) const
     {
         const auto found = instances.find(hostedId);
@@ -106,11 +112,11 @@ protected:
     AudioPluginAudioProcessor* running = nullptr;
 };
 
-TEST_F(OneInstance, TheRunningInstanceStaysOnEitherTrack)
+TEST_F(OneInstance, TheInstanceOnTheEarlierTrackStaysWhicheverTicks)
 {
-    for (const bool runningComesFirst : {true, false})
+    for (const bool tickingComesFirst : {true, false})
     {
-        SCOPED_TRACE(runningComesFirst);
+        SCOPED_TRACE(tickingComesFirst);
         instances.clear();
         while (trackCount() > 0)
             ReaperApi::DeleteTrack(track(0));
@@ -118,41 +124,61 @@ TEST_F(OneInstance, TheRunningInstanceStaysOnEitherTrack)
         MediaTrack* one = reaper.addTrack("One");
         reaper.addTrack("Two");
         MediaTrack* three = reaper.addTrack("Three");
-        MediaTrack* runningTrack = runningComesFirst ? one : three;
-        MediaTrack* otherTrack = runningComesFirst ? three : one;
+        MediaTrack* tickingTrack = tickingComesFirst ? one : three;
+        MediaTrack* otherTrack = tickingComesFirst ? three : one;
         reaper.addHostedFx(otherTrack, pluginFxName, 2);
-        addFx(runningTrack, "3-Band EQ");
-        reaper.addHostedFx(runningTrack, pluginFxName, 1);
+        addFx(tickingTrack, "3-Band EQ");
+        reaper.addHostedFx(tickingTrack, pluginFxName, 1);
         addFx(otherTrack, "3-Band EQ");
+        // The ticking instance's slot track, with an effect its every tick
+        // would remove while it works.
+        MediaTrack* slotTrack = reaper.addTrack("Slot");
+        slot_tree::slotsOf(instances[1].processor->getExtension().rootTree)
+            .getChild(0)
+            .setProperty(slot_tree::trackGuid, trackGuidHex(slotTrack), nullptr);
+        addFx(slotTrack, "SimGain");
 
         tick();
 
-        EXPECT_TRUE(loaded(1));
-        EXPECT_FALSE(loaded(2));
-        EXPECT_EQ(fxNames(runningTrack), std::vector<std::string>({pluginFxName}));
-        EXPECT_EQ(fxNames(otherTrack), std::vector<std::string>({"JS: 3-Band EQ"}))
+        const int kept = tickingComesFirst ? 1 : 2;
+        const int gone = tickingComesFirst ? 2 : 1;
+        EXPECT_TRUE(loaded(kept));
+        EXPECT_EQ(fxNames(one), std::vector<std::string>({pluginFxName}));
+        EXPECT_EQ(fxNames(slotTrack).empty(), tickingComesFirst)
+            << "an instance that has to go stops working";
+        EXPECT_EQ(loaded(gone), !tickingComesFirst) << "the ticking instance goes after its tick";
+
+        tick(); // nothing happens while it is going
+        EXPECT_EQ(loaded(gone), !tickingComesFirst);
+        EXPECT_EQ(fxNames(slotTrack).empty(), tickingComesFirst);
+
+        afterTick();
+        EXPECT_TRUE(loaded(kept));
+        EXPECT_FALSE(loaded(gone));
+        EXPECT_EQ(fxNames(one), std::vector<std::string>({pluginFxName}));
+        EXPECT_EQ(fxNames(three), std::vector<std::string>({"JS: 3-Band EQ"}))
             << "only the host track is cleared";
-        EXPECT_EQ(ticking(), instances[1].processor.get());
+        EXPECT_EQ(ticking(), instances[kept].processor.get());
 
         // The deletion is a change: the next step moves the host track up.
         tick();
-        EXPECT_EQ(name(track(0)), runningComesFirst ? "One" : "Three");
+        EXPECT_EQ(name(track(0)), "One");
         EXPECT_EQ(info(track(0), "B_TCPPIN"), 1.0);
     }
 }
 
-TEST_F(OneInstance, TheRunningInstanceStaysOnASharedTrackWhereverItSits)
+TEST_F(OneInstance, TheFirstInstanceOnASharedTrackStaysWhicheverTicks)
 {
-    for (const bool runningComesFirst : {true, false})
+    for (const bool tickingComesFirst : {true, false})
     {
-        SCOPED_TRACE(runningComesFirst);
+        SCOPED_TRACE(tickingComesFirst);
         instances.clear();
         while (trackCount() > 0)
             ReaperApi::DeleteTrack(track(0));
         createPair(1, 2);
         MediaTrack* shared = reaper.addTrack("Shared");
-        const int earlier = runningComesFirst ? 1 : 2;
-        const int later = runningComesFirst ? 2 : 1;
+        const int earlier = tickingComesFirst ? 1 : 2;
+        const int later = tickingComesFirst ? 2 : 1;
         // The earlier instance was alone on its track for a change, the later
         // one joins it after some other effects.
         reaper.addHostedFx(shared, pluginFxName, earlier);
@@ -164,33 +190,55 @@ TEST_F(OneInstance, TheRunningInstanceStaysOnASharedTrackWhereverItSits)
         ASSERT_EQ(ReaperApi::TrackFX_GetCount(shared), 5);
 
         tick();
+        EXPECT_EQ(ReaperApi::TrackFX_GetCount(shared), tickingComesFirst ? 1 : 2);
+        afterTick();
 
-        EXPECT_TRUE(loaded(1));
-        EXPECT_FALSE(loaded(2));
+        EXPECT_TRUE(loaded(earlier));
+        EXPECT_FALSE(loaded(later));
         EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName}));
-        EXPECT_EQ(reaper.hostedFxTrack(1), shared);
+        EXPECT_EQ(reaper.hostedFxTrack(earlier), shared);
     }
 }
 
 // Two instances that joined one track together cannot be told apart: the
-// running one deletes neither (either may be itself) but still removes what
-// is certainly not itself.
-TEST_F(OneInstance, InstancesThatCannotBeToldApartAreLeftAlone)
+// first FX on the track stays, and the later one, which may be the ticking
+// instance's own, goes after the tick. When it was the other instance's, the
+// ticking one works on.
+TEST_F(OneInstance, OfTwoInstancesThatCannotBeToldApartTheFirstFxStays)
 {
-    createPair(1, 2);
-    MediaTrack* shared = reaper.addTrack("Shared");
-    MediaTrack* other = reaper.addTrack("Other");
-    reaper.addHostedFx(shared, pluginFxName, 2);
-    reaper.addHostedFx(shared, pluginFxName, 1);
-    addFx(shared, "3-Band EQ");
-    reaper.addHostedFx(other, pluginFxName, 7); // an instance that never bound
+    for (const bool tickingComesFirst : {true, false})
+    {
+        SCOPED_TRACE(tickingComesFirst);
+        instances.clear();
+        while (trackCount() > 0)
+            ReaperApi::DeleteTrack(track(0));
+        createPair(1, 2);
+        MediaTrack* shared = reaper.addTrack("Shared");
+        MediaTrack* other = reaper.addTrack("Other");
+        const int first = tickingComesFirst ? 1 : 2;
+        const int second = tickingComesFirst ? 2 : 1;
+        reaper.addHostedFx(shared, pluginFxName, first);
+        reaper.addHostedFx(shared, pluginFxName, second);
+        addFx(shared, "3-Band EQ");
+        reaper.addHostedFx(other, pluginFxName, 7); // an instance that never bound
 
-    tick();
+        tick();
+        EXPECT_TRUE(loaded(1));
+        EXPECT_TRUE(loaded(2));
+        EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName, pluginFxName}));
+        EXPECT_TRUE(fxNames(other).empty());
 
-    EXPECT_TRUE(loaded(1));
-    EXPECT_TRUE(loaded(2));
-    EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName, pluginFxName}));
-    EXPECT_TRUE(fxNames(other).empty());
+        afterTick();
+        EXPECT_TRUE(loaded(first));
+        EXPECT_FALSE(loaded(second));
+        EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName}));
+        EXPECT_EQ(reaper.hostedFxTrack(first), shared);
+
+        addFx(shared, "SimGain");
+        tick();
+        EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName}))
+            << "the instance that stays works";
+    }
 }
 
 TEST_F(OneInstance, EveryTickClearsTheSlotTracksOfForeignEffects)
