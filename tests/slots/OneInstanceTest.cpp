@@ -60,6 +60,15 @@ protected:
         ASSERT_EQ(ticking(), instances[low].processor.get());
     }
 
+    // An empty project and a new pair, 1 ticking.
+    void startOver()
+    {
+        instances.clear();
+        while (trackCount() > 0)
+            ReaperApi::DeleteTrack(track(0));
+        createPair(1, 2);
+    }
+
     Instance create()
     {
         Instance instance;
@@ -117,10 +126,7 @@ TEST_F(OneInstance, TheInstanceOnTheEarlierTrackStaysWhicheverTicks)
     for (const bool tickingComesFirst : {true, false})
     {
         SCOPED_TRACE(tickingComesFirst);
-        instances.clear();
-        while (trackCount() > 0)
-            ReaperApi::DeleteTrack(track(0));
-        createPair(1, 2);
+        startOver();
         MediaTrack* one = reaper.addTrack("One");
         reaper.addTrack("Two");
         MediaTrack* three = reaper.addTrack("Three");
@@ -172,10 +178,7 @@ TEST_F(OneInstance, TheFirstInstanceOnASharedTrackStaysWhicheverTicks)
     for (const bool tickingComesFirst : {true, false})
     {
         SCOPED_TRACE(tickingComesFirst);
-        instances.clear();
-        while (trackCount() > 0)
-            ReaperApi::DeleteTrack(track(0));
-        createPair(1, 2);
+        startOver();
         MediaTrack* shared = reaper.addTrack("Shared");
         const int earlier = tickingComesFirst ? 1 : 2;
         const int later = tickingComesFirst ? 2 : 1;
@@ -209,10 +212,7 @@ TEST_F(OneInstance, OfTwoInstancesThatCannotBeToldApartTheFirstFxStays)
     for (const bool tickingComesFirst : {true, false})
     {
         SCOPED_TRACE(tickingComesFirst);
-        instances.clear();
-        while (trackCount() > 0)
-            ReaperApi::DeleteTrack(track(0));
-        createPair(1, 2);
+        startOver();
         MediaTrack* shared = reaper.addTrack("Shared");
         MediaTrack* other = reaper.addTrack("Other");
         const int first = tickingComesFirst ? 1 : 2;
