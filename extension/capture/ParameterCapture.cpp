@@ -67,13 +67,18 @@ void ParameterCapture::stopMapping()
     mappingMacroId.clear();
 }
 
-void ParameterCapture::resetAfterReload()
+void ParameterCapture::resetMapping()
 {
     stopMapping();
     placeX = 0;
     placeY = 0;
     widenTargets.clear();
     pendingKind = TouchKind::none;
+}
+
+void ParameterCapture::resetAfterReload()
+{
+    resetMapping();
 }
 
 TouchedFx ParameterCapture::touchedSnapshot() const

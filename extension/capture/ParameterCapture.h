@@ -96,7 +96,11 @@ public:
     void stopMapping();
     bool isMapping() const { return mappingMode != 0; }
 
-    // After a state restore: mapping mode off, nothing pending.
+    // Mapping mode off with nothing pending: no mapping macro, the place
+    // (0, 0), no link entries to widen. The snapshot stays.
+    void resetMapping();
+
+    // After a state restore: the same reset.
     void resetAfterReload();
 
     // New baselines, with nothing pending: the last touched track (null for

@@ -10,6 +10,12 @@ const juce::Identifier idProperty{"id"};
 const juce::Identifier midiCcProperty{"MidiCC"};
 const juce::Identifier midiChannelProperty{"MidiChannel"};
 
+void writeNoController(const CarrierLocation& at)
+{
+    setCarrierSlider(at, CarrierParam::midiCc, -1);
+    setCarrierSlider(at, CarrierParam::midiChannel, 0);
+}
+
 void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
 {
     const auto at = carrier.resolve();
@@ -23,8 +29,7 @@ void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
                          static_cast<int>(node[midiChannelProperty]));
         return;
     }
-    setCarrierSlider(at, CarrierParam::midiCc, -1);
-    setCarrierSlider(at, CarrierParam::midiChannel, 0);
+    writeNoController(at);
     carrier.lastMidiInput = 0.0;
 }
 } // namespace
@@ -35,6 +40,16 @@ void pushMidiLearnToCarriers(const juce::ValueTree& macros, const CarrierList& c
         if (const auto node = macros.getChildWithProperty(idProperty, carrier->nodeId);
             node.isValid())
             pushToCarrier(node, *carrier);
+}
+
+void clearCarrierMidiLearn(ParamLinkJSFX& carrier)
+{
+    if (const auto at = carrier.resolve(); at.found)
+    {
+        const TrimAutomationScope trim(at.track);
+        writeNoController(at);
+    }
+    carrier.lastMidiInput = 0.0;
 }
 
 void Extension::pushMidiLearnToJsfx()

@@ -1,7 +1,7 @@
 #pragma once
 
-// After the page's undo or redo, every macro's learned MIDI controller is
-// written into its carrier again.
+// Writing macros' learned MIDI controllers into their carriers: again after
+// the page's undo or redo, and "none" when a macro's controller is cleared.
 
 #include "modulation/carriers/ParamLinkJSFX.h"
 
@@ -13,3 +13,8 @@
 // "MIDI Input" reading) when the node has no learned controller. The writes
 // are bracketed by the track's automation mode set to 0 and restored.
 void pushMidiLearnToCarriers(const juce::ValueTree& macros, const CarrierList& carriers);
+
+// Forgets the carrier's learned controller: when its effect is found, "MIDI
+// CC" -1 and "MIDI Channel" 0, bracketed by the track's automation mode set
+// to 0 and restored; in any case the last "MIDI Input" reading is forgotten.
+void clearCarrierMidiLearn(ParamLinkJSFX& carrier);
