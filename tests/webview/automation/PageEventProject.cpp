@@ -4,7 +4,7 @@
 #include "webview/events/EventRegistry.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace
 {

@@ -41,7 +41,7 @@ protected:
     juce::StringArray steps() const;
 
     // The envelope of the carrier's value slider, created when asked; its
-    // state chunk as REAPER gives it; a chunk with `points` more points.
+    // state chunk as REAPER gives it (up to 1 MiB); `points` more points.
     TrackEnvelope* valueEnvelope(const ParamLinkJSFX& carrier, bool create) const;
     static std::string chunkOf(TrackEnvelope* envelope);
     static void addPoints(TrackEnvelope* envelope, int points);
