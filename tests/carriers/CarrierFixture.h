@@ -49,6 +49,18 @@ protected:
         return node;
     }
 
+    // A node of the slot with id `slotId`: mode "LFO" or "ENV" gives it
+    // Props, an empty mode makes a macro.
+    static juce::ValueTree slotNode(const juce::String& type, const juce::String& id,
+                                    const juce::String& mode, const juce::var& slotId)
+    {
+        auto node = carrierNode(type, id);
+        if (mode.isNotEmpty())
+            node = withProps(node, mode);
+        node.setProperty(IDs::selected_slot, slotId, nullptr);
+        return node;
+    }
+
     // Adds the node's carrier effect to the track, as attaching would.
     int addCarrierFx(MediaTrack* track, const juce::ValueTree& node)
     {

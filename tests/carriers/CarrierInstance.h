@@ -39,10 +39,7 @@ protected:
     juce::ValueTree addNode(const juce::String& type, const juce::String& id,
                             const juce::String& mode = {})
     {
-        auto node = carrierNode(type, id);
-        if (mode.isNotEmpty())
-            node = withProps(node, mode);
-        node.setProperty(IDs::selected_slot, slot[slot_tree::id], nullptr);
+        auto node = slotNode(type, id, mode, slot[slot_tree::id]);
         extension.macrosTree.appendChild(node, nullptr);
         return node;
     }

@@ -54,10 +54,7 @@ void PageEventProject::sendFor(const char* name, const juce::String& id, const c
 juce::ValueTree PageEventProject::addNode(const juce::String& type, const juce::String& id,
                                           const juce::String& mode)
 {
-    auto node = carrierNode(type, id);
-    if (mode.isNotEmpty())
-        node = withProps(node, mode);
-    node.setProperty(IDs::selected_slot, slot[slot_tree::id], nullptr);
+    auto node = slotNode(type, id, mode, slot[slot_tree::id]);
     extension.macrosTree.appendChild(node, nullptr);
     return node;
 }
