@@ -1,6 +1,7 @@
 // The frame of the editor page: the update banner, the top bar and the
-// workspace with the canvas and the assistant panel, plus the page-wide
-// notices and menus. Starts the theme list and, once the first list has
+// workspace with the canvas, the slot list over its left edge and the
+// assistant panel, plus the page-wide notices and menus. Owns the slot
+// handlers. Starts the theme list and, once the first list has
 // arrived, hands the factory themes to the native side.
 import { useEffect, useRef } from "react";
 import { sendToJuce } from "./bridge/sendToJuce";
@@ -9,7 +10,9 @@ import { ControlPanel } from "./components/ControlPanel";
 import { UnsavedNotice, UpdateBanner } from "./components/Notices";
 import { TextContextMenu } from "./components/TextContextMenu";
 import { isEditableTarget } from "./components/textTargets";
-import { GraphApp } from "./canvas/GraphApp";
+import { GraphApp, type GraphAppHandle } from "./canvas/GraphApp";
+import { SlotSidebar } from "./slots/SlotSidebar";
+import { useSlotHandlers } from "./slots/useSlotHandlers";
 import { useThemeManager } from "../library/themes/useThemeManager";
 import { FACTORY_THEMES } from "../library/themes/factoryThemes";
 import { ChatPanel } from "../library/assistant/ChatPanel";
@@ -30,6 +33,10 @@ export function App() {
   const factorySent = useRef(false);
   const activeSlotId = useAppStore((s) => s.activeSlotId);
   const showChat = useAppStore((s) => s.showChat);
+  const slots = useAppStore((s) => s.slots);
+  const showSlotSidebar = useAppStore((s) => s.showSlotSidebar);
+  const canvas = useRef<GraphAppHandle>(null);
+  const slotHandlers = useSlotHandlers(canvas);
 
   useEffect(() => {
     if (loading || factorySent.current) return;
@@ -49,7 +56,8 @@ export function App() {
       <ControlPanel />
       <div className="workspace">
         <div className="canvas-area">
-          <GraphApp activeSlotId={activeSlotId} />
+          <GraphApp activeSlotId={activeSlotId} ref={canvas} />
+          <SlotSidebar isOpen={showSlotSidebar} slots={slots} activeSlotId={activeSlotId} {...slotHandlers} />
         </div>
         <ChatPanel isOpen={showChat} />
       </div>

@@ -1,0 +1,104 @@
+// The slot list's handlers, owned by the page frame: each changes the store at
+// once and tells the native side, which answers with its next document. Also
+// takes the slot list out of every loaded document ("slotsLoaded").
+import { useEffect, useMemo, type RefObject } from "react";
+import { sendToJuce } from "../bridge/sendToJuce";
+import { useAppStore } from "../store/useAppStore";
+import type { GraphAppHandle } from "../canvas/GraphApp";
+import { activeAfterRemove, loadedSlots, movedSlots, renamedTo, toggledVisibility } from "./slotRules";
+
+export interface SlotHandlers {
+  onSlotSelect(id: string): void;
+  onSlotAdd(): void;
+  onSlotRemove(id: string): void;
+  onSlotRename(id: string, name: string): void;
+  onSlotMove(from: number, to: number): void;
+  onSlotClear(id: string): void;
+  onSlotToggleVisibility(id: string): void;
+  onSlotThemeChange(id: string, theme: string): void;
+}
+
+export function slotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotHandlers {
+  const store = () => useAppStore.getState();
+  return {
+    onSlotSelect(id) {
+      // The view being left goes with the event; the native side keeps it in that slot.
+      const viewport = canvas.current?.getViewport() ?? null;
+      store().setActiveSlotId(id);
+      sendToJuce(
+        "SLOT_SELECTED",
+        viewport ? { slotId: id, viewport: { x: viewport.x, y: viewport.y, zoom: viewport.zoom } } : { slotId: id },
+      );
+    },
+    onSlotAdd() {
+      sendToJuce("ADD_SLOT", {});
+    },
+    onSlotRemove(id) {
+      const { slots, activeSlotId } = store();
+      const next = activeAfterRemove(slots, id, activeSlotId);
+      if (!next) return;
+      if (next.activeId !== activeSlotId) store().setActiveSlotId(next.activeId);
+      store().removeSlot(id);
+      sendToJuce("SLOT_REMOVED", { slotId: id });
+    },
+    onSlotRename(id, draft) {
+      const name = renamedTo(draft);
+      if (name === null || !store().slots.some((slot) => slot.id === id)) return;
+      store().updateSlot(id, { name });
+      sendToJuce("SLOT_RENAMED", { slotId: id, name });
+    },
+    onSlotMove(from, to) {
+      const next = movedSlots(store().slots, from, to);
+      if (!next) return;
+      const slotIds = next.map((slot) => slot.id);
+      store().reorderSlots(slotIds);
+      sendToJuce("SLOTS_REORDERED", { slotIds });
+    },
+    onSlotClear(id) {
+      window.dispatchEvent(new CustomEvent("slotClearRequest", { detail: { slotId: id } }));
+    },
+    onSlotToggleVisibility(id) {
+      const slot = store().slots.find((s) => s.id === id);
+      if (!slot) return;
+      const alwaysVisible = toggledVisibility(slot);
+      store().updateSlot(id, { alwaysVisible });
+      sendToJuce("SLOT_VISIBILITY_CHANGED", { slotId: id, alwaysVisible });
+    },
+    onSlotThemeChange(id, theme) {
+      if (!store().slots.some((slot) => slot.id === id)) return;
+      store().updateSlot(id, { theme });
+      sendToJuce("SLOT_THEME_CHANGED", { slotId: id, theme });
+    },
+  };
+}
+
+/**
+ * The handlers for the slot list, and the "slotsLoaded" listener: a document's
+ * slots replace the list, its selected slot (or the first) becomes active, and
+ * its view is given to the canvas two frames later without being reported back.
+ */
+export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotHandlers {
+  useEffect(() => {
+    const frames: number[] = [];
+    const onLoaded = (event: Event) => {
+      try {
+        const loaded = loadedSlots((event as CustomEvent).detail);
+        if (!loaded) return;
+        useAppStore.setState({ slots: loaded.slots, activeSlotId: loaded.activeSlotId });
+        const viewport = loaded.viewport;
+        if (viewport)
+          frames.push(
+            requestAnimationFrame(() => frames.push(requestAnimationFrame(() => canvas.current?.setViewport(viewport)))),
+          );
+      } catch (error) {
+        console.error("[App] Failed to load slots:", error);
+      }
+    };
+    window.addEventListener("slotsLoaded", onLoaded);
+    return () => {
+      window.removeEventListener("slotsLoaded", onLoaded);
+      frames.forEach(cancelAnimationFrame);
+    };
+  }, [canvas]);
+  return useMemo(() => slotHandlers(canvas), [canvas]);
+}
