@@ -3,8 +3,9 @@
 // again after the run. The build talks to a stand-in of the outside service
 // on 127.0.0.1 (tests/support/serviceStub.ts), started here for the whole run,
 // gives the assistant 1.5 s instead of 120 s, and holds the page's store as
-// window.__ferruloStore (pageHooks.ts), so tests can open what only the
-// canvas opens.
+// window.__ferruloStore and a way to open the theme editor panel as
+// window.__ferruloThemeEditor (pageHooks.ts), so tests can open what only the
+// canvas, or nothing, opens.
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
