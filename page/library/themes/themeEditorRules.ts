@@ -1,7 +1,7 @@
 // The theme editor panel's rules, apart from any layout: colour texts for the
 // colour pickers, variable names as labels, the id a "Save As" name gives, the
 // live preview's style rule, and the per-variable hold-back of edits.
-import { STRUCTURAL_DEFAULTS, cssEscape, isSafeVariable } from "./themeManager";
+import { STRUCTURAL_DEFAULTS, isSafeVariable, themeSelector } from "./themeManager";
 
 const FALLBACK_COLOR = "#888888";
 
@@ -50,16 +50,10 @@ export function themeIdFromName(name: string): string {
  * the theme manager would not put into a style sheet are left out here too.
  */
 export function livePreviewCss(themeId: string, variables: Record<string, string>): string {
-  const id = cssEscape(themeId);
-  const selector = [
-    `[data-theme="${id}"]`,
-    `.react-flow__node.theme-${id}`,
-    `.react-flow__node[style*="--node-theme: ${id}"]`,
-  ].join(", ");
   const body = new Map<string, string>(STRUCTURAL_DEFAULTS);
   for (const [name, value] of Object.entries(variables)) if (isSafeVariable(name, value)) body.set(name, value);
   const lines = [...body].map(([name, value]) => `  ${name}: ${value};`);
-  return `${selector} {\n${lines.join("\n")}\n}`;
+  return `${themeSelector(themeId)} {\n${lines.join("\n")}\n}`;
 }
 
 /**

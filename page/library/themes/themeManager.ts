@@ -105,13 +105,14 @@ export function isSafeVariable(name: unknown, value: unknown): value is string {
   return typeof name === "string" && VARIABLE_NAME.test(name) && typeof value === "string" && !UNSAFE_VALUE.test(value);
 }
 
+/** What a theme's rule applies to: elements carrying its id, and nodes by class or style. */
+export function themeSelector(themeId: string): string {
+  const id = cssEscape(themeId);
+  return [`[data-theme="${id}"]`, `.react-flow__node.theme-${id}`, `.react-flow__node[style*="--node-theme: ${id}"]`].join(", ");
+}
+
 function themeRule(record: ThemeRecord): string {
-  const id = cssEscape(record.id);
-  const selector = [
-    `[data-theme="${id}"]`,
-    `.react-flow__node.theme-${id}`,
-    `.react-flow__node[style*="--node-theme: ${id}"]`,
-  ].join(", ");
+  const selector = themeSelector(record.id);
   const lines = STRUCTURAL_DEFAULTS.map(([name, value]) => `  ${name}: ${value};`);
   for (const [name, value] of Object.entries(record.variables))
     if (isSafeVariable(name, value)) lines.push(`  ${name}: ${value};`);

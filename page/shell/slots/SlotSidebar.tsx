@@ -14,10 +14,8 @@ import "./slotSidebar.css";
 export const SIDEBAR_WIDTH = 240;
 export const SLOT_DRAG_TYPE = "application/slot-sidebar";
 
-export interface SlotSidebarProps {
-  isOpen: boolean;
-  slots: SlotState[];
-  activeSlotId: string | null;
+/** What the list reports; the page frame acts on it. */
+export interface SlotSidebarHandlers {
   onSlotSelect(id: string): void;
   onSlotAdd(): void;
   onSlotRemove(id: string): void;
@@ -26,6 +24,12 @@ export interface SlotSidebarProps {
   onSlotClear(id: string): void;
   onSlotToggleVisibility(id: string): void;
   onSlotThemeChange(id: string, theme: string): void;
+}
+
+export interface SlotSidebarProps extends SlotSidebarHandlers {
+  isOpen: boolean;
+  slots: SlotState[];
+  activeSlotId: string | null;
 }
 
 const spring = { type: "spring", stiffness: 500, damping: 30 } as const;

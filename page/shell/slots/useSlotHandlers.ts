@@ -5,20 +5,10 @@ import { useEffect, useMemo, type RefObject } from "react";
 import { sendToJuce } from "../bridge/sendToJuce";
 import { useAppStore } from "../store/useAppStore";
 import type { GraphAppHandle } from "../canvas/GraphApp";
+import type { SlotSidebarHandlers } from "./SlotSidebar";
 import { activeAfterRemove, loadedSlots, movedSlots, renamedTo, toggledVisibility } from "./slotRules";
 
-export interface SlotHandlers {
-  onSlotSelect(id: string): void;
-  onSlotAdd(): void;
-  onSlotRemove(id: string): void;
-  onSlotRename(id: string, name: string): void;
-  onSlotMove(from: number, to: number): void;
-  onSlotClear(id: string): void;
-  onSlotToggleVisibility(id: string): void;
-  onSlotThemeChange(id: string, theme: string): void;
-}
-
-export function slotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotHandlers {
+export function slotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSidebarHandlers {
   const store = () => useAppStore.getState();
   return {
     onSlotSelect(id) {
@@ -77,7 +67,7 @@ export function slotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotHand
  * slots replace the list, its selected slot (or the first) becomes active, and
  * its view is given to the canvas two frames later without being reported back.
  */
-export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotHandlers {
+export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSidebarHandlers {
   useEffect(() => {
     const frames: number[] = [];
     const onLoaded = (event: Event) => {
