@@ -69,17 +69,19 @@ export function slotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSide
  */
 export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSidebarHandlers {
   useEffect(() => {
-    const frames: number[] = [];
+    // Of documents arriving close together, the last one's view is the one given.
+    let frame = 0;
     const onLoaded = (event: Event) => {
       try {
         const loaded = loadedSlots((event as CustomEvent).detail);
         if (!loaded) return;
         useAppStore.setState({ slots: loaded.slots, activeSlotId: loaded.activeSlotId });
         const viewport = loaded.viewport;
-        if (viewport)
-          frames.push(
-            requestAnimationFrame(() => frames.push(requestAnimationFrame(() => canvas.current?.setViewport(viewport)))),
-          );
+        if (!viewport) return;
+        cancelAnimationFrame(frame);
+        frame = requestAnimationFrame(() => {
+          frame = requestAnimationFrame(() => canvas.current?.setViewport(viewport));
+        });
       } catch (error) {
         console.error("[App] Failed to load slots:", error);
       }
@@ -87,7 +89,7 @@ export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotS
     window.addEventListener("slotsLoaded", onLoaded);
     return () => {
       window.removeEventListener("slotsLoaded", onLoaded);
-      frames.forEach(cancelAnimationFrame);
+      cancelAnimationFrame(frame);
     };
   }, [canvas]);
   return useMemo(() => slotHandlers(canvas), [canvas]);
