@@ -37,8 +37,9 @@ describe("colour texts", () => {
   });
 
   it("names variables for people", () => {
-    expect(prettyVarName("--node-bg-start")).toBe("Node bg start");
-    expect(prettyVarName("--bg-app")).toBe("Bg app");
+    expect(prettyVarName("--node-bg-start")).toBe("Node Bg Start");
+    expect(prettyVarName("--btn-danger-hover-text")).toBe("Btn Danger Hover Text");
+    expect(prettyVarName("--knob-bg-360")).toBe("Knob Bg 360");
     expect(prettyVarName("color")).toBe("Color");
   });
 });

@@ -29,10 +29,12 @@ export function isSimpleColor(value: string): boolean {
   return text.startsWith("#") || text.startsWith("rgb");
 }
 
-/** "--node-bg-start" → "Node bg start". */
+/** A variable's label: "--node-bg-start" → "Node Bg Start". */
 export function prettyVarName(name: string): string {
-  const words = name.replace(/^--/, "").replace(/-/g, " ");
-  return words.charAt(0).toUpperCase() + words.slice(1);
+  return name
+    .replace(/^--/, "")
+    .replace(/-/g, " ")
+    .replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
 }
 
 /** The new theme's id for a "Save As" name: lower case, runs of white space as "-", nothing but a-z, 0-9 and "-". */
