@@ -1,5 +1,5 @@
-// Plain stand-ins for the canvas's node types until their own components
-// replace them in nodeTypes.ts: a box with the node's kind and label and the
+// A plain stand-in for the LFO and envelope node until its own component
+// replaces it in nodeTypes.ts: a box with the node's kind and label and the
 // handles that edges attach to.
 import type { CSSProperties } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
@@ -34,20 +34,6 @@ function PlaceholderBox(props: {
 }
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
-
-export function KnobPlaceholder({ id, data }: NodeProps) {
-  const label = useAppStore((s) => (Object.hasOwn(s.knobs, id) ? s.knobs[id].label : ""));
-  return <PlaceholderBox kind="Knob" label={label || text(data.label)} targets={["input"]} output={false} />;
-}
-
-export function MacroPlaceholder({ id, data }: NodeProps) {
-  const label = useAppStore((s) => (Object.hasOwn(s.macros, id) ? s.macros[id].label : ""));
-  return <PlaceholderBox kind="Macro" label={label || text(data.label)} targets={["input"]} output />;
-}
-
-export function ControlPlaceholder() {
-  return <PlaceholderBox kind="Link" label="" targets={["input"]} output />;
-}
 
 export function LfoDrawerPlaceholder({ id, data }: NodeProps) {
   const lfo = useAppStore((s) => (Object.hasOwn(s.lfos, id) ? s.lfos[id] : undefined));

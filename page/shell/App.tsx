@@ -16,6 +16,7 @@ import { useSlotHandlers } from "./slots/useSlotHandlers";
 import { useThemeManager } from "../library/themes/useThemeManager";
 import { FACTORY_THEMES } from "../library/themes/factoryThemes";
 import { ChatPanel } from "../library/assistant/ChatPanel";
+import { ModTable } from "../nodes/table/ModTable";
 
 /**
  * On Windows the host takes Space as its transport key: outside text fields
@@ -37,6 +38,7 @@ export function App() {
   const showSlotSidebar = useAppStore((s) => s.showSlotSidebar);
   const canvas = useRef<GraphAppHandle>(null);
   const slotHandlers = useSlotHandlers(canvas);
+  const showModTable = useAppStore((s) => s.showModTable);
 
   useEffect(() => {
     if (loading || factorySent.current) return;
@@ -59,6 +61,7 @@ export function App() {
           <GraphApp activeSlotId={activeSlotId} ref={canvas} />
           <SlotSidebar isOpen={showSlotSidebar} slots={slots} activeSlotId={activeSlotId} {...slotHandlers} />
         </div>
+        <ModTable isOpen={showModTable} />
         <ChatPanel isOpen={showChat} />
       </div>
       <UnsavedNotice />

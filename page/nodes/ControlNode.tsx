@@ -1,0 +1,168 @@
+// The canvas node of a modulation link: skew curve, the bipolar, direction
+// and bypass toggles, and the depth with its slider and typed entry.
+import { memo, useRef, useState, type KeyboardEvent } from "react";
+import { Handle, Position, type NodeProps } from "@xyflow/react";
+import { ArrowLeftRight, ArrowUpDown, Power } from "lucide-react";
+import { useParamAttachment } from "../shell/bridge/useParamAttachment";
+import { useAppStore } from "../shell/store/useAppStore";
+import { CurveEditor } from "./CurveEditor";
+import { depthText, typedDepth } from "./linkMath";
+import { ControlToggle } from "./controls/ControlToggle";
+import { HorizontalSlider } from "./controls/HorizontalSlider";
+import { NodeHeaderControls } from "./controls/NodeHeaderControls";
+import { keepKeyInField } from "./controls/pointer";
+import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "./nodeState";
+
+function SkewCurve({ id }: { id: string }) {
+  const skew = useParamAttachment<number>({
+    paramId: id,
+    paramKey: "skew",
+    slice: "controls",
+    juceEvent: "CONTROL_SKEW_CHANGED",
+    jucePayload: (value) => ({ id, skew: value }),
+    touchPayload: { nodeType: "control", parentId: id },
+    skipFacingValue: true,
+  });
+  return <CurveEditor value={skew.value} onChange={skew.setValue} onGestureStart={skew.beginTouch} onGestureEnd={skew.endTouch} size={70} />;
+}
+
+function Depth({ id }: { id: string }) {
+  const depth = useParamAttachment<number>({
+    paramId: id,
+    paramKey: "modDepth",
+    slice: "controls",
+    juceEvent: "CONTROL_MOD_DEPTH_CHANGED",
+    jucePayload: (value) => ({ id, modDepth: value }),
+    touchPayload: { nodeType: "control", parentId: id },
+    skipFacingValue: true,
+  });
+  const bipolar = useAppStore((s) => (Object.hasOwn(s.controls, id) ? s.controls[id].isBipolar === true : false));
+  const [typing, setTyping] = useState<string | null>(null);
+  const cancelled = useRef(false);
+
+  const commit = () => {
+    const text = typing;
+    setTyping(null);
+    if (text === null || cancelled.current) return;
+    const value = typedDepth(text);
+    if (value === null) return;
+    depth.beginTouch();
+    depth.setValue(value);
+    depth.endTouch();
+  };
+
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
+    keepKeyInField(e);
+    if (e.key === "Enter") e.currentTarget.blur();
+    else if (e.key === "Escape") {
+      cancelled.current = true;
+      e.currentTarget.blur();
+    }
+  };
+
+  return (
+    <div className="control-depth">
+      <div className="control-depth-label">
+        <span>Depth</span>
+        {typing === null ? (
+          <span
+            className="control-depth-value nodrag"
+            onDoubleClick={(e) => {
+              e.stopPropagation();
+              cancelled.current = false;
+              setTyping(String(Math.round(depth.value * 100)));
+            }}
+          >
+            {depthText(depth.value)}
+          </span>
+        ) : (
+          <input
+            className="control-depth-input nodrag"
+            value={typing}
+            autoFocus
+            onFocus={(e) => e.currentTarget.select()}
+            onChange={(e) => setTyping(e.target.value)}
+            onBlur={commit}
+            onKeyDown={onKeyDown}
+            onKeyUp={keepKeyInField}
+            onMouseDown={(e) => e.stopPropagation()}
+          />
+        )}
+      </div>
+      <HorizontalSlider
+        paramId={id}
+        paramKey="modDepth"
+        slice="controls"
+        juceEvent="CONTROL_MOD_DEPTH_CHANGED"
+        jucePayload={(value) => ({ id, modDepth: value })}
+        touchPayload={{ nodeType: "control", parentId: id }}
+        variant="control"
+        min={-1}
+        max={1}
+        skipFacingValue
+        showFill
+        bipolar={bipolar}
+        dimBelowNorm={0.5}
+        defaultValue={0.5}
+      />
+    </div>
+  );
+}
+
+function ControlNodeView({ id, data }: NodeProps) {
+  const exists = useAppStore((s) => Object.hasOwn(s.controls, id));
+  const theme = useAppStore((s) => (Object.hasOwn(s.controls, id) ? s.controls[id].theme : undefined));
+  const flowing = useFlowing(id);
+  const inGlow = useTargetGlow(id, "control", "handle-highlight-blue");
+  const outGlow = useSourceGlow(id, "control", "handle-highlight-red");
+  const edgesOnTop = useEdgesOnTop(id);
+
+  if (!exists) return null;
+  const offset = edgesOnTop ? 0 : -16;
+  const handles = (
+    <>
+      <Handle
+        id="input"
+        type="target"
+        position={Position.Left}
+        className={"node-handle control-handle " + inGlow}
+        style={{ left: offset, background: "#0088ff" }}
+      />
+      <Handle
+        id="output"
+        type="source"
+        position={Position.Right}
+        className={"node-handle control-handle " + outGlow}
+        style={{ right: offset, left: "auto", background: "#ff0055" }}
+      />
+    </>
+  );
+  if (data?.collapsedInComment === true) return handles;
+
+  return (
+    <div
+      className={"control-node" + (flowing ? " node-flowing" : "")}
+      data-theme={theme || undefined}
+      onMouseEnter={() => useAppStore.getState().setHoveredControlId(id)}
+      onMouseLeave={() => {
+        if (useAppStore.getState().hoveredControlId === id) useAppStore.getState().setHoveredControlId(null);
+      }}
+    >
+      {handles}
+      <div className="node-header">
+        <NodeHeaderControls nodeId={id} slice="controls" />
+      </div>
+      <div className="control-main">
+        <SkewCurve id={id} />
+        <div className="control-toggles">
+          <ControlToggle linkId={id} storeKey="isBipolar" nativeKey="Bipolar" titleOn="Bipolar" titleOff="Unipolar" icon={ArrowLeftRight} />
+          <ControlToggle linkId={id} storeKey="isReversed" nativeKey="Direction" titleOn="Inverted" titleOff="Normal" icon={ArrowUpDown} />
+          <ControlToggle linkId={id} storeKey="isBypassed" nativeKey="Bypass" titleOn="Bypassed" titleOff="Active" icon={Power} />
+        </div>
+      </div>
+      <Depth id={id} />
+    </div>
+  );
+}
+
+export const ControlNodeComponent = memo(ControlNodeView);

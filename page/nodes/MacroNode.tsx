@@ -1,0 +1,107 @@
+// The canvas node of a macro: its knob with label and value, the Map, MIDI
+// learn and Flip buttons, and its carrier's automation controls.
+import { memo } from "react";
+import { Handle, Position, type NodeProps } from "@xyflow/react";
+import { ArrowUpDown } from "lucide-react";
+import { sendToJuce } from "../shell/bridge/sendToJuce";
+import { useAppStore } from "../shell/store/useAppStore";
+import { KnobHead } from "./KnobHead";
+import { clamp01 } from "./knobMath";
+import { EditableLabel } from "./controls/EditableLabel";
+import { EditableValue } from "./controls/EditableValue";
+import { MidiLearnButton } from "./controls/MidiLearnButton";
+import { AutomationModeSelector } from "./controls/AutomationModeSelector";
+import { NodeHeaderControls } from "./controls/NodeHeaderControls";
+import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "./nodeState";
+
+function MacroModulatedValue({ id }: { id: string }) {
+  const text = useAppStore((s) => {
+    if (!Object.hasOwn(s.macros, id)) return undefined;
+    const { value, modDepth } = s.macros[id];
+    return modDepth === undefined ? undefined : clamp01(value + modDepth).toFixed(2);
+  });
+  return text === undefined ? null : <div className="knob-modulated">{text}</div>;
+}
+
+/** The macro's knob with its name and value under it. */
+export const RotaryKnob = memo(function RotaryKnob({ id }: { id: string }) {
+  return (
+    <div className="macro-rotary">
+      <KnobHead nodeId={id} nodeType="macro" size={50} />
+      <EditableLabel nodeId={id} slice="macros" event="MACRO_LABEL_CHANGED" />
+      <EditableValue nodeId={id} nodeType="macro" />
+      <MacroModulatedValue id={id} />
+    </div>
+  );
+});
+
+export const MacroRotaryKnob = RotaryKnob;
+
+function MacroNodeView({ id, data }: NodeProps) {
+  const macro = useAppStore((s) => (Object.hasOwn(s.macros, id) ? s.macros[id] : undefined));
+  const theme = macro?.theme;
+  const isMapping = macro?.isMapping === true;
+  const flowing = useFlowing(id);
+  const inGlow = useTargetGlow(id, "macro", "handle-highlight-red");
+  const outGlow = useSourceGlow(id, "macro", "handle-highlight-blue");
+  const edgesOnTop = useEdgesOnTop(id);
+
+  if (!macro) return null;
+  const offset = edgesOnTop ? 10 : -6;
+  const handles = (
+    <>
+      <Handle
+        id="input"
+        type="target"
+        position={Position.Left}
+        className={"node-handle macro-handle " + inGlow}
+        style={{ left: offset, background: "#ff0055" }}
+      />
+      <Handle
+        id="output"
+        type="source"
+        position={Position.Right}
+        className={"node-handle macro-handle " + outGlow}
+        style={{ right: offset, left: "auto", background: "#0088ff" }}
+      />
+    </>
+  );
+  if (data?.collapsedInComment === true) return handles;
+
+  return (
+    <div className={"macro-node" + (flowing ? " node-flowing" : "")} data-theme={theme || undefined}>
+      {handles}
+      <div className="macro-box">
+        <div className="node-header">
+          <NodeHeaderControls nodeId={id} slice="macros" />
+        </div>
+        <div className="macro-main">
+          <RotaryKnob id={id} />
+          <div className="macro-actions" onClick={(e) => e.stopPropagation()}>
+            <button
+              type="button"
+              className={"macro-action-btn macro-map nodrag" + (isMapping ? " mapping" : "")}
+              onClick={() => sendToJuce("MACRO_MAP_CHANGED", { macroId: id })}
+            >
+              {isMapping ? "Mapping" : "Map"}
+            </button>
+            <MidiLearnButton macroId={id} learning={macro.isMidiLearning === true} cc={macro.midiCC} variant="wide" />
+            <button
+              type="button"
+              className="macro-action-btn nodrag"
+              title="Invert direction of all connected controls"
+              onClick={() => sendToJuce("MACRO_FLIP_CHILDREN", { macroId: id })}
+            >
+              <ArrowUpDown size={10} /> Flip
+            </button>
+          </div>
+        </div>
+        <div className="macro-automation">
+          <AutomationModeSelector nodeId={id} mode={macro.automationMode} bypassed={macro.automationBypassed === true} theme={theme} />
+        </div>
+      </div>
+    </div>
+  );
+}
+
+export const MacroNodeComponent = memo(MacroNodeView);

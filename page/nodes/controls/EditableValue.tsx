@@ -1,0 +1,76 @@
+// A knob's or macro's value as text: REAPER's display text when there is
+// one, cut to the record's decimals. A click opens a field whose text goes to
+// the native side to be parsed; the new value comes back with the batch.
+import { memo, useRef, useState, type KeyboardEvent } from "react";
+import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { useAppStore } from "../../shell/store/useAppStore";
+import { truncateDecimals } from "../knobMath";
+import { valueTextToCommit } from "./editRules";
+import { keepKeyInField } from "./pointer";
+
+export type EditableValueProps = { nodeId: string; nodeType: "knob" | "macro" };
+
+/** The text a knob or macro record shows as its value. */
+export function shownValueText(record: { value: number; displayValue?: string; decimals?: number } | undefined): string {
+  if (!record) return "";
+  const text = record.displayValue ?? (Number.isFinite(record.value) ? record.value.toFixed(2) : "");
+  return truncateDecimals(text, record.decimals);
+}
+
+function EditableValueView({ nodeId, nodeType }: EditableValueProps) {
+  const shown = useAppStore((s) => {
+    const map = (nodeType === "knob" ? s.knobs : s.macros) as Record<string, { value: number; displayValue?: string; decimals?: number }>;
+    return shownValueText(Object.hasOwn(map, nodeId) ? map[nodeId] : undefined);
+  });
+  const [editing, setEditing] = useState(false);
+  const [draft, setDraft] = useState("");
+  const cancelled = useRef(false);
+
+  const commit = () => {
+    setEditing(false);
+    if (cancelled.current) return;
+    const rawText = valueTextToCommit(draft);
+    if (rawText !== null) sendToJuce("KNOB_VALUE_TEXT_INPUT", { parentId: nodeId, rawText, nodeType });
+  };
+
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
+    keepKeyInField(e);
+    if (e.key === "Enter") e.currentTarget.blur();
+    else if (e.key === "Escape") {
+      cancelled.current = true;
+      e.currentTarget.blur();
+    }
+  };
+
+  if (editing) {
+    return (
+      <input
+        className="node-value-input nodrag"
+        value={draft}
+        autoFocus
+        onFocus={(e) => e.currentTarget.select()}
+        onChange={(e) => setDraft(e.target.value)}
+        onBlur={commit}
+        onKeyDown={onKeyDown}
+        onKeyUp={keepKeyInField}
+        onMouseDown={(e) => e.stopPropagation()}
+      />
+    );
+  }
+  return (
+    <div
+      className="node-value nodrag"
+      title={shown}
+      onClick={(e) => {
+        e.stopPropagation();
+        cancelled.current = false;
+        setDraft(shown);
+        setEditing(true);
+      }}
+    >
+      {shown}
+    </div>
+  );
+}
+
+export const EditableValue = memo(EditableValueView);

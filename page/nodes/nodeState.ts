@@ -1,0 +1,33 @@
+// Store selectors the canvas nodes share: each returns a plain value, so a
+// node re-renders only when what it shows changes.
+import { useEffect } from "react";
+import { useUpdateNodeInternals } from "@xyflow/react";
+import { useAppStore } from "../shell/store/useAppStore";
+import type { PageNodeType } from "../shell/store/records";
+import { isValidSource, isValidTarget } from "./handleGlow";
+
+export const useFlowing = (id: string) => useAppStore((s) => s.flowingNodeIds.has(id));
+
+/** The glow class of a node's target handle during a connection drag ("" for none). */
+export function useTargetGlow(id: string, type: PageNodeType, glowClass: string): string {
+  return useAppStore((s) =>
+    s.connectingNodeId !== id && !s.connectingAlreadyConnected.has(id) && isValidTarget(s.connectingSourceType, type) ? glowClass : "",
+  );
+}
+
+/** The glow class of a node's source handle during a connection drag ("" for none). */
+export function useSourceGlow(id: string, type: PageNodeType, glowClass: string): string {
+  return useAppStore((s) =>
+    s.connectingNodeId !== id && !s.connectingAlreadyConnected.has(id) && isValidSource(s.connectingTargetType, type) ? glowClass : "",
+  );
+}
+
+/** Whether edges are drawn over nodes; the node re-measures its handles when that changes. */
+export function useEdgesOnTop(id: string): boolean {
+  const edgesOnTop = useAppStore((s) => s.edgesOnTop);
+  const updateNodeInternals = useUpdateNodeInternals();
+  useEffect(() => {
+    updateNodeInternals(id);
+  }, [edgesOnTop, id, updateNodeInternals]);
+  return edgesOnTop;
+}
