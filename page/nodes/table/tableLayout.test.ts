@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ModRow } from "../../shell/store/records";
+import type { ModRow, SelectedNodeIds } from "../../shell/store/records";
 import {
   SYNC_RATE_OPTIONS,
   isRowHighlighted,
@@ -15,7 +15,7 @@ const macroDest: ModRow = { id: "Macro1-1-1", macro: "Sweep", macroId: "macro-a"
 const lfoRow: ModRow = { id: "LFO1-1-2", macro: "Wobble", macroId: "lfo-a", isLfoMacro: true, controlId: "control-c", param: "Res", paramId: "knob-b" };
 const orphan: ModRow = { id: "orphan-UnAssigned-3", macro: "---", isLfoMacro: false, controlId: "control-d", param: "---" };
 
-const none = { macroIds: [], controlIds: [], knobIds: [] };
+const none: SelectedNodeIds = { macroIds: [], controlIds: [], knobIds: [] };
 
 describe("table shape", () => {
   it("is 480 px with six columns without LFO sources and 544 px with the LFO column", () => {
@@ -39,7 +39,7 @@ describe("table shape", () => {
 
 describe("row highlight", () => {
   const rows = [linkRow, macroDest, lfoRow, orphan];
-  const lit = (selected: typeof none, clicked: string | null = null) =>
+  const lit = (selected: SelectedNodeIds, clicked: string | null = null) =>
     rows.filter((row) => isRowHighlighted(row, clicked, selected)).map((row) => row.id);
 
   it.each([
@@ -51,7 +51,7 @@ describe("row highlight", () => {
     ["a free link", { ...none, controlIds: ["control-d"] }, ["orphan-UnAssigned-3"]],
     ["a knob id among the link ids", { ...none, controlIds: ["knob-a"] }, []],
   ])("%s", (_name, selected, expected) => {
-    expect(lit(selected as typeof none)).toEqual(expected);
+    expect(lit(selected)).toEqual(expected);
   });
 
   it("keeps the clicked row lit whatever the canvas selects", () => {

@@ -2,7 +2,8 @@
 // tests in the simulated DOM; `unmount` is registered to run after the test.
 // Events: `fire(target, new MouseEvent("contextmenu", { bubbles: true }))` flushes
 // React's updates as a user action would.
-import { act, type ReactElement } from "react";
+import { act, type ComponentType, type ReactElement } from "react";
+import { ReactFlow, type NodeProps } from "@xyflow/react";
 import { createRoot, type Root } from "react-dom/client";
 import { onTestFinished } from "vitest";
 
@@ -45,4 +46,27 @@ export function key(init: KeyboardEventInit, target: EventTarget = window): Keyb
 /** Runs the callback under act(), for window functions and events the native side causes. */
 export function native(callback: () => void): void {
   act(callback);
+}
+
+/**
+ * Canvas node components as the canvas draws them: inside the graph library,
+ * one node per entry, each drawn by the component given for its type.
+ *
+ *   renderCanvasNodes({ knob: KnobNode }, [{ id: "knob-1", type: "knob", data: { collapsedInComment: true } }])
+ */
+export function renderCanvasNodes(
+  types: Record<string, ComponentType<NodeProps>>,
+  nodes: { id: string; type: string; data?: Record<string, unknown> }[],
+): Rendered {
+  const flowNodes = nodes.map((n, i) => ({ id: n.id, type: n.type, position: { x: i * 200, y: 0 }, data: n.data ?? {} }));
+  return render(
+    <div style={{ width: 1000, height: 600 }}>
+      <ReactFlow nodes={flowNodes} edges={[]} nodeTypes={types} proOptions={{ hideAttribution: true }} />
+    </div>,
+  );
+}
+
+/** A mouse event of the given type with its options, bubbling and cancelable. */
+export function mouse(type: string, init: MouseEventInit = {}): MouseEvent {
+  return new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, ...init });
 }
