@@ -1,6 +1,6 @@
 // Store selectors the canvas nodes share: each returns a plain value, so a
 // node re-renders only when what it shows changes.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { useUpdateNodeInternals } from "@xyflow/react";
 import { useAppStore } from "../shell/store/useAppStore";
 import type { PageNodeType } from "../shell/store/records";
@@ -26,7 +26,11 @@ export function useSourceGlow(id: string, type: PageNodeType, glowClass: string)
 export function useEdgesOnTop(id: string): boolean {
   const edgesOnTop = useAppStore((s) => s.edgesOnTop);
   const updateNodeInternals = useUpdateNodeInternals();
+  const measuredWith = useRef(edgesOnTop);
   useEffect(() => {
+    // The canvas measures a new node itself; only a change needs a new measure.
+    if (measuredWith.current === edgesOnTop) return;
+    measuredWith.current = edgesOnTop;
     updateNodeInternals(id);
   }, [edgesOnTop, id, updateNodeInternals]);
   return edgesOnTop;

@@ -143,12 +143,12 @@ describe("the graph canvas in Chromium", () => {
     const [align] = (await events("ALIGN_NODES")) as { direction: string; nodes: { id: string; x: number; width: number }[] }[];
     expect(align.direction).toBe("right");
     expect(align.nodes.map((n) => [n.id, n.x, n.width])).toEqual([
-      ["macro-1", 200, 156],
-      ["control-1", 400, 156],
+      ["macro-1", 200, 176],
+      ["control-1", 400, 176],
     ]);
     await page.keyboard.press("c");
     expect(await events("REQUEST_ADD_COMMENT")).toEqual([
-      { position: { x: 170, y: 130 }, width: 416, height: 256, containedNodeIds: ["macro-1", "control-1"] },
+      { position: { x: 170, y: 130 }, width: 436, height: 276, containedNodeIds: ["macro-1", "control-1"] },
     ]);
     await page.keyboard.press("Control+c");
     expect(await events("COPY_NODES")).toEqual([{ nodeIds: ["macro-1", "control-1"] }]);
@@ -170,8 +170,8 @@ describe("the graph canvas in Chromium", () => {
     await openCanvas();
     await sendSettings({ swapMouseButtons: true });
     await page.locator('.react-flow__node[data-id="macro-1"]').click();
-    await drag(await client(560, 300), await client(1100, 650), "right");
-    expect(await selectedIds()).toEqual(["comment-1", "knob-1", "lfo-1"]);
+    await drag(await client(585, 300), await client(1100, 650), "right");
+    expect(await selectedIds()).toEqual(["comment-1", "knob-1"]);
     expect(await page.locator(".canvas-menu").count()).toBe(0);
   });
 

@@ -1,0 +1,148 @@
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { pageSession } from "./staticPage";
+import { edge, node } from "../support/canvasNodes";
+
+// Knob, macro and link nodes and the modulation table in the built page, in
+// headless Chromium with the bridge double: real drags, and pictures of each
+// (written to the folder FERRULO_SHOTS names, when set, to look at).
+
+const session = pageSession();
+let page: Page;
+
+const anchors = [
+  { x: 0, y: 0, tension: 0.5 },
+  { x: 0.5, y: 1, tension: 0.8 },
+  { x: 1, y: 0, tension: 0.5 },
+];
+
+const DOCUMENT = {
+  nodes: [
+    node("macro-1", "macro", 0, 0, { data: { label: "Sweep", value: 0.4, theme: "ocean", midiCC: 74, automationMode: "touch" } }),
+    node("control-1", "control", 260, 0, { data: { modDepth: -0.35, skew: 0.25, isBipolar: true, theme: "cyberpunk" } }),
+    node("knob-1", "knob", 520, 0, { data: { label: "Filter Cutoff Frequency", value: 0.3, displayValue: "1234.567 Hz", decimals: 1, showModArcs: false } }),
+    node("knob-2", "knob", 260, 260, { data: { label: "Res", value: 0.6, displayValue: "0.60", showModArcs: true } }),
+    node("lfo-1", "lfoDrawer", 0, 500, { data: { label: "Wobble", mode: "SYNC", rate: "", anchors } }),
+  ],
+  edges: [],
+  modTableRows: [
+    { id: "Macro1-0-0", macro: "Sweep", macroId: "macro-1", isLfoMacro: false, controlId: "control-1", param: "Filter Cutoff Frequency", paramId: "knob-1", macroTheme: "ocean" },
+    { id: "LFO1-1-1", macro: "Wobble", macroId: "lfo-1", isLfoMacro: true, controlId: "control-1", param: "Res", paramId: "knob-2" },
+    { id: "orphan-UnAssigned-2", macro: "---", isLfoMacro: false, controlId: "control-1", param: "---" },
+  ],
+  theme: "cyberpunk",
+  selectedSlotId: "",
+  showSlotTable: false,
+  showModTable: true,
+};
+const EDGES = [edge("macro-1", "control-1"), edge("control-1", "knob-1"), edge("control-1", "knob-2")];
+
+const BATCH = {
+  "knob-1": 0.3,
+  "knob-2": 0.6,
+  __modDepths__: { "knob-1": 0.2, "knob-2": -0.15 },
+  __modulatedDisplayValues__: { "knob-1": "2345.678 Hz" },
+  __modArcs__: {
+    "knob-1": [{ controlId: "control-1", themeId: "cyberpunk", minOffset: 0, maxOffset: 0.35 }],
+    "knob-2": [
+      { controlId: "control-1", themeId: "cyberpunk", minOffset: -0.2, maxOffset: 0.1 },
+      { controlId: "control-9", themeId: "ocean", minOffset: 0, maxOffset: 0.25 },
+    ],
+  },
+};
+
+async function openNodes(): Promise<Page> {
+  page = await session.open();
+  await page.locator(".react-flow__pane").waitFor();
+  await page.evaluate(
+    ([d, e, b]) => {
+      const double = window.__juceDouble;
+      double.loadState(d);
+      double.callWindowFunction("refreshEdges", JSON.stringify(e));
+      double.callWindowFunction("handleReaperParamChangeBatch", JSON.stringify(b));
+    },
+    [DOCUMENT, EDGES, BATCH] as const,
+  );
+  await page.locator(".knob-node").first().waitFor();
+  await page.locator(".modtable-row").first().waitFor();
+  return page;
+}
+
+async function shot(name: string, selector: string) {
+  const picture = await page.locator(selector).screenshot();
+  expect(picture.length).toBeGreaterThan(1000);
+  const folder = process.env.FERRULO_SHOTS;
+  if (folder) {
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, `${name}.png`), picture);
+  }
+}
+
+const nodeBox = (id: string) => page.locator(`.react-flow__node[data-id="${id}"]`).boundingBox();
+
+describe("canvas nodes in Chromium", () => {
+  it("draws each node kind at its size, with the arcs and texts of the batch, and the table beside the canvas", async () => {
+    await openNodes();
+    for (const id of ["macro-1", "control-1", "knob-1"]) {
+      const box = (await nodeBox(id))!;
+      expect([Math.round(box.width), Math.round(box.height)]).toEqual([176, 176]);
+    }
+    const knob = page.locator('.react-flow__node[data-id="knob-1"]');
+    expect(await knob.locator(".node-value").textContent()).toBe("1234.5 Hz");
+    expect(await knob.locator(".knob-modulated").textContent()).toBe("2345.6 Hz");
+    expect(await knob.locator(".knob-arc-sum").count()).toBe(1);
+    expect(await page.locator('.react-flow__node[data-id="knob-2"] .knob-arc-entry').count()).toBe(2);
+    expect(await page.locator('.react-flow__node[data-id="control-1"] .control-depth-value').textContent()).toBe("-35.0%");
+    expect(await page.locator('.react-flow__node[data-id="macro-1"] .midi-learn-button').textContent()).toBe("CC 74");
+    expect(Math.round((await page.locator(".modtable").boundingBox())!.width)).toBe(544);
+    expect(await page.locator('[data-row-id="LFO1-1-1"] .dropdown-button').textContent()).toBe("1/4");
+
+    // The pointer over the link lights its arc on the knobs it drives.
+    await page.locator('.react-flow__node[data-id="control-1"] .control-depth-label').hover();
+    expect(await page.locator('.react-flow__node[data-id="knob-1"] .knob-arc-hovered').count()).toBe(1);
+
+    await shot("macro", '.react-flow__node[data-id="macro-1"]');
+    await shot("link", '.react-flow__node[data-id="control-1"]');
+    await shot("knob-collapsed-arcs", '.react-flow__node[data-id="knob-1"]');
+    await shot("knob-expanded-arcs", '.react-flow__node[data-id="knob-2"]');
+    await shot("table", ".modtable");
+    await page.mouse.move(10, 700);
+    await shot("page", ".app");
+  });
+
+  it("sends a knob drag as PARAM_EDIT_STARTED, the values, and PARAM_EDIT_ENDED", async () => {
+    await openNodes();
+    const before = (await nodeBox("knob-1"))!;
+    const body = (await page.locator('.react-flow__node[data-id="knob-1"] .knob-body').boundingBox())!;
+    const x = body.x + body.width / 2;
+    const y = body.y + body.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x, y - 50, { steps: 5 });
+    await page.mouse.up();
+
+    const sent = (await page.evaluate(() => window.__juceDouble.sent)).filter((e) =>
+      ["PARAM_EDIT_STARTED", "REACT_PARAM_CHANGED", "PARAM_EDIT_ENDED"].includes(e.eventId),
+    );
+    expect(sent[0]).toEqual({ eventId: "PARAM_EDIT_STARTED", payload: { nodeType: "knob", parentId: "knob-1" } });
+    expect(sent.at(-1)).toEqual({ eventId: "PARAM_EDIT_ENDED", payload: { nodeType: "knob", parentId: "knob-1" } });
+    const values = sent.slice(1, -1).map((e) => (e.payload as { val: number }).val);
+    expect(values.length).toBeGreaterThan(1);
+    expect(sent.slice(1, -1).every((e) => e.eventId === "REACT_PARAM_CHANGED")).toBe(true);
+    expect(values.at(-1)).toBeCloseTo(0.7, 6);
+    // The press turned the knob and did not move the node.
+    expect(await nodeBox("knob-1")).toEqual(before);
+    expect(await page.evaluate(() => window.__juceDouble.events("NODE_POSITION_CHANGED"))).toEqual([]);
+  });
+
+  it("selects a row's nodes on the canvas when the row is pressed", async () => {
+    await openNodes();
+    await page.locator('[data-row-id="Macro1-0-0"] .modtable-toggle').first().click();
+    await expect
+      .poll(() => page.evaluate(() => [...document.querySelectorAll(".react-flow__node.selected")].map((n) => n.getAttribute("data-id")).sort()))
+      .toEqual(["control-1", "knob-1", "macro-1"]);
+    expect(await page.locator('[data-row-id="Macro1-0-0"].highlighted').count()).toBe(1);
+  });
+});
