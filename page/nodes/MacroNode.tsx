@@ -1,6 +1,6 @@
 // The canvas node of a macro: its knob with label and value, the Map, MIDI
 // learn and Flip buttons, and its carrier's automation controls.
-import { memo } from "react";
+import { memo, type ReactNode } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
 import { ArrowUpDown } from "lucide-react";
 import { sendToJuce } from "../shell/bridge/sendToJuce";
@@ -23,19 +23,32 @@ function MacroModulatedValue({ id }: { id: string }) {
   return text === undefined ? null : <div className="knob-modulated">{text}</div>;
 }
 
-/** The macro's knob with its name and value under it. */
-export const RotaryKnob = memo(function RotaryKnob({ id }: { id: string }) {
+/** A knob head with its name and value under it. */
+export const RotaryKnob = memo(function RotaryKnob(props: {
+  id: string;
+  nodeType: "knob" | "macro";
+  labelEvent: string;
+  children?: ReactNode;
+}) {
+  const slice = props.nodeType === "knob" ? "knobs" : "macros";
   return (
     <div className="macro-rotary">
-      <KnobHead nodeId={id} nodeType="macro" size={50} />
-      <EditableLabel nodeId={id} slice="macros" event="MACRO_LABEL_CHANGED" />
-      <EditableValue nodeId={id} nodeType="macro" />
-      <MacroModulatedValue id={id} />
+      <KnobHead nodeId={props.id} nodeType={props.nodeType} size={50} />
+      <EditableLabel nodeId={props.id} slice={slice} event={props.labelEvent} />
+      <EditableValue nodeId={props.id} nodeType={props.nodeType} />
+      {props.children}
     </div>
   );
 });
 
-export const MacroRotaryKnob = RotaryKnob;
+/** The macro's knob, with the modulated value under it while links drive it. */
+export const MacroRotaryKnob = memo(function MacroRotaryKnob({ id }: { id: string }) {
+  return (
+    <RotaryKnob id={id} nodeType="macro" labelEvent="MACRO_LABEL_CHANGED">
+      <MacroModulatedValue id={id} />
+    </RotaryKnob>
+  );
+});
 
 function MacroNodeView({ id, data }: NodeProps) {
   const macro = useAppStore((s) => (Object.hasOwn(s.macros, id) ? s.macros[id] : undefined));
@@ -76,7 +89,7 @@ function MacroNodeView({ id, data }: NodeProps) {
           <NodeHeaderControls nodeId={id} slice="macros" />
         </div>
         <div className="macro-main">
-          <RotaryKnob id={id} />
+          <MacroRotaryKnob id={id} />
           <div className="macro-actions" onClick={(e) => e.stopPropagation()}>
             <button
               type="button"

@@ -137,6 +137,27 @@ describe("canvas nodes in Chromium", () => {
     expect(await page.evaluate(() => window.__juceDouble.events("NODE_POSITION_CHANGED"))).toEqual([]);
   });
 
+  it("opens the rate grid and the automation menu over everything, inside the window", async () => {
+    await openNodes();
+    await page.locator('[data-row-id="LFO1-1-1"] .dropdown-button').click();
+    const grid = page.locator(".dropdown-menu.rate-dropdown-grid");
+    const gridBox = (await grid.boundingBox())!;
+    expect(Math.round(gridBox.width)).toBe(210);
+    expect(gridBox.y).toBeGreaterThan(0);
+    await shot("rate-menu", "body");
+    await grid.locator(".dropdown-item", { hasText: "1/8T" }).click();
+    expect(await session.events("LFO_PROP_CHANGED")).toEqual([{ nodeId: "lfo-1", prop: "rate", val: "1/8T" }]);
+
+    await page.locator('.react-flow__node[data-id="macro-1"] .automation-mode').click();
+    const menu = page.locator(".automation-menu");
+    expect(await menu.locator(".automation-menu-item").allTextContents()).toEqual([
+      "Trim/Read", "Read", "Touch", "Latch", "Latch Preview", "Write", "Clear Automation",
+    ]);
+    await shot("automation-menu", "body");
+    await page.mouse.click(700, 650);
+    expect(await menu.count()).toBe(0);
+  });
+
   it("selects a row's nodes on the canvas when the row is pressed", async () => {
     await openNodes();
     await page.locator('[data-row-id="Macro1-0-0"] .modtable-toggle').first().click();
