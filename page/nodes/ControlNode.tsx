@@ -1,7 +1,8 @@
 // The canvas node of a modulation link: skew curve, the bipolar, direction
 // and bypass toggles, and the depth with its slider and typed entry.
-import { memo, useRef, useState, type KeyboardEvent } from "react";
-import { Handle, Position, type NodeProps } from "@xyflow/react";
+import { memo, useState } from "react";
+import type { NodeProps } from "@xyflow/react";
+import { NodeHandles } from "./NodeHandles";
 import { ArrowLeftRight, ArrowUpDown, Power } from "lucide-react";
 import { useParamAttachment } from "../shell/bridge/useParamAttachment";
 import { useAppStore } from "../shell/store/useAppStore";
@@ -10,7 +11,7 @@ import { depthText, typedDepth } from "./linkMath";
 import { ControlToggle } from "./controls/ControlToggle";
 import { HorizontalSlider } from "./controls/HorizontalSlider";
 import { NodeHeaderControls } from "./controls/NodeHeaderControls";
-import { keepKeyInField } from "./controls/pointer";
+import { InlineTextField } from "./controls/InlineTextField";
 import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "./nodeState";
 
 function SkewCurve({ id }: { id: string }) {
@@ -37,13 +38,9 @@ function Depth({ id }: { id: string }) {
     skipFacingValue: true,
   });
   const bipolar = useAppStore((s) => (Object.hasOwn(s.controls, id) ? s.controls[id].isBipolar === true : false));
-  const [typing, setTyping] = useState<string | null>(null);
-  const cancelled = useRef(false);
+  const [typing, setTyping] = useState(false);
 
-  const commit = () => {
-    const text = typing;
-    setTyping(null);
-    if (text === null || cancelled.current) return;
+  const commit = (text: string) => {
     const value = typedDepth(text);
     if (value === null) return;
     depth.beginTouch();
@@ -51,41 +48,26 @@ function Depth({ id }: { id: string }) {
     depth.endTouch();
   };
 
-  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    keepKeyInField(e);
-    if (e.key === "Enter") e.currentTarget.blur();
-    else if (e.key === "Escape") {
-      cancelled.current = true;
-      e.currentTarget.blur();
-    }
-  };
-
   return (
     <div className="control-depth">
       <div className="control-depth-label">
         <span>Depth</span>
-        {typing === null ? (
+        {!typing ? (
           <span
             className="control-depth-value nodrag"
             onDoubleClick={(e) => {
               e.stopPropagation();
-              cancelled.current = false;
-              setTyping(String(Math.round(depth.value * 100)));
+              setTyping(true);
             }}
           >
             {depthText(depth.value)}
           </span>
         ) : (
-          <input
-            className="control-depth-input nodrag"
-            value={typing}
-            autoFocus
-            onFocus={(e) => e.currentTarget.select()}
-            onChange={(e) => setTyping(e.target.value)}
-            onBlur={commit}
-            onKeyDown={onKeyDown}
-            onKeyUp={keepKeyInField}
-            onMouseDown={(e) => e.stopPropagation()}
+          <InlineTextField
+            initial={String(Math.round(depth.value * 100))}
+            className="control-depth-input"
+            onCommit={commit}
+            onClose={() => setTyping(false)}
           />
         )}
       </div>
@@ -120,22 +102,7 @@ function ControlNodeView({ id, data }: NodeProps) {
   if (!exists) return null;
   const offset = edgesOnTop ? 0 : -16;
   const handles = (
-    <>
-      <Handle
-        id="input"
-        type="target"
-        position={Position.Left}
-        className={"node-handle control-handle " + inGlow}
-        style={{ left: offset, background: "#0088ff" }}
-      />
-      <Handle
-        id="output"
-        type="source"
-        position={Position.Right}
-        className={"node-handle control-handle " + outGlow}
-        style={{ right: offset, left: "auto", background: "#ff0055" }}
-      />
-    </>
+    <NodeHandles kind="control" offset={offset} input={{ color: "#0088ff", glow: inGlow }} output={{ color: "#ff0055", glow: outGlow }} />
   );
   if (data?.collapsedInComment === true) return handles;
 

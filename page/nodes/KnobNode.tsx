@@ -3,7 +3,8 @@
 // mode, a panel naming the parameter after the pointer rests on it.
 import { memo, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { Handle, Position, type NodeProps } from "@xyflow/react";
+import type { NodeProps } from "@xyflow/react";
+import { NodeHandles } from "./NodeHandles";
 import { sendToJuce } from "../shell/bridge/sendToJuce";
 import { useParamAttachment } from "../shell/bridge/useParamAttachment";
 import { useAppStore } from "../shell/store/useAppStore";
@@ -171,15 +172,7 @@ function KnobNodeView({ id, data }: NodeProps) {
   const box = useRef<HTMLDivElement>(null);
 
   if (!exists) return null;
-  const handle = (
-    <Handle
-      id="input"
-      type="target"
-      position={Position.Left}
-      className={"node-handle knob-input " + glow}
-      style={{ left: edgesOnTop ? 10 : -4, background: "#ff0055" }}
-    />
-  );
+  const handle = <NodeHandles kind="knob" offset={edgesOnTop ? 10 : -4} input={{ color: "#ff0055", glow }} />;
   if (data?.collapsedInComment === true) return handle;
 
   return (

@@ -1,7 +1,8 @@
 // The canvas node of a macro: its knob with label and value, the Map, MIDI
 // learn and Flip buttons, and its carrier's automation controls.
 import { memo, type ReactNode } from "react";
-import { Handle, Position, type NodeProps } from "@xyflow/react";
+import type { NodeProps } from "@xyflow/react";
+import { NodeHandles } from "./NodeHandles";
 import { ArrowUpDown } from "lucide-react";
 import { sendToJuce } from "../shell/bridge/sendToJuce";
 import { useAppStore } from "../shell/store/useAppStore";
@@ -62,22 +63,7 @@ function MacroNodeView({ id, data }: NodeProps) {
   if (!macro) return null;
   const offset = edgesOnTop ? 10 : -6;
   const handles = (
-    <>
-      <Handle
-        id="input"
-        type="target"
-        position={Position.Left}
-        className={"node-handle macro-handle " + inGlow}
-        style={{ left: offset, background: "#ff0055" }}
-      />
-      <Handle
-        id="output"
-        type="source"
-        position={Position.Right}
-        className={"node-handle macro-handle " + outGlow}
-        style={{ right: offset, left: "auto", background: "#0088ff" }}
-      />
-    </>
+    <NodeHandles kind="macro" offset={offset} input={{ color: "#ff0055", glow: inGlow }} output={{ color: "#0088ff", glow: outGlow }} />
   );
   if (data?.collapsedInComment === true) return handles;
 

@@ -1,10 +1,10 @@
 // A node's name: shown in small capitals, a click opens a field for it.
 // Committing sends the new name through the label attachment; in compact mode
 // a name wider than its box scrolls back and forth while the pointer is on it.
-import { memo, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import { useParamAttachment, type AttachmentSlice } from "../../shell/bridge/useParamAttachment";
 import { labelToCommit } from "./editRules";
-import { keepKeyInField } from "./pointer";
+import { InlineTextField } from "./InlineTextField";
 
 export type EditableLabelProps = {
   nodeId: string;
@@ -30,8 +30,6 @@ function EditableLabelView({ nodeId, slice, event, compact = false, maxWidth = 8
     skipFacingValue: true,
   });
   const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState("");
-  const cancelled = useRef(false);
   const box = useRef<HTMLDivElement>(null);
   const text = useRef<HTMLSpanElement>(null);
   const [offset, setOffset] = useState(0);
@@ -60,41 +58,23 @@ function EditableLabelView({ nodeId, slice, event, compact = false, maxWidth = 8
 
   const open = () => {
     stopScroll();
-    cancelled.current = false;
-    setDraft(label.value);
     setEditing(true);
   };
 
-  const commit = () => {
-    setEditing(false);
-    if (cancelled.current) return;
-    const next = labelToCommit(draft, label.value);
+  const commit = (typed: string) => {
+    const next = labelToCommit(typed, label.value);
     if (next !== null) label.setValue(next);
-  };
-
-  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    keepKeyInField(e);
-    if (e.key === "Enter") e.currentTarget.blur();
-    else if (e.key === "Escape") {
-      cancelled.current = true;
-      e.currentTarget.blur();
-    }
   };
 
   const width = compact ? maxWidth : undefined;
   if (editing) {
     return (
-      <input
-        className="node-label-input nodrag"
+      <InlineTextField
+        initial={label.value}
+        className="node-label-input"
         style={{ width: width ?? maxWidth }}
-        value={draft}
-        autoFocus
-        onFocus={(e) => e.currentTarget.select()}
-        onChange={(e) => setDraft(e.target.value)}
-        onBlur={commit}
-        onKeyDown={onKeyDown}
-        onKeyUp={keepKeyInField}
-        onMouseDown={(e) => e.stopPropagation()}
+        onCommit={commit}
+        onClose={() => setEditing(false)}
       />
     );
   }

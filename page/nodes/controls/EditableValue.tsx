@@ -1,12 +1,12 @@
 // A knob's or macro's value as text: REAPER's display text when there is
 // one, cut to the record's decimals. A click opens a field whose text goes to
 // the native side to be parsed; the new value comes back with the batch.
-import { memo, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useState } from "react";
 import { sendToJuce } from "../../shell/bridge/sendToJuce";
 import { useAppStore } from "../../shell/store/useAppStore";
 import { truncateDecimals } from "../knobMath";
 import { valueTextToCommit } from "./editRules";
-import { keepKeyInField } from "./pointer";
+import { InlineTextField } from "./InlineTextField";
 
 export type EditableValueProps = { nodeId: string; nodeType: "knob" | "macro" };
 
@@ -23,38 +23,15 @@ function EditableValueView({ nodeId, nodeType }: EditableValueProps) {
     return shownValueText(Object.hasOwn(map, nodeId) ? map[nodeId] : undefined);
   });
   const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState("");
-  const cancelled = useRef(false);
 
-  const commit = () => {
-    setEditing(false);
-    if (cancelled.current) return;
-    const rawText = valueTextToCommit(draft);
+  const commit = (typed: string) => {
+    const rawText = valueTextToCommit(typed);
     if (rawText !== null) sendToJuce("KNOB_VALUE_TEXT_INPUT", { parentId: nodeId, rawText, nodeType });
-  };
-
-  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    keepKeyInField(e);
-    if (e.key === "Enter") e.currentTarget.blur();
-    else if (e.key === "Escape") {
-      cancelled.current = true;
-      e.currentTarget.blur();
-    }
   };
 
   if (editing) {
     return (
-      <input
-        className="node-value-input nodrag"
-        value={draft}
-        autoFocus
-        onFocus={(e) => e.currentTarget.select()}
-        onChange={(e) => setDraft(e.target.value)}
-        onBlur={commit}
-        onKeyDown={onKeyDown}
-        onKeyUp={keepKeyInField}
-        onMouseDown={(e) => e.stopPropagation()}
-      />
+      <InlineTextField initial={shown} className="node-value-input" onCommit={commit} onClose={() => setEditing(false)} />
     );
   }
   return (
@@ -63,8 +40,6 @@ function EditableValueView({ nodeId, nodeType }: EditableValueProps) {
       title={shown}
       onClick={(e) => {
         e.stopPropagation();
-        cancelled.current = false;
-        setDraft(shown);
         setEditing(true);
       }}
     >
