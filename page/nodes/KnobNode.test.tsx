@@ -153,6 +153,27 @@ describe("knob node", () => {
     expect(onWindowKey).not.toHaveBeenCalled();
   });
 
+  it("scrolls a compact label wider than its box back and forth while hovered, 40 px past either end", () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    const { container } = renderCanvasNodes({ knob: KnobNode }, [{ id: "knob-1", type: "knob" }]);
+    const box = container.querySelector(".node-label") as HTMLElement;
+    const text = box.querySelector(".node-label-text") as HTMLElement;
+    Object.defineProperty(box, "clientWidth", { value: 150 });
+    Object.defineProperty(text, "scrollWidth", { value: 170 });
+    const offset = () => Number(/translateX\((-?[\d.]+)px\)/.exec(text.style.transform)?.[1] ?? 0);
+    fire(box, new MouseEvent("mouseover", { bubbles: true }));
+    const seen: number[] = [];
+    for (let i = 0; i < 400; i++) {
+      native(() => vi.advanceTimersByTime(16));
+      seen.push(offset());
+    }
+    expect(seen[0]).toBe(-0.5);
+    expect(Math.min(...seen)).toBe(-60);
+    expect(Math.max(...seen)).toBe(40);
+    fire(box, new MouseEvent("mouseout", { bubbles: true }));
+    expect(text.style.transform).toBe("");
+  });
+
   it("asks for knob info after a second's rest in info mode only, and shows the reply for this knob", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     const { container } = renderCanvasNodes({ knob: KnobNode }, [{ id: "knob-1", type: "knob" }]);

@@ -142,7 +142,8 @@ function DecimalsControl({ id }: { id: string }) {
     skipTouch: true,
     skipFacingValue: true,
   });
-  const shown = useAppStore((s) => (Object.hasOwn(s.knobs, id) ? s.knobs[id].decimals : undefined)) ?? 0;
+  // No decimals set reads as 0.
+  const shown = decimals.value;
   return (
     <div
       className="knob-decimals nodrag"
