@@ -3,6 +3,8 @@
 #include "plugin/processor/PluginProcessor.h"
 #include "webview/host/WebView.h"
 
+#include <functional>
+
 namespace test_support
 {
 struct OwnProcessor
@@ -14,14 +16,22 @@ struct OwnProcessor
 // A page host for tests, with a processor of its own, that records the
 // scripts it is asked to run instead of sending them to its page, and the
 // full refreshes asked of it instead of running them (a real refresh would
-// work on its own processor's instance, not the one under test).
+// work on its own processor's instance, not the one under test). A test may
+// give each refresh work to do besides, such as the part of a refresh it
+// needs (the scan and the slot tracks).
 struct RecordingWebView : private test_support::OwnProcessor, WebView
 {
     RecordingWebView() : WebView(ownProcessor) {}
 
     void evaluateScript(const juce::String& script) override { scripts.add(script); }
-    void fullRefresh(const juce::String& reason) override { refreshes.add(reason); }
+    void fullRefresh(const juce::String& reason) override
+    {
+        refreshes.add(reason);
+        if (onRefresh)
+            onRefresh();
+    }
 
     juce::StringArray scripts;
     juce::StringArray refreshes;
+    std::function<void()> onRefresh;
 };

@@ -1,0 +1,392 @@
+// The page's undo and redo: one step of the tree, then the REAPER-side work
+// the step's name stands for, read from the restored tree, then a refresh.
+// A spy records which of REAPER's functions the undo or the redo called.
+
+#include "SlotProject.h"
+
+#include "webview/events/AutomationModes.h"
+
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace
+{
+using Calls = std::set<std::string>;
+
+Calls* recorded = nullptr;
+reaper::fn::SetTrackAutomationMode realMode = nullptr;
+reaper::fn::TrackFX_SetParam realSetParam = nullptr;
+reaper::fn::ReorderSelectedTracks realReorder = nullptr;
+reaper::fn::TrackList_AdjustWindows realAdjust = nullptr;
+reaper::fn::UpdateArrange realArrange = nullptr;
+reaper::fn::SetMediaTrackInfo_Value realInfo = nullptr;
+
+void note(const std::string& call)
+{
+    if (recorded != nullptr)
+        recorded->insert(call);
+}
+
+void spyMode(MediaTrack* track, int mode)
+{
+    note("SetTrackAutomationMode");
+    realMode(track, mode);
+}
+bool spySetParam(MediaTrack* track, int fx, int param, double value)
+{
+    note("TrackFX_SetParam");
+    return realSetParam(track, fx, param, value);
+}
+bool spyReorder(int before, int makePrevFolder)
+{
+    note("ReorderSelectedTracks");
+    return realReorder(before, makePrevFolder);
+}
+void spyAdjust(bool isMinor)
+{
+    note("TrackList_AdjustWindows");
+    realAdjust(isMinor);
+}
+void spyArrange()
+{
+    note("UpdateArrange");
+    realArrange();
+}
+bool spyInfo(MediaTrack* track, const char* key, double value)
+{
+    note(std::string("SetMediaTrackInfo_Value ") + key);
+    return realInfo(track, key, value);
+}
+
+const Calls visibility{"SetMediaTrackInfo_Value B_SHOWINTCP",
+                       "SetMediaTrackInfo_Value B_SHOWINMIXER", "TrackList_AdjustWindows"};
+const Calls carrierMidi{"SetTrackAutomationMode", "TrackFX_SetParam"};
+const Calls trackOrder{"ReorderSelectedTracks", "TrackList_AdjustWindows", "UpdateArrange",
+                       "SetMediaTrackInfo_Value B_SHOWINTCP",
+                       "SetMediaTrackInfo_Value B_SHOWINMIXER"};
+
+// Which slot's track an undo or redo hands over for deletion.
+enum class Queued
+{
+    none,
+    addedSlot,
+    removedSlot
+};
+
+struct StepCase
+{
+    const char* step; // also says how the step is made
+    Calls afterUndo;
+    Queued queuedAfterUndo;
+    bool reloadAfterUndo;
+    Calls afterRedo;
+    Queued queuedAfterRedo;
+    bool reloadAfterRedo;
+};
+
+std::ostream& operator<<(std::ostream& out, const StepCase& c)
+{
+    return out << '"' << c.step << '"';
+}
+} // namespace
+
+class UndoRedoEvents : public SlotProject
+{
+protected:
+    UndoRedoEvents()
+    {
+        macro = addNode("Macro1", "macro-1");
+        // The learn mode's mark in the tree, view state written without
+        // undo, as any earlier learn leaves it.
+        extension.rootTree.setProperty("MidiLearnMacro", "", nullptr);
+        spy();
+    }
+
+    ~UndoRedoEvents() override { recorded = nullptr; }
+
+    void spy()
+    {
+        realMode = simFunction<reaper::fn::SetTrackAutomationMode>("SetTrackAutomationMode");
+        realSetParam = simFunction<reaper::fn::TrackFX_SetParam>("TrackFX_SetParam");
+        realReorder = simFunction<reaper::fn::ReorderSelectedTracks>("ReorderSelectedTracks");
+        realAdjust = simFunction<reaper::fn::TrackList_AdjustWindows>("TrackList_AdjustWindows");
+        realArrange = simFunction<reaper::fn::UpdateArrange>("UpdateArrange");
+        realInfo = simFunction<reaper::fn::SetMediaTrackInfo_Value>("SetMediaTrackInfo_Value");
+        replaceEntry(reaper_api::index::SetTrackAutomationMode, reinterpret_cast<void*>(&spyMode));
+        replaceEntry(reaper_api::index::TrackFX_SetParam, reinterpret_cast<void*>(&spySetParam));
+        replaceEntry(reaper_api::index::ReorderSelectedTracks,
+                     reinterpret_cast<void*>(&spyReorder));
+        replaceEntry(reaper_api::index::TrackList_AdjustWindows,
+                     reinterpret_cast<void*>(&spyAdjust));
+        replaceEntry(reaper_api::index::UpdateArrange, reinterpret_cast<void*>(&spyArrange));
+        replaceEntry(reaper_api::index::SetMediaTrackInfo_Value, reinterpret_cast<void*>(&spyInfo));
+    }
+
+    // The page's request; what it called in REAPER.
+    Calls request(const char* event)
+    {
+        // The refresh's own work (the scan, the slot tracks, MIDI routing)
+        // is not the request's.
+        Calls calls;
+        const auto refresh = page.onRefresh;
+        page.onRefresh = [&]
+        {
+            recorded = nullptr;
+            if (refresh)
+                refresh();
+            recorded = &calls;
+        };
+        recorded = &calls;
+        send(event, test_support::object({}));
+        recorded = nullptr;
+        page.onRefresh = refresh;
+        return calls;
+    }
+
+    // Forgets what the timer would have taken over by now.
+    void settle()
+    {
+        queuedTracks().clear();
+        extension.stateReloaded = false;
+        extension.lastStateChangeCount = 5;
+    }
+
+    // What the step works on, made without undo.
+    void prepare(const juce::String& step)
+    {
+        if (step.startsWith("MIDI"))
+            carrierFx = fxOf(addCarrier(macro));
+        if (step == "MIDI Clear")
+        {
+            macro.setProperty("MidiCC", 21, nullptr);
+            macro.setProperty("MidiChannel", 1, nullptr);
+        }
+    }
+
+    // The step, as the page or the timer makes it.
+    void make(const juce::String& step)
+    {
+        if (step == "Automation Mode Change")
+        {
+            sendFor("MACRO_AUTOMATION_CHANGED", "macro-1", "mode", "touch");
+        }
+        else if (step == "MIDI Learn")
+        {
+            sendFor("MACRO_MIDI_LEARN", "macro-1");
+            sim.injectMidi({0xB0, 21, 64});
+            extension.timerTick();
+        }
+        else if (step == "MIDI Clear")
+        {
+            sendFor("MACRO_MIDI_CLEAR", "macro-1");
+        }
+        else if (step == "Add Slot")
+        {
+            send("ADD_SLOT", test_support::object({}));
+            addedGuid = guidOf(3);
+        }
+        else if (step == "Remove Slot")
+        {
+            removedGuid = guidOf(1);
+            send("SLOT_REMOVED", test_support::object({{"slotId", "slot-2"}}));
+        }
+        else if (step == "Reorder Slots")
+        {
+            const auto ids = slotIds();
+            send("SLOTS_REORDERED",
+                 test_support::object(
+                     {{"slotIds", juce::Array<juce::var>{ids[2], ids[0], ids[1]}}}));
+        }
+        else if (step == "slotSelected")
+        {
+            send("SLOT_SELECTED", test_support::object({{"slotId", "slot-3"}}));
+        }
+        else if (step == "Rename Slot")
+        {
+            send("SLOT_RENAMED", test_support::object({{"slotId", "slot-2"}, {"name", "Keys"}}));
+        }
+        else
+        {
+            send("SLOT_VISIBILITY_CHANGED",
+                 test_support::object({{"slotId", "slot-2"}, {"alwaysVisible", true}}));
+        }
+    }
+
+    std::vector<juce::String> queued(Queued which) const
+    {
+        switch (which)
+        {
+        case Queued::addedSlot:
+            return {addedGuid};
+        case Queued::removedSlot:
+            return {removedGuid};
+        case Queued::none:
+            break;
+        }
+        return {};
+    }
+
+    // The slot tracks stand below the host track in slot order.
+    bool tracksFollowSlots() const
+    {
+        const auto all = tracks();
+        for (int i = 0; i < slots().getNumChildren(); ++i)
+            if (all[(size_t)i + 1] != trackOf(i))
+                return false;
+        return true;
+    }
+
+    // REAPER shows what the tree holds, for what the step changed there.
+    void expectREAPERFollowsTheTree(const juce::String& step)
+    {
+        if (step == "Automation Mode Change")
+        {
+            EXPECT_EQ(ReaperApi::GetTrackAutomationMode(slotTrack),
+                      reaperAutomationMode(slot[IDs::Automation].toString()));
+        }
+        else if (step.startsWith("MIDI"))
+        {
+            EXPECT_EQ(slider(slotTrack, carrierFx, 1),
+                      macro.hasProperty("MidiCC") ? (double)macro["MidiCC"] : -1.0);
+        }
+        else if (step == "Reorder Slots")
+        {
+            EXPECT_TRUE(tracksFollowSlots());
+        }
+        else if (step == "Add Slot" || step == "Remove Slot" || step == "slotSelected")
+        {
+            const auto selectedSlot = slots().getChildWithProperty(slot_tree::id, selected());
+            for (const auto& s : slots())
+            {
+                if (auto* track = findSlotTrack(s))
+                {
+                    EXPECT_EQ(shown(track), s == selectedSlot) << s.getType().toString();
+                }
+            }
+        }
+    }
+
+    juce::ValueTree macro;
+    int carrierFx = -1;
+    juce::String addedGuid, removedGuid;
+};
+
+class UndoRedoSteps : public UndoRedoEvents, public testing::WithParamInterface<StepCase>
+{
+};
+
+TEST_P(UndoRedoSteps, RepeatTheREAPERSideWorkOfTheStepsName)
+{
+    const auto& c = GetParam();
+    prepare(c.step);
+    const auto before = xml();
+    make(c.step);
+    ASSERT_EQ(undoManager.getUndoDescription(), c.step);
+    // Redo may put a node's properties back in another order.
+    const auto after = extension.rootTree.createCopy();
+    settle();
+    page.refreshes.clear();
+
+    EXPECT_EQ(request("REQUEST_UNDO"), c.afterUndo);
+    EXPECT_EQ(xml(), before);
+    EXPECT_EQ(queuedTracks(), queued(c.queuedAfterUndo));
+    EXPECT_EQ(extension.stateReloaded.load(), c.reloadAfterUndo);
+    EXPECT_EQ(extension.lastStateChangeCount, c.reloadAfterUndo ? -1 : 5);
+    EXPECT_EQ(page.refreshes, juce::StringArray{"requestUndo"});
+    expectREAPERFollowsTheTree(c.step);
+
+    settle();
+    EXPECT_EQ(request("REQUEST_REDO"), c.afterRedo);
+    EXPECT_TRUE(extension.rootTree.isEquivalentTo(after)) << xml();
+    EXPECT_EQ(queuedTracks(), queued(c.queuedAfterRedo));
+    EXPECT_EQ(extension.stateReloaded.load(), c.reloadAfterRedo);
+    EXPECT_EQ(page.refreshes, juce::StringArray({"requestUndo", "requestRedo"}));
+    expectREAPERFollowsTheTree(c.step);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StepNames, UndoRedoSteps,
+    testing::Values(
+        StepCase{"Automation Mode Change",
+                 {"SetTrackAutomationMode"},
+                 Queued::none,
+                 false,
+                 {"SetTrackAutomationMode"},
+                 Queued::none,
+                 false},
+        StepCase{"MIDI Learn", carrierMidi, Queued::none, false, carrierMidi, Queued::none, false},
+        StepCase{"MIDI Clear", carrierMidi, Queued::none, false, carrierMidi, Queued::none, false},
+        StepCase{"Add Slot", visibility, Queued::addedSlot, true, visibility, Queued::none, false},
+        StepCase{"Remove Slot", visibility, Queued::none, false, visibility, Queued::removedSlot,
+                 true},
+        StepCase{"Reorder Slots", trackOrder, Queued::none, false, trackOrder, Queued::none, false},
+        StepCase{"slotSelected", visibility, Queued::none, false, visibility, Queued::none, false},
+        StepCase{"Rename Slot", {}, Queued::none, false, {}, Queued::none, false},
+        StepCase{"", {}, Queued::none, false, {}, Queued::none, false}));
+
+TEST_F(UndoRedoEvents, UndoOfAddSlotDeletesItsTrackOnTheNextTick)
+{
+    send("ADD_SLOT", test_support::object({}));
+    const auto guid = guidOf(3);
+    ASSERT_NE(findTrackByGuid(guid), nullptr);
+    settle();
+    page.refreshes.clear();
+
+    request("REQUEST_UNDO");
+    extension.timerTick();
+
+    EXPECT_EQ(findTrackByGuid(guid), nullptr);
+    EXPECT_TRUE(page.refreshes.contains("needReload"));
+    EXPECT_EQ(slots().getNumChildren(), 3);
+    EXPECT_EQ(selected(), idOf(0));
+}
+
+// A slot still in "Slots" after the redo keeps its track, whatever the redo
+// took out around it.
+TEST_F(UndoRedoEvents, RedoOfRemoveSlotQueuesOnlyTheTracksThatLeaveTheSlots)
+{
+    slotAt(2).setProperty(slot_tree::trackGuid, guidOf(1), nullptr);
+    send("SLOT_REMOVED", test_support::object({{"slotId", "slot-2"}}));
+    request("REQUEST_UNDO");
+    settle();
+
+    request("REQUEST_REDO");
+    EXPECT_TRUE(queuedTracks().empty()) << "slot-3 still names that track";
+    EXPECT_TRUE(extension.stateReloaded);
+}
+
+TEST_F(UndoRedoEvents, WithNothingToUndoOrRedoOnlyThePageIsRefreshed)
+{
+    const auto before = xml();
+    EXPECT_EQ(request("REQUEST_UNDO"), Calls{});
+    EXPECT_EQ(request("REQUEST_REDO"), Calls{});
+    EXPECT_EQ(xml(), before);
+    EXPECT_EQ(page.refreshes, juce::StringArray({"requestUndo", "requestRedo"}));
+}
+
+TEST_F(UndoRedoEvents, AfterClearingTheHistoryNothingIsUndone)
+{
+    send("SLOT_RENAMED", test_support::object({{"slotId", "slot-2"}, {"name", "Keys"}}));
+    send("SLOT_SELECTED", test_support::object({{"slotId", "slot-2"}}));
+    page.refreshes.clear();
+
+    request("REQUEST_CLEAR_UNDO_HISTORY");
+    EXPECT_FALSE(undoManager.canUndo());
+    EXPECT_TRUE(page.refreshes.isEmpty()) << "clearing refreshes nothing";
+
+    const auto before = xml();
+    EXPECT_EQ(request("REQUEST_UNDO"), Calls{});
+    EXPECT_EQ(xml(), before);
+    EXPECT_EQ(slotAt(1)[IDs::Name].toString(), "Keys");
+}
+
+TEST_F(UndoRedoEvents, AStepOfAnyOtherNameOnlyChangesTheTree)
+{
+    undoManager.beginNewTransaction("Align Nodes");
+    macro.setProperty(IDs::X, 400, &undoManager);
+    EXPECT_EQ(request("REQUEST_UNDO"), Calls{});
+    EXPECT_FALSE(macro.hasProperty(IDs::X));
+    EXPECT_EQ(request("REQUEST_REDO"), Calls{});
+    EXPECT_EQ((int)macro[IDs::X], 400);
+}
