@@ -117,6 +117,14 @@ public:
     // A state restore replaced the tree; the next tick re-binds everything.
     std::atomic<bool> stateReloaded{false};
 
+    // Asks the next tick for a state reload after a change of the slots:
+    // it then also treats the project as changed (rescan, slot-track order).
+    void requestStateReload()
+    {
+        stateReloaded.exchange(true);
+        lastStateChangeCount = -1;
+    }
+
     std::shared_ptr<ApplicationSettings> appSettings;
     juce::File presetsFolder;
 

@@ -16,12 +16,6 @@ void showSlot(EventContext& context, const juce::String& slotId)
     updateSlotTrackVisibility(context.root, slotId);
 }
 
-void requestStateReload(Extension& extension)
-{
-    extension.stateReloaded.exchange(true);
-    extension.lastStateChangeCount = -1;
-}
-
 // Takes out, through the undo manager and from the last to the first, every
 // direct child of `group` that belongs to the slot `slotId`; `beforeEach`
 // runs on each child first.
@@ -107,14 +101,16 @@ std::vector<juce::ValueTree> orderedSlots(const std::vector<juce::ValueTree>& co
     return order;
 }
 
-void redrawTrackList()
+} // namespace
+
+void applySlotTrackOrder(Extension& extension)
 {
+    extension.syncSlotTrackOrder();
     if (ReaperApi::TrackList_AdjustWindows)
         ReaperApi::TrackList_AdjustWindows(false);
     if (ReaperApi::UpdateArrange)
         ReaperApi::UpdateArrange();
 }
-} // namespace
 
 namespace page_events
 {
@@ -159,7 +155,7 @@ void onSlotRemoved(EventContext& context, const juce::var& payload)
         removeSlot(context, slot);
     // The next timer tick rescans, orders the slot tracks, reloads the
     // runtime state and refreshes the page.
-    requestStateReload(context.extension);
+    context.extension.requestStateReload();
 }
 
 void onSlotRenamed(EventContext& context, const juce::var& payload)
@@ -186,8 +182,7 @@ void onSlotsReordered(EventContext& context, const juce::var& payload)
     for (const auto& slot : orderedSlots(copied, *ids))
         slots.appendChild(slot, &context.undoManager);
 
-    context.extension.syncSlotTrackOrder();
-    redrawTrackList();
+    applySlotTrackOrder(context.extension);
 }
 
 void onRefresh(EventContext& context, const juce::var&)

@@ -3,6 +3,14 @@
 #include "webview/events/EventFrame.h"
 
 // Slot commands: select, add, remove, rename, reorder, refresh.
+
+class Extension;
+
+// Puts the slot tracks below the host track in the order of "Slots" and
+// redraws REAPER's track list and arrange view; after a reorder and after
+// its undo or redo.
+void applySlotTrackOrder(Extension& extension);
+
 namespace page_events
 {
 // "SLOT_SELECTED"

@@ -3,9 +3,9 @@
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTrackVisibility.h"
 #include "extension/slots/SlotTree.h"
-#include "plugin/host/ReaperApi.h"
 #include "plugin/shared/Identifiers.h"
 #include "webview/events/AutomationModes.h"
+#include "webview/events/SlotEvents.h"
 
 // Undo and redo change the tree; what a step did in REAPER (slot tracks,
 // their order and visibility, automation modes, the carriers' MIDI
@@ -37,19 +37,9 @@ void queueTrackDeletion(EventContext& context, const juce::String& guid)
     context.extension.paramLinkManager.pendingTrackDeletions.push_back(guid);
 }
 
-void requestStateReload(Extension& extension)
-{
-    extension.stateReloaded.exchange(true);
-    extension.lastStateChangeCount = -1;
-}
-
 void restoreSlotTrackOrder(EventContext& context)
 {
-    context.extension.syncSlotTrackOrder();
-    if (ReaperApi::TrackList_AdjustWindows)
-        ReaperApi::TrackList_AdjustWindows(false);
-    if (ReaperApi::UpdateArrange)
-        ReaperApi::UpdateArrange();
+    applySlotTrackOrder(context.extension);
     showSelectedSlot(context);
 }
 
@@ -90,7 +80,7 @@ void onRequestUndo(EventContext& context, const juce::var&)
         {
             queueTrackDeletion(context, addedTrack);
             showSelectedSlot(context);
-            requestStateReload(context.extension);
+            context.extension.requestStateReload();
         }
         else if (step == "Remove Slot")
         {
@@ -121,7 +111,7 @@ void onRequestRedo(EventContext& context, const juce::var&)
                     queueTrackDeletion(context, guid);
             context.extension.paramLinkManager.needsRebuild = true;
             showSelectedSlot(context);
-            requestStateReload(context.extension);
+            context.extension.requestStateReload();
         }
     }
     context.fullRefresh("requestRedo");
