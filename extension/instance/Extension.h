@@ -42,8 +42,9 @@ public:
     // Replaces projectScan with a new scan of REAPER's current project.
     void scanProject();
 
-    // Builds the editor state document from the trees and sends it to the
-    // page, with the edges 100 ms later; nothing without a page.
+    // Sends the page the whole editor state document, and its edges once
+    // more 100 ms later; without a page the document is built and dropped.
+    // Changes nothing in the state tree.
     void parseReact();
 
     // Proxy service: the liveness ping and the update check each run on a

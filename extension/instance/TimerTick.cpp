@@ -202,14 +202,11 @@ void noticeUnsavedProject(Extension& extension, bool rebuildWasDue)
                        "window.dispatchEvent(new CustomEvent('projectUnsaved'))");
 }
 
-// The whole editor state document for the page.
-void sendEditorState(Extension&) {}
-
-// 14. A requested refresh sends the whole editor state once.
+// 14. A requested refresh (a knob went) sends the whole editor state once.
 void sendRequestedRefresh(Extension& extension)
 {
     if (std::exchange(extension.refreshRequested, false))
-        sendEditorState(extension);
+        extension.parseReact();
 }
 
 ModulatorNode* findModulatorNode(const Extension& extension, const juce::String& id)

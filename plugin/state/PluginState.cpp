@@ -4,6 +4,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
 #include "plugin/state/StateBlob.h"
+#include "webview/export/CommentIds.h"
 
 namespace
 {
@@ -63,6 +64,7 @@ bool restoreExtensionState(Extension& extension, const void* data, int sizeInByt
 void applyRestoredState(Extension& extension, const juce::ValueTree& restored)
 {
     extension.rootTree.copyPropertiesAndChildrenFrom(restored, nullptr);
+    giveCommentsIds(extension.rootTree.getChildWithName(IDs::Comments));
     extension.macrosTree = extension.rootTree.getChildWithName(IDs::Macros);
     extension.paramsTree = extension.rootTree.getChildWithName(IDs::Params);
     removeOrphanCarrierScripts(extension);

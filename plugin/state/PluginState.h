@@ -18,10 +18,10 @@ bool restoreExtensionState(Extension& extension, const void* data, int sizeInByt
 
 // Puts `restored` into the live tree without undo: the root keeps its object
 // (the tree listeners see every change), takes exactly the restored
-// properties, and its children are replaced by copies of the restored ones.
-// Then re-caches the "Macros" and "Params" branches, deletes the carrier
-// scripts of the instance's project that no restored node owns, binds the
-// modulation graph to the new tree, empties it and lists every restored node
-// for its next rebuild, and raises stateReloaded so that the next timer tick
-// finishes the reload.
+// properties, and its children are replaced by copies of the restored ones;
+// a comment without an id is given one. Then re-caches the "Macros" and
+// "Params" branches, deletes the carrier scripts of the instance's project
+// that no restored node owns, binds the modulation graph to the new tree,
+// empties it and lists every restored node for its next rebuild, and raises
+// stateReloaded so that the next timer tick finishes the reload.
 void applyRestoredState(Extension& extension, const juce::ValueTree& restored);

@@ -12,6 +12,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
 #include "proxy/ProxyTestSupport.h"
+#include "support/PageDocument.h"
 #include "support/RecordingWebView.h"
 
 #include <memory>
@@ -196,6 +197,47 @@ TEST_F(TimerTick, ARefreshRequestIsTakenByATickOfItsOwnProjectOnly)
     reaper.switchToProject(own);
     reaper.fireTimer();
     EXPECT_FALSE(extension.refreshRequested);
+}
+
+TEST_F(TimerTick, ARemovedKnobRefreshesThePageOnceOnTheNextTick)
+{
+    CountingPage page;
+    auto& extension = startInstance(page);
+    juce::ValueTree knob("Param1"), kept("Param2");
+    for (auto node : {knob, kept})
+    {
+        node.setProperty(IDs::Track, 0, nullptr);
+        node.setProperty(IDs::FX, -1, nullptr);
+        extension.paramsTree.appendChild(node, &extension.undoManager);
+    }
+    const auto knobId = knob["id"].toString();
+    ASSERT_TRUE(knobId.startsWith("knob-"));
+    reaper.fireTimer();
+
+    const auto loads = [&page]
+    {
+        int count = 0;
+        for (const auto& script : page.scripts)
+            count += script.startsWith("window.loadParsedState") ? 1 : 0;
+        return count;
+    };
+    const int before = loads();
+    extension.paramsTree.removeChild(knob, &extension.undoManager);
+    EXPECT_EQ(loads(), before) << "not before the tick";
+    reaper.fireTimer();
+    ASSERT_EQ(loads(), before + 1);
+    EXPECT_FALSE(extension.refreshRequested);
+    reaper.fireTimer();
+    EXPECT_EQ(loads(), before + 1) << "one refresh per request";
+
+    const auto received = documentsReceived(page.scripts);
+    ASSERT_TRUE(received.ran);
+    ASSERT_FALSE(received.documents.isEmpty());
+    juce::StringArray ids;
+    for (const auto& node : *received.lastDocument()["nodes"].getArray())
+        ids.add(node["id"].toString());
+    EXPECT_FALSE(ids.contains(knobId));
+    EXPECT_TRUE(ids.contains(kept["id"].toString()));
 }
 
 TEST_F(TimerTick, CalledDirectlyForAnotherProjectOnlyThePingStepRuns)

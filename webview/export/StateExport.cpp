@@ -1,3 +1,242 @@
-#include "extension/instance/Extension.h"
+#include "webview/export/StateExport.h"
 
-void Extension::parseReact() {}
+#include "extension/instance/Extension.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/JsonText.h"
+#include "webview/protocol/PageScript.h"
+#include "webview/protocol/PageUpdateBatch.h"
+#include "webview/host/WebView.h"
+#include "webview/export/Base64Text.h"
+#include "webview/export/DocumentKeys.h"
+#include "webview/export/KnobNodes.h"
+#include "webview/export/LfoNodeData.h"
+#include "webview/export/LinkRecords.h"
+#include "webview/export/ModTableRows.h"
+#include "webview/export/NodeRecords.h"
+
+#include <unordered_map>
+
+namespace
+{
+// Every exported child of "Macros" in order: its node, then the link nodes,
+// edges and table rows that come with it.
+void exportMacrosChildren(ExportContext& context)
+{
+    const auto& macros = context.inputs.macros;
+    for (int index = 0; index < macros.getNumChildren(); ++index)
+    {
+        const auto child = macros.getChild(index);
+        const auto id = child[export_tree::id].toString();
+        if (id.isEmpty() || !context.inSelectedSlot(child))
+            continue;
+        const auto type = pageTypeOfMacrosChild(id);
+        const auto data = commonNodeData(context, child, id, index);
+        appendLfoNodeData(child, id, *data);
+        context.addNode(makeFlowNodeOf(context, child, id, type, data.get()));
+
+        if (type == "control")
+        {
+            exportFreeLink(context, child);
+            continue;
+        }
+        const auto source = rowSourceOf(child, id);
+        if (exportLinkEntries(context, child, source) == 0)
+            appendLoneSourceRow(context, source);
+    }
+}
+
+// The range that the link entries of every slot span on each target, summed
+// per target and clamped to 0..1, goes into the data of the target's knob,
+// macro, LFO or envelope node.
+void applyTargetRanges(ExportContext& context)
+{
+    std::unordered_map<juce::String, std::pair<double, double>> sums;
+    for (const auto& child : context.inputs.macros)
+        for (const auto& entry : child)
+        {
+            if (entry.getType() == IDs::Props)
+                continue;
+            auto target = entry[export_tree::target].toString();
+            if (target.isEmpty())
+                if (const auto* knob = context.knobOfType(entry.getType()))
+                    target = knob->id;
+            if (target.isEmpty())
+                target = context.modulatorIdOfType(entry.getType());
+            if (target.isEmpty())
+                continue;
+            auto& sum = sums[target];
+            sum.first += (double)entry[IDs::Min];
+            sum.second += (double)entry[IDs::Max];
+        }
+
+    for (const auto& [target, sum] : sums)
+    {
+        auto* node = context.nodeWithId(target);
+        if (node == nullptr)
+            continue;
+        const auto type = node->getProperty(doc_key::type).toString();
+        auto* data = node->getProperty(doc_key::data).getDynamicObject();
+        if (data == nullptr || (type != "knob" && type != "macro" && type != "lfoDrawer"))
+            continue;
+        data->setProperty(doc_key::rangeMin, juce::jlimit(0.0, 1.0, sum.first));
+        data->setProperty(doc_key::rangeMax, juce::jlimit(0.0, 1.0, sum.second));
+    }
+}
+
+void setNumberWhenPresent(juce::DynamicObject& object, const juce::Identifier& key,
+                          const juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree.hasProperty(property))
+        object.setProperty(key, (double)tree[property]);
+}
+
+juce::var slotRecord(const juce::ValueTree& slot)
+{
+    auto record = newJsonObject();
+    record->setProperty(doc_key::id, slot[export_tree::id].toString());
+    record->setProperty(doc_key::name, slot[IDs::Name]);
+    setNumberWhenPresent(*record, doc_key::zoom, slot, IDs::Zoom);
+    setNumberWhenPresent(*record, doc_key::panX, slot, IDs::PanX);
+    setNumberWhenPresent(*record, doc_key::panY, slot, IDs::PanY);
+    if (slot.hasProperty(IDs::Automation))
+        record->setProperty(doc_key::automation, slot[IDs::Automation].toString());
+    record->setProperty(doc_key::automationBypassed, (bool)slot[IDs::AutomationBypassed]);
+    record->setProperty(doc_key::alwaysVisible, (bool)slot[IDs::AlwaysVisible]);
+    if (slot.hasProperty(IDs::theme))
+        record->setProperty(doc_key::theme, slot[IDs::theme].toString());
+    return record.get();
+}
+
+juce::var viewportOf(const juce::ValueTree& slot)
+{
+    auto viewport = newJsonObject();
+    viewport->setProperty(doc_key::zoom, (double)slot[IDs::Zoom]);
+    setNumberWhenPresent(*viewport, doc_key::x, slot, IDs::PanX);
+    setNumberWhenPresent(*viewport, doc_key::y, slot, IDs::PanY);
+    return viewport.get();
+}
+
+juce::var arrayOf(juce::Array<juce::var>&& items)
+{
+    return juce::var(std::move(items));
+}
+
+juce::var assembleDocument(ExportContext& context)
+{
+    juce::Array<juce::var> slotRecords;
+    juce::var viewport;
+    for (const auto& slot : context.slots)
+    {
+        if (slot[export_tree::id].toString().isEmpty())
+            continue;
+        slotRecords.add(slotRecord(slot));
+        if (slot[export_tree::id].toString() == context.selectedSlotId &&
+            slot.hasProperty(IDs::Zoom))
+            viewport = viewportOf(slot);
+    }
+
+    const auto& root = context.inputs.root;
+    auto document = newJsonObject();
+    document->setProperty(doc_key::nodes, arrayOf(std::move(context.nodes)));
+    document->setProperty(doc_key::edges, arrayOf(std::move(context.edges)));
+    document->setProperty(doc_key::modTableRows, arrayOf(std::move(context.rows)));
+    document->setProperty(doc_key::theme, context.theme);
+    document->setProperty(doc_key::selectedSlotId, context.selectedSlotId);
+    document->setProperty(doc_key::slots, arrayOf(std::move(slotRecords)));
+    if (!viewport.isVoid())
+        document->setProperty(doc_key::viewport, viewport);
+    document->setProperty(doc_key::showModTable, (bool)root[IDs::showModTable]);
+    document->setProperty(doc_key::showSlotTable, (bool)root[IDs::showSlotTable]);
+    document->setProperty(doc_key::showInfoMode, (bool)root[IDs::showInfoMode]);
+    document->setProperty(doc_key::edgesOnTop, (bool)root[IDs::edgesOnTop]);
+    if (root.hasProperty(export_tree::unsaved))
+        document->setProperty(doc_key::unsaved, true);
+    document->setProperty(doc_key::midiLearnMacroId, context.inputs.midiLearnMacroId);
+    document->setProperty(doc_key::mappingMacroId, context.inputs.mappingMacroId);
+    if (const auto selected = firstChildWithId(context.slots, context.selectedSlotId);
+        selected.isValid())
+    {
+        document->setProperty(doc_key::slotAutomation, selected[IDs::Automation].toString());
+        document->setProperty(doc_key::slotAutomationBypassed,
+                              selected[IDs::AutomationBypassed].toString() == "1");
+    }
+    return document.get();
+}
+
+juce::String fromUtf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), (int)text.size());
+}
+} // namespace
+
+ExportInputs exportInputsOf(const Extension& extension)
+{
+    ExportInputs inputs;
+    inputs.root = extension.rootTree;
+    inputs.params = extension.paramsTree;
+    inputs.macros = extension.macrosTree;
+    inputs.midiLearnMacroId = extension.midiLearnMacroId;
+    if (extension.parameterCapture.mappingMode == 1)
+        inputs.mappingMacroId = extension.parameterCapture.mappingMacroId;
+    inputs.carriers = &extension.carriers;
+    return inputs;
+}
+
+EditorState buildEditorState(const ExportInputs& inputs)
+{
+    ExportContext context(inputs);
+    exportCommentBoxes(context);
+    exportMacrosChildren(context);
+    exportKnobNodes(context);
+    applyTargetRanges(context);
+    const auto document = assembleDocument(context);
+    return {document, document[doc_key::edges]};
+}
+
+std::string editorStateJson(const juce::var& document)
+{
+    std::string json;
+    json_text::appendVar(json, document, json_text::Layout::spaced);
+    return json;
+}
+
+juce::String loadParsedStateScript(const juce::var& document)
+{
+    // Base64 text needs no escaping inside a JSON string.
+    std::string argument = R"({"source": "parseReact", "dataBase64": ")";
+    appendBase64(argument, editorStateJson(document));
+    argument += "\"}";
+
+    std::string script = "window.loadParsedState && window.loadParsedState(";
+    appendScriptStringLiteral(script, argument);
+    script += ')';
+    return fromUtf8(script);
+}
+
+juce::String refreshEdgesScript(const juce::var& edges)
+{
+    std::string json;
+    json_text::appendVar(json, edges, json_text::Layout::spaced);
+    std::string script = "window.refreshEdges && window.refreshEdges(";
+    appendScriptStringLiteral(script, json);
+    script += ')';
+    return fromUtf8(script);
+}
+
+void Extension::parseReact()
+{
+    const auto state = buildEditorState(exportInputsOf(*this));
+    if (pageUpdates.webView != nullptr)
+        evaluateInPage(pageUpdates.webView, loadParsedStateScript(state.document));
+
+    // The delayed edges reach this instance only through a weak reference,
+    // so that they do nothing once it is gone, and its page only through
+    // the page reference it holds when they arrive.
+    juce::Timer::callAfterDelay(
+        edgeRefreshDelayMs,
+        [instance = juce::WeakReference<Extension>(this), script = refreshEdgesScript(state.edges)]
+        {
+            if (auto* extension = instance.get())
+                evaluateInPage(extension->pageUpdates.webView, script);
+        });
+}

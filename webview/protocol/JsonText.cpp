@@ -43,28 +43,30 @@ template <typename Integer> void appendInteger(std::string& out, Integer value)
     out.append(digits, (size_t)(end - digits));
 }
 
-void appendArray(std::string& out, const juce::Array<juce::var>& array)
+using json_text::Layout;
+
+void appendArray(std::string& out, const juce::Array<juce::var>& array, Layout layout)
 {
     out += '[';
     for (int i = 0; i < array.size(); ++i)
     {
         if (i > 0)
-            out += ',';
-        json_text::appendVar(out, array.getReference(i));
+            out += layout == Layout::spaced ? ", " : ",";
+        json_text::appendVar(out, array.getReference(i), layout);
     }
     out += ']';
 }
 
-void appendObject(std::string& out, const juce::NamedValueSet& properties)
+void appendObject(std::string& out, const juce::NamedValueSet& properties, Layout layout)
 {
     out += '{';
     for (int i = 0; i < properties.size(); ++i)
     {
         if (i > 0)
-            out += ',';
+            out += layout == Layout::spaced ? ", " : ",";
         json_text::appendString(out, properties.getName(i).toString());
-        out += ':';
-        json_text::appendVar(out, properties.getValueAt(i));
+        out += layout == Layout::spaced ? ": " : ":";
+        json_text::appendVar(out, properties.getValueAt(i), layout);
     }
     out += '}';
 }
@@ -160,6 +162,11 @@ void appendNumber(std::string& out, double value)
 
 void appendVar(std::string& out, const juce::var& value)
 {
+    appendVar(out, value, Layout::compact);
+}
+
+void appendVar(std::string& out, const juce::var& value, Layout layout)
+{
     if (value.isString())
         appendString(out, value.toString());
     else if (value.isDouble())
@@ -169,9 +176,9 @@ void appendVar(std::string& out, const juce::var& value)
     else if (value.isBool())
         out += (bool)value ? "true" : "false";
     else if (const auto* array = value.getArray())
-        appendArray(out, *array);
+        appendArray(out, *array, layout);
     else if (auto* object = value.getDynamicObject())
-        appendObject(out, object->getProperties());
+        appendObject(out, object->getProperties(), layout);
     else
         out += "null";
 }

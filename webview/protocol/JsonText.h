@@ -38,4 +38,15 @@ void appendVarMultiLine(std::string& out, const juce::var& value);
 
 // The multi-line JSON text of a var, as appendVarMultiLine writes it.
 juce::String toMultiLineString(const juce::var& value);
+
+// How arrays and objects are laid out: `compact` with nothing between the
+// items, `spaced` on one line with one blank after each colon and after each
+// comma (the form the page's editor state and its edges are sent in).
+enum class Layout
+{
+    compact,
+    spaced
+};
+
+void appendVar(std::string& out, const juce::var& value, Layout layout);
 } // namespace json_text
