@@ -12,6 +12,7 @@
 //
 // e.g. build/tests/bench/timer_tick_bench
 
+#include "BoundInstance.h"
 #include "ReferenceLoop.h"
 
 #include "extension/instance/Extension.h"
@@ -39,7 +40,6 @@ constexpr int effectTrackCount = 91; // 100 with the host and slot tracks
 constexpr int carrierCount = 32;
 constexpr int knobCount = 256;
 constexpr int paramsPerFilter = 3;
-constexpr int hostedId = 1;
 constexpr double tickGoalSeconds = 0.001;
 
 class TickProject
@@ -47,35 +47,24 @@ class TickProject
 public:
     TickProject()
     {
-        sim.setProjectPath(sim.currentProject(), resource.path() + "/Tick Bench.RPP");
-        sim.addHostedFx(sim.addTrack("Host"), "VST3: Ferrulo (Quorvel)", hostedId);
-        for (int t = 0; t < effectTrackCount; ++t)
-            sim.addTrack("Track " + std::to_string(t + 1));
-        services.getApi = [this](const char* name) { return sim.getReaperApi(name); };
-        services.getParent = [this](vst3host::uint32 what)
-        { return sim.hostedFxParent(hostedId, what); };
-        context = std::make_unique<vst3host::HostContext>(&services);
-        processor = std::make_unique<AudioPluginAudioProcessor>();
-        processor->setIHostApplication(context.get());
-        for (int t = 1; t <= effectTrackCount; ++t)
-            ReaperApi::TrackFX_AddByName(ReaperApi::GetTrack(nullptr, t), "VST3: SimFilter", false,
-                                         -1);
+        instance.addFilterTracks(effectTrackCount);
+        instance.bind();
         addSlots();
         addSourcesAndKnobs();
         extension().pageUpdates.webView = &page;
-        processor->setRateAndBufferSizeDetails(48000.0, 512);
-        processor->prepareToPlay(48000.0, 512);
+        instance.processor->setRateAndBufferSizeDetails(48000.0, 512);
+        instance.processor->prepareToPlay(48000.0, 512);
     }
 
     ~TickProject() { extension().pageUpdates.webView = nullptr; }
 
-    Extension& extension() { return processor->getExtension(); }
+    Extension& extension() { return instance.extension(); }
 
     // One audio block on this thread, then the scripts the page was sent
     // since the last call dropped; returns their length in bytes.
     std::size_t betweenTicks()
     {
-        processor->processBlock(buffer, midi);
+        instance.processor->processBlock(buffer, midi);
         std::size_t bytes = 0;
         for (const auto& script : page.scripts)
             bytes += script.getNumBytesAsUTF8();
@@ -169,11 +158,7 @@ private:
         return props;
     }
 
-    TemporaryFolder resource;
-    simreaper::SimulatedReaper sim{resource.path()};
-    vst3host::ReaperServices services;
-    std::unique_ptr<vst3host::HostContext> context;
-    std::unique_ptr<AudioPluginAudioProcessor> processor;
+    BoundInstance instance{"Tick Bench.RPP"};
     RecordingWebView page;
     juce::AudioBuffer<float> buffer{2, 512};
     juce::MidiBuffer midi;

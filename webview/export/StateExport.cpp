@@ -200,27 +200,54 @@ std::string editorStateJson(const juce::var& document)
     return json;
 }
 
-juce::String loadParsedStateScript(const juce::var& document)
+namespace
 {
-    // Base64 text needs no escaping inside a JSON string.
-    std::string argument = R"({"source": "parseReact", "dataBase64": ")";
-    appendBase64(argument, editorStateJson(document));
-    argument += "\"}";
+// The texts of the page's scripts, a megabyte and more for a large project.
+// Kept from one export to the next (message thread only), so that their
+// memory is not fetched from the system afresh every time.
+struct ScriptBuffers
+{
+    std::string json;
+    std::string argument;
+    std::string script;
+};
 
-    std::string script = "window.loadParsedState && window.loadParsedState(";
-    appendScriptStringLiteral(script, argument);
+ScriptBuffers& scriptBuffers()
+{
+    static ScriptBuffers buffers;
+    return buffers;
+}
+
+// "window.f && window.f('<text>')" from the buffers' argument.
+juce::String guardedCall(ScriptBuffers& buffers, const char* function)
+{
+    auto& script = buffers.script;
+    script.assign("window.");
+    script.append(function).append(" && window.").append(function).append("(");
+    appendScriptStringLiteral(script, buffers.argument);
     script += ')';
     return fromUtf8(script);
+}
+} // namespace
+
+juce::String loadParsedStateScript(const juce::var& document)
+{
+    auto& buffers = scriptBuffers();
+    buffers.json.clear();
+    json_text::appendVar(buffers.json, document, json_text::Layout::spaced);
+    // Base64 text needs no escaping inside a JSON string.
+    buffers.argument.assign(R"({"source": "parseReact", "dataBase64": ")");
+    appendBase64(buffers.argument, buffers.json);
+    buffers.argument += "\"}";
+    return guardedCall(buffers, "loadParsedState");
 }
 
 juce::String refreshEdgesScript(const juce::var& edges)
 {
-    std::string json;
-    json_text::appendVar(json, edges, json_text::Layout::spaced);
-    std::string script = "window.refreshEdges && window.refreshEdges(";
-    appendScriptStringLiteral(script, json);
-    script += ')';
-    return fromUtf8(script);
+    auto& buffers = scriptBuffers();
+    buffers.argument.clear();
+    json_text::appendVar(buffers.argument, edges, json_text::Layout::spaced);
+    return guardedCall(buffers, "refreshEdges");
 }
 
 void Extension::parseReact()

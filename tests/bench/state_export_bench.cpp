@@ -1,0 +1,220 @@
+// Cost of one export of the editor state document in a large project of a
+// running instance: 4 slots, 150 macros and LFOs (their carriers on the
+// selected slot's track, each with a shown automation lane), 400 link
+// entries, 400 knobs on effect parameters and 20 comments, all in the
+// selected slot. One export builds the document (with one formatted value
+// per knob and one envelope chunk per carrier from the simulated REAPER),
+// writes it as JSON, Base64 and the page's script, and the script of its
+// edges. Figures only:
+//
+// export_per_reference  one export over one pass of the reference loop
+//                       (ReferenceLoop.h), measured in the same run
+// build_per_reference   building the document's objects alone
+// document_bytes        the document's JSON text
+// script_bytes          the page's load script (Base64 inside) and the
+//                       edge script together
+// display_texts, shown_lanes  knobs with REAPER's text and nodes with a
+//                       shown lane (the REAPER reads were made)
+//
+// e.g. build/tests/bench/state_export_bench
+
+#include "BoundInstance.h"
+#include "ReferenceLoop.h"
+
+#include "plugin/host/GuidText.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "plugin/shared/Identifiers.h"
+#include "plugin/host/ReaperApi.h"
+#include "webview/export/StateExport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int slotCount = 4;
+constexpr int sourceCount = 150; // two macros to one LFO
+constexpr int entryCount = 400;
+constexpr int knobCount = 400;
+constexpr int commentCount = 20;
+constexpr int effectTrackCount = 50;
+
+juce::String newId(const char* prefix)
+{
+    return prefix + juce::Uuid().toString();
+}
+
+class ExportProject
+{
+public:
+    ExportProject()
+    {
+        instance.addFilterTracks(effectTrackCount);
+        instance.bind();
+        auto& ext = extension();
+        while (ext.rootTree.getChildWithName(IDs::Slots).getNumChildren() < slotCount)
+            ext.createSlot();
+        ext.ensureSlotTracks();
+        slot = ext.rootTree[IDs::selected_slot].toString();
+        addComments();
+        addSourcesKnobsAndLinks();
+        showCarrierLanes();
+    }
+
+    Extension& extension() { return instance.extension(); }
+
+private:
+    void addComments()
+    {
+        auto comments = extension().rootTree.getChildWithName(IDs::Comments);
+        for (int c = 0; c < commentCount; ++c)
+        {
+            juce::ValueTree comment(IDs::Comment);
+            comment.setProperty(GraphTreeNames::id, "comment-" + juce::String(c), nullptr);
+            comment.setProperty(IDs::selected_slot, slot, nullptr);
+            comment.setProperty("Label", "Group " + juce::String(c), nullptr);
+            comment.setProperty("Width", 600, nullptr);
+            comment.setProperty("Height", 400, nullptr);
+            comment.setProperty("Collapsed", c % 4 == 3, nullptr);
+            comments.appendChild(comment, nullptr);
+        }
+    }
+
+    // A node of the selected slot at a place of its own, every fifth in a
+    // comment.
+    void place(juce::ValueTree node, int n)
+    {
+        node.setProperty(IDs::selected_slot, slot, nullptr);
+        node.setProperty(IDs::X, (n % 20) * 200, nullptr);
+        node.setProperty(IDs::Y, (n / 20) * 200, nullptr);
+        node.setProperty(IDs::theme, "cyberpunk", nullptr);
+        if (n % 5 == 0)
+            node.setProperty(IDs::ParentComment, "comment-" + juce::String(n % commentCount),
+                             nullptr);
+    }
+
+    void addSourcesKnobsAndLinks()
+    {
+        auto& ext = extension();
+        auto& graph = ext.paramLinkManager;
+        std::vector<juce::ValueTree> sources;
+        for (int s = 0; s < sourceCount; ++s)
+        {
+            const bool macro = s % 3 != 2;
+            juce::ValueTree source((macro ? "Macro" : "LFO") + juce::String(s + 1));
+            source.setProperty(GraphTreeNames::id, newId(macro ? "macro-" : "lfo-"), nullptr);
+            source.setProperty(IDs::Text, "Source " + juce::String(s + 1), nullptr);
+            source.setProperty(IDs::Value, 0.5, nullptr);
+            place(source, s);
+            if (!macro)
+                source.appendChild(modulatorProps(), nullptr);
+            ext.macrosTree.appendChild(source, nullptr);
+            graph.addedMacroIds.add(GraphTreeNames::idOf(source));
+            sources.push_back(source);
+        }
+        for (int k = 0; k < knobCount; ++k)
+        {
+            juce::ValueTree knob("Param" + juce::String(k + 1));
+            knob.setProperty(GraphTreeNames::id, newId("knob-"), nullptr);
+            knob.setProperty(IDs::Track, 1 + slotCount + k % effectTrackCount, nullptr);
+            knob.setProperty(IDs::FX, 0, nullptr);
+            knob.setProperty(IDs::Param, k / effectTrackCount % 4, nullptr);
+            knob.setProperty(IDs::BaseValue, 0.4, nullptr);
+            knob.setProperty(IDs::Text, "Cutoff " + juce::String(k + 1), nullptr);
+            place(knob, sourceCount + k);
+            ext.paramsTree.appendChild(knob, nullptr);
+            graph.addedParamIds.add(GraphTreeNames::idOf(knob));
+        }
+        for (int e = 0; e < entryCount; ++e)
+        {
+            juce::ValueTree entry("Param" + juce::String(e % knobCount + 1));
+            entry.setProperty(GraphTreeNames::id, newId("control-"), nullptr);
+            entry.setProperty(IDs::Min, 0.1, nullptr);
+            entry.setProperty(IDs::Max, 0.8, nullptr);
+            entry.setProperty(IDs::ModDepth, 0.3, nullptr);
+            place(entry, sourceCount + knobCount + e);
+            sources[(std::size_t)e % sources.size()].appendChild(entry, nullptr);
+        }
+        graph.setTree(ext.rootTree);
+        ext.scanProject();
+        graph.rebuild(ext.modulationEngine, ext.carriers, ext.modulatorNodes, ext.projectScan);
+    }
+
+    void showCarrierLanes()
+    {
+        for (auto* carrier : extension().carriers)
+        {
+            const auto location = carrier->resolve();
+            if (location.found)
+                ReaperApi::GetFXEnvelope(location.track, location.fxIndex, 0, true);
+        }
+    }
+
+    static juce::ValueTree modulatorProps()
+    {
+        juce::ValueTree props(IDs::Props);
+        props.setProperty(IDs::mode, "Free", nullptr);
+        props.setProperty(IDs::rate, "1/4", nullptr);
+        props.setProperty(IDs::freeRate, 0.7, nullptr);
+        props.setProperty(IDs::gridX, "8", nullptr);
+        props.setProperty(IDs::gridY, "4", nullptr);
+        for (int a = 0; a < 16; ++a)
+        {
+            juce::ValueTree anchor(IDs::Anchor.toString() + juce::String(a));
+            anchor.setProperty("x", a / 15.0, nullptr);
+            anchor.setProperty("y", (a * 7 % 16) / 15.0, nullptr);
+            anchor.setProperty("tension", 0.5, nullptr);
+            props.appendChild(anchor, nullptr);
+        }
+        return props;
+    }
+
+    BoundInstance instance{"Export Bench.RPP"};
+    juce::String slot;
+};
+
+void BM_StateExport(benchmark::State& run)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ExportProject project;
+    const auto inputs = exportInputsOf(project.extension());
+    std::size_t documentBytes = 0, scriptBytes = 0;
+    int nodes = 0, edges = 0, rows = 0;
+    const auto exportOnce = [&]
+    {
+        const auto state = buildEditorState(inputs);
+        const auto load = loadParsedStateScript(state.document);
+        const auto edgeScript = refreshEdgesScript(state.edges);
+        scriptBytes = load.getNumBytesAsUTF8() + edgeScript.getNumBytesAsUTF8();
+    };
+    for (auto _ : run)
+        exportOnce();
+
+    const auto state = buildEditorState(inputs);
+    documentBytes = editorStateJson(state.document).size();
+    nodes = state.document["nodes"].size();
+    edges = state.document["edges"].size();
+    rows = state.document["modTableRows"].size();
+    int displayTexts = 0, shownLanes = 0;
+    for (const auto& node : *state.document["nodes"].getArray())
+    {
+        displayTexts += node["data"].hasProperty("displayValue") ? 1 : 0;
+        shownLanes += (bool)node["data"]["automationLaneVisible"] ? 1 : 0;
+    }
+    run.counters["display_texts"] = displayTexts;
+    run.counters["shown_lanes"] = shownLanes;
+    run.counters["carriers"] = project.extension().carriers.size();
+    run.counters["nodes"] = nodes;
+    run.counters["edges"] = edges;
+    run.counters["rows"] = rows;
+    run.counters["document_bytes"] = (double)documentBytes;
+    run.counters["script_bytes"] = (double)scriptBytes;
+    run.counters["export_per_reference"] = bench_reference::ratioToReference(exportOnce, 5);
+    run.counters["build_per_reference"] =
+        bench_reference::ratioToReference([&] { buildEditorState(inputs); }, 5);
+}
+BENCHMARK(BM_StateExport)->Unit(benchmark::kMillisecond);
+} // namespace
