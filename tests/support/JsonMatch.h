@@ -92,6 +92,16 @@ inline juce::String difference(const juce::var& actual, const juce::var& expecte
 }
 } // namespace json_match
 
+// The keys of a JSON object in their order; none for anything else.
+inline juce::StringArray jsonKeys(const juce::var& object)
+{
+    juce::StringArray keys;
+    if (auto* dynamic = object.getDynamicObject())
+        for (const auto& property : dynamic->getProperties())
+            keys.add(property.name.toString());
+    return keys;
+}
+
 // The value of a JSON text; a text that is not JSON fails the test.
 inline juce::var json(const juce::String& text)
 {

@@ -1,5 +1,6 @@
 #include "webview/protocol/NodeNotices.h"
 #include "plugin/shared/Identifiers.h"
+#include "support/JsonMatch.h"
 #include "support/RecordingWebView.h"
 #include "unit/PageScriptRunner.h"
 #include "webview/protocol/PageUpdateBatch.h"
@@ -24,15 +25,6 @@ juce::var received(const juce::ValueTree& tree)
     EXPECT_EQ(result["calls"][0]["fn"].toString(), "handleNodeAdded");
     return juce::JSON::parse(result["calls"][0]["args"][0]["text"].toString());
 }
-
-juce::StringArray keysOf(const juce::var& object)
-{
-    juce::StringArray keys;
-    if (auto* dynamic = object.getDynamicObject())
-        for (const auto& property : dynamic->getProperties())
-            keys.add(property.name.toString());
-    return keys;
-}
 } // namespace
 
 TEST(NodeNotices, AKnobReachesThePageWithItsPlaceTypeAndValueWhateverItsLabelHolds)
@@ -48,7 +40,7 @@ TEST(NodeNotices, AKnobReachesThePageWithItsPlaceTypeAndValueWhateverItsLabelHol
 
     const auto object = received(knob);
     ASSERT_TRUE(object.isObject()) << "node could not be run, or the page could not parse it";
-    EXPECT_EQ(keysOf(object),
+    EXPECT_EQ(jsonKeys(object),
               juce::StringArray({"id", "x", "y", "label", "theme", "type", "paramId", "value"}));
     EXPECT_EQ((int)object["x"], 400);
     EXPECT_EQ((int)object["y"], 200);
@@ -94,7 +86,7 @@ TEST(NodeNotices, EachKindCarriesItsOwnKeys)
     {
         SCOPED_TRACE(c.tree.getType().toString());
         const auto object = juce::JSON::parse(nodeAddedJson(c.tree));
-        EXPECT_EQ(keysOf(object), c.keys);
+        EXPECT_EQ(jsonKeys(object), c.keys);
         EXPECT_FALSE(nodeAddedJson(c.tree).containsChar('\n'));
     }
     const auto macroObject = juce::JSON::parse(nodeAddedJson(macro));

@@ -8,6 +8,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "plugin/state/PluginState.h"
 #include "webview/export/StateExport.h"
+#include "support/JsonMatch.h"
 
 #include <functional>
 
@@ -105,15 +106,6 @@ const char* slotsOnly = R"(
     <Slot2 id="slot-b" Name="Two"/>
   </Slots>
 </Ferrulo>)";
-
-juce::StringArray keysOf(const juce::var& object)
-{
-    juce::StringArray keys;
-    if (auto* dynamic = object.getDynamicObject())
-        for (const auto& property : dynamic->getProperties())
-            keys.add(property.name.toString());
-    return keys;
-}
 } // namespace
 
 class Document : public EditorStateExport
@@ -124,7 +116,7 @@ protected:
         ASSERT_EQ(records.size(), wanted.size()) << json_match::describe(records);
         for (int i = 0; i < wanted.size(); ++i)
         {
-            if (keysOf(wanted[i]).size() > 2)
+            if (jsonKeys(wanted[i]).size() > 2)
             {
                 EXPECT_TRUE(jsonMatches(records[i], wanted[i]));
             }
@@ -231,7 +223,7 @@ TEST_F(Document, TopLevelKeysInOrderAndTheInstanceIds)
     extension->parameterCapture.mappingMode = 1;
     extension->rootTree.setProperty("Unsaved", 1, nullptr);
     auto document = exported();
-    EXPECT_EQ(keysOf(document).joinIntoString(","),
+    EXPECT_EQ(jsonKeys(document).joinIntoString(","),
               "nodes,edges,modTableRows,theme,selectedSlotId,slots,viewport,showModTable,"
               "showSlotTable,showInfoMode,edgesOnTop,unsaved,midiLearnMacroId,mappingMacroId,"
               "slotAutomation,slotAutomationBypassed");
@@ -272,7 +264,7 @@ TEST_F(Document, LinkRangesAddUpPerTargetFromEverySlotClampedToZeroToOne)
     EXPECT_TRUE(jsonMatches(nodeData(document, "knob-4")["rangeMax"], 0.1));
     EXPECT_FALSE(nodeData(document, "knob-5").hasProperty("rangeMin")) << "no entry aims at it";
     const auto macro = nodeData(document, "macro-1");
-    EXPECT_EQ(keysOf(macro)[keysOf(macro).size() - 2], "rangeMin") << "after every other key";
+    EXPECT_EQ(jsonKeys(macro)[jsonKeys(macro).size() - 2], "rangeMin") << "after every other key";
     EXPECT_TRUE(jsonMatches(macro["rangeMax"], 0.5));
 }
 
