@@ -1,9 +1,10 @@
 #pragma once
 
 // What a page receives of the editor state: the scripts the native side
-// sent are run in a real JavaScript engine against a stub window, and the
-// documents handed to loadParsedState (Base64 of JSON) and the edge arrays
-// handed to refreshEdges are decoded as the page would decode them.
+// sent are run in a real JavaScript engine against a stub window, whose
+// loadParsedState reads its argument as the page does (JSON, then the
+// document from Base64, strict UTF-8 and JSON.parse) and whose refreshEdges
+// parses its edge array.
 
 #include "support/JsonMatch.h"
 #include "unit/PageScriptRunner.h"
@@ -24,45 +25,37 @@ struct PageDocuments
 
 namespace page_document
 {
-inline juce::String decodeBase64Utf8(const juce::String& text)
-{
-    juce::MemoryOutputStream bytes;
-    if (!juce::Base64::convertFromBase64(bytes, text))
-        return {};
-    return bytes.toUTF8();
-}
-
-inline juce::String textArgument(const juce::var& call)
-{
-    return call["args"][0]["text"].toString();
-}
+inline const char* pageStub = R"JS(
+window.loads = [];
+window.edgeRefreshes = [];
+window.loadParsedState = (text) => {
+  const handOff = JSON.parse(text);
+  const bytes = Uint8Array.from(atob(handOff.dataBase64), c => c.charCodeAt(0));
+  window.loads.push({ source: handOff.source, base64: handOff.dataBase64,
+                      document: JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes)) });
+};
+window.refreshEdges = (text) => { window.edgeRefreshes.push(JSON.parse(text)); };
+)JS";
 } // namespace page_document
 
 inline PageDocuments documentsReceived(const juce::StringArray& scripts)
 {
     PageDocuments received;
-    const auto result = page_script::run(scripts);
+    auto all = scripts;
+    all.insert(0, page_document::pageStub);
+    const auto result = page_script::run(all);
     if (result.isVoid())
         return received;
     received.ran = true;
-    if (const auto* errors = result["errors"].getArray())
-        for (const auto& error : *errors)
-            received.errors.add(error.toString());
-    if (const auto* calls = result["calls"].getArray())
-        for (const auto& call : *calls)
-        {
-            const auto name = call["fn"].toString();
-            const auto argument = page_document::textArgument(call);
-            if (name == "loadParsedState")
-            {
-                const auto handOff = json(argument);
-                received.sources.add(handOff["source"].toString());
-                received.base64.add(handOff["dataBase64"].toString());
-                received.documents.add(
-                    json(page_document::decodeBase64Utf8(handOff["dataBase64"].toString())));
-            }
-            else if (name == "refreshEdges")
-                received.edgeRefreshes.add(json(argument));
-        }
+    for (const auto& error : *result["errors"].getArray())
+        received.errors.add(error.toString());
+    for (const auto& load : *result["globals"]["loads"].getArray())
+    {
+        received.sources.add(load["source"].toString());
+        received.base64.add(load["base64"].toString());
+        received.documents.add(load["document"]);
+    }
+    for (const auto& edges : *result["globals"]["edgeRefreshes"].getArray())
+        received.edgeRefreshes.add(edges);
     return received;
 }

@@ -306,7 +306,9 @@ TEST_F(Document, HandOffIsStandardBase64OfSpacedJsonInAGuardedCall)
     EXPECT_TRUE(got.base64[0].containsOnly(
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="));
     EXPECT_EQ(got.base64[0].length() % 4, 0);
-    const auto text = page_document::decodeBase64Utf8(got.base64[0]);
+    juce::MemoryOutputStream bytes;
+    ASSERT_TRUE(juce::Base64::convertFromBase64(bytes, got.base64[0]));
+    const auto text = bytes.toUTF8();
     EXPECT_TRUE(text.startsWith(R"({"nodes": [{"id": "comment-1", "type": "comment", )")) << text;
     EXPECT_FALSE(text.containsAnyOf("\r\n"));
 }
@@ -359,6 +361,21 @@ TEST_F(Document, EdgesFollowEachDocument100MsLaterInOrder)
     EXPECT_TRUE(jsonMatches(got.edgeRefreshes[0], got.documents[0]["edges"]));
     EXPECT_TRUE(jsonMatches(got.edgeRefreshes[1], got.documents[1]["edges"]));
     EXPECT_EQ(got.edgeRefreshes[1][0]["target"], "control-2");
+}
+
+TEST_F(Document, AFullRefreshSendsTheDocumentAndItsEdgesWhateverTheReason)
+{
+    load(smallProject);
+    page.extension = extension.get(); // the page host of this instance
+    page.WebView::fullRefresh("requestDeleteItems");
+    page.WebView::fullRefresh("another reason");
+    runMessagesFor(250);
+    const auto got = received();
+    ASSERT_EQ(got.documents.size(), 2);
+    ASSERT_EQ(got.edgeRefreshes.size(), 2);
+    EXPECT_TRUE(jsonMatches(got.documents[0], json(smallProjectDocument)));
+    EXPECT_TRUE(jsonMatches(got.documents[1], got.documents[0]));
+    EXPECT_TRUE(jsonMatches(got.edgeRefreshes[1], got.documents[0]["edges"]));
 }
 
 TEST_F(Document, WithoutAPageNothingIsSentButAPageThatOpensInTimeGetsTheEdges)
