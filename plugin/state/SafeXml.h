@@ -1,0 +1,25 @@
+#pragma once
+
+// Reading XML text that comes from outside (a saved state, a patch file)
+// without letting it exhaust the stack or memory.
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <string_view>
+
+namespace safe_xml
+{
+// The document element of UTF-8 text, or null when refused: empty text, text
+// that is not UTF-8, does not end with a tag (cut short), holds a document
+// type declaration, nests elements deeper than `maxDepth`, or does not parse
+// as one XML document.
+std::unique_ptr<juce::XmlElement> parse(std::string_view text, int maxDepth);
+
+// True when every attribute of the element and its descendants makes one
+// tree property of its own: no two attributes for one property (such as
+// "Data" and "base64:Data"), and a raw-bytes attribute ("base64:" + name)
+// only with a byte count that is a plain number within the size of its
+// data. Check this before juce::ValueTree::fromXml.
+bool attributesAreSound(const juce::XmlElement& element);
+} // namespace safe_xml
