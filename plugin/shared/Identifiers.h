@@ -100,6 +100,19 @@ inline const juce::Identifier envHold {"envHold"};
 inline const juce::Identifier envDecay {"envDecay"};
 inline const juce::Identifier envSustain {"envSustain"};
 inline const juce::Identifier envRelease {"envRelease"};
+// The patch tree: a copy of chosen nodes with the tracks their knobs use.
+inline const juce::Identifier Patch {"Patch"};
+inline const juce::Identifier originX {"originX"};
+inline const juce::Identifier originY {"originY"};
+inline const juce::Identifier PatchMacros {"PatchMacros"};
+inline const juce::Identifier PatchParams {"PatchParams"};
+inline const juce::Identifier PatchTracks {"PatchTracks"};
+inline const juce::Identifier PatchComments {"PatchComments"};
+inline const juce::Identifier TrackInfo {"TrackInfo"};
+inline const juce::Identifier origIndex {"origIndex"};
+inline const juce::Identifier nestLevel {"nestLevel"};
+inline const juce::Identifier trackName {"trackName"};
+inline const juce::Identifier originalTag {"_originalTag"};
 } // namespace IDs
 
 // Gain range of track and send volume destinations: normalised 0..1 maps to

@@ -1,0 +1,269 @@
+// Importing a patch's nodes: fresh types and ids, links that follow their
+// imported targets, comment boxes with their members, placement at the drop
+// point, the single undo step, a captured selection loaded back, and patch
+// text that is refused with nothing changed.
+
+#include "PatchProject.h"
+
+#include "library/patches/PatchCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace patch_builder;
+
+bool isFreshId(const juce::String& id, const juce::String& prefix)
+{
+    const auto hex = id.fromFirstOccurrenceOf(prefix, false, false);
+    return id.startsWith(prefix) && hex.length() == 32 && hex.containsOnly("0123456789abcdef");
+}
+
+juce::StringArray typesOf(const std::vector<juce::ValueTree>& nodes)
+{
+    juce::StringArray types;
+    for (const auto& node : nodes)
+        types.add(node.getType().toString());
+    return types;
+}
+
+class PatchImport : public PatchProject
+{
+protected:
+    juce::ValueTree envelope(const juce::String& type, const juce::String& id)
+    {
+        auto node = copy(type, id);
+        juce::ValueTree props{IDs::Props};
+        props.setProperty(IDs::nodeMode, "ENV", nullptr);
+        props.appendChild(juce::ValueTree{"Anchor0"}.setProperty("x", 0.25, nullptr), nullptr);
+        node.appendChild(props, nullptr);
+        return node;
+    }
+};
+} // namespace
+
+TEST_F(PatchImport, MacrosLfosAndKnobsTakeTheFirstFreeTypesAndFreshIds)
+{
+    addNode(macros(), "LFO1", "lfo-1");
+    auto learned = copy("Macro3", "macro-a");
+    learned.setProperty("MidiCC", 7, nullptr);
+    learned.setProperty("MidiChannel", 1, nullptr);
+    const auto source = patchOf({learned, envelope("LFO4", "lfo-b"), copy("Macro5", "macro-c")},
+                                {knob("Param3", 0, 0)});
+
+    ASSERT_TRUE(load(source).wasOk());
+    auto added = lastChildren(macros(), 3);
+    EXPECT_EQ(typesOf(added), juce::StringArray({"Macro2", "LFO2", "Macro3"}))
+        << "Macro1 and LFO1 are taken; the second macro sees the first's type";
+    EXPECT_TRUE(isFreshId(added[0]["id"], "macro-"));
+    EXPECT_TRUE(isFreshId(added[1]["id"], "lfo-")) << "an envelope is an LFO node";
+    EXPECT_EQ(added[1].getChildWithName(IDs::Props)[IDs::nodeMode].toString(), "ENV");
+    EXPECT_EQ(added[1].getChildWithName(IDs::Props).getNumChildren(), 1);
+    EXPECT_FALSE(added[0].hasProperty("MidiCC")) << "a learned controller stays with the original";
+    EXPECT_FALSE(added[0].hasProperty("MidiChannel"));
+    EXPECT_FALSE(added[0].hasProperty(IDs::originalTag));
+    EXPECT_EQ(added[0][IDs::selected_slot], view.root[IDs::selected_slot]);
+    juce::StringArray firstIds;
+    for (const auto& node : added)
+        firstIds.add(node["id"].toString());
+
+    macros().removeAllChildren(nullptr);
+    ASSERT_TRUE(load(source).wasOk());
+    added = lastChildren(macros(), 3);
+    EXPECT_EQ(typesOf(added), juce::StringArray({"Macro1", "LFO1", "Macro2"})) << "empty graph";
+    for (const auto& node : added)
+        EXPECT_FALSE(firstIds.contains(node["id"].toString())) << "every load mints new ids";
+
+    ASSERT_TRUE(load(source).wasOk());
+    EXPECT_EQ(typesOf(lastChildren(params(), 3)),
+              juce::StringArray({"Param3", "Param32", "Param33"}));
+    for (const auto& knob : lastChildren(params(), 3))
+        EXPECT_TRUE(isFreshId(knob["id"], "knob-"));
+}
+
+TEST_F(PatchImport, LinksFollowTheirImportedTargetsAsOneLinkEach)
+{
+    auto source = copy("Macro1", "macro-a");
+    auto towardKnob = entry("Param3", "control-a");
+    towardKnob.setProperty("target", "knob-param3", nullptr);
+    source.appendChild(towardKnob, nullptr);
+    source.appendChild(entry("Macro2", "control-a"), nullptr); // the same link, a second target
+    source.appendChild(entry("Param9", "control-b"), nullptr); // a knob left behind
+    auto freeEntry = entry("UnAssigned", "control-c");
+    freeEntry.setProperty(IDs::originalTag, "UnAssigned", nullptr);
+    auto freeToKnob = entry("Param3", "control-d");
+    freeToKnob.setProperty(IDs::originalTag, "Param3", nullptr);
+    auto knobCopy = knob("Param3", 0, 0);
+    addKnob("knob-existing", 0, 1); // Param1 here; the patch's Param3 stays Param3
+
+    ASSERT_TRUE(
+        load(patchOf({source, copy("Macro2", "macro-b"), freeEntry, freeToKnob}, {knobCopy}))
+            .wasOk());
+    const auto added = lastChildren(macros(), 4);
+    EXPECT_EQ(typesOf(added), juce::StringArray({"Macro2", "Macro3", "UnAssigned", "Param3"}))
+        << "entries that stand alone stay links without a source";
+    const auto importedKnob = params().getChild(params().getNumChildren() - 1);
+    ASSERT_EQ(importedKnob.getType().toString(), "Param3");
+
+    const auto entries = added[0];
+    ASSERT_EQ(entries.getNumChildren(), 3);
+    EXPECT_EQ(entries.getChild(0).getType(), importedKnob.getType());
+    EXPECT_EQ(entries.getChild(1).getType().toString(), "Macro3") << "follows the copied macro";
+    EXPECT_EQ(entries.getChild(2).getType().toString(), "Param9") << "keeps the type it had";
+    EXPECT_EQ(entries.getChild(0)["id"], entries.getChild(1)["id"]) << "one link, one id";
+    EXPECT_TRUE(isFreshId(entries.getChild(0)["id"], "control-"));
+    EXPECT_NE(entries.getChild(0)["id"], entries.getChild(2)["id"]);
+    EXPECT_EQ(entries.getChild(0)["target"], importedKnob["id"])
+        << "names the knob by the id it ended with";
+    EXPECT_TRUE(isFreshId(added[2]["id"], "control-"));
+    EXPECT_FALSE(added[2].hasProperty(IDs::originalTag));
+    EXPECT_EQ(added[3].getType(), importedKnob.getType());
+    EXPECT_EQ(static_cast<int>(importedKnob[IDs::Track]), 2) << "on-track, nothing selected: new";
+}
+
+TEST_F(PatchImport, CommentBoxesKeepTheirMembersAndEverythingElseLandsAtTheDropPoint)
+{
+    addNode(comments(), "Comment", "comment-existing");
+    Contents contents;
+    contents.originX = 100;
+    contents.originY = 200;
+    auto boxed = at(copy("Macro7", "macro-boxed"), 10, 20);
+    boxed.setProperty(IDs::ParentComment, "comment-a", nullptr);
+    auto orphan = at(copy("Macro8", "macro-orphan"), 30, 40);
+    orphan.setProperty(IDs::ParentComment, "comment-elsewhere", nullptr);
+    auto boxedKnob = at(knob("Param5", 0, -1), 0, 220);
+    boxedKnob.setProperty(IDs::ParentComment, "comment-a", nullptr);
+    contents.macros = {at(copy("Macro6", "macro-free"), 300, 200), boxed, orphan};
+    contents.knobs = {boxedKnob, knob("Param6", 0, -1)};
+    contents.comments = {at(copy("Comment", "comment-a"), 500, 600),
+                         at(copy("Comment", "comment-b"), 100, 200)};
+
+    ASSERT_TRUE(load(patch(contents), 1000, 1000).wasOk());
+    const auto added = lastChildren(comments(), 2);
+    EXPECT_EQ(typesOf(added), juce::StringArray({"Comment1", "Comment2"}));
+    EXPECT_TRUE(isFreshId(added[0]["id"], "comment-"));
+    EXPECT_EQ(added[0][IDs::selected_slot], view.root[IDs::selected_slot]);
+    EXPECT_EQ(static_cast<int>(added[0][IDs::X]), 1400);
+    EXPECT_EQ(static_cast<int>(added[0][IDs::Y]), 1400);
+
+    const auto nodes = lastChildren(macros(), 3);
+    EXPECT_EQ(static_cast<int>(nodes[0][IDs::X]), 1200)
+        << "(300, 200) from (100, 200) at (1000, 1000)";
+    EXPECT_EQ(static_cast<int>(nodes[0][IDs::Y]), 1000);
+    EXPECT_EQ(nodes[1][IDs::ParentComment], added[0]["id"]);
+    EXPECT_EQ(static_cast<int>(nodes[1][IDs::X]), 10) << "relative to its box";
+    EXPECT_EQ(static_cast<int>(nodes[1][IDs::Y]), 20);
+    EXPECT_FALSE(nodes[2].hasProperty(IDs::ParentComment)) << "its box was not copied";
+    EXPECT_EQ(static_cast<int>(nodes[2][IDs::X]), 800);
+    EXPECT_EQ(static_cast<int>(nodes[2][IDs::Y]), 800);
+
+    const auto knobs = lastChildren(params(), 2);
+    EXPECT_EQ(knobs[0][IDs::ParentComment], added[0]["id"]);
+    EXPECT_EQ(static_cast<int>(knobs[0][IDs::Y]), 220);
+    EXPECT_FALSE(knobs[1].hasProperty(IDs::X)) << "a knob copied without a position";
+    EXPECT_FALSE(knobs[1].hasProperty(IDs::Y));
+}
+
+TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)
+{
+    addKnob("knob-1", 0, 0);
+    auto macro = copy("Macro2", "macro-a");
+    macro.appendChild(entry("Param1", "control-a"), nullptr);
+    macro.appendChild(entry("Param2", "control-a"), nullptr);
+    Contents contents;
+    contents.macros = {macro, envelope("LFO1", "lfo-a")};
+    contents.knobs = {knob("Param1", 0, 0), knob("Param2", 3, -1), knob("Param3", 0, 0, gainFx, 0)};
+    contents.comments = {copy("Comment", "comment-a")};
+    view.undoManager->clearUndoHistory();
+    const auto before = view.root.toXmlString();
+
+    ASSERT_TRUE(load(patch(contents), 0, 0, "new-track").wasOk());
+    EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
+    EXPECT_EQ(params().getNumChildren(), 3) << "the take's knob is left out";
+    EXPECT_EQ(typesOf(lastChildren(params(), 2)), juce::StringArray({"Param12", "Param2"}));
+    const int tracksAfterLoad = trackCount();
+    EXPECT_EQ(tracksAfterLoad, 4);
+
+    ASSERT_TRUE(view.undoManager->undo());
+    EXPECT_EQ(view.root.toXmlString(), before);
+    EXPECT_EQ(trackCount(), tracksAfterLoad) << "tracks and effects stay";
+    EXPECT_EQ(fxNames(track(2)), std::vector<std::string>{filterFx.toStdString()});
+}
+
+TEST_F(PatchImport, ACapturedSelectionLoadsOntoTheSelectedTrack)
+{
+    auto knob = addKnob("knob-1", 0, 2);
+    knob.setProperty(IDs::Name, filterFx, nullptr);
+    patch_builder::at(knob, 400, 0);
+    patch_builder::at(macro, 200, 0);
+    addNode(macro, "Param1", "control-a").setProperty("target", "knob-1", nullptr);
+    const auto text = capturePatch(view.root, {"macro-1", "knob-1"});
+    selectTracks({1});
+
+    ASSERT_TRUE(loadText(text, 1000, 400, "on-track").wasOk());
+    EXPECT_EQ(fxNames(bus), std::vector<std::string>{filterFx.toStdString()});
+    const auto copiedKnob = params().getChild(1);
+    EXPECT_EQ(copiedKnob.getType().toString(), "Param12");
+    EXPECT_EQ(static_cast<int>(copiedKnob[IDs::Track]), 1);
+    EXPECT_EQ(static_cast<int>(copiedKnob[IDs::FX]), 0);
+    EXPECT_EQ(static_cast<int>(copiedKnob[IDs::Param]), 2);
+    EXPECT_EQ(static_cast<int>(copiedKnob[IDs::X]), 1200);
+    const auto copiedMacro = macros().getChild(1);
+    EXPECT_EQ(copiedMacro.getType().toString(), "Macro2");
+    EXPECT_EQ(static_cast<int>(copiedMacro[IDs::X]), 1000);
+    EXPECT_EQ(copiedMacro.getChild(0).getType(), copiedKnob.getType()) << "drives the copy";
+    EXPECT_EQ(copiedMacro.getChild(0)["target"], copiedKnob["id"]);
+    EXPECT_EQ(macro.getChild(0).getType().toString(), "Param1") << "the original is untouched";
+    EXPECT_EQ(macro.getChild(0)["target"].toString(), "knob-1") << "and still names its knob";
+}
+
+TEST_F(PatchImport, UnreadablePatchTextIsRefusedWithNothingChanged)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* reason;
+    };
+    const juce::String entity = "<!DOCTYPE P [<!ENTITY a \"&a;&a;\">]><Patch originX=\"&a;\"/>";
+    const std::vector<Case> cases{
+        {"empty", "", "not a readable XML document"},
+        {"not XML", "{\"data\": 1}", "not a readable XML document"},
+        {"cut short", "<Patch><PatchParams><Param1 Track=\"0\"", "not a readable XML document"},
+        {"an entity", entity, "not a readable XML document"},
+        {"nested too deep", juce::String("<a>").repeatedString("<a>", 100) + "</a>",
+         "not a readable"},
+        {"a track that is no number",
+         "<Patch><PatchParams><Param1 _originalTag=\"Param1\" Track=\"two\" FX=\"0\"/>"
+         "</PatchParams></Patch>",
+         "\"Track\" of Param1 is not a whole number"},
+        {"a track out of range",
+         "<Patch><PatchParams><Param1 _originalTag=\"Param1\" "
+         "Track=\"1e12\"/></PatchParams></Patch>",
+         "\"Track\" of Param1 is not a whole number"},
+        {"an endless origin", "<Patch originX=\"1e999\"><PatchMacros/></Patch>",
+         "\"originX\" of Patch is not a number"},
+        {"a copy without its type",
+         "<Patch><PatchMacros><Macro1 id=\"macro-a\"/></PatchMacros></Patch>",
+         "Macro1 has no valid \"_originalTag\""},
+        {"a bad nest level",
+         "<Patch><PatchParams><Param1 _originalTag=\"Param1\" Track=\"0\" FX=\"0\"/></PatchParams>"
+         "<PatchTracks><TrackInfo origIndex=\"0\" nestLevel=\"deep\"/></PatchTracks></Patch>",
+         "\"nestLevel\" of TrackInfo"},
+    };
+    const auto before = view.root.toXmlString();
+    const int tracksBefore = trackCount();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto consoleBefore = juce::String(reaper.console());
+        const auto result = loadText(c.text, 0, 0, "new-track");
+        EXPECT_TRUE(result.failed());
+        EXPECT_TRUE(result.getErrorMessage().contains(c.reason)) << result.getErrorMessage();
+        EXPECT_EQ(juce::String(reaper.console()).substring(consoleBefore.length()),
+                  "[Quorvel] Patch not loaded: " + result.getErrorMessage() + ".\n");
+        EXPECT_EQ(view.root.toXmlString(), before);
+        EXPECT_EQ(steps().size(), 0);
+        EXPECT_EQ(trackCount(), tracksBefore);
+    }
+}
