@@ -6,6 +6,7 @@
 // Usage: ferrulo_state_fuzz_loop [iterations] [seed]
 //        ferrulo_state_fuzz_loop --write-seeds <folder>   (a corpus for libFuzzer)
 
+#include "ByteMutator.h"
 #include "StateFuzzTarget.h"
 
 #include "host/support/StateBlobBytes.h"
@@ -21,8 +22,6 @@
 
 namespace
 {
-using Bytes = std::vector<std::uint8_t>;
-
 Bytes fullStateSeed()
 {
     juce::ValueTree root{"Ferrulo"};
@@ -64,97 +63,6 @@ std::vector<Bytes> seeds()
     };
 }
 
-class Mutator
-{
-public:
-    explicit Mutator(unsigned seed) : random(seed) {}
-
-    Bytes mutate(Bytes blob, const std::vector<Bytes>& pool)
-    {
-        const int steps = 1 + below(4);
-        for (int i = 0; i < steps; ++i)
-            mutateOnce(blob, pool);
-        return blob;
-    }
-
-private:
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
-    std::size_t indexIn(const Bytes& b)
-    {
-        return static_cast<std::size_t>(below(static_cast<int>(b.size())));
-    }
-
-    void mutateOnce(Bytes& blob, const std::vector<Bytes>& pool)
-    {
-        static const std::uint8_t interesting[] = {0,   0xff, 0x80, 0xc3, 0xf4, '<', '>', '/',
-                                                   '"', '\'', '&',  '!',  '?',  ';', '=', ' '};
-        if (blob.empty())
-        {
-            blob.push_back(static_cast<std::uint8_t>(below(256)));
-            return;
-        }
-        switch (below(7))
-        {
-        case 0:
-            blob[indexIn(blob)] ^= static_cast<std::uint8_t>(1u << below(8));
-            break;
-        case 1:
-            blob[indexIn(blob)] = interesting[below(static_cast<int>(sizeof(interesting)))];
-            break;
-        case 2:
-            blob.resize(indexIn(blob));
-            break;
-        case 3: // repeat a piece somewhere else
-        {
-            const auto from = indexIn(blob);
-            const auto length =
-                std::min<std::size_t>(blob.size() - from, 1 + static_cast<std::size_t>(below(64)));
-            const Bytes piece(blob.begin() + static_cast<long>(from),
-                              blob.begin() + static_cast<long>(from + length));
-            blob.insert(blob.begin() + static_cast<long>(indexIn(blob)), piece.begin(),
-                        piece.end());
-            break;
-        }
-        case 4: // cut a piece out
-        {
-            const auto from = indexIn(blob);
-            const auto length =
-                std::min<std::size_t>(blob.size() - from, 1 + static_cast<std::size_t>(below(32)));
-            blob.erase(blob.begin() + static_cast<long>(from),
-                       blob.begin() + static_cast<long>(from + length));
-            break;
-        }
-        case 5: // a length field that lies
-            if (blob.size() >= 8)
-            {
-                const std::uint32_t lengths[] = {0,
-                                                 1,
-                                                 0x7fffffffu,
-                                                 0x80000000u,
-                                                 0xffffffffu,
-                                                 static_cast<std::uint32_t>(blob.size()),
-                                                 static_cast<std::uint32_t>(blob.size() - 8),
-                                                 static_cast<std::uint32_t>(blob.size() - 10)};
-                state_blob_bytes::putLength(blob, lengths[below(8)]);
-            }
-            break;
-        default: // splice in a piece of another seed
-        {
-            const auto& other =
-                pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))];
-            const auto from = indexIn(other);
-            const auto length = std::min<std::size_t>(other.size() - from,
-                                                      1 + static_cast<std::size_t>(below(256)));
-            blob.insert(blob.begin() + static_cast<long>(indexIn(blob)),
-                        other.begin() + static_cast<long>(from),
-                        other.begin() + static_cast<long>(from + length));
-            break;
-        }
-        }
-    }
-
-    std::mt19937 random;
-};
 } // namespace
 
 // One file per seed blob, for libFuzzer's corpus.
@@ -181,7 +89,7 @@ int main(int argc, char** argv)
     for (const auto& blob : pool)
         LLVMFuzzerTestOneInput(blob.data(), blob.size());
 
-    Mutator mutator(seed);
+    Mutator mutator(seed, state_blob_bytes::putLength);
     for (long i = 0; i < iterations; ++i)
     {
         const auto& base = pool[static_cast<std::size_t>(i) % pool.size()];
