@@ -84,10 +84,12 @@ public:
         mintKnobTypes();
         mintCommentIds();
         mintLinkIds();
-        importMacros();
+        // Knobs go first: undoing the step then takes the macros and links
+        // out before the knobs they point at, so the instance finds no link
+        // to repair when a knob goes, and a redo brings the links back whole.
         importKnobs();
+        importMacros();
         importComments();
-        pointTargetsAtFinalKnobIds();
         return result;
     }
 
@@ -258,8 +260,7 @@ private:
             keepInCommentOrPlace(entry, copy, true);
             const auto target = entry[targetProperty].toString();
             if (const auto t = idMap.find(target); target.isNotEmpty() && t != idMap.end())
-                entry.setProperty(targetProperty, t->second, nullptr);
-            importedEntries.push_back(entry);
+                entry.setProperty(targetProperty, idOfImported(t->second), nullptr);
             entries.push_back(entry);
         }
         return entries;
@@ -361,15 +362,12 @@ private:
         }
     }
 
-    // Entries that name an imported knob by id follow the id it ended with.
-    void pointTargetsAtFinalKnobIds()
+    // The id an imported node ended with: the instance gives a knob added
+    // to its graph an id of its own.
+    juce::String idOfImported(const juce::String& minted) const
     {
-        for (auto& entry : importedEntries)
-        {
-            const auto target = entry[targetProperty].toString();
-            if (const auto kept = finalKnobIds.find(target); kept != finalKnobIds.end())
-                entry.setProperty(targetProperty, kept->second, nullptr);
-        }
+        const auto kept = finalKnobIds.find(minted);
+        return kept != finalKnobIds.end() ? kept->second : minted;
     }
 
     juce::ValueTree root;
@@ -389,7 +387,6 @@ private:
     // The type and id minted for each copy of "PatchMacros" (in child order),
     // knobCopies, and "PatchComments" (an id only).
     std::vector<Fresh> macroFresh, knobFresh, commentFresh;
-    std::vector<juce::ValueTree> importedEntries;
     PatchImportResult result;
 };
 } // namespace

@@ -170,6 +170,7 @@ TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)
     auto macro = copy("Macro2", "macro-a");
     macro.appendChild(entry("Param1", "control-a"), nullptr);
     macro.appendChild(entry("Param2", "control-a"), nullptr);
+    macro.appendChild(entry("Param3", "control-b"), nullptr); // toward the take's knob
     Contents contents;
     contents.macros = {macro, envelope("LFO1", "lfo-a")};
     contents.knobs = {knob("Param1", 0, 0), knob("Param2", 3, -1), knob("Param3", 0, 0, gainFx, 0)};
@@ -181,13 +182,22 @@ TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)
     EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
     EXPECT_EQ(params().getNumChildren(), 3) << "the take's knob is left out";
     EXPECT_EQ(typesOf(lastChildren(params(), 2)), juce::StringArray({"Param12", "Param2"}));
+    const auto links = macros().getChild(1);
+    EXPECT_EQ(typesOf({links.getChild(0), links.getChild(1), links.getChild(2)}),
+              juce::StringArray({"Param12", "Param2", "UnAssigned"}))
+        << "a link toward the left-out knob drives nothing";
     const int tracksAfterLoad = trackCount();
     EXPECT_EQ(tracksAfterLoad, 4);
+
+    const auto loaded = view.root.toXmlString();
 
     ASSERT_TRUE(view.undoManager->undo());
     EXPECT_EQ(view.root.toXmlString(), before);
     EXPECT_EQ(trackCount(), tracksAfterLoad) << "tracks and effects stay";
     EXPECT_EQ(fxNames(track(2)), std::vector<std::string>{filterFx.toStdString()});
+
+    ASSERT_TRUE(view.undoManager->redo());
+    EXPECT_EQ(view.root.toXmlString(), loaded) << "the links come back toward their knobs";
 }
 
 TEST_F(PatchImport, ACapturedSelectionLoadsOntoTheSelectedTrack)
