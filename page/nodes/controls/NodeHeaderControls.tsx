@@ -10,9 +10,10 @@ export type NodeHeaderControlsProps = {
   nodeId: string;
   slice: AttachmentSlice;
   onThemeMenuChange?: (open: boolean) => void;
+  themeSize?: number;
 };
 
-function NodeHeaderControlsView({ nodeId, slice, onThemeMenuChange }: NodeHeaderControlsProps) {
+function NodeHeaderControlsView({ nodeId, slice, onThemeMenuChange, themeSize = 18 }: NodeHeaderControlsProps) {
   const theme = useParamAttachment<string>({
     paramId: nodeId,
     paramKey: "theme",
@@ -25,7 +26,7 @@ function NodeHeaderControlsView({ nodeId, slice, onThemeMenuChange }: NodeHeader
   });
   return (
     <div className="node-header-controls nodrag" onClick={(e) => e.stopPropagation()}>
-      <CompactThemeSelector value={theme.value || undefined} onChange={theme.setValue} size={18} onOpenChange={onThemeMenuChange} />
+      <CompactThemeSelector value={theme.value || undefined} onChange={theme.setValue} size={themeSize} onOpenChange={onThemeMenuChange} />
       <button
         type="button"
         className="node-delete nodrag"

@@ -1,8 +1,8 @@
 // When the label and value editors send what was typed.
 
 /** The label a committed edit sends: trimmed, "PARAM" when empty; null when unchanged. */
-export function labelToCommit(typed: string, stored: string): string | null {
-  const label = typed.trim() || "PARAM";
+export function labelToCommit(typed: string, stored: string, fallback = "PARAM"): string | null {
+  const label = typed.trim() || fallback;
   return label === stored ? null : label;
 }
 

@@ -1,0 +1,184 @@
+// The LFO or envelope node on the canvas: its connection handles, header,
+// curve editor and footer around one editor logic. The native side's live
+// values for the node arrive through window.handleLfoPropUpdate, which routes
+// them to the mounted node they name.
+import { memo, useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
+import { Handle, Position, type NodeProps } from "@xyflow/react";
+import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "../../nodes/nodeState";
+import { ENV_BASE_DURATION, type Anchor } from "../curveMath";
+import { updateLfoRecord, useLfoRecord } from "../lfoStore";
+import { useLfoLogic } from "../useLfoLogic";
+import { LfoBody } from "./LfoBody";
+import { LfoFooter } from "./LfoFooter";
+import { LfoHeader, type PresetMode } from "./LfoHeader";
+import "./lfoDrawer.css";
+
+export type LfoPropUpdate = { nodeId?: string; prop: string; val: unknown };
+
+/** Node id to the update function of its mounted component. */
+export const lfoUpdaters = new Map<string, (update: LfoPropUpdate) => void>();
+
+window.handleLfoPropUpdate = (text: string) => {
+  let update: LfoPropUpdate;
+  try {
+    update = JSON.parse(text) as LfoPropUpdate;
+  } catch (err) {
+    console.error("Failed to parse LFO prop update from JUCE:", err);
+    return;
+  }
+  if (update && typeof update.nodeId === "string" && update.nodeId) lfoUpdaters.get(update.nodeId)?.(update);
+};
+
+/** A live value for one node: the modulated rate and morph go to their target fields. */
+export function applyLfoPropUpdate(nodeId: string, { prop, val }: LfoPropUpdate): void {
+  if (prop === "freeRate") updateLfoRecord(nodeId, { targetFreeRate: val });
+  else if (prop === "morphValue") updateLfoRecord(nodeId, { morphValue: val as number, targetMorphValue: val });
+  else updateLfoRecord(nodeId, { [prop]: val });
+}
+
+export const ENV_STAGE_HANDLES = ["env-delay", "env-attack", "env-hold", "env-decay", "env-sustain", "env-release"];
+const TARGET_COLOR = "#ff0055";
+const SOURCE_COLOR = "#0088ff";
+
+function TargetHandles({ env, edgesOnTop, glow, collapsedInComment }: { env: boolean; edgesOnTop: boolean; glow: string; collapsedInComment: boolean }) {
+  const cls = `lfo-handle ${glow}`;
+  const style = (extra: CSSProperties): CSSProperties => ({ background: TARGET_COLOR, ...extra });
+  if (env) {
+    const left = collapsedInComment ? -4 : edgesOnTop ? 0 : -4;
+    return (
+      <>
+        {ENV_STAGE_HANDLES.map((id, i) => (
+          <Handle key={id} id={id} type="target" position={Position.Left} className={cls} style={style({ top: 64 + 24 * i, left })} />
+        ))}
+      </>
+    );
+  }
+  if (collapsedInComment) {
+    return (
+      <>
+        <Handle id="input" type="target" position={Position.Bottom} className={cls} style={style({})} />
+        <Handle id="morph" type="target" position={Position.Left} className={cls} style={style({})} />
+      </>
+    );
+  }
+  return (
+    <>
+      <Handle
+        id="input"
+        type="target"
+        position={Position.Bottom}
+        className={cls}
+        style={style({ left: 250, bottom: edgesOnTop ? 10 : -2, top: "auto" })}
+      />
+      <Handle id="morph" type="target" position={Position.Left} className={cls} style={style({ left: edgesOnTop ? 10 : -2 })} />
+    </>
+  );
+}
+
+function LfoDrawerView({ id, data }: NodeProps) {
+  const record = useLfoRecord(id);
+  const env = (record?.nodeMode ?? "LFO") === "ENV";
+  const envLength = record?.envLength ?? 2.5;
+  const collapsed = record?.isCollapsed === true;
+  const flowing = useFlowing(id);
+  const edgesOnTop = useEdgesOnTop(id);
+  const inGlow = useTargetGlow(id, "lfoDrawer", "handle-highlight-red");
+  const outGlow = useSourceGlow(id, "lfoDrawer", "handle-highlight-blue");
+  const [syncOpen, setSyncOpen] = useState(false);
+  const [presetMode, setPresetMode] = useState<PresetMode>(null);
+  const canvasContainerRef = useRef<HTMLDivElement | null>(null);
+  const [canvasContainer, setCanvasContainer] = useState<HTMLElement | null>(null);
+
+  const logic = useLfoLogic(id, {
+    anchors: (data?.anchors as Anchor[] | undefined) ?? null,
+    envMode: env,
+    envZoomX: env ? envLength / ENV_BASE_DURATION : 1,
+  });
+
+  useEffect(() => {
+    lfoUpdaters.set(id, (update) => applyLfoPropUpdate(id, update));
+    sendToJuce("REQUEST_LFO_MOD_VALUES", { nodeId: id });
+    return () => {
+      lfoUpdaters.delete(id);
+    };
+  }, [id]);
+
+  useEffect(() => setCanvasContainer(canvasContainerRef.current), [collapsed]);
+
+  const closeSync = useCallback(() => setSyncOpen(false), []);
+  const setPresetOpen = useCallback((open: boolean) => setPresetMode(open ? "load" : null), []);
+
+  const collapsedInComment = data?.collapsedInComment === true;
+  const outputHandle = (
+    <Handle
+      id="output"
+      type="source"
+      position={Position.Right}
+      className={`lfo-handle ${outGlow}`}
+      style={{ background: SOURCE_COLOR, ...(collapsedInComment ? {} : { right: edgesOnTop ? 10 : -2, left: "auto" }) }}
+    />
+  );
+  const targets = <TargetHandles env={env} edgesOnTop={edgesOnTop} glow={inGlow} collapsedInComment={collapsedInComment} />;
+  if (collapsedInComment) {
+    return (
+      <>
+        {targets}
+        {outputHandle}
+      </>
+    );
+  }
+
+  const width = data?.customWidth as number | undefined;
+  const height = data?.customHeight as number | undefined;
+  const style: CSSProperties = {};
+  if (width) style.width = width;
+  if (collapsed) style.height = "auto";
+  else if (height) style.height = height;
+
+  return (
+    <div className={"lfo-module" + (flowing ? " node-flowing" : "")} data-theme={record?.theme || undefined} style={style}>
+      {targets}
+      <LfoHeader nodeId={id} presetMode={presetMode} setPresetMode={setPresetMode} onCloseSyncDropdown={closeSync} />
+      {!collapsed && (
+        <>
+          <LfoBody
+            nodeId={id}
+            isPresetOpen={presetMode !== null}
+            setIsPresetOpen={setPresetOpen}
+            presetSaveMode={presetMode === "save"}
+            canvasContainerRef={canvasContainerRef}
+            anchors={logic.anchors}
+            setAnchors={logic.setAnchors}
+            selectedIndices={logic.selectedIndices}
+            lassoRect={logic.lassoRect}
+            setDrawMode={logic.setDrawMode}
+            setDrawTabActive={logic.setDrawTabActive}
+            svgRef={logic.svgRef}
+            handleBgMouseDown={logic.handleBgMouseDown}
+            handleMouseDown={logic.handleMouseDown}
+            playheadCircleRef={logic.playheadCircleRef}
+            playheadLineRef={logic.playheadLineRef}
+            morphedLut={logic.morphedLut}
+          />
+          <LfoFooter
+            nodeId={id}
+            syncDropdownOpen={syncOpen}
+            setSyncDropdownOpen={setSyncOpen}
+            canvasContainer={canvasContainer}
+            selectedIndices={logic.selectedIndices}
+            toggleSnap={logic.toggleSnap}
+            handleQuantize={logic.handleQuantize}
+            onFlipHorizontal={logic.handleFlipHorizontal}
+            onFlipVertical={logic.handleFlipVertical}
+            onDeleteSelected={logic.handleDeleteSelected}
+            onClear={logic.handleClear}
+          />
+        </>
+      )}
+      {outputHandle}
+    </div>
+  );
+}
+
+export const LfoDrawer = memo(LfoDrawerView);
