@@ -1,0 +1,333 @@
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { pageSession } from "./staticPage";
+import { node } from "../support/canvasNodes";
+
+// The LFO and envelope editor node in the built page, in headless Chromium
+// with the bridge double: what it draws, the events its controls send, real
+// pointer drags on the curve, and pictures (written to the folder
+// FERRULO_SHOTS names, when set, to look at).
+
+const session = pageSession();
+let page: Page;
+
+const pt = (x: number, y: number, tension = 0.5) => ({ x, y, tension });
+const LFO_CURVE = [pt(0, 0), pt(0.25, 1, 0.7), pt(0.5, 0.2), pt(0.75, 0.8, 0.3), pt(1, 0)];
+const ENV_CURVE = [pt(0, 0), pt(0.1, 1, 0.3), pt(0.2, 1), pt(0.35, 0.5, 0.7), pt(0.6, 0)];
+
+type Data = Record<string, unknown>;
+
+function documentWith(lfo: Data = {}, env: Data = {}) {
+  return {
+    nodes: [
+      node("lfo-1", "lfoDrawer", 20, 20, {
+        data: { label: "Wobble", nodeMode: "LFO", mode: "FREE", freeRate: 0.5, gridX: 3, gridY: 2, anchors: LFO_CURVE, ...lfo },
+      }),
+      node("lfo-2", "lfoDrawer", 20, 260, {
+        data: { label: "Swell", nodeMode: "ENV", envLength: 1.1, anchors: ENV_CURVE, theme: "ocean", ...env },
+      }),
+    ],
+    edges: [],
+    modTableRows: [],
+    theme: "cyberpunk",
+    selectedSlotId: "",
+    showSlotTable: false,
+    showModTable: false,
+  };
+}
+
+async function openLfos(lfo: Data = {}, env: Data = {}, shown = '.react-flow__node[data-id="lfo-2"] .env-canvas'): Promise<Page> {
+  page = await session.open();
+  await page.locator(".react-flow__pane").waitFor();
+  await page.evaluate((d) => window.__juceDouble.loadState(d), documentWith(lfo, env));
+  await page.locator(shown).first().waitFor({ state: "attached" });
+  return page;
+}
+
+const lfoNode = (id = "lfo-1") => page.locator(`.react-flow__node[data-id="${id}"]`);
+const record = (id: string) => page.evaluate((i) => window.__ferruloStore.getState().lfos[i], id);
+const propEvents = () => session.events("LFO_PROP_CHANGED");
+const clearSent = () => page.evaluate(() => window.__juceDouble.sent.splice(0));
+
+async function shot(name: string, selector: string) {
+  const picture = await page.locator(selector).screenshot();
+  expect(picture.length).toBeGreaterThan(1000);
+  const folder = process.env.FERRULO_SHOTS;
+  if (folder) {
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, `${name}.png`), picture);
+  }
+}
+
+describe("LFO and envelope nodes in Chromium", () => {
+  it("draws the grid, curve and handles at the node's size, asks for the live values, and pictures both kinds", async () => {
+    await openLfos();
+    const box = (await lfoNode().locator(".lfo-module").boundingBox())!;
+    expect([Math.round(box.width), Math.round(box.height)]).toEqual([571, 168]);
+    expect(await session.events("REQUEST_LFO_MOD_VALUES")).toEqual([{ nodeId: "lfo-1" }, { nodeId: "lfo-2" }]);
+
+    const lines = await lfoNode().locator(".lfo-grid line").evaluateAll((ls) =>
+      ls.map((l) => (l.getAttribute("x1") === l.getAttribute("x2") ? "v" : "h")),
+    );
+    expect([lines.filter((l) => l === "v").length, lines.filter((l) => l === "h").length]).toEqual([4, 3]);
+    expect(await lfoNode().locator(".anchor-handle").count()).toBe(5);
+    expect(await lfoNode().locator(".segment-handle").count()).toBe(4);
+    expect(await lfoNode().locator(".lfo-rate-text").textContent()).toBe("0.94 Hz");
+
+    const env = lfoNode("lfo-2");
+    expect(await env.locator(".lfo-grid line.dashed").count()).toBe(3);
+    expect(await env.locator(".lfo-grid line.solid").count()).toBe(1);
+    expect(await env.locator(".grid-label").allTextContents()).toEqual(["1s"]);
+    expect(await env.locator(".env-stage-value").allTextContents()).toEqual(["0ms", "250ms", "250ms", "375ms", "-12.0 dB", "625ms"]);
+    expect(await env.locator(".env-zoom-text").textContent()).toBe("1.1s");
+    for (const id of ["env-delay", "env-attack", "env-hold", "env-decay", "env-sustain", "env-release"]) {
+      expect(await env.locator(`.react-flow__handle[data-handleid="${id}"]`).count()).toBe(1);
+    }
+
+    await page.mouse.move(1200, 700);
+    await shot("lfo-node", '.react-flow__node[data-id="lfo-1"]');
+    await shot("env-node", '.react-flow__node[data-id="lfo-2"]');
+  });
+
+  it("hides every handle while anchors are hidden and shows the blended snapshots", async () => {
+    const snapshots = [[pt(0, 0), pt(1, 1)], [pt(0, 1), pt(1, 0)]];
+    await openLfos({ showAnchors: false, morphSnapshots: snapshots, morphValue: 0.5 });
+    expect(await lfoNode().locator(".anchor-handle, .segment-handle").count()).toBe(0);
+    const d = (await lfoNode().locator(".lfo-curve").getAttribute("d"))!;
+    expect(d.split(" ").filter((t) => t === "L").length).toBe(1023);
+
+    await lfoNode().locator('[title="Show Anchors"]').click();
+    expect(await propEvents()).toEqual([{ nodeId: "lfo-1", prop: "showAnchors", val: true }]);
+    expect(await lfoNode().locator(".anchor-handle").count()).toBe(2);
+  });
+
+  it("drags an anchor with the pointer: one checkpoint, then plain updates", async () => {
+    await openLfos();
+    await clearSent();
+    const handle = lfoNode().locator('.anchor-handle[data-index="2"]');
+    const b = (await handle.boundingBox())!;
+    const x = b.x + b.width / 2;
+    const y = b.y + b.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + 10, y - 20, { steps: 5 });
+    await page.mouse.up();
+
+    const updates = (await session.events("LFO_SHAPE_UPDATE")) as { nodeId: string; anchors: { y: number }[]; isUndoCheckpoint: boolean }[];
+    expect(updates.length).toBeGreaterThan(1);
+    expect(updates.map((u) => u.isUndoCheckpoint)).toEqual([true, ...updates.slice(1).map(() => false)]);
+    expect(updates.at(-1)!.anchors[2].y).toBeGreaterThan(0.2);
+    expect(await session.events("NODE_POSITION_CHANGED")).toEqual([]);
+  });
+
+  it("lengthens an envelope while its end is dragged past envLength, and never shortens it", async () => {
+    await openLfos({}, { envLength: 1.5 });
+    const env = lfoNode("lfo-2");
+    const svg = (await env.locator(".env-canvas").boundingBox())!;
+    const last = env.locator('.anchor-handle[data-index="4"]');
+    const b = (await last.boundingBox())!;
+    // Curve x = 0.7 (1.75 s) in the stretched canvas: 30 + 0.7 × 1740 of 1800 × 0.6 units.
+    const targetX = svg.x + ((30 + 0.7 * 1740) / (1800 * 0.6)) * svg.width;
+    await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(targetX, b.y + b.height / 2, { steps: 6 });
+    await page.mouse.move(b.x + b.width / 2 - 40, b.y + b.height / 2, { steps: 4 });
+    await page.mouse.up();
+
+    const lengths = ((await propEvents()) as { prop: string; val: number }[]).filter((e) => e.prop === "envLength").map((e) => e.val);
+    expect(lengths.length).toBeGreaterThan(0);
+    expect(lengths.every((v, i) => v > (i === 0 ? 1.5 : lengths[i - 1]))).toBe(true);
+    expect((await record("lfo-2")).envLength).toBeGreaterThanOrEqual(1.75);
+    expect(lengths.every((v) => v % 0.25 === 0)).toBe(true);
+
+    // A drag of an inner anchor never zooms.
+    await clearSent();
+    const inner = (await env.locator('.anchor-handle[data-index="1"]').boundingBox())!;
+    await page.mouse.move(inner.x + inner.width / 2, inner.y + inner.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(svg.x + svg.width - 2, inner.y + 20, { steps: 4 });
+    await page.mouse.up();
+    expect(((await propEvents()) as { prop: string }[]).filter((e) => e.prop === "envLength")).toEqual([]);
+  });
+
+  it("runs the learn flows: morph CC, stage CC and the note fields", async () => {
+    await openLfos({ triggerGate: true, triggerMidiNoteLow: 36 });
+    const lfo = lfoNode();
+    await lfo.locator(".lfo-tab", { hasText: "Morph" }).click();
+    const learn = lfo.locator(".lfo-morph-learn");
+    await learn.click();
+    expect(await session.events("MORPH_CC_LEARN")).toEqual([{ nodeId: "lfo-1" }]);
+    expect(await learn.textContent()).toBe("..");
+    await page.evaluate(() => {
+      window.__juceDouble.dispatch("morphCCLearnResult", { nodeId: "lfo-9", cc: 1 });
+      window.__juceDouble.dispatch("morphCCLearnResult", { nodeId: "lfo-1", cc: 21 });
+    });
+    await expect.poll(() => learn.textContent()).toBe("21");
+    expect(await learn.getAttribute("title")).toBe("Morph CC: 21");
+    await learn.click();
+    await learn.click();
+    expect(await session.events("MORPH_CC_LEARN_STOP")).toEqual([{ nodeId: "lfo-1" }]);
+
+    const env = lfoNode("lfo-2");
+    const sustainLearn = env.locator('[data-stage="envSustain"] .env-learn');
+    await sustainLearn.click();
+    expect(await session.events("ENV_CC_LEARN")).toEqual([{ nodeId: "lfo-2", paramIdx: 4 }]);
+    expect(await sustainLearn.textContent()).toBe("cc..");
+    await page.evaluate(() => window.__juceDouble.dispatch("envCCLearnResult", { nodeId: "lfo-2", paramIdx: 4, cc: 7 }));
+    await expect.poll(() => sustainLearn.textContent()).toBe("7");
+    await env.locator('[data-stage="envRelease"] .env-learn').click();
+    await env.locator('[data-stage="envRelease"] .env-learn').click();
+    expect(await session.events("ENV_CC_LEARN_STOP")).toEqual([{}]);
+
+    // A played note ends the listening and sets the range.
+    const low = lfo.locator('.lfo-note-input[data-field="low"]');
+    expect(await low.inputValue()).toBe("C1");
+    await low.click();
+    expect(await session.events("MIDI_NOTE_LISTEN")).toEqual([{ nodeId: "lfo-1", field: "low" }]);
+    expect(await low.inputValue()).toBe("36");
+    await page.evaluate(() =>
+      window.__juceDouble.dispatch("midiNoteDetected", { nodeId: "lfo-1", field: "low", note: 48, low: 48, high: 100 }),
+    );
+    await expect.poll(() => low.inputValue()).toBe("C2");
+    expect(await lfo.locator('.lfo-note-input[data-field="high"]').inputValue()).toBe("E6");
+    expect(await page.evaluate(() => document.activeElement?.className ?? "")).not.toContain("lfo-note-input");
+
+    // Typed notes: a name is taken, an unknown one ignored, Escape keeps the note.
+    await clearSent();
+    for (const [typed, keyName] of [["c#3", "Enter"], ["H2", "Enter"], ["200", "Enter"], ["D4", "Escape"]]) {
+      await low.click();
+      await low.fill(typed);
+      await low.press(keyName);
+    }
+    expect(((await propEvents()) as { prop: string; val: number }[]).map((e) => [e.prop, e.val])).toEqual([["triggerMidiNoteLow", 61]]);
+    expect(await session.events("MIDI_NOTE_LISTEN_STOP")).toHaveLength(4);
+    expect(await low.inputValue()).toBe("C#3");
+  });
+
+  it("sends each header control's event", async () => {
+    await openLfos();
+    const lfo = lfoNode();
+    await clearSent();
+    await lfo.locator('[title="Collapse"]').click();
+    expect(await session.events("NODE_COLLAPSED_CHANGED")).toEqual([{ id: "lfo-1", isCollapsed: true }]);
+    expect(await lfo.locator(".lfo-canvas").count()).toBe(0);
+    await lfo.locator('[title="Expand"]').click();
+    await lfo.locator('[title="Active"]').click();
+    expect(await lfo.locator('[title="Bypassed"]').count()).toBe(1);
+    await lfo.locator('[title="Hide Anchors"]').click();
+
+    await lfo.locator('[title="Save Preset"]').click();
+    expect(await lfo.locator(".lfo-canvas-container").getByTitle("Overwrite Slot 1", { exact: true }).count()).toBe(1);
+    await lfo.locator('[title="Save Preset"]').click();
+    expect(await lfo.locator(".lfo-canvas-container").getByTitle("Overwrite Slot 1", { exact: true }).count()).toBe(0);
+
+    await lfo.locator(".lfo-label").click();
+    await lfo.locator(".lfo-label-input").fill("   ");
+    await lfo.locator(".lfo-label-input").press("Enter");
+    await lfo.locator(".lfo-label").click();
+    await lfo.locator(".lfo-label-input").press("Enter");
+    expect(await lfo.locator(".lfo-label").textContent()).toBe("LFO");
+
+    await lfo.locator(".lfo-map").click();
+    await lfo.locator(".node-delete").click();
+    expect(await propEvents()).toEqual([
+      { nodeId: "lfo-1", prop: "triggerPlay", val: false },
+      { nodeId: "lfo-1", prop: "showAnchors", val: false },
+      { nodeId: "lfo-1", prop: "label", val: "LFO" },
+    ]);
+    expect(await session.events("MACRO_MAP_CHANGED")).toEqual([{ macroId: "lfo-1" }]);
+    expect(await session.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "lfo-1" }] }]);
+  });
+
+  it("sends each footer control's event", async () => {
+    await openLfos({ gridX: 32, oneshot: false });
+    const lfo = lfoNode();
+    await clearSent();
+    const gridX = lfo.locator('.lfo-grid-input[data-prop="gridX"]');
+    await gridX.locator("button", { hasText: "▲" }).click();
+    await gridX.locator("input").fill("40");
+    await lfo.locator('.lfo-grid-input[data-prop="gridY"] button', { hasText: "▼" }).click();
+
+    // The free rate: press, drag, release.
+    const bar = (await lfo.locator(".lfo-rate-slider").boundingBox())!;
+    await page.mouse.move(bar.x + bar.width * 0.25, bar.y + bar.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(bar.x + bar.width + 20, bar.y + bar.height / 2, { steps: 3 });
+    await page.mouse.up();
+    expect(await lfo.locator(".lfo-rate-text").textContent()).toBe("15 Hz");
+    expect(await session.events("PARAM_EDIT_STARTED")).toEqual([{ nodeType: "lfo", parentId: "lfo-1" }]);
+    expect(await session.events("PARAM_EDIT_ENDED")).toEqual([{ nodeType: "lfo", parentId: "lfo-1" }]);
+
+    await lfo.locator(".lfo-oneshot button", { hasText: "Once" }).click();
+    await lfo.locator(".lfo-sync-mode button", { hasText: "SYNC" }).click();
+    await lfo.locator(".lfo-sync-rate").click();
+    await lfo.locator(".lfo-rate-overlay .lfo-rate-entry", { hasText: "1/8T" }).click();
+    expect(await lfo.locator(".lfo-rate-overlay").count()).toBe(0);
+    await lfo.locator('[title="Snap"]').click();
+    await lfo.locator(".midi-learn-button").click();
+
+    const sent = (await propEvents()) as { prop: string; val: unknown }[];
+    const rates = sent.filter((e) => e.prop === "freeRate").map((e) => e.val as number);
+    expect(rates[0]).toBeCloseTo(0.25, 1);
+    expect(rates.at(-1)).toBe(1);
+    expect(sent.filter((e) => e.prop !== "freeRate").map((e) => [e.prop, e.val])).toEqual([
+      ["gridX", 32],
+      ["gridY", 1],
+      ["oneshot", true],
+      ["mode", "SYNC"],
+      ["rate", "1/8T"],
+      ["snap", true],
+    ]);
+    expect(await session.events("MACRO_MIDI_LEARN")).toEqual([{ macroId: "lfo-1" }]);
+
+    await clearSent();
+    await lfo.locator(".lfo-sync-mode button", { hasText: "FREE" }).click();
+    expect(await lfo.locator(".lfo-rate-slider").count()).toBe(1);
+
+    // The envelope footer: time unit and zoom.
+    const env = lfoNode("lfo-2");
+    await env.locator(".env-time-unit button", { hasText: "BPM" }).click();
+    await env.locator(".env-zoom").fill("0.5");
+    expect(await env.locator(".env-zoom-text").textContent()).toBe("500ms");
+    expect(((await propEvents()) as { nodeId: string; prop: string; val: unknown }[]).map((e) => [e.nodeId, e.prop, e.val])).toEqual([
+      ["lfo-1", "mode", "FREE"],
+      ["lfo-2", "envTimeUnit", "BPM"],
+      ["lfo-2", "envLength", 0.5],
+    ]);
+  });
+
+  it("routes handleLfoPropUpdate to the mounted node it names", async () => {
+    await openLfos();
+    const errors: string[] = [];
+    page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+    await page.evaluate(() => {
+      const call = (v: unknown) => window.__juceDouble.callWindowFunction("handleLfoPropUpdate", JSON.stringify(v));
+      call({ nodeId: "lfo-1", prop: "freeRate", val: 0.7 });
+      call({ nodeId: "lfo-1", prop: "morphValue", val: 0.3 });
+      call({ nodeId: "lfo-2", prop: "envSustain", val: 0.25 });
+      call({ nodeId: "lfo-77", prop: "gridX", val: 9 });
+    });
+    const lfo = await record("lfo-1");
+    expect([lfo.freeRate, lfo.targetFreeRate, lfo.morphValue, lfo.targetMorphValue]).toEqual([0.5, 0.7, 0.3, 0.3]);
+    expect((await record("lfo-2")).envSustain).toBe(0.25);
+    expect(await lfoNode().locator(".lfo-rate-text").textContent()).toBe("0.94 Hz");
+    const target = (await lfoNode().locator(".lfo-rate-target").boundingBox())!;
+    const bar = (await lfoNode().locator(".lfo-rate-slider").boundingBox())!;
+    expect((target.x - bar.x) / bar.width).toBeCloseTo(0.7, 1);
+    expect(errors).toEqual([]);
+
+    await page.evaluate(() => window.__juceDouble.callWindowFunction("handleLfoPropUpdate", "{not json"));
+    await expect.poll(() => errors.length).toBe(1);
+    expect(errors[0]).toContain("Failed to parse LFO prop update from JUCE:");
+  });
+
+  it("keeps only the handles of a node inside a collapsed comment", async () => {
+    await openLfos({ collapsedInComment: true }, { collapsedInComment: true }, '.react-flow__handle[data-handleid="env-release"]');
+    expect(await page.locator(".lfo-header, .lfo-canvas, .env-canvas").count()).toBe(0);
+    const ids = (id: string) => lfoNode(id).locator(".react-flow__handle").evaluateAll((hs) => hs.map((h) => h.getAttribute("data-handleid")));
+    expect(await ids("lfo-1")).toEqual(["input", "morph", "output"]);
+    expect(await ids("lfo-2")).toEqual(["env-delay", "env-attack", "env-hold", "env-decay", "env-sustain", "env-release", "output"]);
+  });
+});
