@@ -46,13 +46,13 @@ function BasicsTab({ setAnchors }: { setAnchors: (a: Anchor[]) => void }) {
       visibleRows={3}
       trackHeight={85}
       renderItems={(first, end) => (
-        <div className="lfo-shape-grid">
+        <>
           {BASIC_SHAPES.slice(first, end).map((shape) => (
             <button key={shape.id} type="button" className="lfo-shape-btn nodrag" title={shape.label} onClick={() => setAnchors(copy(shape.anchors))}>
               <LfoThumbnail anchors={shape.anchors} />
             </button>
           ))}
-        </div>
+        </>
       )}
     />
   );
@@ -68,7 +68,7 @@ function DrawTab({ nodeId, setDrawMode }: { nodeId: string; setDrawMode: (m: str
       rowHeight={22}
       visibleRows={4}
       renderItems={(first, end) => (
-        <div className="lfo-draw-grid">
+        <>
           {DRAW_MODES.slice(first, end).map((mode) => {
             const active = mode.id === drawMode;
             const cls = "lfo-draw-btn nodrag" + (active ? " active" : "");
@@ -96,7 +96,7 @@ function DrawTab({ nodeId, setDrawMode }: { nodeId: string; setDrawMode: (m: str
               </button>
             );
           })}
-        </div>
+        </>
       )}
     />
   );
