@@ -1,9 +1,10 @@
 // The panels around the curve: on the left the LFO's tabs (ready-made shapes,
 // draw modes, morph snapshots) or the envelope's stage sliders, on the right
 // the trigger switches and the note range that gates the node.
-import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent as ReactMouseEvent, type MutableRefObject } from "react";
+import { memo, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type MutableRefObject } from "react";
 import { sendToJuce } from "../../shell/bridge/sendToJuce";
 import { followPointer, keepKeyInField } from "../../nodes/controls/pointer";
+import { leaveOnEnterOrEscape } from "../../nodes/controls/InlineTextField";
 import { BASIC_SHAPES, DRAW_MODES } from "../curveTables";
 import type { Anchor } from "../curveMath";
 import { LfoThumbnail } from "../LfoThumbnail";
@@ -394,14 +395,6 @@ function NoteInput({ nodeId, field, note, editing, setEditing }: {
     setEditing(null);
     sendToJuce("MIDI_NOTE_LISTEN_STOP", {});
   };
-  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    keepKeyInField(e);
-    if (e.key === "Enter") e.currentTarget.blur();
-    else if (e.key === "Escape") {
-      cancelled.current = true;
-      e.currentTarget.blur();
-    }
-  };
   return (
     <label className="lfo-note-field">
       <span>{field === "low" ? "Lo" : "Hi"}</span>
@@ -428,7 +421,7 @@ function NoteInput({ nodeId, field, note, editing, setEditing }: {
           }
           finish();
         }}
-        onKeyDown={onKeyDown}
+        onKeyDown={(e) => leaveOnEnterOrEscape(e, cancelled)}
         onKeyUp={keepKeyInField}
       />
     </label>

@@ -14,18 +14,21 @@ export type InlineTextFieldProps = {
   onClose: () => void;
 };
 
+/** Keys of an in-place field: Enter leaves it, Escape leaves it marked cancelled; none reach the canvas. */
+export function leaveOnEnterOrEscape(e: KeyboardEvent<HTMLInputElement>, cancelled: { current: boolean }): void {
+  keepKeyInField(e);
+  if (e.key === "Enter") e.currentTarget.blur();
+  else if (e.key === "Escape") {
+    cancelled.current = true;
+    e.currentTarget.blur();
+  }
+}
+
 export function InlineTextField({ initial, className, style, onCommit, onClose }: InlineTextFieldProps) {
   const [draft, setDraft] = useState(initial);
   const cancelled = useRef(false);
 
-  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    keepKeyInField(e);
-    if (e.key === "Enter") e.currentTarget.blur();
-    else if (e.key === "Escape") {
-      cancelled.current = true;
-      e.currentTarget.blur();
-    }
-  };
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => leaveOnEnterOrEscape(e, cancelled);
 
   return (
     <input

@@ -1,8 +1,7 @@
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { pageSession } from "./staticPage";
+import { shot } from "../support/shots";
 import { node } from "../support/canvasNodes";
 
 // The LFO and envelope editor node in the built page, in headless Chromium
@@ -51,16 +50,6 @@ const record = (id: string) => page.evaluate((i) => window.__ferruloStore.getSta
 const propEvents = () => session.events("LFO_PROP_CHANGED");
 const clearSent = () => page.evaluate(() => window.__juceDouble.sent.splice(0));
 
-async function shot(name: string, selector: string) {
-  const picture = await page.locator(selector).screenshot();
-  expect(picture.length).toBeGreaterThan(1000);
-  const folder = process.env.FERRULO_SHOTS;
-  if (folder) {
-    mkdirSync(folder, { recursive: true });
-    writeFileSync(join(folder, `${name}.png`), picture);
-  }
-}
-
 describe("LFO and envelope nodes in Chromium", () => {
   it("draws the grid, curve and handles at the node's size, asks for the live values, and pictures both kinds", async () => {
     await openLfos();
@@ -87,8 +76,8 @@ describe("LFO and envelope nodes in Chromium", () => {
     }
 
     await page.mouse.move(1200, 700);
-    await shot("lfo-node", '.react-flow__node[data-id="lfo-1"]');
-    await shot("env-node", '.react-flow__node[data-id="lfo-2"]');
+    await shot(page, "lfo-node", '.react-flow__node[data-id="lfo-1"]');
+    await shot(page, "env-node", '.react-flow__node[data-id="lfo-2"]');
   });
 
   it("hides every handle while anchors are hidden and shows the blended snapshots", async () => {

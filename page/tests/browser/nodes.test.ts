@@ -1,8 +1,7 @@
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { pageSession } from "./staticPage";
+import { shot } from "../support/shots";
 import { edge, node } from "../support/canvasNodes";
 
 // Knob, macro and link nodes and the modulation table in the built page, in
@@ -70,16 +69,6 @@ async function openNodes(): Promise<Page> {
   return page;
 }
 
-async function shot(name: string, selector: string) {
-  const picture = await page.locator(selector).screenshot();
-  expect(picture.length).toBeGreaterThan(1000);
-  const folder = process.env.FERRULO_SHOTS;
-  if (folder) {
-    mkdirSync(folder, { recursive: true });
-    writeFileSync(join(folder, `${name}.png`), picture);
-  }
-}
-
 const nodeBox = (id: string) => page.locator(`.react-flow__node[data-id="${id}"]`).boundingBox();
 
 describe("canvas nodes in Chromium", () => {
@@ -103,13 +92,13 @@ describe("canvas nodes in Chromium", () => {
     await page.locator('.react-flow__node[data-id="control-1"] .control-depth-label').hover();
     expect(await page.locator('.react-flow__node[data-id="knob-1"] .knob-arc-hovered').count()).toBe(1);
 
-    await shot("macro", '.react-flow__node[data-id="macro-1"]');
-    await shot("link", '.react-flow__node[data-id="control-1"]');
-    await shot("knob-collapsed-arcs", '.react-flow__node[data-id="knob-1"]');
-    await shot("knob-expanded-arcs", '.react-flow__node[data-id="knob-2"]');
-    await shot("table", ".modtable");
+    await shot(page, "macro", '.react-flow__node[data-id="macro-1"]');
+    await shot(page, "link", '.react-flow__node[data-id="control-1"]');
+    await shot(page, "knob-collapsed-arcs", '.react-flow__node[data-id="knob-1"]');
+    await shot(page, "knob-expanded-arcs", '.react-flow__node[data-id="knob-2"]');
+    await shot(page, "table", ".modtable");
     await page.mouse.move(10, 700);
-    await shot("page", ".app");
+    await shot(page, "page", ".app");
   });
 
   it("sends a knob drag as PARAM_EDIT_STARTED, the values, and PARAM_EDIT_ENDED", async () => {
@@ -144,7 +133,7 @@ describe("canvas nodes in Chromium", () => {
     const gridBox = (await grid.boundingBox())!;
     expect(Math.round(gridBox.width)).toBe(210);
     expect(gridBox.y).toBeGreaterThan(0);
-    await shot("rate-menu", "body");
+    await shot(page, "rate-menu", "body");
     await grid.locator(".dropdown-item", { hasText: "1/8T" }).click();
     expect(await session.events("LFO_PROP_CHANGED")).toEqual([{ nodeId: "lfo-1", prop: "rate", val: "1/8T" }]);
 
@@ -153,7 +142,7 @@ describe("canvas nodes in Chromium", () => {
     expect(await menu.locator(".automation-menu-item").allTextContents()).toEqual([
       "Trim/Read", "Read", "Touch", "Latch", "Latch Preview", "Write", "Clear Automation",
     ]);
-    await shot("automation-menu", "body");
+    await shot(page, "automation-menu", "body");
     await page.mouse.click(700, 650);
     expect(await menu.count()).toBe(0);
   });
