@@ -4,6 +4,7 @@
 #include "extension/instance/InstanceIdentity.h"
 #include "extension/instance/SingleInstance.h"
 #include "extension/capture/ParameterCapture.h"
+#include "plugin/host/Launcher.h"
 #include "plugin/host/ProjectScan.h"
 #include "library/themes/ThemeEditor.h"
 #include "modulation/realtime/ModulationEngine.h"
@@ -128,6 +129,9 @@ public:
 
     std::shared_ptr<ApplicationSettings> appSettings;
     juce::File presetsFolder;
+    // Opens addresses and folders with the system's handlers (tests put a
+    // recording one in its place).
+    std::unique_ptr<Launcher> launcher = makeSystemLauncher();
 
     ProjectScan projectScan;
 
