@@ -24,6 +24,11 @@ int gridStep()
     return small ? smallGrid : largeGrid;
 }
 
+int snapToGrid(int value)
+{
+    return snapDown(value, gridStep());
+}
+
 void setNodePositionSnapped(juce::ValueTree node, int x, int y, juce::UndoManager* undoManager)
 {
     if (!node.isValid())

@@ -8,6 +8,9 @@
 // otherwise (also when the settings file is not open). Read at every call.
 int gridStep();
 
+// `value` rounded down to a multiple of the grid step.
+int snapToGrid(int value);
+
 // Stores the node's "X" and then its "Y", each rounded down to a multiple of
 // the grid step, through undoManager (null: without undo). An invalid node
 // is left alone.

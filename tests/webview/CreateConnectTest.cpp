@@ -28,17 +28,6 @@ protected:
     juce::ValueTree lastMacro() const { return macros().getChild(macros().getNumChildren() - 1); }
     juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
 
-    // The first parameter of the "Synth" track's filter, as the last touched.
-    void touchFilterCutoff()
-    {
-        auto& capture = view.extension->parameterCapture;
-        capture.touchedTrack = 0;
-        capture.touchedFx = 0;
-        capture.touchedParam = 1;
-        capture.pendingKind = TouchKind::fxParameter;
-        view.extension->projectScan = readProjectScan(nullptr);
-    }
-
     // One undo puts "Macros" back as it was and removes any knob made.
     void expectOneUndoRestores(const juce::String& macrosBefore, int knobsBefore)
     {

@@ -75,6 +75,17 @@ protected:
         return knob;
     }
 
+    // The first parameter of the "Synth" track's filter, as the last touched.
+    void touchFilterCutoff()
+    {
+        auto& capture = view.extension->parameterCapture;
+        capture.touchedTrack = 0;
+        capture.touchedFx = 0;
+        capture.touchedParam = 1;
+        capture.pendingKind = TouchKind::fxParameter;
+        view.extension->projectScan = readProjectScan(nullptr);
+    }
+
     void send(void (*handler)(EventContext&, const juce::var&), const juce::var& payload)
     {
         EventContext context(view);

@@ -8,8 +8,6 @@
 #include "graph/SourceNodes.h"
 #include "plugin/shared/Identifiers.h"
 
-#include <cmath>
-
 namespace
 {
 // Holds the Extension's suppressNewTransactions set for one command, so that
@@ -32,12 +30,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE(SuppressNewTransactions)
 };
 
-int snapped(int value)
-{
-    const int step = gridStep();
-    return static_cast<int>(std::floor(static_cast<double>(value) / step)) * step;
-}
-
 // The "id" of the last child of a group; empty when there is none.
 juce::String lastIdIn(EventContext& context, const juce::Identifier& groupType)
 {
@@ -55,8 +47,8 @@ void addSourceAndConnect(EventContext& context, const juce::var& payload, const 
 {
     context.beginNamedTransaction(name);
     SuppressNewTransactions suppress(context.extension);
-    addSource(context.root, context.undoManager, snapped(readInt(payload, "x")),
-              snapped(readInt(payload, "y")));
+    addSource(context.root, context.undoManager, snapToGrid(readInt(payload, "x")),
+              snapToGrid(readInt(payload, "y")));
     const auto newId = lastIdIn(context, IDs::Macros);
     if (newId.isEmpty())
         return;
@@ -75,8 +67,8 @@ void addSourceAndConnect(EventContext& context, const juce::var& payload, const 
 juce::String addLastTouchedKnob(EventContext& context, const juce::var& payload)
 {
     auto& extension = context.extension;
-    const int x = snapped(readInt(payload, "x"));
-    const int y = snapped(readInt(payload, "y"));
+    const int x = snapToGrid(readInt(payload, "x"));
+    const int y = snapToGrid(readInt(payload, "y"));
     if (!extension.parameterCapture.resolveCapturedTarget(x, y, extension.projectScan))
         return {};
     if (!addParamNode(extension, extension.parameterCapture.target, x, y))

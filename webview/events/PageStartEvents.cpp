@@ -1,12 +1,69 @@
 #include "webview/events/PageStartEvents.h"
 
+#include "extension/instance/Extension.h"
+#include "plugin/editor/TextInputFocus.h"
+#include "plugin/host/ReaperApi.h"
+#include "plugin/shared/Identifiers.h"
+
 namespace page_events
 {
-void onTextInputFocus(EventContext&, const juce::var&) {}
+namespace
+{
+const juce::Identifier trackGuidId{"TrackGUID"};
 
-void onTextInputBlur(EventContext&, const juce::var&) {}
+// Removes every child of the root's `groupType`, last first, with undo.
+void removeAllChildren(EventContext& context, const juce::Identifier& groupType)
+{
+    auto group = context.group(groupType);
+    for (int i = group.getNumChildren(); --i >= 0;)
+        group.removeChild(i, &context.undoManager);
+}
+} // namespace
 
-void onReactReady(EventContext&, const juce::var&) {}
+void onTextInputFocus(EventContext&, const juce::var&)
+{
+    textInputHasFocus = true;
+}
 
-void onClearCanvas(EventContext&, const juce::var&) {}
+void onTextInputBlur(EventContext&, const juce::var&)
+{
+    textInputHasFocus = false;
+}
+
+// The page has started (or reloaded): it gets the whole state, and REAPER
+// shows the plug-in's floating window, closes the host track's FX chain and
+// hides that track from the track panel.
+void onReactReady(EventContext& context, const juce::var&)
+{
+    context.fullRefresh("react");
+    if (!ReaperApi::bound(ReaperApi::GetTrack, ReaperApi::TrackFX_Show,
+                          ReaperApi::SetMediaTrackInfo_Value))
+        return;
+    auto* track = ReaperApi::GetTrack(nullptr, 0);
+    ReaperApi::TrackFX_Show(track, 0, 3);
+    ReaperApi::TrackFX_Show(track, 0, 0);
+    ReaperApi::SetMediaTrackInfo_Value(track, "B_SHOWINTCP", 0);
+}
+
+// Empties the graph in one step "Clear Canvas" and starts again with one new
+// slot. The old slots' tracks go with the next graph rebuild, and the next
+// timer tick reloads everything and refreshes the page.
+void onClearCanvas(EventContext& context, const juce::var&)
+{
+    context.beginNamedTransaction("Clear Canvas");
+    auto& extension = context.extension;
+    for (const auto& slot : context.group(IDs::Slots))
+        extension.paramLinkManager.pendingTrackDeletions.push_back(slot[trackGuidId].toString());
+
+    // The sources and links go before the knobs: a knob removed while links
+    // still point at it has them turned "UnAssigned" by the tree listener,
+    // outside the undo history, and undoing the clear would not reconnect
+    // them.
+    for (const auto& groupType : {IDs::Macros, IDs::Params, IDs::Comments, IDs::Slots})
+        removeAllChildren(context, groupType);
+
+    const auto slotId = extension.createSlot();
+    context.root.setProperty(IDs::selected_slot, slotId, nullptr);
+    extension.stateReloaded.store(true);
+}
 } // namespace page_events

@@ -1,0 +1,227 @@
+// The page's native functions: nodes made from the canvas menu, the page's
+// placement of announced nodes, the editor's collapse and maximise with
+// REAPER's floating window, the state tree dump; and the slot's viewport.
+
+#include "HandlerProject.h"
+
+#include "support/JucePrinters.h"
+#include "support/ScopedUserSetting.h"
+#include "webview/events/EventRegistry.h"
+#include "webview/events/NativeFunctions.h"
+#include "webview/events/ViewportEvents.h"
+#include "window/TopLevelWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using test_support::object;
+
+class NativeFunctions : public HandlerProject
+{
+protected:
+    juce::ValueTree macros() const { return view.root.getChildWithName(IDs::Macros); }
+    juce::ValueTree lastMacro() const { return macros().getChild(macros().getNumChildren() - 1); }
+    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
+
+    // Calls the native function as the page does, through the registration.
+    int callNative(const char* name, const juce::var& payload)
+    {
+        int answers = 0;
+        const auto options = withPageEvents({}, view);
+        for (const auto& [registered, function] : options.getNativeFunctions())
+            if (registered.toString() == name)
+                function({payload}, [&answers](juce::var) { ++answers; });
+        return answers;
+    }
+};
+} // namespace
+
+TEST_F(NativeFunctions, AMacroFromTheCanvasMenuSitsOnTheGridAndNeverAnswers)
+{
+    for (const auto& [smallGrid, x, y] : {std::tuple{"0", 200, -200}, std::tuple{"1", 250, -30}})
+    {
+        SCOPED_TRACE(smallGrid);
+        ScopedUserSetting grid("global.smallGrid", smallGrid);
+        view.undoManager->clearUndoHistory();
+        const auto before = view.root.toXmlString();
+        const int count = macros().getNumChildren();
+
+        EXPECT_EQ(callNative("requestAddComponent",
+                             object({{"type", "macro"}, {"x", 250.7}, {"y", -30}})),
+                  0);
+
+        ASSERT_EQ(macros().getNumChildren(), count + 1);
+        EXPECT_TRUE(lastMacro()["id"].toString().startsWith("macro-"));
+        EXPECT_EQ(static_cast<int>(lastMacro()[IDs::X]), x);
+        EXPECT_EQ(static_cast<int>(lastMacro()[IDs::Y]), y);
+        EXPECT_EQ(steps(), juce::StringArray{"Add Macro"});
+        EXPECT_TRUE(view.refreshes.isEmpty());
+        view.undoManager->undo();
+        EXPECT_EQ(view.root.toXmlString(), before);
+    }
+}
+
+TEST_F(NativeFunctions, EachMenuTypeMakesItsNodeInItsOwnStep)
+{
+    struct Case
+    {
+        const char* type;
+        const char* step;   // null: nothing made, no step
+        const char* prefix; // of the new node's type
+    };
+    for (const auto& c : {Case{"control", "", "UnAssigned"}, Case{"lfo", "Add LFO", "LFO"},
+                          Case{"env", "Add ENV", "LFO"}, Case{"Macro", nullptr, nullptr},
+                          Case{"lastTouched", nullptr, nullptr}, Case{"", nullptr, nullptr}})
+    {
+        SCOPED_TRACE(c.type);
+        view.undoManager->clearUndoHistory();
+        const int count = macros().getNumChildren();
+        const int knobs = view.root.getChildWithName(IDs::Params).getNumChildren();
+
+        send(page_events::onRequestAddComponent,
+             object({{"type", c.type}, {"x", 430}, {"y", 610}}));
+
+        EXPECT_EQ(view.root.getChildWithName(IDs::Params).getNumChildren(), knobs);
+        if (c.step == nullptr)
+        {
+            EXPECT_EQ(macros().getNumChildren(), count);
+            EXPECT_TRUE(steps().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(macros().getNumChildren(), count + 1);
+        EXPECT_TRUE(lastMacro().getType().toString().startsWith(c.prefix));
+        EXPECT_EQ(static_cast<int>(lastMacro()[IDs::X]), 400);
+        EXPECT_EQ(static_cast<int>(lastMacro()[IDs::Y]), 600);
+        EXPECT_EQ(steps(), juce::StringArray{c.step});
+    }
+}
+
+TEST_F(NativeFunctions, TheLastTouchedParameterBecomesAKnobOnce)
+{
+    touchFilterCutoff();
+    send(page_events::onRequestAddComponent,
+         object({{"type", "lastTouched"}, {"x", 430}, {"y", 610}}));
+    const auto params = view.root.getChildWithName(IDs::Params);
+    ASSERT_EQ(params.getNumChildren(), 1);
+    EXPECT_EQ(static_cast<int>(params.getChild(0)[IDs::Param]), 1);
+    EXPECT_EQ(static_cast<int>(params.getChild(0)[IDs::X]), 400);
+    EXPECT_EQ(steps(), juce::StringArray{""});
+
+    touchFilterCutoff();
+    send(page_events::onRequestAddComponent, object({{"type", "lastTouched"}, {"x", 0}, {"y", 0}}));
+    EXPECT_EQ(params.getNumChildren(), 1);
+}
+
+TEST_F(NativeFunctions, ThePagePlacesEveryEntryOfALinkButNoKnob)
+{
+    auto lfo = addNode(macros(), "LFO1", "lfo-1");
+    juce::ValueTree props{IDs::Props};
+    lfo.appendChild(props, nullptr);
+    auto first = addNode(macro, "Param1", "control-a");
+    auto second = addNode(lfo, "Param1", "control-a");
+    auto knob = addKnob("knob-a", 0, 0);
+    knob.setProperty(IDs::X, 0, nullptr);
+    view.undoManager->clearUndoHistory();
+
+    EXPECT_EQ(callNative("componentAdded",
+                         object({{"nodeId", "control-a"}, {"type", "x"}, {"x", 450}, {"y", 230}})),
+              0);
+    for (const auto& entry : {first, second})
+    {
+        EXPECT_EQ(static_cast<int>(entry[IDs::X]), 400);
+        EXPECT_EQ(static_cast<int>(entry[IDs::Y]), 200);
+    }
+    send(page_events::onComponentAdded, object({{"nodeId", "lfo-1"}, {"x", 610}, {"y", 10}}));
+    EXPECT_EQ(static_cast<int>(lfo[IDs::X]), 600);
+    EXPECT_EQ(static_cast<int>(lfo[IDs::Y]), 0);
+
+    // Knobs are not searched; an empty id names nothing, not even "Props".
+    send(page_events::onComponentAdded, object({{"nodeId", "knob-a"}, {"x", 800}, {"y", 800}}));
+    send(page_events::onComponentAdded, object({{"x", 800}, {"y", 800}}));
+    EXPECT_EQ(static_cast<int>(knob[IDs::X]), 0);
+    EXPECT_FALSE(props.hasProperty(IDs::X));
+    EXPECT_TRUE(steps().isEmpty());
+}
+
+TEST_F(NativeFunctions, ResizingTheEditorStoresTheSizeAndResizesReapersWindow)
+{
+    const int fx = reaper.addHostedFx(bus, pluginFxName, 1);
+    ReaperApi::TrackFX_Show(bus, fx, 3);
+    view.extension->projectScan = readProjectScan(nullptr);
+    const auto windowSize = [&]
+    {
+        const auto bounds =
+            ferrulo::window::getWindowBounds(ReaperApi::TrackFX_GetFloatingWindow(bus, fx));
+        return bounds ? juce::Point<int>{bounds->width, bounds->height} : juce::Point<int>{};
+    };
+
+    struct Case
+    {
+        const char* type;
+        int width, height, maxWidth, maxHeight;
+    };
+    for (const auto& c :
+         {Case{"collapseLeft", 225, 600, 1500, 900}, Case{"maximizeRight", 1500, 600, 1500, 900},
+          Case{"COLLAPSEUP", 1000, 100, 1500, 600}, Case{"maximizeDown", 1000, 900, 1500, 900},
+          Case{"sideways", 1000, 600, 1500, 900}})
+    {
+        SCOPED_TRACE(c.type);
+        auto& root = view.root;
+        root.setProperty("Width", 1000, nullptr);
+        root.setProperty("Height", 600, nullptr);
+        root.setProperty("MaxWidth", 1500, nullptr);
+        root.setProperty("MaxHeight", 900, nullptr);
+        view.extension->restoreEditorSizePending = false;
+
+        EXPECT_EQ(callNative("resizeExtension", object({{"type", c.type}})), 0);
+
+        EXPECT_EQ(static_cast<int>(root["Width"]), c.width);
+        EXPECT_EQ(static_cast<int>(root["Height"]), c.height);
+        EXPECT_EQ(static_cast<int>(root["MaxWidth"]), c.maxWidth);
+        EXPECT_EQ(static_cast<int>(root["MaxHeight"]), c.maxHeight);
+        EXPECT_TRUE(view.extension->restoreEditorSizePending);
+        EXPECT_EQ(windowSize(), (juce::Point<int>{c.width, c.height}));
+    }
+    EXPECT_TRUE(steps().isEmpty());
+
+    // Without a floating window only the stored size changes.
+    ReaperApi::TrackFX_Show(bus, fx, 2);
+    send(page_events::onResizeExtension, object({{"type", "collapseLeft"}}));
+    EXPECT_EQ(static_cast<int>(view.root["Width"]), 225);
+    EXPECT_EQ(ReaperApi::TrackFX_GetFloatingWindow(bus, fx), nullptr);
+}
+
+TEST_F(NativeFunctions, TheTreeDumpReplacesPresetsDebugger)
+{
+    const auto folder = juce::File(resource.path()).getChildFile("Presets");
+    view.extension->presetsFolder = folder;
+    folder.createDirectory();
+    folder.getChildFile("debugger").replaceWithText("older and longer than the tree itself");
+
+    EXPECT_EQ(callNative("debugProjectTree", juce::var()), 0);
+
+    const auto written = folder.getChildFile("debugger").loadFileAsString();
+    EXPECT_EQ(written, view.root.createXml()->toString());
+    EXPECT_TRUE(written.startsWith("<?xml"));
+    EXPECT_TRUE(written.contains("\r\n"));
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F(NativeFunctions, TheViewportIsStoredOnTheSelectedSlotWithoutUndo)
+{
+    const auto slotId = view.root[IDs::selected_slot].toString();
+    auto slot = view.root.getChildWithName(IDs::Slots).getChildWithProperty("id", slotId);
+    ASSERT_TRUE(slot.isValid());
+
+    send(page_events::onViewportChanged, object({{"x", 12.5}, {"y", -40}, {"zoom", 0.8}}));
+    EXPECT_EQ(static_cast<double>(slot[IDs::Zoom]), 0.8);
+    EXPECT_EQ(static_cast<double>(slot[IDs::PanX]), 12.5);
+    EXPECT_EQ(static_cast<double>(slot[IDs::PanY]), -40.0);
+    EXPECT_TRUE(steps().isEmpty());
+    EXPECT_TRUE(view.refreshes.isEmpty());
+
+    view.root.setProperty(IDs::selected_slot, "slot-none", nullptr);
+    send(page_events::onViewportChanged, object({{"x", 1}, {"y", 1}, {"zoom", 1}}));
+    EXPECT_EQ(static_cast<double>(slot[IDs::Zoom]), 0.8);
+}
