@@ -37,69 +37,56 @@ int toStep(int value)
     return value / alignStep * alignStep;
 }
 
-// Each record after the first, in order, starts at least one gap after the
-// end of the one before it, along the axis `position` / `extent` name.
-void spaceOut(std::vector<AlignRecord>& records, int AlignRecord::*position,
-              int AlignRecord::*extent)
+// One direction of the canvas: a record's start along it and its size.
+struct Axis
 {
+    int AlignRecord::*position;
+    int AlignRecord::*extent;
+};
+constexpr Axis acrossAxis{&AlignRecord::x, &AlignRecord::width};
+constexpr Axis downAxis{&AlignRecord::y, &AlignRecord::height};
+
+// Sorted by their start along `axis`, each record after the first starts at
+// least one gap after the end of the one before it.
+void spaceOut(std::vector<AlignRecord>& records, Axis axis)
+{
+    std::stable_sort(records.begin(), records.end(),
+                     [axis](const auto& a, const auto& b)
+                     { return a.*axis.position < b.*axis.position; });
     for (size_t i = 1; i < records.size(); ++i)
     {
         const auto& previous = records[i - 1];
-        const int limit = previous.*position + previous.*extent + alignGap;
-        if (records[i].*position < limit)
-            records[i].*position = toStep(limit);
+        const int limit = previous.*axis.position + previous.*axis.extent + alignGap;
+        if (records[i].*axis.position < limit)
+            records[i].*axis.position = toStep(limit);
     }
 }
 
-void sortBy(std::vector<AlignRecord>& records, int AlignRecord::*position)
+// Every record starts at the smallest start along `axis` ("left", "top"),
+// or ends at the largest end ("right", "bottom"); then they are spaced out
+// along the other axis.
+void alignEdge(std::vector<AlignRecord>& records, Axis axis, bool farEdge, Axis spacing)
 {
-    std::stable_sort(records.begin(), records.end(),
-                     [position](const auto& a, const auto& b)
-                     { return a.*position < b.*position; });
+    const auto start = [axis](const AlignRecord& r) { return r.*axis.position; };
+    const auto end = [axis](const AlignRecord& r) { return r.*axis.position + r.*axis.extent; };
+    int edge = farEdge ? end(records.front()) : start(records.front());
+    for (const auto& r : records)
+        edge = farEdge ? std::max(edge, end(r)) : std::min(edge, start(r));
+    for (auto& r : records)
+        r.*axis.position = toStep(farEdge ? edge - r.*axis.extent : edge);
+    spaceOut(records, spacing);
 }
 
 void align(std::vector<AlignRecord>& records, const juce::String& direction)
 {
     if (direction == "left")
-    {
-        int m = records.front().x;
-        for (const auto& r : records)
-            m = std::min(m, r.x);
-        for (auto& r : records)
-            r.x = toStep(m);
-        sortBy(records, &AlignRecord::y);
-        spaceOut(records, &AlignRecord::y, &AlignRecord::height);
-    }
+        alignEdge(records, acrossAxis, false, downAxis);
     else if (direction == "right")
-    {
-        int m = records.front().x + records.front().width;
-        for (const auto& r : records)
-            m = std::max(m, r.x + r.width);
-        for (auto& r : records)
-            r.x = toStep(m - r.width);
-        sortBy(records, &AlignRecord::y);
-        spaceOut(records, &AlignRecord::y, &AlignRecord::height);
-    }
+        alignEdge(records, acrossAxis, true, downAxis);
     else if (direction == "top")
-    {
-        int m = records.front().y;
-        for (const auto& r : records)
-            m = std::min(m, r.y);
-        for (auto& r : records)
-            r.y = toStep(m);
-        sortBy(records, &AlignRecord::x);
-        spaceOut(records, &AlignRecord::x, &AlignRecord::width);
-    }
+        alignEdge(records, downAxis, false, acrossAxis);
     else if (direction == "bottom")
-    {
-        int m = records.front().y + records.front().height;
-        for (const auto& r : records)
-            m = std::max(m, r.y + r.height);
-        for (auto& r : records)
-            r.y = toStep(m - r.height);
-        sortBy(records, &AlignRecord::x);
-        spaceOut(records, &AlignRecord::x, &AlignRecord::width);
-    }
+        alignEdge(records, downAxis, true, acrossAxis);
 }
 
 juce::ValueTree nodeOfRecord(EventContext& context, const AlignRecord& record)
