@@ -43,18 +43,18 @@ protected:
     }
     juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
 
-    juce::ValueTree make(const AlignNode& spec)
+    juce::ValueTree make(const AlignNode& setup)
     {
-        const juce::String type = spec.type;
+        const juce::String type = setup.type;
         juce::ValueTree node;
         if (type == "knob")
-            node = addKnob(spec.id, 0, 0);
+            node = addKnob(setup.id, 0, 0);
         else if (type == "comment")
-            node = addNode(group(IDs::Comments), "Comment", spec.id);
+            node = addNode(group(IDs::Comments), "Comment", setup.id);
         else if (type == "control")
-            node = addNode(macro, "Param1", spec.id);
+            node = addNode(macro, "Param1", setup.id);
         else
-            node = addNode(group(IDs::Macros), type == "macro" ? "Macro7" : "LFO7", spec.id);
+            node = addNode(group(IDs::Macros), type == "macro" ? "Macro7" : "LFO7", setup.id);
         node.setProperty(IDs::X, 999, nullptr);
         node.setProperty(IDs::Y, 999, nullptr);
         return node;
@@ -143,8 +143,8 @@ TEST_F(LayoutView, AlignsOnOneEdgeSpacesAndSnaps)
         SCOPED_TRACE(c.name);
         ScopedUserSetting grid("global.smallGrid", c.smallGrid);
         std::vector<juce::ValueTree> nodes;
-        for (const auto& spec : c.nodes)
-            nodes.push_back(make(spec));
+        for (const auto& setup : c.nodes)
+            nodes.push_back(make(setup));
         // Unknown types and ids are passed over (where they cannot shift the
         // others' alignment).
         auto payloadNodes = c.nodes;

@@ -20,7 +20,7 @@ using test_support::object;
 
 // A node of the fixture: where it is, in which box, under which source (for
 // link entries), in which slot; a box's "Height" when given.
-struct NodeSpec
+struct NodeSetup
 {
     const char* id;
     int x = 0;
@@ -43,7 +43,7 @@ struct MoveCase
 {
     const char* name;
     const char* smallGrid;
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeSetup> nodes;
     const char* leaderId;
     int leaderX, leaderY, deltaX, deltaY;
     juce::StringArray listed;
@@ -66,29 +66,29 @@ protected:
     }
     juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
 
-    juce::ValueTree make(const NodeSpec& spec)
+    juce::ValueTree make(const NodeSetup& setup)
     {
-        const juce::String id = spec.id;
+        const juce::String id = setup.id;
         juce::ValueTree node;
         if (id.startsWith("comment"))
             node = addNode(group(IDs::Comments), "Comment", id);
         else if (id.startsWith("knob"))
             node = addNode(group(IDs::Params), "Param" + juce::String(++knobs), id);
-        else if (juce::String(spec.under).isNotEmpty())
-            node = addNode(findNodeById(spec.under), "Param1", id);
+        else if (juce::String(setup.under).isNotEmpty())
+            node = addNode(findNodeById(setup.under), "Param1", id);
         else if (id.startsWith("control"))
             node = addNode(group(IDs::Macros), "UnAssigned", id);
         else
             node = addNode(group(IDs::Macros),
                            (id.startsWith("lfo") ? "LFO" : "Macro") + juce::String(++sources), id);
         node.setProperty("id", id, nullptr); // the listeners renumber new knobs
-        node.setProperty(IDs::X, spec.x, nullptr);
-        node.setProperty(IDs::Y, spec.y, nullptr);
-        if (juce::String(spec.parent).isNotEmpty())
-            node.setProperty(IDs::ParentComment, spec.parent, nullptr);
-        node.setProperty(IDs::selected_slot, spec.otherSlot ? "slot-other" : slotId, nullptr);
-        if (spec.height != 0)
-            node.setProperty("Height", spec.height, nullptr);
+        node.setProperty(IDs::X, setup.x, nullptr);
+        node.setProperty(IDs::Y, setup.y, nullptr);
+        if (juce::String(setup.parent).isNotEmpty())
+            node.setProperty(IDs::ParentComment, setup.parent, nullptr);
+        node.setProperty(IDs::selected_slot, setup.otherSlot ? "slot-other" : slotId, nullptr);
+        if (setup.height != 0)
+            node.setProperty("Height", setup.height, nullptr);
         return node;
     }
 
@@ -137,7 +137,7 @@ protected:
 };
 
 // Three sources far below, each holding an entry of "control-L".
-std::vector<NodeSpec> linkUnderThreeSources()
+std::vector<NodeSetup> linkUnderThreeSources()
 {
     return {{"macro-s1", 0, 2000},
             {"macro-s2", 400, 2000},
@@ -302,8 +302,8 @@ TEST_F(NodeMoves, GeometryOfADrop)
         ScopedUserSetting grid("global.smallGrid", c.smallGrid);
         for (const auto& type : {IDs::Macros, IDs::Params, IDs::Comments})
             group(type).removeAllChildren(nullptr);
-        for (const auto& spec : c.nodes)
-            make(spec);
+        for (const auto& setup : c.nodes)
+            make(setup);
         view.undoManager->clearUndoHistory();
         view.scripts.clear();
         view.refreshes.clear();
@@ -334,8 +334,8 @@ TEST_F(NodeMoves, GeometryOfADrop)
 
 TEST_F(NodeMoves, EveryEntryOfALinkUnderThreeSourcesMovesByTheStep)
 {
-    for (const auto& spec : linkUnderThreeSources())
-        make(spec);
+    for (const auto& setup : linkUnderThreeSources())
+        make(setup);
 
     send(page_events::onNodePositionChanged, move("", 0, 0, 200, 400, {"control-L"}));
 
