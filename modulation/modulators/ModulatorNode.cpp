@@ -79,6 +79,9 @@ void ModulatorNode::readSettings(const juce::ValueTree& props)
     envLength = (float)(double)props.getProperty(IDs::envLength, 2.5);
     oneshot = (bool)props.getProperty(IDs::oneshot, false);
     morphValue = (float)(double)props.getProperty(IDs::morphValue, 0.0);
+    triggerType = props[IDs::triggerType].toString();
+    sidechainThreshold = (float)(double)props[IDs::triggerSidechainThreshold];
+    envTimeUnit = props[IDs::envTimeUnit].toString();
 }
 
 juce::ValueTree ModulatorNode::findProps() const
@@ -127,6 +130,15 @@ void ModulatorNode::setEnvelopeStage(int stage, float value)
     if (stage < 0 || stage >= envelopeStageCount)
         return;
 
+    applyEnvelopeStage(stage, value);
+    writeEnvelopeProps(nullptr);
+}
+
+void ModulatorNode::applyEnvelopeStage(int stage, float value)
+{
+    if (stage < 0 || stage >= envelopeStageCount)
+        return;
+
     EnvelopeStages stages = getEnvelopeStages();
     stages[(size_t)stage] = limitStageValue(stage, value);
     setEnvelopeStages(stages);
@@ -135,23 +147,43 @@ void ModulatorNode::setEnvelopeStage(int stage, float value)
     buildCurveTable();
     if (isEnvelope && state != nullptr)
         pushTriggerSettings();
-    writeEnvelopeProps(nullptr);
+}
+
+void ModulatorNode::setCurve(std::vector<CurveAnchor> points, juce::UndoManager* undoManager)
+{
+    anchors = std::move(points);
+    buildCurveTable();
+    if (!isEnvelope)
+        return;
+
+    if (anchors.size() >= 5)
+        setEnvelopeStages(envelopeStagesFromAnchors(anchors));
+    writeEnvelopeProps(undoManager);
+    pushTriggerSettings();
+}
+
+TriggerNoteRange movedTriggerNoteRange(TriggerNoteRange range, const juce::String& which, int note)
+{
+    note = std::clamp(note, 0, 127);
+    if (which == "low")
+    {
+        range.low = note;
+        range.high = std::max(range.high, note);
+    }
+    else
+    {
+        range.high = note;
+        range.low = std::min(range.low, note);
+    }
+    return range;
 }
 
 void ModulatorNode::setTriggerNoteRange(const juce::String& which, int note,
                                         juce::UndoManager* undoManager)
 {
-    note = std::clamp(note, 0, 127);
-    if (which == "low")
-    {
-        noteLow = note;
-        noteHigh = std::max(noteHigh, note);
-    }
-    else
-    {
-        noteHigh = note;
-        noteLow = std::min(noteLow, note);
-    }
+    const auto range = movedTriggerNoteRange({noteLow, noteHigh}, which, note);
+    noteLow = range.low;
+    noteHigh = range.high;
 
     auto props = findProps();
     if (props.isValid())
@@ -178,6 +210,12 @@ void ModulatorNode::setFreeRate(double normalisedRate)
     rateHz = freeRateToHz(normalisedRate);
     if (state != nullptr)
         state->rateHz = rateHz;
+}
+
+void ModulatorNode::setSyncedRateFromControl(double v, const juce::String& division)
+{
+    if (state != nullptr)
+        state->barsPerCycle = 1.0 / (double)cyclesPerBarFor(syncDivisionFor(v, division));
 }
 
 void ModulatorNode::setSyncDivision(const juce::String& name)

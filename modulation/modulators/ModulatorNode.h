@@ -38,6 +38,16 @@ public:
     // writes the six stage values into Props without undo. Stages outside
     // 0..5 change nothing.
     void setEnvelopeStage(int stage, float value);
+    // The same without touching Props, for edits that write Props themselves
+    // through the undo manager.
+    void applyEnvelopeStage(int stage, float value);
+
+    // Replaces the curve points (as sent, unsorted and unchecked: the table
+    // is built from a sanitised copy) and rebuilds the table. An envelope
+    // also takes its stage values from the first five points when there are
+    // five, writes the six stage values into Props through undoManager and
+    // pushes its trigger settings.
+    void setCurve(std::vector<CurveAnchor> points, juce::UndoManager* undoManager);
 
     // which "low" sets the low end, anything else the high end; the note is
     // limited to 0..127 and the other end moves so that low <= high. Both
@@ -57,7 +67,11 @@ public:
     void morphTables();
 
     // Setting updates, applied to the node and its state alike.
-    void setFreeRate(double normalisedRate);        // rateHz = 15 * v^4
+    void setFreeRate(double normalisedRate); // rateHz = 15 * v^4
+    // A synced LFO's rate control: the state's barsPerCycle follows the
+    // division that v picks in the row of `division` (syncDivisionFor);
+    // neither the division nor cyclesPerBar changes.
+    void setSyncedRateFromControl(double v, const juce::String& division);
     void setSyncDivision(const juce::String& name); // cyclesPerBar, state's barsPerCycle
     void setModeText(const juce::String& modeText); // synced
     void setOneshot(bool shouldBeOneshot);
@@ -92,6 +106,10 @@ public:
     float envSustain = defaultEnvelopeStages[4];
     float envRelease = defaultEnvelopeStages[5];
     float morphValue = 0.0f;
+    // Kept for the editor; the audio pass does not read them.
+    juce::String triggerType;
+    float sidechainThreshold = 0.0f;
+    juce::String envTimeUnit;
     std::vector<CurveSamples> snapshotTables;
 
 private:
@@ -99,3 +117,13 @@ private:
     void setEnvelopeStages(const EnvelopeStages& stages);
     void publishTable(const CurveSamples& samples);
 };
+
+// A trigger note range after one end moved to `note` (limited to 0..127):
+// which "low" moves the low end and raises the high end to it when below;
+// anything else moves the high end and lowers the low end to it when above.
+struct TriggerNoteRange
+{
+    int low = 0;
+    int high = 127;
+};
+TriggerNoteRange movedTriggerNoteRange(TriggerNoteRange range, const juce::String& which, int note);

@@ -14,3 +14,7 @@ void onLfoPresetChanged(EventContext& context, const juce::var& payload);
 // "DELETE_LFO_PRESET"
 void onDeleteLfoPreset(EventContext& context, const juce::var& payload);
 } // namespace page_events
+
+// Sends the page the bank of LFO (isEnv false) or envelope presets read
+// from the preset files ("LFO_PRESET_BANK_UPDATE").
+void sendLfoPresetBank(EventContext& context, bool isEnv);

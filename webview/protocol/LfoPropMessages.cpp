@@ -2,6 +2,8 @@
 
 #include "extension/instance/Extension.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
+#include "webview/protocol/JsonText.h"
+#include "webview/protocol/PageScript.h"
 
 namespace
 {
@@ -20,4 +22,16 @@ void sendRateDivision(Extension& extension, const juce::String& nodeId,
                       const juce::String& division)
 {
     sendLfoProp(extension, {nodeId, "rate", 0.0, division, true});
+}
+
+juce::String lfoPropEchoScript(const juce::var& edit)
+{
+    return windowCall("handleLfoPropUpdate", json_text::toString(edit));
+}
+
+juce::String midiNoteRangeUpdatedScript(const juce::String& nodeId, int low, int high)
+{
+    return "window.dispatchEvent(new CustomEvent('midiNoteRangeUpdated', { detail: { nodeId: " +
+           scriptStringLiteral(nodeId) + ", low: " + juce::String(low) +
+           ", high: " + juce::String(high) + " } }));";
 }

@@ -14,3 +14,10 @@ void sendMorphValue(Extension& extension, const juce::String& nodeId, double val
 // A division name for the "rate" property, as text.
 void sendRateDivision(Extension& extension, const juce::String& nodeId,
                       const juce::String& division);
+
+// The answer to a property edit from the editor: its own {nodeId, prop, val}
+// handed back to handleLfoPropUpdate, keys in the order received.
+juce::String lfoPropEchoScript(const juce::var& edit);
+
+// "midiNoteRangeUpdated": the trigger note range an edit left the node with.
+juce::String midiNoteRangeUpdatedScript(const juce::String& nodeId, int low, int high);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// LFO and envelope preset files: one node's whole Props, settings and curve,
+// as XML text in "<kind><slot>.frul" inside the "LFO" or "ENV" folder of the
+// presets folder. Slots are integers, so a file name never leaves its
+// folder. The page's bank shows slots 0..31.
+namespace lfo_presets
+{
+constexpr int bankSize = 32;
+
+// The folder of one kind: "ENV" or "LFO" in the presets folder; no file
+// when the presets folder is unknown.
+juce::File kindFolder(const juce::File& presetsFolder, bool isEnv);
+
+// "LFO3.frul" or "ENV3.frul" in the kind's folder (negative slots give
+// "LFO-1.frul"); no file when the presets folder is unknown.
+juce::File slotFile(const juce::File& presetsFolder, bool isEnv, int slot);
+
+// The file text of Props: the framework's XML text (header line and a blank
+// line, attributes wrapped after 60 characters, two spaces of indent, CRLF
+// after every line).
+juce::String presetText(const juce::ValueTree& props);
+
+// Writes presetText(props) as the file's whole content through a temporary
+// file moved into place; creates the folder first. Returns whether the file
+// now holds it.
+bool writePreset(const juce::File& file, const juce::ValueTree& props);
+
+// The tree in a preset file (attributes as text); invalid when the file is
+// missing, a folder or not XML.
+juce::ValueTree readPreset(const juce::File& file);
+
+// The slot a file name (without extension) stands for: its trailing digits,
+// negative with a "-" right before them, 0 without digits. Names whose
+// number is too long to hold give a slot outside the bank.
+int slotOfName(const juce::String& name);
+
+// The bank of one kind's folder: bankSize entries, each null or the curve of
+// that slot's file as [{x, y, tension}]. Files that do not parse, lie outside
+// the bank or hold no "Anchor" children leave their slot as it was; two files
+// of one slot: the later in listing order wins.
+juce::var bank(const juce::File& folder);
+
+// "LFO_PRESET_BANK_UPDATE" with the bank as Base64 of its JSON text.
+juce::String bankScript(const juce::var& bank);
+} // namespace lfo_presets

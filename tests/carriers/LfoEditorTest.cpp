@@ -1,0 +1,512 @@
+// The LFO and envelope editor's events on an instance with carriers: one
+// setting at a time into the tree, the live modulator and its state, the
+// carrier and the page; curve drags and morph snapshots as undo steps; and
+// the learn modes the editor arms, completed by REAPER's recent MIDI input.
+
+#include "CarrierInstance.h"
+
+#include "extension/midilearn/MidiLearn.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "support/VarObject.h"
+#include "unit/PageScriptRunner.h"
+#include "webview/events/LfoEvents.h"
+#include "webview/protocol/JsonText.h"
+#include "webview/protocol/PageScript.h"
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using test_support::object;
+
+juce::var points(std::initializer_list<std::array<double, 3>> list)
+{
+    juce::Array<juce::var> result;
+    for (const auto& p : list)
+        result.add(object({{"x", p[0]}, {"y", p[1]}, {"tension", p[2]}}));
+    return result;
+}
+
+double barsPerCycleOf(const char* division)
+{
+    return 1.0 / (double)SyncRateTable.at(division);
+}
+} // namespace
+
+// The page's handlers work on the instance under test: an LFO "lfo-l" and an
+// envelope "lfo-e", each with its carrier and its live modulator.
+class LfoEditor : public CarrierInstance
+{
+protected:
+    LfoEditor()
+    {
+        page.extension = &extension;
+        page.root = extension.rootTree;
+        page.undoManager = &extension.undoManager;
+        page.modulatorNodes = &extension.modulatorNodes;
+
+        lfoNode = addNode("LFO1", "lfo-l", "LFO");
+        lfoProps = lfoNode.getChildWithName(IDs::Props);
+        lfoProps.setProperty(IDs::rate, "1/4D", nullptr);
+        lfoProps.setProperty(IDs::mode, "SYNC", nullptr);
+        lfo = &addCarrier(lfoNode);
+        envNode = addNode("LFO2", "lfo-e", "ENV");
+        envProps = envNode.getChildWithName(IDs::Props);
+        env = &addCarrier(envNode);
+        lfoRuntime = &addRuntime("lfo-l");
+        envRuntime = &addRuntime("lfo-e");
+        spyOnSliderWrites();
+        extension.undoManager.clearUndoHistory();
+        page.scripts.clear();
+    }
+
+    ~LfoEditor() override
+    {
+        page.extension = ownInstance;
+        page.root = ownRoot;
+        page.undoManager = ownUndo;
+        page.modulatorNodes = ownModulators;
+    }
+
+    void send(void (*handler)(EventContext&, const juce::var&), const juce::var& payload)
+    {
+        EventContext context(page);
+        handler(context, payload);
+    }
+
+    void edit(const juce::String& nodeId, const juce::String& prop, const juce::var& val)
+    {
+        send(page_events::onLfoPropChanged,
+             object({{"nodeId", nodeId}, {"prop", prop}, {"val", val}}));
+    }
+
+    void shape(const juce::String& nodeId, const juce::var& anchors, bool checkpoint)
+    {
+        send(page_events::onLfoShapeUpdate,
+             object({{"nodeId", nodeId}, {"anchors", anchors}, {"isUndoCheckpoint", checkpoint}}));
+    }
+
+    Extension* const ownInstance = page.extension;
+    const juce::ValueTree ownRoot = page.root;
+    juce::UndoManager* const ownUndo = page.undoManager;
+    juce::OwnedArray<ModulatorNode>* const ownModulators = page.modulatorNodes;
+
+    juce::ValueTree lfoNode, lfoProps, envNode, envProps;
+    ParamLinkJSFX* lfo = nullptr;
+    ParamLinkJSFX* env = nullptr;
+    ModulatorNode* lfoRuntime = nullptr;
+    ModulatorNode* envRuntime = nullptr;
+};
+
+TEST_F(LfoEditor, EachSettingReachesPropsTheModulatorAndItsStateAndIsEchoed)
+{
+    using Check = std::function<void(const ModulatorNode&, const ModulatorState&)>;
+    const struct
+    {
+        const char* prop;
+        juce::var val;
+        juce::var stored; // Props afterwards; compared with its type
+        Check live;
+    } cases[] = {
+        {"rate", "1/8", "1/8",
+         [](auto& m, auto& s)
+         {
+             EXPECT_EQ(m.cyclesPerBar, SyncRateTable.at("1/8"));
+             EXPECT_DOUBLE_EQ(s.barsPerCycle, barsPerCycleOf("1/8"));
+         }},
+        {"rate", "1/5", "1/5",
+         [](auto& m, auto& s)
+         {
+             EXPECT_EQ(m.cyclesPerBar, 1.0f) << "not a division";
+             EXPECT_DOUBLE_EQ(s.barsPerCycle, 1.0);
+         }},
+        {"mode", "sync", "sync", [](auto& m, auto& s) { EXPECT_TRUE(m.synced && s.synced); }},
+        {"mode", "FREE", "FREE", [](auto& m, auto& s) { EXPECT_FALSE(m.synced || s.synced); }},
+        {"freeRate", 0.5, 0.5,
+         [](auto& m, auto& s)
+         {
+             EXPECT_DOUBLE_EQ(m.rateHz, 0.9375);
+             EXPECT_DOUBLE_EQ(s.rateHz, 0.9375);
+         }},
+        {"freeRate", 0.1, (double)0.1f,
+         [](auto& m, auto&) { EXPECT_DOUBLE_EQ(m.rateHz, 15.0 * std::pow((double)0.1f, 4.0)); }},
+        {"triggerPlay", false, false,
+         [](auto& m, auto& s) { EXPECT_FALSE(m.triggerPlay || s.triggerPlay); }},
+        {"triggerRetrig", 1, true,
+         [](auto& m, auto& s) { EXPECT_TRUE(m.triggerRetrig && s.triggerRetrig); }},
+        {"triggerGate", true, true,
+         [](auto& m, auto& s) { EXPECT_TRUE(m.triggerGate && s.triggerGate); }},
+        {"triggerType", "midi", "midi", [](auto& m, auto&) { EXPECT_EQ(m.triggerType, "midi"); }},
+        {"triggerSidechainThreshold", 0.3, (double)0.3f,
+         [](auto& m, auto&) { EXPECT_EQ(m.sidechainThreshold, 0.3f); }},
+        {"envTimeUnit", "beats", "beats",
+         [](auto& m, auto&) { EXPECT_EQ(m.envTimeUnit, "beats"); }},
+        {"envLength", 3.3, (double)3.3f, [](auto& m, auto&) { EXPECT_EQ(m.envLength, 3.3f); }},
+        {"oneshot", true, true, [](auto& m, auto& s) { EXPECT_TRUE(m.oneshot && s.oneshot); }},
+        {"morphValue", 0.7, (double)0.7f, [](auto& m, auto&) { EXPECT_EQ(m.morphValue, 0.7f); }},
+        {"showAnchors", false, false, {}},
+        {"randomY", true, true, {}},
+        {"snap", true, "1", {}},
+        {"gridX", 8, "8", {}},
+        {"drawMode", "line", "line", {}},
+    };
+    // The mode goes free before the free rate, so the rate rule is the free one.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.prop + (" " + c.val.toString()));
+        page.scripts.clear();
+        edit("lfo-l", c.prop, c.val);
+
+        const auto& stored = lfoProps[juce::Identifier(c.prop)];
+        EXPECT_EQ(stored.toString(), c.stored.toString());
+        EXPECT_EQ(stored.isString(), c.stored.isString());
+        EXPECT_EQ(stored.isBool(), c.stored.isBool());
+        if (c.live)
+            c.live(*lfoRuntime, *lfoRuntime->state);
+        // ("rate" also reaches the page through the instance's tree listener.)
+        const auto echoed = scriptsWith("handleLfoPropUpdate");
+        ASSERT_EQ(echoed.size(), 1);
+        EXPECT_EQ(echoed[0], "window.handleLfoPropUpdate(" +
+                                 scriptStringLiteral(
+                                     "{\"nodeId\":\"lfo-l\",\"prop\":\"" + juce::String(c.prop) +
+                                     "\",\"val\":" + json_text::toString(c.val) + "}") +
+                                 ")");
+    }
+}
+
+TEST_F(LfoEditor, ALabelAndAnUnknownSettingAreStoredAndNotAnswered)
+{
+    edit("LFO-L", "label", "Wobble"); // the modulator is found ignoring case
+    EXPECT_EQ(lfoNode[IDs::Text].toString(), "Wobble");
+    EXPECT_EQ(lfoProps["label"].toString(), "Wobble");
+
+    edit("lfo-l", "colourScheme", 5);
+    EXPECT_EQ(lfoProps["colourScheme"].toString(), "5");
+    EXPECT_TRUE(lfoProps["colourScheme"].isString());
+
+    // A name that cannot be an attribute would make the saved state unreadable.
+    const auto before = lfoProps.createXml()->toString();
+    edit("lfo-l", "bad name<", 1);
+    edit("lfo-l", "", 1);
+    EXPECT_EQ(lfoProps.createXml()->toString(), before);
+    EXPECT_TRUE(page.scripts.isEmpty());
+}
+
+TEST_F(LfoEditor, TheRateControlOfASyncedLfoPicksAColumnInTheRowOfItsDivision)
+{
+    const struct
+    {
+        double v;
+        const char* rate; // nullptr: no "rate" in Props
+        const char* picked;
+    } cases[] = {
+        {0.5, "1/4D", SyncNameTable[1][5].toRawUTF8()}, // 4.5 rounds away from zero
+        {0.05, "1/4D", SyncNameTable[1][0].toRawUTF8()},
+        {0.95, "1/4D", SyncNameTable[1][9].toRawUTF8()},
+        {1.7, "1/4D", SyncNameTable[1][9].toRawUTF8()},
+        {-3.0, "1/4T", SyncNameTable[2][0].toRawUTF8()},
+        {0.0, "nonsense", SyncNameTable[0][0].toRawUTF8()},
+        {1.0, nullptr, SyncNameTable[0][9].toRawUTF8()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.v);
+        if (c.rate == nullptr)
+            lfoProps.removeProperty(IDs::rate, nullptr);
+        else
+            lfoProps.setProperty(IDs::rate, c.rate, nullptr);
+        lfoRuntime->setSyncDivision("1/2");
+
+        edit("lfo-l", "freeRate", c.v);
+
+        EXPECT_DOUBLE_EQ(lfoRuntime->state->barsPerCycle, barsPerCycleOf(c.picked));
+        EXPECT_EQ(lfoRuntime->cyclesPerBar, SyncRateTable.at("1/2")) << "the division stays";
+        EXPECT_EQ(lfoProps[IDs::rate].toString(), c.rate == nullptr ? "" : c.rate);
+        EXPECT_DOUBLE_EQ((double)lfoProps[IDs::freeRate], (double)(float)c.v);
+    }
+}
+
+TEST_F(LfoEditor, EnvelopeStagesAreLimitedLiveStoredAsSentAndTheCurveGoesBack)
+{
+    edit("lfo-e", "envSustain", 1.4);
+    edit("lfo-e", "envAttack", -0.2);
+
+    EXPECT_EQ(envRuntime->envSustain, 1.0f);
+    EXPECT_EQ(envRuntime->envAttack, 0.0f);
+    EXPECT_EQ(envProps[IDs::envSustain].toString(), "1.4");
+    EXPECT_EQ(envProps[IDs::envAttack].toString(), "-0.2");
+    ASSERT_EQ(envRuntime->anchors.size(), 5u);
+    EXPECT_EQ(envRuntime->anchors[3].y, 1.0f);
+    EXPECT_EQ((float)envRuntime->state->sustainX, envRuntime->anchors[3].x);
+
+    ASSERT_EQ(page.scripts.size(), 2);
+    EXPECT_TRUE(page.scripts[1].contains("envAnchorsUpdated")) << page.scripts[1];
+
+    // One step, and undo restores what Props held.
+    extension.undoManager.undo();
+    EXPECT_FALSE(envProps.hasProperty(IDs::envAttack));
+    EXPECT_FALSE(envProps.hasProperty(IDs::envSustain));
+    EXPECT_FALSE(extension.undoManager.canUndo());
+}
+
+TEST_F(LfoEditor, TriggerNotesStayARangeAndReachTheCarrierAndThePage)
+{
+    const struct
+    {
+        const char* prop;
+        int note, lowBefore, highBefore, low, high;
+    } cases[] = {
+        {"triggerMidiNoteHigh", 30, 60, 100, 30, 30},
+        {"triggerMidiNoteLow", 200, 10, 20, 127, 127},
+        {"triggerMidiNoteLow", -5, 10, 20, 0, 20},
+        {"triggerMidiNoteHigh", 90, 10, 20, 10, 90},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.prop + juce::String(c.note));
+        lfoRuntime->noteLow = c.lowBefore;
+        lfoRuntime->noteHigh = c.highBefore;
+        sliderWrites.clear();
+        page.scripts.clear();
+
+        edit("lfo-l", c.prop, c.note);
+
+        EXPECT_EQ((int)lfoProps[IDs::triggerMidiNoteLow], c.low);
+        EXPECT_EQ((int)lfoProps[IDs::triggerMidiNoteHigh], c.high);
+        EXPECT_EQ(sliderWrites,
+                  (std::vector<SliderWrite>{{CarrierParam::lfoNoteLow, (double)c.low, 0},
+                                            {CarrierParam::lfoNoteLow + 1, (double)c.high, 0}}));
+        ASSERT_EQ(page.scripts.size(), 1);
+        EXPECT_EQ(page.scripts[0],
+                  "window.dispatchEvent(new CustomEvent('midiNoteRangeUpdated', { detail: { "
+                  "nodeId: 'lfo-l', low: " +
+                      juce::String(c.low) + ", high: " + juce::String(c.high) + " } }));");
+    }
+}
+
+TEST_F(LfoEditor, AnEditBeforeTheModulatorIsMadeIsStoredAndNoRangeIsInventedWithoutProps)
+{
+    // A node added since the last rebuild: no modulator yet.
+    auto fresh = addNode("LFO3", "lfo-new", "LFO");
+    auto freshProps = fresh.getChildWithName(IDs::Props);
+    edit("lfo-new", "rate", "1/16");
+    edit("lfo-new", "triggerMidiNoteLow", 70);
+    EXPECT_EQ(freshProps[IDs::rate].toString(), "1/16");
+    EXPECT_EQ((int)freshProps[IDs::triggerMidiNoteLow], 70);
+    EXPECT_EQ((int)freshProps[IDs::triggerMidiNoteHigh], 127);
+    shape("lfo-new", points({{0, 0, 0.5}, {1, 1, 0.5}}), true);
+    EXPECT_EQ(freshProps.getNumChildren(), 2) << "the curve is stored too";
+    EXPECT_EQ(scriptsWith("handleLfoPropUpdate").size(), 1);
+    EXPECT_EQ(scriptsWith("midiNoteRangeUpdated").size(), 1);
+
+    // A modulator whose node lost its Props: the modulator changes, but no
+    // range goes into the carrier or to the page.
+    lfoNode.removeChild(lfoProps, nullptr);
+    sliderWrites.clear();
+    page.scripts.clear();
+    edit("lfo-l", "triggerMidiNoteHigh", 50);
+    EXPECT_EQ(lfoRuntime->noteHigh, 50);
+    EXPECT_TRUE(sliderWrites.empty());
+    EXPECT_TRUE(page.scripts.isEmpty());
+
+    // Nothing at all for an id nobody has.
+    edit("lfo-none", "rate", "1/2");
+    EXPECT_TRUE(page.scripts.isEmpty());
+}
+
+TEST_F(LfoEditor, OneGestureIsOneLfoChangeAndRateOrLabelOutsideOneOpenAStep)
+{
+    const auto before = extension.rootTree.toXmlString();
+    page.startNewTransactionOnNextChange = true;
+    edit("lfo-l", "morphValue", 0.2);
+    edit("lfo-l", "morphValue", 0.4);
+    EXPECT_FALSE(page.startNewTransactionOnNextChange);
+    EXPECT_EQ(extension.undoManager.getUndoDescription(), "Lfo Change");
+    EXPECT_EQ(extension.undoManager.getNumActionsInCurrentTransaction(), 2);
+
+    edit("lfo-l", "rate", "1/2");
+    edit("lfo-l", "snap", true); // joins the rate's step
+    EXPECT_EQ(extension.undoManager.getUndoDescription(), "");
+
+    extension.undoManager.undo();
+    extension.undoManager.undo();
+    EXPECT_EQ(extension.rootTree.toXmlString(), before);
+    EXPECT_FALSE(extension.undoManager.canUndo());
+}
+
+TEST_F(LfoEditor, ADragIsOneStepAndUndoRestoresTheAnchorsAndRemovesAddedOnes)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::ValueTree anchor("Anchor" + juce::String(i));
+        anchor.setProperty("x", i * 0.5, nullptr);
+        anchor.setProperty("y", 0.5, nullptr);
+        anchor.setProperty("tension", 0.5, nullptr);
+        lfoProps.appendChild(anchor, nullptr);
+    }
+    lfoProps.appendChild(juce::ValueTree("AnchorX"), nullptr);
+    extension.undoManager.clearUndoHistory();
+    const auto before = extension.rootTree.toXmlString();
+
+    shape("lfo-l", points({{0, 0.1, 0.5}, {0.4, 1, 0.2}, {1, 0.5, 0.5}}), true);
+    shape("lfo-l", points({{0, 0.2, 0.5}, {0.3, 1, 0.2}, {0.6, 0, 0.5}, {1, 0.5, 0.5}}), false);
+    shape("lfo-l", points({{0, 0.3, 0.5}, {0.2, 1, 0.2}, {0.6, 0, 0.5}, {1, 0.5, 0.5}}), false);
+
+    EXPECT_EQ(lfoProps.getChildWithName("Anchor3")["x"].toString(), "1.0");
+    EXPECT_EQ((double)lfoProps.getChildWithName("Anchor0")["y"], (double)0.3f);
+    EXPECT_TRUE(lfoProps.getChildWithName("AnchorX").isValid()) << "counts as index 0";
+    ASSERT_EQ(lfoRuntime->anchors.size(), 4u);
+    EXPECT_EQ(lfoRuntime->anchors[1].x, 0.2f);
+
+    ASSERT_TRUE(extension.undoManager.undo());
+    EXPECT_EQ(extension.rootTree.toXmlString(), before);
+    EXPECT_FALSE(extension.undoManager.canUndo());
+
+    // Fewer points remove the surplus ones; none at all remove every point,
+    // AnchorX too, but keep the live table.
+    shape("lfo-l", points({{0, 0, 0.5}, {1, 1, 0.5}}), true);
+    EXPECT_FALSE(lfoProps.getChildWithName("Anchor2").isValid());
+    CurveSamples table{};
+    ASSERT_TRUE(lfoRuntime->state->curveTable.copyActive(table));
+    shape("lfo-l", juce::Array<juce::var>(), true);
+    EXPECT_EQ(lfoProps.getNumChildren(), 0);
+    CurveSamples kept{};
+    ASSERT_TRUE(lfoRuntime->state->curveTable.copyActive(kept));
+    EXPECT_EQ(kept, table);
+
+    // Not an array, or a structural change in progress: nothing happens.
+    const auto now = extension.rootTree.toXmlString();
+    shape("lfo-l", "nope", true);
+    page.structuralChangeGuard = true;
+    shape("lfo-l", points({{0, 1, 0.5}}), true);
+    page.structuralChangeGuard = false;
+    EXPECT_EQ(extension.rootTree.toXmlString(), now);
+}
+
+TEST_F(LfoEditor, OutOfRangePointsAreStoredAsSentAndTheTableStaysFiniteAndInRange)
+{
+    shape("lfo-l", points({{0.9, 1e300, 7}, {0.1, -40, -2}, {2, 0.5, 1e39}}), true);
+    EXPECT_EQ((double)lfoProps.getChildWithName("Anchor0")["y"], (double)(float)1e300);
+    EXPECT_EQ((double)lfoProps.getChildWithName("Anchor1")["y"], -40.0);
+    CurveSamples table{};
+    ASSERT_TRUE(lfoRuntime->state->curveTable.copyActive(table));
+    for (const float sample : table)
+    {
+        ASSERT_TRUE(std::isfinite(sample));
+        ASSERT_GE(sample, 0.0f);
+        ASSERT_LE(sample, 1.0f);
+    }
+}
+
+TEST_F(LfoEditor, AnEnvelopeCurveSetsItsStagesWithUndoAndFourPointsKeepThem)
+{
+    shape("lfo-e",
+          points({{0.1, 0, 0.5}, {0.3, 1, 0.5}, {0.4, 1, 0.5}, {0.6, 0.25, 0.5}, {0.9, 0, 0.5}}),
+          true);
+    EXPECT_FLOAT_EQ(envRuntime->envAttack, 0.2f);
+    EXPECT_FLOAT_EQ(envRuntime->envSustain, 0.25f);
+    EXPECT_NEAR((double)envProps[IDs::envRelease], 0.3, 1e-6);
+    EXPECT_FLOAT_EQ(envRuntime->state->endX, 0.9f);
+
+    const auto stages = envRuntime->getEnvelopeStages();
+    shape("lfo-e", points({{0, 0, 0.5}, {0.5, 1, 0.5}, {0.7, 0.5, 0.5}, {1, 0, 0.5}}), true);
+    EXPECT_EQ(envRuntime->getEnvelopeStages(), stages);
+
+    extension.undoManager.undo();
+    extension.undoManager.undo();
+    EXPECT_FALSE(envProps.hasProperty(IDs::envRelease)) << "the stages were written with undo";
+}
+
+TEST_F(LfoEditor, SnapshotsKeepTheirPlaceInTheListAndReloadTheMorphTables)
+{
+    const auto a = points({{0, 0, 0.5}, {1, 1, 0.5}});
+    juce::Array<juce::var> list{a, "x", points({{0.5, 0.5, 0.5}})};
+    send(page_events::onSaveMorphSnapshots, object({{"nodeId", "lfo-l"}, {"snapshots", list}}));
+
+    const auto snapshots = lfoProps.getChildWithName(IDs::MorphSnapshots);
+    ASSERT_EQ(snapshots.getNumChildren(), 2);
+    EXPECT_EQ(snapshots.getChild(0).getType().toString(), "Snapshot0");
+    EXPECT_EQ(snapshots.getChild(0).getNumChildren(), 2);
+    EXPECT_EQ(snapshots.getChild(1).getType().toString(), "Snapshot2");
+    EXPECT_EQ(snapshots.getChild(1).getChild(0).getType().toString(), "Anchor0");
+    EXPECT_EQ(lfoRuntime->snapshotTables.size(), 2u);
+
+    // A second list replaces the first in the same step.
+    send(page_events::onSaveMorphSnapshots,
+         object({{"nodeId", "lfo-l"}, {"snapshots", juce::Array<juce::var>{a}}}));
+    EXPECT_EQ(lfoProps.getNumChildren(), 1);
+    EXPECT_TRUE(lfoRuntime->snapshotTables.empty());
+    send(page_events::onSaveMorphSnapshots, object({{"nodeId", "lfo-l"}, {"snapshots", 3}}));
+    EXPECT_EQ(lfoProps.getChildWithName(IDs::MorphSnapshots).getNumChildren(), 1);
+}
+
+TEST_F(LfoEditor, LearnModesArmedByTheEditorCompleteWithTheNextMidiAndStopWhenAsked)
+{
+    send(page_events::onMidiNoteListen, object({{"nodeId", "lfo-l"}, {"field", "high"}}));
+    send(page_events::onEnvCcLearn, object({{"nodeId", "lfo-e"}, {"paramIdx", 3}}));
+    send(page_events::onMorphCcLearn, object({{"nodeId", "lfo-l"}}));
+    EXPECT_EQ(extension.envCcLearnStage, 3);
+
+    sim.injectMidi({0x90, 72, 100});
+    runMidiLearn(extension);
+    EXPECT_EQ((int)lfoProps[IDs::triggerMidiNoteHigh], 72);
+    EXPECT_TRUE(extension.noteLearnNodeId.isEmpty());
+    EXPECT_EQ(scriptsWith("midiNoteDetected").size(), 1);
+
+    sim.injectMidi({0xB2, 20, 1});
+    runMidiLearn(extension);
+    sim.injectMidi({0xB2, 21, 1});
+    runMidiLearn(extension);
+    EXPECT_EQ(scriptsWith("envCCLearnResult").size(), 1);
+    EXPECT_EQ(scriptsWith("morphCCLearnResult").size(), 1);
+    EXPECT_EQ(extension.envCcLearnStage, -1);
+    EXPECT_TRUE(extension.morphCcLearnNodeId.isEmpty());
+
+    // Stopped before any MIDI: nothing is learned.
+    send(page_events::onMidiNoteListen, object({{"nodeId", "lfo-l"}, {"field", "low"}}));
+    send(page_events::onEnvCcLearn, object({{"nodeId", "lfo-e"}, {"paramIdx", 1}}));
+    send(page_events::onMorphCcLearn, object({{"nodeId", "lfo-l"}}));
+    send(page_events::onMidiNoteListenStop, {});
+    send(page_events::onEnvCcLearnStop, {});
+    send(page_events::onMorphCcLearnStop, object({{"nodeId", "someone-else"}}));
+    EXPECT_TRUE(extension.noteLearnNodeId.isEmpty() && extension.noteLearnField.isEmpty());
+    EXPECT_TRUE(extension.envCcLearnNodeId.isEmpty());
+    EXPECT_EQ(extension.envCcLearnStage, -1);
+    EXPECT_TRUE(extension.morphCcLearnNodeId.isEmpty());
+    page.scripts.clear();
+    sim.injectMidi({0x90, 10, 100});
+    runMidiLearn(extension);
+    sim.injectMidi({0xB0, 11, 1});
+    runMidiLearn(extension);
+    EXPECT_TRUE(page.scripts.isEmpty());
+    EXPECT_EQ((int)lfoProps[IDs::triggerMidiNoteLow], 0);
+}
+
+TEST_F(LfoEditor, IdsFromThePageReachTheAnswersIntact)
+{
+    const auto hostile = juce::String::fromUTF8("lfo-'); alert(1); ('\\\n\xe2\x80\xa8</script>");
+    addNode("LFO3", hostile, "LFO");
+    addRuntime(hostile);
+    edit(hostile, "rate", "1/2");
+    edit(hostile, "triggerMidiNoteLow", 12);
+    edit(hostile, "envDelay", 0.1);
+    juce::StringArray answers;
+    for (const auto* kind : {"handleLfoPropUpdate", "midiNoteRangeUpdated", "envAnchorsUpdated"})
+        answers.addArray(scriptsWith(kind));
+    ASSERT_EQ(answers.size(), 3);
+
+    const auto result = page_script::run(answers);
+    if (result.isVoid())
+        GTEST_SKIP() << "node is not available";
+    EXPECT_EQ(result["errors"].size(), 0) << juce::JSON::toString(result["errors"]);
+    const auto* calls = result["calls"].getArray();
+    ASSERT_NE(calls, nullptr);
+    ASSERT_EQ(calls->size(), 3);
+    EXPECT_EQ((*calls)[0]["fn"].toString(), "handleLfoPropUpdate");
+    EXPECT_EQ((*calls)[0]["args"][0]["json"]["value"]["nodeId"].toString(), hostile);
+    EXPECT_EQ((*calls)[1]["args"][0]["detail"]["nodeId"].toString(), hostile);
+    EXPECT_EQ((int)(*calls)[1]["args"][0]["detail"]["low"], 12);
+    EXPECT_EQ((*calls)[2]["args"][0]["detail"]["nodeId"].toString(), hostile);
+}

@@ -1,0 +1,341 @@
+// LFO and envelope presets on disk: the file a save writes, the bank the page
+// receives from whatever files the folders hold, loading a preset into a
+// node as one undo step, and deleting.
+
+#include "extension/instance/Extension.h"
+#include "library/lfopresets/LfoPresetFiles.h"
+#include "plugin/shared/Identifiers.h"
+#include "support/RecordingWebView.h"
+#include "support/VarObject.h"
+#include "unit/PageScriptRunner.h"
+#include "webview/events/LfoEvents.h"
+#include "webview/events/LfoPresetEvents.h"
+#include "webview/protocol/JsonText.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using test_support::object;
+
+juce::String oneLine(const juce::var& value)
+{
+    return json_text::toString(value);
+}
+
+juce::var points(std::initializer_list<std::array<double, 3>> list)
+{
+    juce::Array<juce::var> result;
+    for (const auto& p : list)
+        result.add(object({{"x", p[0]}, {"y", p[1]}, {"tension", p[2]}}));
+    return result;
+}
+
+// An instance with an LFO node "lfo-a" and a page that records its scripts,
+// over empty preset folders.
+class LfoPresets : public ::testing::Test
+{
+protected:
+    LfoPresets()
+    {
+        presets = view.extension->presetsFolder;
+        lfoFolder().deleteRecursively();
+        envFolder().deleteRecursively();
+
+        lfo = juce::ValueTree("LFO1");
+        lfo.setProperty("id", "lfo-a", nullptr);
+        lfo.setProperty(IDs::Text, "Wobble", nullptr);
+        props = juce::ValueTree(IDs::Props);
+        props.setProperty(IDs::rate, "1/4D", nullptr);
+        props.setProperty(IDs::mode, "SYNC", nullptr);
+        props.setProperty(IDs::freeRate, 0.25, nullptr);
+        props.setProperty(IDs::nodeMode, "LFO", nullptr);
+        props.setProperty(IDs::triggerPlay, true, nullptr);
+        props.setProperty(IDs::showAnchors, false, nullptr);
+        addAnchor(props, 0, 0.0, 0.0, 0.5);
+        addAnchor(props, 1, 0.5, 1.0, 0.25);
+        lfo.appendChild(props, nullptr);
+        view.root.getChildWithName(IDs::Macros).appendChild(lfo, nullptr);
+        view.undoManager->clearUndoHistory();
+    }
+
+    static void addAnchor(juce::ValueTree parent, int index, double x, double y, double tension)
+    {
+        juce::ValueTree anchor("Anchor" + juce::String(index));
+        anchor.setProperty("x", x, nullptr);
+        anchor.setProperty("y", y, nullptr);
+        anchor.setProperty("tension", tension, nullptr);
+        parent.appendChild(anchor, nullptr);
+    }
+
+    juce::File lfoFolder() const { return presets.getChildFile("LFO"); }
+    juce::File envFolder() const { return presets.getChildFile("ENV"); }
+
+    void send(void (*handler)(EventContext&, const juce::var&), const juce::var& payload)
+    {
+        EventContext context(view);
+        handler(context, payload);
+    }
+
+    juce::var slotPayload(int slot, bool isEnv = false, const juce::String& nodeId = "lfo-a")
+    {
+        return object({{"nodeId", nodeId}, {"slotIndex", slot}, {"isEnv", isEnv}});
+    }
+
+    // The bank in the last script, decoded as the page decodes it here:
+    // Base64 of UTF-8 JSON.
+    juce::var lastBank() const
+    {
+        if (view.scripts.isEmpty())
+            return {};
+        const auto script = view.scripts[view.scripts.size() - 1];
+        if (!script.startsWith("window.dispatchEvent(new CustomEvent('LFO_PRESET_BANK_UPDATE', "
+                               "{ detail: '"))
+            return {};
+        const auto base64 = script.fromFirstOccurrenceOf("detail: '", false, false)
+                                .upToFirstOccurrenceOf("'", false, false);
+        juce::MemoryOutputStream bytes;
+        if (!juce::Base64::convertFromBase64(bytes, base64))
+            return {};
+        return juce::JSON::parse(bytes.toUTF8());
+    }
+
+    void writeRaw(const juce::String& name, const juce::String& text)
+    {
+        lfoFolder().createDirectory();
+        ASSERT_TRUE(lfoFolder().getChildFile(name).replaceWithText(text));
+    }
+
+    static juce::String anchorsXml(const juce::String& body)
+    {
+        return "<?xml version=\"1.0\"?><Props rate=\"Bar\">" + body + "</Props>";
+    }
+
+    RecordingWebView view;
+    juce::File presets;
+    juce::ValueTree lfo;
+    juce::ValueTree props;
+};
+} // namespace
+
+TEST_F(LfoPresets, SavingWritesTheNodesPropsAsXmlAndSendsTheBankOfItsKind)
+{
+    auto snapshots = juce::ValueTree(IDs::MorphSnapshots);
+    auto snapshot = juce::ValueTree("Snapshot0");
+    addAnchor(snapshot, 0, 0.125, 0.75, 0.5);
+    snapshots.appendChild(snapshot, nullptr);
+    props.appendChild(snapshots, nullptr);
+
+    send(page_events::onSaveLfoPreset, slotPayload(3));
+
+    const auto file = lfoFolder().getChildFile("LFO3.frul");
+    ASSERT_TRUE(file.existsAsFile());
+    EXPECT_EQ(file.loadFileAsString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "\r\n"
+              "<Props rate=\"1/4D\" mode=\"SYNC\" freeRate=\"0.25\" nodeMode=\"LFO\" "
+              "triggerPlay=\"1\"\r\n"
+              "       showAnchors=\"0\">\r\n"
+              "  <Anchor0 x=\"0.0\" y=\"0.0\" tension=\"0.5\"/>\r\n"
+              "  <Anchor1 x=\"0.5\" y=\"1.0\" tension=\"0.25\"/>\r\n"
+              "  <MorphSnapshots>\r\n"
+              "    <Snapshot0>\r\n"
+              "      <Anchor0 x=\"0.125\" y=\"0.75\" tension=\"0.5\"/>\r\n"
+              "    </Snapshot0>\r\n"
+              "  </MorphSnapshots>\r\n"
+              "</Props>\r\n");
+    EXPECT_EQ(lfoFolder().findChildFiles(juce::File::findFilesAndDirectories, false, "*").size(), 1)
+        << "no temporary file left behind";
+
+    ASSERT_EQ(view.scripts.size(), 1);
+    const auto bank = lastBank();
+    ASSERT_EQ(bank.size(), 32);
+    EXPECT_EQ(oneLine(bank[3]), oneLine(points({{0, 0, 0.5}, {0.5, 1, 0.25}})))
+        << "the curve only, not the snapshot's points";
+    for (int i = 0; i < 32; ++i)
+        if (i != 3)
+            EXPECT_TRUE(bank[i].isVoid()) << i;
+
+    // The page reads the message as sent.
+    const auto seen = page_script::runBase64Reply(view.scripts[0]);
+    if (!seen.isVoid())
+    {
+        EXPECT_EQ(seen["type"].toString(), "LFO_PRESET_BANK_UPDATE");
+        EXPECT_EQ(oneLine(seen["value"]), oneLine(bank));
+    }
+
+    // The same slot as an envelope preset lives apart.
+    send(page_events::onSaveLfoPreset, slotPayload(3, true));
+    EXPECT_TRUE(envFolder().getChildFile("ENV3.frul").existsAsFile());
+    send(page_events::onGetLfoThumbs, object({{"isEnv", false}}));
+    EXPECT_EQ(oneLine(lastBank()[3]), oneLine(points({{0, 0, 0.5}, {0.5, 1, 0.25}})));
+    EXPECT_EQ(view.undoManager->getNumActionsInCurrentTransaction(), 0);
+    EXPECT_FALSE(view.undoManager->canUndo()) << "saving changes no tree";
+}
+
+TEST_F(LfoPresets, ASaveThatCannotWriteOrFindsNoNodeSendsNothingAndKeepsTheOldFile)
+{
+    send(page_events::onSaveLfoPreset, slotPayload(4));
+    const auto file = lfoFolder().getChildFile("LFO4.frul");
+    const auto saved = file.loadFileAsString();
+
+    view.scripts.clear();
+    send(page_events::onSaveLfoPreset, slotPayload(4, false, "lfo-missing"));
+    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_EQ(file.loadFileAsString(), saved);
+
+    send(page_events::onSaveLfoPreset, slotPayload(5, false, "lfo-missing"));
+    EXPECT_TRUE(view.scripts.isEmpty());
+
+    // A folder standing where the slot file should be cannot be replaced.
+    lfoFolder().getChildFile("LFO6.frul").createDirectory();
+    send(page_events::onSaveLfoPreset, slotPayload(6));
+    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_TRUE(lfoFolder().getChildFile("LFO6.frul").isDirectory());
+}
+
+TEST_F(LfoPresets, TheBankTakesEachUsableFileByTheNumberAtTheEndOfItsName)
+{
+    const auto one = anchorsXml("<Anchor0 x=\"0.1\" y=\"0.2\" tension=\"0.3\"/>");
+    const struct
+    {
+        const char* name;
+        juce::String text;
+    } files[] = {
+        {"LFO07.frul", anchorsXml("<Anchor0 x=\"0.7\" y=\"1\" tension=\"0.5\"/>")},
+        {"LFO31.frul", one},
+        {"LFO32.frul", one},
+        {"LFO-1.frul", one},
+        {"LFO99999999999999999999.frul", one},
+        {"favourite.frul", anchorsXml("<Anchor0 x=\"0\" y=\"0.5\"/>")}, // no tension
+        {"LFO12.frul", "not xml at all"},
+        {"LFO13.frul", anchorsXml("<Point x=\"1\"/>")},
+        {"LFO14.frul", ""},
+        {"LFO15.txt", one},
+        {"LFO16.frul", anchorsXml("<Anchor0 x=\"0.25\" y=\"0.5\" tension=\"0.5\"/>"
+                                  "<MorphSnapshots><Snapshot0><Anchor0 x=\"9\"/></Snapshot0>"
+                                  "</MorphSnapshots><Anchor1 x=\"1\" y=\"0\" tension=\"0.75\"/>")},
+    };
+    for (const auto& f : files)
+        writeRaw(f.name, f.text);
+    lfoFolder().getChildFile("LFO20.frul").createDirectory();
+
+    send(page_events::onGetLfoThumbs, object({{"nodeId", "ignored"}, {"isEnv", false}}));
+
+    const auto bank = lastBank();
+    ASSERT_EQ(bank.size(), 32);
+    const std::map<int, juce::var> filled{
+        {0, points({{0, 0.5, 0}})},
+        {7, points({{0.7, 1, 0.5}})},
+        {16, points({{0.25, 0.5, 0.5}, {1, 0, 0.75}})},
+        {31, points({{0.1, 0.2, 0.3}})},
+    };
+    for (int i = 0; i < 32; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto found = filled.find(i);
+        if (found == filled.end())
+            EXPECT_TRUE(bank[i].isVoid()) << oneLine(bank[i]);
+        else
+            EXPECT_EQ(oneLine(bank[i]), oneLine(found->second));
+    }
+
+    // The envelope folder is missing: 32 empty slots.
+    send(page_events::onGetLfoThumbs, object({{"isEnv", true}}));
+    EXPECT_EQ(oneLine(lastBank()),
+              oneLine(juce::var(juce::Array<juce::var>(std::vector<juce::var>(32).data(), 32))));
+}
+
+TEST_F(LfoPresets, TwoFilesOfOneSlotGiveTheCurveOfOneOfThem)
+{
+    writeRaw("LFO9.frul", anchorsXml("<Anchor0 x=\"0.1\" y=\"0.1\" tension=\"0.1\"/>"));
+    writeRaw("preset9.frul", anchorsXml("<Anchor0 x=\"0.9\" y=\"0.9\" tension=\"0.9\"/>"
+                                        "<Anchor1 x=\"1\" y=\"1\" tension=\"1\"/>"));
+    send(page_events::onGetLfoThumbs, object({{"isEnv", false}}));
+    const auto entry = oneLine(lastBank()[9]);
+    EXPECT_TRUE(entry == oneLine(points({{0.1, 0.1, 0.1}})) ||
+                entry == oneLine(points({{0.9, 0.9, 0.9}, {1, 1, 1}})))
+        << entry;
+}
+
+TEST_F(LfoPresets, SlotNumbersOfNames)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"LFO7", 7}, {"LFO07", 7}, {"LFO-1", -1},          {"favourite", 0},         {"ENV31", 31},
+        {"a-", 0},   {"-12", -12}, {"LFO000000000005", 5}, {"LFO1234567890123", 32},
+    };
+    for (const auto& [name, slot] : cases)
+        EXPECT_EQ(lfo_presets::slotOfName(name), slot) << name;
+    EXPECT_EQ(lfo_presets::slotFile(presets, false, -1).getFileName(), "LFO-1.frul");
+    EXPECT_EQ(lfo_presets::slotFile(juce::File(), false, 1), juce::File());
+}
+
+TEST_F(LfoPresets, LoadingReplacesPropsAndOneUndoTakesTheNodeBackWithThePagesEcho)
+{
+    // The node has a morph snapshot list and a setting the preset lacks.
+    props.setProperty(IDs::randomY, true, nullptr);
+    props.appendChild(juce::ValueTree(IDs::MorphSnapshots), nullptr);
+    view.undoManager->clearUndoHistory();
+    const auto before = lfo.toXmlString();
+
+    writeRaw("LFO2.frul", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                          "<Whatever rate=\"1/8\" mode=\"FREE\" freeRate=\"0.75\">\r\n"
+                          "  <Anchor0 x=\"0\" y=\"1\" tension=\"0.5\"/>\r\n"
+                          "  <Anchor1 x=\"0.5\" y=\"0\" tension=\"0.5\"/>\r\n"
+                          "  <Anchor2 x=\"1\" y=\"1\" tension=\"0.5\"/>\r\n"
+                          "</Whatever>\r\n");
+    view.startNewTransactionOnNextChange = false;
+    send(page_events::onLfoPresetChanged, slotPayload(2));
+
+    EXPECT_FALSE(view.structuralChangeGuard) << "the guard is put back";
+    EXPECT_EQ(view.refreshes, juce::StringArray({"loadLfoPreset"}));
+    EXPECT_EQ(props.getType(), IDs::Props);
+    EXPECT_EQ(props.getNumProperties(), 3);
+    EXPECT_EQ(props[IDs::rate].toString(), "1/8");
+    EXPECT_EQ(props[IDs::freeRate].toString(), "0.75");
+    EXPECT_FALSE(props.hasProperty(IDs::randomY));
+    EXPECT_FALSE(props.getChildWithName(IDs::MorphSnapshots).isValid());
+    EXPECT_EQ(props.getNumChildren(), 3);
+    EXPECT_EQ(lfo[IDs::Text].toString(), "Wobble");
+
+    // The page shows the preset and sends its curve back, as plain updates.
+    send(page_events::onLfoShapeUpdate,
+         object({{"nodeId", "lfo-a"},
+                 {"anchors", points({{0, 1, 0.5}, {0.5, 0, 0.5}, {1, 1, 0.5}})},
+                 {"isUndoCheckpoint", false}}));
+
+    ASSERT_TRUE(view.undoManager->undo());
+    EXPECT_EQ(lfo.toXmlString(), before);
+    EXPECT_FALSE(view.undoManager->canUndo()) << "load and echo were one step";
+}
+
+TEST_F(LfoPresets, AFileThatIsNoPresetChangesNothing)
+{
+    writeRaw("LFO1.frul", "<Props rate=\"1/8\"><Anchor0");
+    lfoFolder().getChildFile("LFO2.frul").createDirectory();
+    const auto before = lfo.toXmlString();
+    for (const int slot : {1, 2, 3})
+    {
+        send(page_events::onLfoPresetChanged, slotPayload(slot));
+        EXPECT_EQ(lfo.toXmlString(), before) << slot;
+    }
+    EXPECT_TRUE(view.refreshes.isEmpty());
+    EXPECT_FALSE(view.undoManager->canUndo());
+    EXPECT_FALSE(view.structuralChangeGuard);
+}
+
+TEST_F(LfoPresets, DeletingRemovesTheSlotFileAndAlwaysSendsTheBank)
+{
+    send(page_events::onSaveLfoPreset, slotPayload(8));
+    ASSERT_TRUE(lfoFolder().getChildFile("LFO8.frul").existsAsFile());
+    view.scripts.clear();
+
+    send(page_events::onDeleteLfoPreset, object({{"slotIndex", 8}, {"isEnv", false}}));
+    EXPECT_FALSE(lfoFolder().getChildFile("LFO8.frul").exists());
+    ASSERT_EQ(view.scripts.size(), 1);
+    EXPECT_TRUE(lastBank()[8].isVoid());
+
+    send(page_events::onDeleteLfoPreset, object({{"slotIndex", 8}, {"isEnv", true}}));
+    EXPECT_EQ(view.scripts.size(), 2) << "nothing to delete, the bank still goes out";
+    EXPECT_TRUE(envFolder().isDirectory());
+}
