@@ -3,14 +3,15 @@
 // carrier and the page; curve drags and morph snapshots as undo steps; and
 // the learn modes the editor arms, completed by REAPER's recent MIDI input.
 
-#include "CarrierInstance.h"
+#include "PageEventProject.h"
 
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "plugin/shared/Identifiers.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/events/LfoEvents.h"
 #include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 
@@ -35,67 +36,56 @@ double barsPerCycleOf(const char* division)
 }
 } // namespace
 
-// The page's handlers work on the instance under test: an LFO "lfo-l" and an
-// envelope "lfo-e", each with its carrier and its live modulator.
-class LfoEditor : public CarrierInstance
+// An LFO "lfo-l" and an envelope "lfo-e", each with its carrier and its
+// live modulator; the editor's events go through the registration table.
+class LfoEditor : public PageEventProject
 {
 protected:
     LfoEditor()
     {
-        page.extension = &extension;
-        page.root = extension.rootTree;
-        page.undoManager = &extension.undoManager;
-        page.modulatorNodes = &extension.modulatorNodes;
-
         lfoNode = addNode("LFO1", "lfo-l", "LFO");
         lfoProps = lfoNode.getChildWithName(IDs::Props);
         lfoProps.setProperty(IDs::rate, "1/4D", nullptr);
         lfoProps.setProperty(IDs::mode, "SYNC", nullptr);
-        lfo = &addCarrier(lfoNode);
+        addCarrier(lfoNode);
         envNode = addNode("LFO2", "lfo-e", "ENV");
         envProps = envNode.getChildWithName(IDs::Props);
-        env = &addCarrier(envNode);
+        addCarrier(envNode);
         lfoRuntime = &addRuntime("lfo-l");
         envRuntime = &addRuntime("lfo-e");
         spyOnSliderWrites();
-        extension.undoManager.clearUndoHistory();
+        undoManager.clearUndoHistory();
         page.scripts.clear();
     }
 
-    ~LfoEditor() override
+    ModulatorNode& addRuntime(const juce::String& id)
     {
-        page.extension = ownInstance;
-        page.root = ownRoot;
-        page.undoManager = ownUndo;
-        page.modulatorNodes = ownModulators;
-    }
-
-    void send(void (*handler)(EventContext&, const juce::var&), const juce::var& payload)
-    {
-        EventContext context(page);
-        handler(context, payload);
+        return *extension.modulatorNodes.add(
+            new ModulatorNode(id, extension.rootTree, &extension.modulationEngine));
     }
 
     void edit(const juce::String& nodeId, const juce::String& prop, const juce::var& val)
     {
-        send(page_events::onLfoPropChanged,
-             object({{"nodeId", nodeId}, {"prop", prop}, {"val", val}}));
+        send("LFO_PROP_CHANGED", object({{"nodeId", nodeId}, {"prop", prop}, {"val", val}}));
     }
 
     void shape(const juce::String& nodeId, const juce::var& anchors, bool checkpoint)
     {
-        send(page_events::onLfoShapeUpdate,
+        send("LFO_SHAPE_UPDATE",
              object({{"nodeId", nodeId}, {"anchors", anchors}, {"isUndoCheckpoint", checkpoint}}));
     }
 
-    Extension* const ownInstance = page.extension;
-    const juce::ValueTree ownRoot = page.root;
-    juce::UndoManager* const ownUndo = page.undoManager;
-    juce::OwnedArray<ModulatorNode>* const ownModulators = page.modulatorNodes;
+    // The scripts the page received that mention the text.
+    juce::StringArray scriptsWith(const juce::String& text) const
+    {
+        juce::StringArray found;
+        for (const auto& script : page.scripts)
+            if (script.contains(text))
+                found.add(script);
+        return found;
+    }
 
     juce::ValueTree lfoNode, lfoProps, envNode, envProps;
-    ParamLinkJSFX* lfo = nullptr;
-    ParamLinkJSFX* env = nullptr;
     ModulatorNode* lfoRuntime = nullptr;
     ModulatorNode* envRuntime = nullptr;
 };
@@ -245,10 +235,10 @@ TEST_F(LfoEditor, EnvelopeStagesAreLimitedLiveStoredAsSentAndTheCurveGoesBack)
     EXPECT_TRUE(page.scripts[1].contains("envAnchorsUpdated")) << page.scripts[1];
 
     // One step, and undo restores what Props held.
-    extension.undoManager.undo();
+    undoManager.undo();
     EXPECT_FALSE(envProps.hasProperty(IDs::envAttack));
     EXPECT_FALSE(envProps.hasProperty(IDs::envSustain));
-    EXPECT_FALSE(extension.undoManager.canUndo());
+    EXPECT_FALSE(undoManager.canUndo());
 }
 
 TEST_F(LfoEditor, TriggerNotesStayARangeAndReachTheCarrierAndThePage)
@@ -323,17 +313,17 @@ TEST_F(LfoEditor, OneGestureIsOneLfoChangeAndRateOrLabelOutsideOneOpenAStep)
     edit("lfo-l", "morphValue", 0.2);
     edit("lfo-l", "morphValue", 0.4);
     EXPECT_FALSE(page.startNewTransactionOnNextChange);
-    EXPECT_EQ(extension.undoManager.getUndoDescription(), "Lfo Change");
-    EXPECT_EQ(extension.undoManager.getNumActionsInCurrentTransaction(), 2);
+    EXPECT_EQ(undoManager.getUndoDescription(), "Lfo Change");
+    EXPECT_EQ(undoManager.getNumActionsInCurrentTransaction(), 2);
 
     edit("lfo-l", "rate", "1/2");
     edit("lfo-l", "snap", true); // joins the rate's step
-    EXPECT_EQ(extension.undoManager.getUndoDescription(), "");
+    EXPECT_EQ(undoManager.getUndoDescription(), "");
 
-    extension.undoManager.undo();
-    extension.undoManager.undo();
+    undoManager.undo();
+    undoManager.undo();
     EXPECT_EQ(extension.rootTree.toXmlString(), before);
-    EXPECT_FALSE(extension.undoManager.canUndo());
+    EXPECT_FALSE(undoManager.canUndo());
 }
 
 TEST_F(LfoEditor, ADragIsOneStepAndUndoRestoresTheAnchorsAndRemovesAddedOnes)
@@ -347,7 +337,7 @@ TEST_F(LfoEditor, ADragIsOneStepAndUndoRestoresTheAnchorsAndRemovesAddedOnes)
         lfoProps.appendChild(anchor, nullptr);
     }
     lfoProps.appendChild(juce::ValueTree("AnchorX"), nullptr);
-    extension.undoManager.clearUndoHistory();
+    undoManager.clearUndoHistory();
     const auto before = extension.rootTree.toXmlString();
 
     shape("lfo-l", points({{0, 0.1, 0.5}, {0.4, 1, 0.2}, {1, 0.5, 0.5}}), true);
@@ -360,9 +350,9 @@ TEST_F(LfoEditor, ADragIsOneStepAndUndoRestoresTheAnchorsAndRemovesAddedOnes)
     ASSERT_EQ(lfoRuntime->anchors.size(), 4u);
     EXPECT_EQ(lfoRuntime->anchors[1].x, 0.2f);
 
-    ASSERT_TRUE(extension.undoManager.undo());
+    ASSERT_TRUE(undoManager.undo());
     EXPECT_EQ(extension.rootTree.toXmlString(), before);
-    EXPECT_FALSE(extension.undoManager.canUndo());
+    EXPECT_FALSE(undoManager.canUndo());
 
     // Fewer points remove the surplus ones; none at all remove every point,
     // AnchorX too, but keep the live table.
@@ -414,8 +404,8 @@ TEST_F(LfoEditor, AnEnvelopeCurveSetsItsStagesWithUndoAndFourPointsKeepThem)
     shape("lfo-e", points({{0, 0, 0.5}, {0.5, 1, 0.5}, {0.7, 0.5, 0.5}, {1, 0, 0.5}}), true);
     EXPECT_EQ(envRuntime->getEnvelopeStages(), stages);
 
-    extension.undoManager.undo();
-    extension.undoManager.undo();
+    undoManager.undo();
+    undoManager.undo();
     EXPECT_FALSE(envProps.hasProperty(IDs::envRelease)) << "the stages were written with undo";
 }
 
@@ -423,7 +413,7 @@ TEST_F(LfoEditor, SnapshotsKeepTheirPlaceInTheListAndReloadTheMorphTables)
 {
     const auto a = points({{0, 0, 0.5}, {1, 1, 0.5}});
     juce::Array<juce::var> list{a, "x", points({{0.5, 0.5, 0.5}})};
-    send(page_events::onSaveMorphSnapshots, object({{"nodeId", "lfo-l"}, {"snapshots", list}}));
+    send("SAVE_MORPH_SNAPSHOTS", object({{"nodeId", "lfo-l"}, {"snapshots", list}}));
 
     const auto snapshots = lfoProps.getChildWithName(IDs::MorphSnapshots);
     ASSERT_EQ(snapshots.getNumChildren(), 2);
@@ -434,19 +424,19 @@ TEST_F(LfoEditor, SnapshotsKeepTheirPlaceInTheListAndReloadTheMorphTables)
     EXPECT_EQ(lfoRuntime->snapshotTables.size(), 2u);
 
     // A second list replaces the first in the same step.
-    send(page_events::onSaveMorphSnapshots,
+    send("SAVE_MORPH_SNAPSHOTS",
          object({{"nodeId", "lfo-l"}, {"snapshots", juce::Array<juce::var>{a}}}));
     EXPECT_EQ(lfoProps.getNumChildren(), 1);
     EXPECT_TRUE(lfoRuntime->snapshotTables.empty());
-    send(page_events::onSaveMorphSnapshots, object({{"nodeId", "lfo-l"}, {"snapshots", 3}}));
+    send("SAVE_MORPH_SNAPSHOTS", object({{"nodeId", "lfo-l"}, {"snapshots", 3}}));
     EXPECT_EQ(lfoProps.getChildWithName(IDs::MorphSnapshots).getNumChildren(), 1);
 }
 
 TEST_F(LfoEditor, LearnModesArmedByTheEditorCompleteWithTheNextMidiAndStopWhenAsked)
 {
-    send(page_events::onMidiNoteListen, object({{"nodeId", "lfo-l"}, {"field", "high"}}));
-    send(page_events::onEnvCcLearn, object({{"nodeId", "lfo-e"}, {"paramIdx", 3}}));
-    send(page_events::onMorphCcLearn, object({{"nodeId", "lfo-l"}}));
+    send("MIDI_NOTE_LISTEN", object({{"nodeId", "lfo-l"}, {"field", "high"}}));
+    send("ENV_CC_LEARN", object({{"nodeId", "lfo-e"}, {"paramIdx", 3}}));
+    send("MORPH_CC_LEARN", object({{"nodeId", "lfo-l"}}));
     EXPECT_EQ(extension.envCcLearnStage, 3);
 
     sim.injectMidi({0x90, 72, 100});
@@ -465,12 +455,12 @@ TEST_F(LfoEditor, LearnModesArmedByTheEditorCompleteWithTheNextMidiAndStopWhenAs
     EXPECT_TRUE(extension.morphCcLearnNodeId.isEmpty());
 
     // Stopped before any MIDI: nothing is learned.
-    send(page_events::onMidiNoteListen, object({{"nodeId", "lfo-l"}, {"field", "low"}}));
-    send(page_events::onEnvCcLearn, object({{"nodeId", "lfo-e"}, {"paramIdx", 1}}));
-    send(page_events::onMorphCcLearn, object({{"nodeId", "lfo-l"}}));
-    send(page_events::onMidiNoteListenStop, {});
-    send(page_events::onEnvCcLearnStop, {});
-    send(page_events::onMorphCcLearnStop, object({{"nodeId", "someone-else"}}));
+    send("MIDI_NOTE_LISTEN", object({{"nodeId", "lfo-l"}, {"field", "low"}}));
+    send("ENV_CC_LEARN", object({{"nodeId", "lfo-e"}, {"paramIdx", 1}}));
+    send("MORPH_CC_LEARN", object({{"nodeId", "lfo-l"}}));
+    send("MIDI_NOTE_LISTEN_STOP", object({}));
+    send("ENV_CC_LEARN_STOP", object({}));
+    send("MORPH_CC_LEARN_STOP", object({{"nodeId", "someone-else"}}));
     EXPECT_TRUE(extension.noteLearnNodeId.isEmpty() && extension.noteLearnField.isEmpty());
     EXPECT_TRUE(extension.envCcLearnNodeId.isEmpty());
     EXPECT_EQ(extension.envCcLearnStage, -1);
