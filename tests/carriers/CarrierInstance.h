@@ -91,14 +91,7 @@ protected:
     }
 
     // The scripts the page received that mention the text.
-    juce::StringArray scriptsWith(const juce::String& text) const
-    {
-        juce::StringArray found;
-        for (const auto& script : page.scripts)
-            if (script.contains(text))
-                found.add(script);
-        return found;
-    }
+    juce::StringArray scriptsWith(const juce::String& text) const { return page.scriptsWith(text); }
 
     RefreshRecordingPage page;
     Extension extension;

@@ -31,6 +31,16 @@ struct RecordingWebView : private test_support::OwnProcessor, WebView
             onRefresh();
     }
 
+    // The scripts received that mention the text, in order.
+    juce::StringArray scriptsWith(const juce::String& text) const
+    {
+        juce::StringArray found;
+        for (const auto& script : scripts)
+            if (script.contains(text))
+                found.add(script);
+        return found;
+    }
+
     juce::StringArray scripts;
     juce::StringArray refreshes;
     std::function<void()> onRefresh;

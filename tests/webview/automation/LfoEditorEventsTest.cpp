@@ -76,14 +76,7 @@ protected:
     }
 
     // The scripts the page received that mention the text.
-    juce::StringArray scriptsWith(const juce::String& text) const
-    {
-        juce::StringArray found;
-        for (const auto& script : page.scripts)
-            if (script.contains(text))
-                found.add(script);
-        return found;
-    }
+    juce::StringArray scriptsWith(const juce::String& text) const { return page.scriptsWith(text); }
 
     juce::ValueTree lfoNode, lfoProps, envNode, envProps;
     ModulatorNode* lfoRuntime = nullptr;
