@@ -1,5 +1,6 @@
 #include "extension/instance/Extension.h"
 
+#include "selftest/JSFXSafetyTestRunner.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
 

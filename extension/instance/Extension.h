@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+class JSFXSafetyTestRunner;
 class ReaProject;
 
 // Per-instance controller: owns the state tree and everything that works on
@@ -148,6 +149,8 @@ public:
     // and the parameter capture follow here.
     CarrierList carriers;
     ParamLinkManager paramLinkManager;
+    // The running self test, stepped by the timer tick; empty when none runs.
+    std::unique_ptr<JSFXSafetyTestRunner> testRunner;
     ParameterCapture parameterCapture;
 
     juce::String lastTouchedDescriptor;

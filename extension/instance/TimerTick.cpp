@@ -10,6 +10,7 @@
 #include "webview/protocol/EnvelopeAnchorsMessage.h"
 #include "webview/host/PageRefresh.h"
 #include "plugin/shared/ConsoleMessage.h"
+#include "selftest/JSFXSafetyTestRunner.h"
 
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
@@ -43,7 +44,11 @@ bool ownsCurrentProject(const Extension& extension)
 }
 
 // 3. Steps the running self test, and ends it when it reports that it is done.
-void stepSelfTests(Extension&) {}
+void stepSelfTests(Extension& extension)
+{
+    if (extension.testRunner != nullptr && !extension.testRunner->step())
+        extension.testRunner.reset();
+}
 
 // Takes a carrier whose track or effect has gone off the list. Marked stale,
 // it leaves REAPER alone as it goes.
