@@ -41,10 +41,15 @@ JSFXSafetyTestRunner::~JSFXSafetyTestRunner()
 
 void JSFXSafetyTestRunner::abandon()
 {
+    // Its links first (wherever they stand), then its macros and knobs.
     juce::StringArray ids;
+    for (const auto& id : createdNodeIds)
+        if (id.startsWith("control"))
+            ids.add(id);
     if (auto group = macros(); group.isValid())
         for (int i = group.getNumChildren() - 1; i >= 0; --i)
-            if (const auto id = group.getChild(i)["id"].toString(); createdNodeIds.count(id) != 0)
+            if (const auto id = group.getChild(i)["id"].toString();
+                createdNodeIds.count(id) != 0 && !id.startsWith("control"))
                 ids.add(id);
     if (auto group = params(); group.isValid())
         for (int i = group.getNumChildren() - 1; i >= 0; --i)

@@ -163,6 +163,12 @@ bool JSFXSafetyTestRunner::captureEqParam(int n, const ParamRecord& record)
         target.paramName = record.name;
         target.value = record.value;
         addParamNode(owner, target, 0, 0);
+        // What the capture made is the run's from now on, also if the run is
+        // abandoned before the checks.
+        if (const auto knob = findParamNode(eqTrack, eqFx, record.index);
+            knob.isValid() && knobsBeforeCapture.count(key) == 0)
+            createdNodeIds.insert(knob["id"].toString());
+        recordLinksOf(testMacroId);
         ++stepPhase;
         return false;
     }
@@ -172,11 +178,7 @@ bool JSFXSafetyTestRunner::captureEqParam(int n, const ParamRecord& record)
     int links = 0;
     for (const auto& child : findNodeInGroup(owner.rootTree, IDs::Macros, testMacroId))
         if (isLinkEntry(child))
-        {
             ++links;
-            if (createdNodeIds.count(testMacroId) != 0)
-                createdNodeIds.insert(child["id"].toString());
-        }
     expectTrue(396, "Control " + juce::String(n) + " created", links == n + 1);
 
     const auto macro = watchedMacros.find(testMacroId);
@@ -190,11 +192,7 @@ bool JSFXSafetyTestRunner::captureEqParam(int n, const ParamRecord& record)
     const auto knob = findParamNode(eqTrack, eqFx, record.index);
     expectTrue(403, "Param " + juce::String(n) + " found in tree", knob.isValid());
     if (knob.isValid())
-    {
-        if (knobsBeforeCapture.count(key) == 0)
-            createdNodeIds.insert(knob["id"].toString());
         checkWatchedParam(key, "after capture");
-    }
     expectTrue(407, "Still in mapping mode", owner.parameterCapture.mappingMode == 1);
     stepPhase = 0;
     return true;
