@@ -1,22 +1,159 @@
 #include "library/patches/PatchEvents.h"
 
+#include "extension/instance/Extension.h"
+#include "library/patches/ApplyPatch.h"
+#include "library/patches/PatchCapture.h"
+#include "library/patches/PatchFiles.h"
+#include "plugin/host/Launcher.h"
+#include "plugin/host/ReaperApi.h"
+#include "plugin/host/TrackName.h"
+#include "webview/protocol/JsonText.h"
+#include "webview/protocol/PageScript.h"
+
+namespace
+{
+const juce::String defaultLoadMode{"on-track"};
+
+const juce::File& dataFolder(const EventContext& context)
+{
+    return context.extension.presetsFolder;
+}
+
+void sendPatchesToPage(EventContext& context)
+{
+    context.runInPage(patchesLoadedScript(dataFolder(context)));
+}
+
+juce::String loadModeOf(const juce::var& payload)
+{
+    const auto mode = readText(payload, "loadMode");
+    return mode.isEmpty() ? defaultLoadMode : mode;
+}
+
+// Loads patch text at the payload's drop point, then refreshes the page.
+void loadPatchText(EventContext& context, const juce::var& payload, const juce::String& text,
+                   const juce::String& refreshReason)
+{
+    StructuralChangeScope guard(context);
+    applyPatch(context.root, text, readInt(payload, "dropX"), readInt(payload, "dropY"),
+               context.undoManager, loadModeOf(payload));
+    context.fullRefresh(refreshReason);
+}
+
+// {index, name} of every selected track; empty when a function is missing.
+juce::var selectedTrackRecords()
+{
+    juce::Array<juce::var> records;
+    if (!ReaperApi::bound(ReaperApi::CountSelectedTracks, ReaperApi::GetSelectedTrack,
+                          ReaperApi::GetSetMediaTrackInfo_String, ReaperApi::CountTracks,
+                          ReaperApi::GetTrack))
+        return records;
+
+    const int selected = ReaperApi::CountSelectedTracks(nullptr);
+    for (int i = 0; i < selected; ++i)
+    {
+        auto* track = ReaperApi::GetSelectedTrack(nullptr, i);
+        if (track == nullptr)
+            continue;
+        int index = -1;
+        const int trackCount = ReaperApi::CountTracks(nullptr);
+        for (int j = 0; j < trackCount && index < 0; ++j)
+            if (ReaperApi::GetTrack(nullptr, j) == track)
+                index = j;
+        auto name = readTrackName(track);
+        if (name.isEmpty())
+            name = "Track " + juce::String(index + 1);
+        auto* record = new juce::DynamicObject();
+        record->setProperty("index", index);
+        record->setProperty("name", name);
+        records.add(juce::var(record));
+    }
+    return records;
+}
+
+juce::StringArray idsOf(const juce::var& nodeIds)
+{
+    juce::StringArray ids;
+    for (const auto& id : *nodeIds.getArray())
+        ids.add(id.toString());
+    return ids;
+}
+} // namespace
+
 namespace page_events
 {
-void onGetAllPatches(EventContext&, const juce::var&) {}
+void onGetAllPatches(EventContext& context, const juce::var&)
+{
+    sendPatchesToPage(context);
+}
 
-void onSavePatch(EventContext&, const juce::var&) {}
+void onSavePatch(EventContext& context, const juce::var& payload)
+{
+    if (savePatchFile(dataFolder(context), payload))
+        sendPatchesToPage(context);
+}
 
-void onDeletePatch(EventContext&, const juce::var&) {}
+void onDeletePatch(EventContext& context, const juce::var& payload)
+{
+    if (deletePatchFile(dataFolder(context), readText(payload, "id")))
+        sendPatchesToPage(context);
+}
 
-void onCapturePatchData(EventContext&, const juce::var&) {}
+void onCapturePatchData(EventContext& context, const juce::var& payload)
+{
+    const auto& nodeIds = readValue(payload, "nodeIds");
+    if (!nodeIds.isArray())
+        return;
+    const auto text = capturePatch(context.root, idsOf(nodeIds));
+    if (text.isEmpty())
+        return;
 
-void onLoadPatchData(EventContext&, const juce::var&) {}
+    auto* record = new juce::DynamicObject();
+    juce::var recordValue(record);
+    if (auto* meta = readValue(payload, "meta").getDynamicObject())
+        for (const auto& property : meta->getProperties())
+            record->setProperty(property.name, property.value);
+    record->setProperty("data", text);
+    if (savePatchFile(dataFolder(context), recordValue))
+        sendPatchesToPage(context);
+}
 
-void onOpenPatchFolder(EventContext&, const juce::var&) {}
+void onLoadPatchData(EventContext& context, const juce::var& payload)
+{
+    StructuralChangeScope guard(context);
+    const auto record = findPatchRecord(dataFolder(context), readText(payload, "patchId"));
+    const auto text = record["data"].toString();
+    if (text.isNotEmpty())
+        loadPatchText(context, payload, text, "loadPatchData");
+}
 
-void onGetSelectedTracks(EventContext&, const juce::var&) {}
+void onOpenPatchFolder(EventContext& context, const juce::var&)
+{
+    const auto folder = patchFilesFolderIn(dataFolder(context));
+    if (folder == juce::File())
+        return;
+    folder.createDirectory();
+    openFolder(*context.extension.launcher, folder);
+}
 
-void onCopyNodes(EventContext&, const juce::var&) {}
+void onGetSelectedTracks(EventContext& context, const juce::var&)
+{
+    context.runInPage(base64EventScript("selectedTracksInfo",
+                                        json_text::toMultiLineString(selectedTrackRecords())));
+}
 
-void onPasteNodes(EventContext&, const juce::var&) {}
+void onCopyNodes(EventContext& context, const juce::var& payload)
+{
+    const auto& nodeIds = readValue(payload, "nodeIds");
+    if (!nodeIds.isArray() || nodeIds.getArray()->isEmpty())
+        return;
+    context.clipboardPatch = capturePatch(context.root, idsOf(nodeIds));
+}
+
+void onPasteNodes(EventContext& context, const juce::var& payload)
+{
+    if (context.clipboardPatch.isEmpty())
+        return;
+    loadPatchText(context, payload, context.clipboardPatch, "pasteNodes");
+}
 } // namespace page_events

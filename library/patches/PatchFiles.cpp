@@ -1,0 +1,125 @@
+#include "library/patches/PatchFiles.h"
+
+#include "library/files/ReplaceFile.h"
+#include "plugin/shared/Identifiers.h"
+#include "webview/protocol/JsonText.h"
+#include "webview/protocol/PageScript.h"
+
+namespace
+{
+juce::String patchExtension()
+{
+    return IDs::frpatchExtension.toString();
+}
+
+// Every patch file directly in the folder, sorted by name so that the order
+// does not depend on the file system.
+juce::Array<juce::File> patchFilesIn(const juce::File& folder)
+{
+    if (folder == juce::File() || !folder.isDirectory())
+        return {};
+    auto files = folder.findChildFiles(juce::File::findFiles, false, "*" + patchExtension());
+    files.sort();
+    return files;
+}
+
+// A JSON object; arrays, which the framework also counts as objects, are not.
+bool isRecord(const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
+// The file's record; void when it does not hold a JSON object.
+juce::var readRecord(const juce::File& file)
+{
+    auto parsed = juce::JSON::parse(file.loadFileAsString());
+    return isRecord(parsed) ? parsed : juce::var();
+}
+
+juce::File fileOfId(const juce::File& folder, const juce::String& id)
+{
+    for (const auto& file : patchFilesIn(folder))
+    {
+        const auto record = readRecord(file);
+        if (isRecord(record) && record["id"].toString() == id)
+            return file;
+    }
+    return {};
+}
+
+bool writeRecord(const juce::File& file, const juce::var& record)
+{
+    // An empty folder in the file's place would be replaced by the move.
+    if (file.isDirectory())
+        return false;
+    return replaceFileContent(file, json_text::toMultiLineString(record));
+}
+} // namespace
+
+juce::File patchFilesFolderIn(const juce::File& dataFolder)
+{
+    return dataFolder == juce::File() ? juce::File() : dataFolder.getChildFile("PatchFiles");
+}
+
+juce::String listPatchFiles(const juce::File& dataFolder)
+{
+    juce::Array<juce::var> records;
+    for (const auto& file : patchFilesIn(patchFilesFolderIn(dataFolder)))
+        if (auto record = readRecord(file); isRecord(record))
+            records.add(record);
+    return json_text::toMultiLineString(juce::var(records));
+}
+
+juce::String patchFileBaseName(const juce::String& name)
+{
+    static const juce::String replaced{"\"*/:<>?\\|"};
+    juce::String base;
+    for (auto c : name)
+        base += replaced.containsChar(c) ? juce::juce_wchar('_') : c;
+    base = base.trim();
+    return base.isEmpty() ? juce::String("Untitled") : base;
+}
+
+bool savePatchFile(const juce::File& dataFolder, const juce::var& record)
+{
+    const auto name = record["name"].toString();
+    const auto id = record["id"].toString();
+    const auto folder = patchFilesFolderIn(dataFolder);
+    if (!isRecord(record) || name.isEmpty() || id.isEmpty() || folder == juce::File())
+        return false;
+    folder.createDirectory();
+
+    if (const auto existing = fileOfId(folder, id); existing != juce::File())
+        return writeRecord(existing, record);
+
+    const auto base = patchFileBaseName(name);
+    auto candidate = folder.getChildFile(base + patchExtension());
+    for (int n = 2; candidate.existsAsFile(); ++n)
+        candidate = folder.getChildFile(base + " " + juce::String(n) + patchExtension());
+    return writeRecord(candidate, record);
+}
+
+bool deletePatchFile(const juce::File& dataFolder, const juce::String& id)
+{
+    if (id.isEmpty())
+        return false;
+    const auto file = fileOfId(patchFilesFolderIn(dataFolder), id);
+    return file != juce::File() && file.deleteFile();
+}
+
+juce::var findPatchRecord(const juce::File& dataFolder, const juce::String& id)
+{
+    if (id.isEmpty())
+        return {};
+    const auto library = juce::JSON::parse(listPatchFiles(dataFolder));
+    if (const auto* records = library.getArray())
+        for (const auto& record : *records)
+            if (record["id"].toString() == id)
+                return record;
+    return {};
+}
+
+juce::String patchesLoadedScript(const juce::File& dataFolder)
+{
+    return base64EventScript("patchesLoaded", listPatchFiles(dataFolder));
+}

@@ -1,0 +1,302 @@
+// The patch library on disk and its page events: file names for new records,
+// rewriting by id, files that hold no record, capture and load through the
+// library, copy and paste of nodes, REAPER's selected tracks, and opening
+// the library's folder.
+
+#include "PatchProject.h"
+
+#include "library/patches/PatchCapture.h"
+#include "library/patches/PatchEvents.h"
+#include "library/patches/PatchFiles.h"
+#include "plugin/host/TrackName.h"
+#include "support/RecordingLauncher.h"
+#include "support/VarObject.h"
+#include "unit/PageScriptRunner.h"
+#include "webview/protocol/JsonText.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using test_support::object;
+
+juce::var record(const juce::String& id, const juce::String& name)
+{
+    return object({{"id", id}, {"name", name}, {"category", "user"}, {"favorite", false}});
+}
+
+juce::var array(std::initializer_list<juce::var> items)
+{
+    return juce::Array<juce::var>(items);
+}
+
+// Records compare by their JSON text: keys, order and values.
+juce::String json(const juce::var& value)
+{
+    return json_text::toString(value);
+}
+
+// What the page reads from a Base64 event script: {type, value}.
+juce::var seenByPage(const juce::String& script)
+{
+    const auto reply = page_script::runBase64Reply(script);
+    EXPECT_TRUE(reply.isObject() && reply.hasProperty("type")) << script;
+    return reply;
+}
+
+class PatchFiles : public PatchProject
+{
+protected:
+    PatchFiles()
+    {
+        data = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getNonexistentChildFile("ferrulo-patch-data", "", false);
+        data.createDirectory();
+        view.extension->presetsFolder = data;
+    }
+    ~PatchFiles() override { data.deleteRecursively(); }
+
+    juce::File folder() const { return patchFilesFolderIn(data); }
+
+    juce::StringArray fileNames() const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder().findChildFiles(juce::File::findFiles, false, "*"))
+            names.add(f.getFileName());
+        names.sort(true);
+        return names;
+    }
+
+    juce::var library() const { return juce::JSON::parse(listPatchFiles(data)); }
+
+    // The library the page last received.
+    juce::var lastLibrary()
+    {
+        EXPECT_FALSE(view.scripts.isEmpty());
+        if (view.scripts.isEmpty())
+            return {};
+        const auto reply = seenByPage(view.scripts[view.scripts.size() - 1]);
+        EXPECT_EQ(reply["type"].toString(), "patchesLoaded");
+        return reply["value"];
+    }
+
+    juce::File data;
+};
+} // namespace
+
+TEST_F(PatchFiles, NewRecordsAreNamedAfterTheirNameWithNumbersOnClashes)
+{
+    const struct
+    {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"a/b:c?", "a_b_c_.frpatch"},
+        {"<x>*|\\\"", "_x_____.frpatch"},
+        {"   ", "Untitled.frpatch"},
+        {"  Pad  ", "Pad.frpatch"},
+        {"\xc3\x89t\xc3\xa9, 1.5 (warm)", "\xc3\x89t\xc3\xa9, 1.5 (warm).frpatch"},
+        {"Bass", "Bass.frpatch"},
+        {"Bass", "Bass 2.frpatch"},
+        {"Bass", "Bass 3.frpatch"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        const juce::String name{juce::CharPointer_UTF8(c.name)};
+        const juce::String file{juce::CharPointer_UTF8(c.file)};
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(savePatchFile(data, record("patch-" + juce::String(++n), name)));
+        EXPECT_TRUE(folder().getChildFile(file).existsAsFile()) << fileNames().joinIntoString("|");
+    }
+    EXPECT_EQ(fileNames().size(), n);
+}
+
+TEST_F(PatchFiles, ARecordWithAKnownIdRewritesItsFileAsReceived)
+{
+    ASSERT_TRUE(savePatchFile(data, record("patch-1", "Bass")));
+    auto renamed = object({{"id", "patch-1"},
+                           {"name", "Lead"},
+                           {"zeta", "kept"},
+                           {"favorite", true},
+                           {"tags", array({"warm", "pad"})},
+                           {"data", "<Patch/>"}});
+    ASSERT_TRUE(savePatchFile(data, renamed));
+
+    EXPECT_EQ(fileNames(), juce::StringArray({"Bass.frpatch"}));
+    const auto text = folder().getChildFile("Bass.frpatch").loadFileAsString();
+    EXPECT_EQ(text, json_text::toMultiLineString(renamed));
+    EXPECT_TRUE(text.contains("\r\n"));
+    const auto stored = juce::JSON::parse(text);
+    ASSERT_TRUE(stored.isObject());
+    juce::StringArray keys;
+    for (const auto& p : stored.getDynamicObject()->getProperties())
+        keys.add(p.name.toString());
+    EXPECT_EQ(keys, juce::StringArray({"id", "name", "zeta", "favorite", "tags", "data"}));
+}
+
+TEST_F(PatchFiles, RecordsWithoutNameOrIdAreNotWritten)
+{
+    EXPECT_FALSE(savePatchFile(data, record("", "Bass")));
+    EXPECT_FALSE(savePatchFile(data, record("patch-1", "")));
+    EXPECT_FALSE(savePatchFile(data, juce::var("text")));
+    EXPECT_FALSE(savePatchFile(juce::File(), record("patch-1", "Bass")));
+    EXPECT_TRUE(fileNames().isEmpty());
+
+    send(page_events::onSavePatch, record("", "Bass"));
+    EXPECT_TRUE(view.scripts.isEmpty());
+}
+
+TEST_F(PatchFiles, AFolderInTheWayOfANewFileFailsTheSaveAndStaysAFolder)
+{
+    folder().getChildFile("Bass.frpatch").createDirectory();
+    EXPECT_FALSE(savePatchFile(data, record("patch-1", "Bass")));
+    EXPECT_TRUE(folder().getChildFile("Bass.frpatch").isDirectory());
+}
+
+TEST_F(PatchFiles, FilesThatHoldNoRecordAreSkippedByEveryReader)
+{
+    folder().createDirectory();
+    const auto write = [this](const char* name, const char* text)
+    { ASSERT_TRUE(folder().getChildFile(name).replaceWithText(text)); };
+    write("array.frpatch", R"([{"id": "patch-x", "name": "In an array"}])");
+    write("broken.frpatch", R"({"id": "patch-x", "name": )");
+    write("number.frpatch", "42");
+    write("other.json", R"({"id": "patch-x", "name": "Not a patch file"})");
+    ASSERT_TRUE(savePatchFile(data, record("patch-1", "Good")));
+    EXPECT_FALSE(savePatchFile(data, array({record("patch-2", "In an array")})));
+
+    EXPECT_EQ(json(library()), json(array({record("patch-1", "Good")})));
+    // Never matched by id: a save of "patch-x" makes a new file, a delete of
+    // the new record leaves the bad files alone.
+    ASSERT_TRUE(savePatchFile(data, record("patch-x", "New")));
+    EXPECT_TRUE(folder().getChildFile("New.frpatch").existsAsFile());
+    EXPECT_TRUE(deletePatchFile(data, "patch-x"));
+    EXPECT_FALSE(deletePatchFile(data, "patch-x"));
+    EXPECT_FALSE(deletePatchFile(data, ""));
+    EXPECT_EQ(fileNames(), juce::StringArray({"array.frpatch", "broken.frpatch", "Good.frpatch",
+                                              "number.frpatch", "other.json"}));
+
+    send(page_events::onGetAllPatches, {});
+    EXPECT_EQ(json(lastLibrary()), json(array({record("patch-1", "Good")})));
+}
+
+TEST_F(PatchFiles, TheLibraryEventsAnswerOnlyWhenSomethingChanged)
+{
+    send(page_events::onGetAllPatches, {});
+    EXPECT_EQ(json(lastLibrary()), "[]");
+
+    send(page_events::onSavePatch, record("patch-1", "Bass"));
+    EXPECT_EQ(json(lastLibrary()), json(array({record("patch-1", "Bass")})));
+
+    view.scripts.clear();
+    send(page_events::onDeletePatch, object({{"id", "patch-2"}}));
+    EXPECT_TRUE(view.scripts.isEmpty());
+    send(page_events::onDeletePatch, object({{"id", "patch-1"}}));
+    EXPECT_EQ(json(lastLibrary()), "[]");
+    EXPECT_TRUE(fileNames().isEmpty());
+}
+
+TEST_F(PatchFiles, CaptureStoresTheCapturedPatchAndLoadPlacesIt)
+{
+    addKnob("knob-a", 0, 1).setProperty(IDs::Name, filterFx, nullptr);
+    send(page_events::onCapturePatchData,
+         object({{"nodeIds", array({"knob-a", "macro-1"})},
+                 {"meta", object({{"id", "patch-1"}, {"name", "Filter"}, {"data", "meta's"}})}}));
+    const auto stored = lastLibrary();
+    ASSERT_EQ(stored.size(), 1);
+    const auto text = stored[0]["data"].toString();
+    EXPECT_EQ(text, capturePatch(view.root, {"knob-a", "macro-1"}));
+    EXPECT_EQ(stored[0]["name"].toString(), "Filter");
+
+    const int knobsBefore = params().getNumChildren();
+    const int fxBefore = ReaperApi::TrackFX_GetCount(synth);
+    selectTracks({0});
+    send(page_events::onLoadPatchData,
+         object({{"patchId", "patch-1"}, {"dropX", 120.7}, {"dropY", 40}, {"loadMode", ""}}));
+    EXPECT_EQ(view.refreshes, juce::StringArray({"loadPatchData"}));
+    EXPECT_FALSE(view.structuralChangeGuard);
+    EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
+    ASSERT_EQ(params().getNumChildren(), knobsBefore + 1);
+    EXPECT_EQ(ReaperApi::TrackFX_GetCount(synth), fxBefore + 1) << "on-track: the selected track";
+
+    // Unknown ids and records without data change nothing.
+    ASSERT_TRUE(savePatchFile(data, record("patch-2", "Empty")));
+    for (const char* id : {"patch-9", "patch-2", ""})
+        send(page_events::onLoadPatchData, object({{"patchId", id}}));
+    EXPECT_EQ(view.refreshes.size(), 1);
+    EXPECT_EQ(params().getNumChildren(), knobsBefore + 1);
+}
+
+TEST_F(PatchFiles, CopyOncePasteTwiceGivesTwoSetsOfFreshNodes)
+{
+    addKnob("knob-a", 0, 1).setProperty(IDs::Name, filterFx, nullptr);
+    send(page_events::onPasteNodes, object({}));
+    EXPECT_TRUE(view.refreshes.isEmpty()) << "nothing copied yet";
+
+    send(page_events::onCopyNodes, object({{"nodeIds", array({"knob-a", "macro-1"})}}));
+    const auto copied = view.clipboardPatch;
+    EXPECT_EQ(copied, capturePatch(view.root, {"knob-a", "macro-1"}));
+    send(page_events::onCopyNodes, object({{"nodeIds", array({})}}));
+    send(page_events::onCopyNodes, object({{"nodeIds", "knob-a"}}));
+    EXPECT_EQ(view.clipboardPatch, copied);
+
+    for (int i = 0; i < 2; ++i)
+        send(page_events::onPasteNodes, object({{"dropX", 400.9}, {"dropY", 200}}));
+    EXPECT_EQ(view.refreshes, juce::StringArray({"pasteNodes", "pasteNodes"}));
+    EXPECT_EQ(steps(), juce::StringArray({"Import Patch", "Import Patch"}));
+    EXPECT_EQ(view.clipboardPatch, copied);
+    EXPECT_FALSE(view.structuralChangeGuard);
+
+    std::set<juce::String> ids;
+    for (const auto& group : {macros(), params()})
+        for (const auto& node : group)
+            EXPECT_TRUE(ids.insert(node["id"].toString()).second) << node["id"].toString();
+    EXPECT_EQ(macros().getNumChildren(), 3);
+    EXPECT_EQ(params().getNumChildren(), 3);
+}
+
+TEST_F(PatchFiles, SelectedTracksAreSentWithTheirIndexAndName)
+{
+    growProjectTo(6);
+    setTrackName(track(2), "Drums");
+    const struct
+    {
+        const char* name;
+        std::vector<int> selected;
+        juce::var expected;
+    } cases[] = {
+        {"named and unnamed",
+         {2, 5},
+         array({object({{"index", 2}, {"name", "Drums"}}),
+                object({{"index", 5}, {"name", "Track 6"}})})},
+        {"nothing selected", {}, array({})},
+        {"the first track", {0}, array({object({{"index", 0}, {"name", "Synth"}})})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        selectTracks(c.selected);
+        view.scripts.clear();
+        send(page_events::onGetSelectedTracks, {});
+        ASSERT_EQ(view.scripts.size(), 1);
+        const auto reply = seenByPage(view.scripts[0]);
+        EXPECT_EQ(reply["type"].toString(), "selectedTracksInfo");
+        EXPECT_EQ(json(reply["value"]), json(c.expected));
+    }
+}
+
+TEST_F(PatchFiles, OpenPatchFolderMakesTheFolderAndOpensItThroughTheLauncher)
+{
+    auto recording = std::make_unique<RecordingLauncher>();
+    auto& launches = recording->launches;
+    view.extension->launcher = std::move(recording);
+
+    send(page_events::onOpenPatchFolder, {});
+    EXPECT_TRUE(folder().isDirectory());
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0], openerArguments(folder().getFullPathName()));
+    EXPECT_TRUE(view.scripts.isEmpty());
+}
