@@ -7,9 +7,9 @@
 #include "extension/carriersync/CarrierSliderSync.h"
 #include "modulation/timerside/LfoPositions.h"
 #include "extension/midilearn/MidiLearn.h"
+#include "modulation/carriers/StaleCarrierPurge.h"
 #include "webview/protocol/EnvelopeAnchorsMessage.h"
 #include "webview/host/PageRefresh.h"
-#include "plugin/shared/ConsoleMessage.h"
 #include "selftest/JSFXSafetyTestRunner.h"
 
 #include "plugin/shared/Identifiers.h"
@@ -50,38 +50,11 @@ void stepSelfTests(Extension& extension)
         extension.testRunner.reset();
 }
 
-// Takes a carrier whose track or effect has gone off the list. Marked stale,
-// it leaves REAPER alone as it goes.
-void dropCarrier(Extension& extension, int index)
-{
-    auto* carrier = extension.carriers[index];
-    carrier->stale = true;
-    extension.paramLinkManager.forgetCarrier(carrier);
-    extension.carriers.remove(index);
-}
-
-// Drops every carrier that no longer finds its track or effect, from the
-// last to the first; `onDrop` hears of each before it goes.
-template <typename OnDrop> void dropUnresolvedCarriers(Extension& extension, OnDrop&& onDrop)
-{
-    for (int i = extension.carriers.size() - 1; i >= 0; --i)
-        if (!extension.carriers[i]->resolve().found)
-        {
-            onDrop(*extension.carriers[i]);
-            dropCarrier(extension, i);
-        }
-}
-
 // 4. Drops the carriers whose track or effect has gone, saying so in
 // REAPER's console.
 void purgeStaleCarriers(Extension& extension)
 {
-    dropUnresolvedCarriers(extension,
-                           [](const ParamLinkJSFX& carrier)
-                           {
-                               showConsoleMessage("Purging stale JSFX for " + carrier.nodeId +
-                                                  " (track/FX no longer exists)");
-                           });
+    ::purgeStaleCarriers(extension.paramLinkManager, extension.carriers);
 }
 
 // 5. MIDI learn: controller, trigger note, envelope-stage and morph learning.
@@ -144,7 +117,7 @@ void reloadStateWhenRestored(Extension& extension)
     extension.macrosTree = extension.rootTree.getChildWithName(IDs::Macros);
     extension.modulationEngine.skipLfoPass = true;
     tearDownModulators(extension);
-    dropUnresolvedCarriers(extension, [](const ParamLinkJSFX&) {});
+    ::purgeStaleCarriers(extension.paramLinkManager, extension.carriers, StalePurgeNotice::quiet);
     extension.paramLinkManager.setTree(extension.rootTree);
     resetCapture(extension);
     extension.modulationEngine.skipLfoPass = false;

@@ -1,4 +1,5 @@
 #include "modulation/ParamLinkManager.h"
+#include "modulation/carriers/StaleCarrierPurge.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
 
 #include <utility>

@@ -8,10 +8,6 @@ class PageUpdateBatch;
 
 namespace timer_side_update
 {
-// Drops every carrier whose track or effect is gone, from the last to the
-// first, with a console line each; the effect is left alone.
-void purgeStaleCarriers(ParamLinkManager& manager, juce::OwnedArray<ParamLinkJSFX>& carriers);
-
 // After a project scan: finds each node's track again by its GUID and its
 // effect (a knob's destination, the carrier of a macro, LFO or envelope) by
 // the effect's GUID, and rewrites "Track", "FX", "Item" and "Take" and the
