@@ -1,7 +1,6 @@
 #include "extension/midilearn/MidiLearn.h"
 
 #include "extension/instance/Extension.h"
-#include "extension/midilearn/MidiLearnPoll.h"
 #include "extension/slots/SlotTree.h"
 #include "plugin/host/TrackByGuid.h"
 #include "modulation/carriers/CarrierSliders.h"
@@ -18,11 +17,6 @@ const juce::Identifier midiCcProperty{"MidiCC"};
 const juce::Identifier midiChannelProperty{"MidiChannel"};
 const juce::Identifier midiLearnMacroProperty{"MidiLearnMacro"};
 constexpr int pitchBendController = 128;
-
-std::optional<LearnMidiEvent> takeEvent(Extension& extension)
-{
-    return takeRecentMidiEvent({extension.lastMidiEventTime, extension.lastMidiEventSequence});
-}
 
 // The macro's carrier on its slot track, looked up by the name REAPER loaded
 // it by; nothing is added.
@@ -55,7 +49,7 @@ void writeMacroLearn(Extension& extension, juce::ValueTree macro)
 
 void learnMacroController(Extension& extension)
 {
-    const auto event = takeEvent(extension);
+    const auto event = takeLearnEvent(extension);
     if (!event)
         return;
     const int kind = event->status >> 4;
@@ -73,6 +67,11 @@ void learnMacroController(Extension& extension)
     extension.rootTree.setProperty(midiLearnMacroProperty, juce::String(), nullptr);
     extension.midiLearnMacroId.clear();
     refreshPage(extension.pageUpdates.webView, "midiLearnUpdate");
+}
+
+std::optional<LearnMidiEvent> takeLearnEvent(Extension& extension)
+{
+    return takeRecentMidiEvent({extension.lastMidiEventTime, extension.lastMidiEventSequence});
 }
 
 void runMidiLearn(Extension& extension)

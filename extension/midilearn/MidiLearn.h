@@ -15,9 +15,15 @@
 // Carrier sliders are written inside the automation-mode bracket. The page
 // hears of every completed learn even when no carrier was found.
 
+#include "extension/midilearn/MidiLearnPoll.h"
+
 class Extension;
 
 void runMidiLearn(Extension& extension);
+
+// The instance's next learn event from REAPER's recent MIDI input; every
+// learn takes its event here, so that none sees an event taken before.
+std::optional<LearnMidiEvent> takeLearnEvent(Extension& extension);
 
 void learnMacroController(Extension& extension);
 void learnTriggerNote(Extension& extension);

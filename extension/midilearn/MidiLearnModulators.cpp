@@ -5,7 +5,6 @@
 #include "modulation/modulators/ModulatorLookup.h"
 #include "extension/midilearn/MidiLearn.h"
 #include "webview/protocol/MidiLearnMessages.h"
-#include "extension/midilearn/MidiLearnPoll.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "plugin/shared/Identifiers.h"
 #include "webview/protocol/PageUpdateBatch.h"
@@ -14,11 +13,6 @@ namespace
 {
 const juce::Identifier idProperty{"id"};
 constexpr int stageCount = 6;
-
-std::optional<LearnMidiEvent> takeEvent(Extension& extension)
-{
-    return takeRecentMidiEvent({extension.lastMidiEventTime, extension.lastMidiEventSequence});
-}
 
 bool isControlChange(const LearnMidiEvent& event)
 {
@@ -63,7 +57,7 @@ void writeSetupSlider(const ParamLinkJSFX& carrier, int param, int value)
 
 void learnTriggerNote(Extension& extension)
 {
-    const auto event = takeEvent(extension);
+    const auto event = takeLearnEvent(extension);
     if (!event || (event->status & 0xF0) != 0x90)
         return;
     const auto id = extension.noteLearnNodeId;
@@ -84,7 +78,7 @@ void learnTriggerNote(Extension& extension)
 // gate or stage-value slider.
 void learnEnvelopeController(Extension& extension)
 {
-    const auto event = takeEvent(extension);
+    const auto event = takeLearnEvent(extension);
     if (!event || !isControlChange(*event))
         return;
     const auto id = extension.envCcLearnNodeId;
@@ -105,7 +99,7 @@ void learnEnvelopeController(Extension& extension)
 
 void learnMorphController(Extension& extension)
 {
-    const auto event = takeEvent(extension);
+    const auto event = takeLearnEvent(extension);
     if (!event || !isControlChange(*event))
         return;
     const auto id = extension.morphCcLearnNodeId;
