@@ -6,8 +6,8 @@
 
 namespace
 {
-// Every run gets a fresh, empty home folder, so that settings and data files
-// written by the code under test never touch the user's real home.
+// Every run gets a fresh, empty home folder (with its temporary folder), so that settings and data
+// files written by the code under test never touch the user's real home.
 struct TemporaryHome
 {
     TemporaryHome()
@@ -17,6 +17,11 @@ struct TemporaryHome
         {
             path = pattern;
             ::setenv("HOME", path.c_str(), 1);
+            // A temporary folder of its own too: test processes run side by
+            // side and several pick folder names in the temporary folder.
+            const auto temporary = path + "/tmp";
+            if (juce::File(temporary).createDirectory())
+                ::setenv("TMPDIR", temporary.c_str(), 1);
         }
     }
 

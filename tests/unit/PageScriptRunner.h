@@ -61,9 +61,12 @@ inline juce::var run(const juce::StringArray& scripts)
     if (node == juce::File())
         return {};
 
+    // A folder of its own for every run: test processes run side by side, and
+    // a shared name let one process read or delete another's scripts.
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("ferrulo-page-script", "", false);
-    folder.createDirectory();
+                            .getChildFile("ferrulo-page-script-" + juce::Uuid().toString());
+    if (!folder.createDirectory())
+        return {};
 
     const auto runner = folder.getChildFile("runner.js");
     runner.replaceWithText(runnerSource, false, false, nullptr);
