@@ -10,7 +10,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 constexpr int step = 200;
 constexpr int modulatorWidth = 600;
 
@@ -75,11 +74,11 @@ bool placeKnob(Extension& extension, juce::ValueTree knob, int x, int y)
 bool linkKnobToMappingMacro(Extension& extension, juce::ValueTree knob, const juce::String& text)
 {
     auto& capture = extension.parameterCapture;
-    auto macro = extension.macrosTree.getChildWithProperty(idProperty, capture.mappingMacroId);
+    auto macro = extension.macrosTree.getChildWithProperty(IDs::id, capture.mappingMacroId);
     if (!macro.isValid() || macro.getChildWithName(knob.getType()).isValid())
         return true;
 
-    const bool modulator = macro[idProperty].toString().startsWith("lfo");
+    const bool modulator = macro[IDs::id].toString().startsWith("lfo");
     const int cx = (int)macro[IDs::X] + (modulator ? modulatorWidth : step);
     const int cy = (int)macro[IDs::Y];
     auto entry = createControlNode(extension, knob.getType(), text, cx, cy);

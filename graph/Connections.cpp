@@ -10,17 +10,15 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier unassignedType{"UnAssigned"};
 constexpr int step = 200;
 
 // A connection's target: a knob, or else a node under "Macros".
 juce::ValueTree targetNode(const juce::ValueTree& root, const juce::String& id)
 {
-    const auto knob = root.getChildWithName(IDs::Params).getChildWithProperty(idProperty, id);
+    const auto knob = root.getChildWithName(IDs::Params).getChildWithProperty(IDs::id, id);
     if (knob.isValid())
         return knob;
-    return root.getChildWithName(IDs::Macros).getChildWithProperty(idProperty, id);
+    return root.getChildWithName(IDs::Macros).getChildWithProperty(IDs::id, id);
 }
 
 // The link's first entry already points at the target and drives what the
@@ -43,7 +41,7 @@ void addEntryToward(GraphEditContext& context, juce::ValueTree first, juce::Valu
         context.undoManager.beginNewTransaction("Connection Change");
 
     auto parent = first.getParent();
-    if (first.getType() == unassignedType)
+    if (first.getType() == IDs::UnAssigned)
         parent.removeChild(first, undo);
 
     juce::ValueTree entry{target.getType()};
@@ -100,7 +98,7 @@ void directKnobConnection(GraphEditContext& context, const juce::var& payload)
     context.structuralChangeGuard = true;
 
     const auto macros = context.root.getChildWithName(IDs::Macros);
-    auto source = macros.getChildWithProperty(idProperty, payload["sourceId"].toString());
+    auto source = macros.getChildWithProperty(IDs::id, payload["sourceId"].toString());
     auto target = targetNode(context.root, payload["targetId"].toString());
     if (!source.isValid() || !target.isValid())
     {

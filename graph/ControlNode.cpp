@@ -24,7 +24,7 @@ juce::ValueTree createControlNode(Extension& extension, const juce::Identifier& 
     entry.setProperty(IDs::Bypass, 0, nullptr);
     entry.setProperty(IDs::Bipolar, 0, nullptr);
     setNodePositionSnapped(entry, x, y, nullptr);
-    entry.setProperty(slot_tree::id, newControlId(), nullptr);
+    entry.setProperty(IDs::id, newControlId(), nullptr);
     entry.setProperty(IDs::theme, slot_tree::selectedSlotTheme(extension.rootTree), nullptr);
     if (!extension.suppressNewTransactions)
         extension.undoManager.beginNewTransaction();

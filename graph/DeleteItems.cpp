@@ -6,7 +6,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 struct Groups
 {
@@ -33,7 +32,7 @@ void moveToTopLevel(juce::ValueTree entry, juce::ValueTree macros, juce::UndoMan
 
 void deleteKnob(const Groups& groups, const juce::String& id, juce::UndoManager* undo)
 {
-    auto knob = groups.params.getChildWithProperty(idProperty, id);
+    auto knob = groups.params.getChildWithProperty(IDs::id, id);
     if (!knob.isValid())
         return;
     removeTargetLinkEntries(groups.macros, knob, undo);
@@ -49,7 +48,7 @@ void deleteLink(const Groups& groups, const juce::String& id, juce::UndoManager*
 // The node's own link entries stay as links without a source.
 void deleteSource(const Groups& groups, const juce::String& id, juce::UndoManager* undo)
 {
-    auto source = groups.macros.getChildWithProperty(idProperty, id);
+    auto source = groups.macros.getChildWithProperty(IDs::id, id);
     if (!source.isValid())
         return;
     removeTargetLinkEntries(groups.macros, source, undo);
@@ -64,10 +63,10 @@ void deleteSource(const Groups& groups, const juce::String& id, juce::UndoManage
 
 void deleteComment(const Groups& groups, const juce::String& id, juce::UndoManager* undo)
 {
-    auto comment = groups.comments.getChildWithProperty(idProperty, id);
+    auto comment = groups.comments.getChildWithProperty(IDs::id, id);
     if (!comment.isValid())
         return;
-    const detachFromDeletedComment detach{comment[idProperty].toString(), (int)comment[IDs::X],
+    const detachFromDeletedComment detach{comment[IDs::id].toString(), (int)comment[IDs::X],
                                           (int)comment[IDs::Y], undo};
     for (const auto& knob : groups.params)
         detach(knob);
@@ -103,9 +102,9 @@ void cutEdge(const Groups& groups, const juce::String& source, const juce::Strin
     }
 
     // From a link to its target: the link's entries toward it go unassigned.
-    auto targetNode = groups.params.getChildWithProperty(idProperty, target);
+    auto targetNode = groups.params.getChildWithProperty(IDs::id, target);
     if (!targetNode.isValid())
-        targetNode = groups.macros.getChildWithProperty(idProperty, target);
+        targetNode = groups.macros.getChildWithProperty(IDs::id, target);
     if (!targetNode.isValid())
         return;
     for (const auto& entry : collectNodesWithId(groups.macros, source))

@@ -5,7 +5,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 } // namespace
 
 juce::ValueTree findControlById(const juce::ValueTree& tree, const juce::String& id)
@@ -19,9 +18,9 @@ juce::ValueTree findControlById(const juce::ValueTree& tree, const juce::String&
 juce::ValueTree findNodeById(const juce::ValueTree& root, const juce::String& id)
 {
     if (id.startsWith("knob"))
-        return root.getChildWithName(IDs::Params).getChildWithProperty(idProperty, id);
+        return root.getChildWithName(IDs::Params).getChildWithProperty(IDs::id, id);
     const auto macros = root.getChildWithName(IDs::Macros);
     if (id.startsWith("control"))
         return findControlById(macros, id);
-    return macros.getChildWithProperty(idProperty, id);
+    return macros.getChildWithProperty(IDs::id, id);
 }

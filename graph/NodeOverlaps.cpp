@@ -5,7 +5,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 constexpr int footprintSize = 200;
 constexpr int modulatorWidth = 600;
 constexpr int maxMoves = 50;
@@ -37,7 +36,7 @@ std::vector<juce::Rectangle<int>> obstaclesOf(const juce::ValueTree& root,
         if (!inSlot(source, slotId))
             continue;
         for (const auto& entry : source)
-            if (entry[idProperty].toString().startsWith("control") && blocks(entry, group))
+            if (entry[IDs::id].toString().startsWith("control") && blocks(entry, group))
                 obstacles.push_back(getNodeFootprint(entry));
         if (blocks(source, group))
             obstacles.push_back(getNodeFootprint(source));
@@ -71,7 +70,7 @@ void moveDownOneStep(const juce::Array<juce::ValueTree>& group, juce::UndoManage
 
 juce::Rectangle<int> getNodeFootprint(const juce::ValueTree& node)
 {
-    const bool modulator = node[idProperty].toString().startsWith("lfo");
+    const bool modulator = node[IDs::id].toString().startsWith("lfo");
     return {(int)node[IDs::X], (int)node[IDs::Y], modulator ? modulatorWidth : footprintSize,
             footprintSize};
 }

@@ -6,9 +6,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier widthProperty{"Width"};
-const juce::Identifier heightProperty{"Height"};
 
 constexpr int envelopeWidth = 574;
 constexpr int envelopeHeight = 222;
@@ -59,7 +56,7 @@ void setPosition(juce::ValueTree& node, int x, int y)
 // A fresh id, the selected slot's theme and the arcs as the user wants them.
 void setIdentity(juce::ValueTree& node, const juce::String& idPrefix, const juce::ValueTree& root)
 {
-    node.setProperty(idProperty, idPrefix + juce::Uuid().toString(), nullptr);
+    node.setProperty(IDs::id, idPrefix + juce::Uuid().toString(), nullptr);
     node.setProperty(IDs::theme, slot_tree::selectedSlotTheme(root), nullptr);
     node.setProperty(IDs::showModArcs, newNodesShowModArcs(), nullptr);
 }
@@ -147,8 +144,8 @@ void requestAddEnv(const juce::ValueTree& root, juce::UndoManager& undoManager, 
     const auto macros = root.getChildWithName(IDs::Macros);
     auto envelope = newSource(macros, "LFO", "ENV ");
     setPosition(envelope, x, y);
-    envelope.setProperty(widthProperty, envelopeWidth, nullptr);
-    envelope.setProperty(heightProperty, envelopeHeight, nullptr);
+    envelope.setProperty(IDs::Width, envelopeWidth, nullptr);
+    envelope.setProperty(IDs::Height, envelopeHeight, nullptr);
     setIdentity(envelope, "lfo-", root);
     envelope.appendChild(envelopeProps(), nullptr);
     undoManager.beginNewTransaction("Add ENV");

@@ -13,7 +13,6 @@
 
 namespace
 {
-const juce::Identifier midiCcProperty{"MidiCC"};
 constexpr int stageCount = 6;
 
 bool playbackStoppedOrPaused()
@@ -95,7 +94,7 @@ void setFreeRate(Extension& extension, ParamLinkJSFX& carrier, double v)
 void followRateController(Extension& extension, ParamLinkJSFX& carrier,
                           const CarrierSliderAccess& sliders)
 {
-    if (!carrier.node.hasProperty(midiCcProperty))
+    if (!carrier.node.hasProperty(IDs::MidiCC))
         return;
     const double v = sliders.read(CarrierParam::midiInput, carrier.lastMidiInput);
     if (!changedBeyondThreshold(v, carrier.lastMidiInput))
@@ -119,7 +118,7 @@ void syncRateSlider(Extension& extension, ParamLinkJSFX& carrier,
     situation.touched = carrier.touched;
     situation.sliderChanged = changedBeyondThreshold(s, carrier.lastValue);
     situation.modelChanged = changedBeyondThreshold(m, carrier.lastValue);
-    situation.controllerLearned = carrier.node.hasProperty(midiCcProperty);
+    situation.controllerLearned = carrier.node.hasProperty(IDs::MidiCC);
     switch (freeRateSync(situation, carrier.latched))
     {
     case SliderSync::modelToSlider:

@@ -6,10 +6,6 @@
 
 namespace
 {
-const juce::Identifier widthId{"Width"};
-const juce::Identifier maxWidthId{"MaxWidth"};
-const juce::Identifier heightId{"Height"};
-const juce::Identifier maxHeightId{"MaxHeight"};
 
 juce::ValueTree makeRootTree()
 {
@@ -55,10 +51,10 @@ Extension::~Extension()
 void Extension::setRootDefaults()
 {
     macrosTree.setProperty(IDs::Assign, -1, nullptr);
-    rootTree.setProperty(widthId, 1300, nullptr);
-    rootTree.setProperty(maxWidthId, 1300, nullptr);
-    rootTree.setProperty(heightId, 800, nullptr);
-    rootTree.setProperty(maxHeightId, 800, nullptr);
+    rootTree.setProperty(IDs::Width, 1300, nullptr);
+    rootTree.setProperty(IDs::MaxWidth, 1300, nullptr);
+    rootTree.setProperty(IDs::Height, 800, nullptr);
+    rootTree.setProperty(IDs::MaxHeight, 800, nullptr);
     rootTree.setProperty(IDs::theme, "cyberpunk", nullptr);
     rootTree.setProperty(IDs::edgesOnTop, false, nullptr);
 }

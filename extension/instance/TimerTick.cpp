@@ -175,7 +175,7 @@ bool updateModulation(Extension& extension)
 // on which a rebuild was due.
 void noticeUnsavedProject(Extension& extension, bool rebuildWasDue)
 {
-    if (rebuildWasDue && extension.rootTree.hasProperty(unsavedProperty))
+    if (rebuildWasDue && extension.rootTree.hasProperty(IDs::Unsaved))
         evaluateInPage(extension.pageUpdates.webView,
                        "window.dispatchEvent(new CustomEvent('projectUnsaved'))");
 }

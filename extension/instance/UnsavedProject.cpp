@@ -1,4 +1,5 @@
 #include "extension/instance/UnsavedProject.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "plugin/host/ReaperApi.h"
 
@@ -18,10 +19,10 @@ void markUnsavedWhenCurrentProjectHasNoFile(juce::ValueTree& root)
     ReaperApi::EnumProjects(-1, path, pathSize);
     path[pathSize - 1] = '\0';
     if (namesNoProjectFile(juce::String::fromUTF8(path)))
-        root.setProperty(unsavedProperty, 1, nullptr);
+        root.setProperty(IDs::Unsaved, 1, nullptr);
 }
 
 void clearUnsaved(juce::ValueTree& root)
 {
-    root.removeProperty(unsavedProperty, nullptr);
+    root.removeProperty(IDs::Unsaved, nullptr);
 }

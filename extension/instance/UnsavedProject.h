@@ -4,9 +4,10 @@
 // never been saved. Set when the instance binds to REAPER, removed by REAPER's
 // save commands; both without undo.
 
+#include "plugin/shared/Identifiers.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
-inline const juce::Identifier unsavedProperty{"Unsaved"};
 
 // True when a project path names no file: the file name without its
 // extension is empty. Both '/' and '\' separate folders.

@@ -12,10 +12,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier midiCcProperty{"MidiCC"};
-const juce::Identifier midiChannelProperty{"MidiChannel"};
-const juce::Identifier midiLearnMacroProperty{"MidiLearnMacro"};
 constexpr int pitchBendController = 128;
 
 // The macro's carrier on its slot track, looked up by the name REAPER loaded
@@ -23,9 +19,9 @@ constexpr int pitchBendController = 128;
 CarrierLocation findMacroCarrier(const Extension& extension, const juce::ValueTree& macro)
 {
     const auto slot = slot_tree::slotsOf(extension.rootTree)
-                          .getChildWithProperty(slot_tree::id, macro[IDs::selected_slot]);
+                          .getChildWithProperty(IDs::id, macro[IDs::selected_slot]);
     MediaTrack* track = findSlotTrack(slot);
-    const auto fxName = carrierFxName(jsfxProjectFolder(), macro[idProperty].toString());
+    const auto fxName = carrierFxName(jsfxProjectFolder(), macro[IDs::id].toString());
     if (track == nullptr || fxName.isEmpty() || !ReaperApi::TrackFX_AddByName)
         return {};
     const int fx = ReaperApi::TrackFX_AddByName(track, fxName.toRawUTF8(), false, 0);
@@ -35,8 +31,8 @@ CarrierLocation findMacroCarrier(const Extension& extension, const juce::ValueTr
 void writeMacroLearn(Extension& extension, juce::ValueTree macro)
 {
     extension.undoManager.beginNewTransaction("MIDI Learn");
-    macro.setProperty(midiCcProperty, extension.learnedMidiCc, &extension.undoManager);
-    macro.setProperty(midiChannelProperty, extension.learnedMidiChannel, &extension.undoManager);
+    macro.setProperty(IDs::MidiCC, extension.learnedMidiCc, &extension.undoManager);
+    macro.setProperty(IDs::MidiChannel, extension.learnedMidiChannel, &extension.undoManager);
 
     const auto at = findMacroCarrier(extension, macro);
     if (!at.found)
@@ -60,11 +56,11 @@ void learnMacroController(Extension& extension)
     refreshPage(extension.pageUpdates.webView, "midiLearnUpdate");
 
     const auto macro =
-        extension.macrosTree.getChildWithProperty(idProperty, extension.midiLearnMacroId);
+        extension.macrosTree.getChildWithProperty(IDs::id, extension.midiLearnMacroId);
     if (!macro.isValid())
         return;
     writeMacroLearn(extension, macro);
-    extension.rootTree.setProperty(midiLearnMacroProperty, juce::String(), nullptr);
+    extension.rootTree.setProperty(IDs::MidiLearnMacro, juce::String(), nullptr);
     extension.midiLearnMacroId.clear();
     refreshPage(extension.pageUpdates.webView, "midiLearnUpdate");
 }

@@ -11,7 +11,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 constexpr int stageCount = 6;
 
 bool isControlChange(const LearnMidiEvent& event)
@@ -23,7 +22,7 @@ bool isControlChange(const LearnMidiEvent& event)
 // gone, 0 when it has no settings.
 std::pair<int, int> triggerRangeOf(const Extension& extension, const juce::String& id, int note)
 {
-    const auto node = extension.macrosTree.getChildWithProperty(idProperty, id);
+    const auto node = extension.macrosTree.getChildWithProperty(IDs::id, id);
     if (!node.isValid())
         return {note, note};
     const auto props = node.getChildWithName(IDs::Props);

@@ -1,4 +1,5 @@
 #include "extension/midilearn/MidiLearnPush.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "extension/instance/Extension.h"
 
@@ -6,9 +7,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier midiCcProperty{"MidiCC"};
-const juce::Identifier midiChannelProperty{"MidiChannel"};
 
 void writeNoController(const CarrierLocation& at)
 {
@@ -22,11 +20,11 @@ void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
     if (!at.found)
         return;
     TrimAutomationScope trim(at.track);
-    if (node.hasProperty(midiCcProperty))
+    if (node.hasProperty(IDs::MidiCC))
     {
-        setCarrierSlider(at, CarrierParam::midiCc, static_cast<int>(node[midiCcProperty]));
+        setCarrierSlider(at, CarrierParam::midiCc, static_cast<int>(node[IDs::MidiCC]));
         setCarrierSlider(at, CarrierParam::midiChannel,
-                         static_cast<int>(node[midiChannelProperty]));
+                         static_cast<int>(node[IDs::MidiChannel]));
         return;
     }
     writeNoController(at);
@@ -37,7 +35,7 @@ void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
 void pushMidiLearnToCarriers(const juce::ValueTree& macros, const CarrierList& carriers)
 {
     for (auto* carrier : carriers)
-        if (const auto node = macros.getChildWithProperty(idProperty, carrier->nodeId);
+        if (const auto node = macros.getChildWithProperty(IDs::id, carrier->nodeId);
             node.isValid())
             pushToCarrier(node, *carrier);
 }

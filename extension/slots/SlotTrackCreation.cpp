@@ -29,8 +29,8 @@ std::vector<int> slotsMissingTracks(juce::ValueTree& slots)
         if (findSlotTrack(slot) != nullptr)
             continue;
         missing.push_back(k);
-        if (slot.hasProperty(slot_tree::trackGuid))
-            slot.removeProperty(slot_tree::trackGuid, nullptr);
+        if (slot.hasProperty(IDs::TrackGUID))
+            slot.removeProperty(IDs::TrackGUID, nullptr);
     }
     return missing;
 }
@@ -85,7 +85,7 @@ void Extension::ensureSlotTracks()
         if (track == nullptr)
             continue;
         setTrackName(track, slotTrackName(slot, k));
-        slot.setProperty(slot_tree::trackGuid, trackGuidHex(track), nullptr);
+        slot.setProperty(IDs::TrackGUID, trackGuidHex(track), nullptr);
         colourSlotTrack(track, slot, themeEditor.get());
         ensureMidiRouting();
         runNewTrackAction(track);

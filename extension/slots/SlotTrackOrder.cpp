@@ -5,6 +5,7 @@
 #include "extension/slots/SlotTree.h"
 #include "plugin/host/TrackByGuid.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <map>
 
@@ -16,7 +17,7 @@ juce::StringArray desiredTrackOrder(const juce::String& hostGuid, const juce::Va
 {
     juce::StringArray order{hostGuid};
     for (const auto& slot : slots)
-        if (const auto guid = slot[slot_tree::trackGuid].toString(); guid.isNotEmpty())
+        if (const auto guid = slot[IDs::TrackGUID].toString(); guid.isNotEmpty())
             order.add(guid);
     return order;
 }

@@ -15,7 +15,7 @@ void updateSlotTrackVisibility(const juce::ValueTree& root, const juce::String& 
             if (MediaTrack* track = findSlotTrack(slot))
             {
                 const bool visible = slot[IDs::AlwaysVisible].toString() == "1" ||
-                                     slot[slot_tree::id].toString() == selectedSlotId;
+                                     slot[IDs::id].toString() == selectedSlotId;
                 ReaperApi::SetMediaTrackInfo_Value(track, "B_SHOWINTCP", visible ? 1 : 0);
                 ReaperApi::SetMediaTrackInfo_Value(track, "B_SHOWINMIXER", visible ? 1 : 0);
             }

@@ -1,6 +1,8 @@
 #pragma once
 
-// Names of a slot node's properties and the slot list of a state tree.
+// The slot list of a state tree. A slot's "TrackGUID" is the GUID text of its
+// track (plugin/host/GuidText.h); absent or empty while the slot has no track,
+// written without undo.
 // A slot node is a child of the root's "Slots" node, typed "Slot<n>"; the
 // child order is the slot order.
 
@@ -8,11 +10,6 @@
 
 namespace slot_tree
 {
-inline const juce::Identifier id{"id"};
-// GUID text of the slot's track (plugin/host/GuidText.h); absent or empty
-// while the slot has no track. Written without undo.
-inline const juce::Identifier trackGuid{"TrackGUID"};
-
 // The root's first "Slots" child; invalid when there is none.
 juce::ValueTree slotsOf(const juce::ValueTree& root);
 

@@ -4,7 +4,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 juce::Identifier slotType(int number)
 {
@@ -31,7 +30,7 @@ juce::String Extension::createSlot()
 
     const auto type = slotType(firstFreeSlotNumber(slots));
     juce::ValueTree slot{type};
-    slot.setProperty(idProperty, id, &undoManager);
+    slot.setProperty(IDs::id, id, &undoManager);
     slot.setProperty(IDs::Name, type.toString(), &undoManager);
     slot.setProperty(IDs::theme, "cyberpunk", &undoManager);
     slots.appendChild(slot, &undoManager);

@@ -1,10 +1,10 @@
 #include "extension/slots/ThemeColour.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "plugin/host/ReaperApi.h"
 
 namespace
 {
-const juce::Identifier colorProperty{"color"};
 constexpr int customColourFlag = 0x1000000;
 
 int hexPair(const juce::String& digits, int start)
@@ -19,7 +19,7 @@ juce::String getThemeColour(const std::map<juce::String, juce::var>& themes,
     const auto found = themes.find(themeId);
     if (found == themes.end())
         return "#888888";
-    return found->second.getProperty(colorProperty, juce::var()).toString();
+    return found->second.getProperty(IDs::color, juce::var()).toString();
 }
 
 int trackColourValue(const juce::String& colour)

@@ -6,7 +6,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 } // namespace
 
@@ -15,11 +14,11 @@ void setUpAddedKnob(Extension& extension, juce::ValueTree knob)
     const auto& root = extension.rootTree;
     if (!extension.undoManager.isPerformingUndoRedo())
     {
-        knob.setProperty(idProperty, "knob-" + juce::Uuid().toString(), nullptr);
+        knob.setProperty(IDs::id, "knob-" + juce::Uuid().toString(), nullptr);
         knob.setProperty(IDs::selected_slot, root[IDs::selected_slot], nullptr);
         if (!isApplyingPageChange(extension.pageUpdates.webView))
             knob.setProperty(IDs::theme, slot_tree::selectedSlotTheme(root), nullptr);
     }
     writeKnobValueRange(knob);
-    extension.paramLinkManager.addedParamIds.add(knob[idProperty].toString());
+    extension.paramLinkManager.addedParamIds.add(knob[IDs::id].toString());
 }

@@ -7,8 +7,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier unassignedType{"UnAssigned"};
 // A knob that an entry points at is placed this far right of the entry.
 constexpr int knobOffsetX = 200;
 
@@ -19,7 +17,7 @@ bool pageIsApplyingChange(const Extension& extension)
 
 bool slotExists(const juce::ValueTree& root, const juce::var& slotId)
 {
-    return slot_tree::slotsOf(root).getChildWithProperty(idProperty, slotId).isValid();
+    return slot_tree::slotsOf(root).getChildWithProperty(IDs::id, slotId).isValid();
 }
 } // namespace
 
@@ -29,14 +27,14 @@ void setUpAddedMacroNode(Extension& extension, juce::ValueTree node)
     if (!extension.undoManager.isPerformingUndoRedo())
         node.setProperty(IDs::selected_slot, root[IDs::selected_slot], nullptr);
 
-    if (node.getType() == unassignedType)
+    if (node.getType() == IDs::UnAssigned)
     {
         sendNodeAdded(extension.pageUpdates, node);
         return;
     }
 
-    const auto id = node[idProperty];
-    const auto first = node.getParent().getChildWithProperty(idProperty, id);
+    const auto id = node[IDs::id];
+    const auto first = node.getParent().getChildWithProperty(IDs::id, id);
     if (first.isValid() && slotExists(root, first[IDs::selected_slot]))
         extension.paramLinkManager.addedMacroIds.add(id.toString());
 

@@ -4,12 +4,10 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier unassignedType{"UnAssigned"};
 
 bool hasControlId(const juce::ValueTree& node)
 {
-    return node[idProperty].toString().startsWith("control");
+    return node[IDs::id].toString().startsWith("control");
 }
 
 template <typename Keep>
@@ -22,7 +20,7 @@ std::vector<juce::ValueTree> filtered(std::vector<juce::ValueTree> nodes, Keep&&
 
 bool isLinkEntry(const juce::ValueTree& node)
 {
-    return hasControlId(node) || node.getType() == unassignedType;
+    return hasControlId(node) || node.getType() == IDs::UnAssigned;
 }
 
 bool isControlNode(const juce::ValueTree& node)
@@ -53,13 +51,13 @@ std::vector<juce::ValueTree> collectLinkEntriesOfType(const juce::ValueTree& tre
 std::vector<juce::ValueTree> collectNodesWithId(const juce::ValueTree& tree, const juce::String& id)
 {
     return filtered(collectControlNodes(tree, isLinkEntry),
-                    [&](const juce::ValueTree& node) { return node[idProperty].toString() == id; });
+                    [&](const juce::ValueTree& node) { return node[IDs::id].toString() == id; });
 }
 
 void replaceWithUnassigned(juce::ValueTree entry, juce::UndoManager* undoManager)
 {
     auto parent = entry.getParent();
-    juce::ValueTree unassigned{unassignedType};
+    juce::ValueTree unassigned{IDs::UnAssigned};
     unassigned.copyPropertiesFrom(entry, nullptr);
     unassigned.setProperty(IDs::Text, juce::String(), nullptr);
     unassigned.removeProperty(IDs::destProp, nullptr);
@@ -74,7 +72,7 @@ void removeTargetLinkEntries(const juce::ValueTree& macros, const juce::ValueTre
     {
         if (!entry.getParent().isValid())
             continue; // already taken out while an earlier entry went
-        const auto id = entry[idProperty].toString();
+        const auto id = entry[IDs::id].toString();
         if (collectNodesWithId(macros, id).size() > 1)
             entry.getParent().removeChild(entry, undoManager);
         else

@@ -14,7 +14,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 bool isChildOfBranch(const juce::ValueTree& parent, const juce::Identifier& branch,
                      const juce::ValueTree& root)
@@ -44,7 +43,7 @@ void pushModulatorSetting(Extension& extension, const juce::ValueTree& props,
     const auto owner = props.getParent();
     if (!owner.getType().toString().startsWith("LFO"))
         return;
-    auto* modulator = findModulatorNode(extension, owner[idProperty].toString());
+    auto* modulator = findModulatorNode(extension, owner[IDs::id].toString());
     if (modulator == nullptr)
         return;
     const float value = static_cast<float>((double)props[property]);
@@ -108,11 +107,11 @@ void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& 
 
     if (isChildOfBranch(parent, IDs::Macros, rootTree))
     {
-        paramLinkManager.pendingCarrierDeletions.insert(child[idProperty].toString());
+        paramLinkManager.pendingCarrierDeletions.insert(child[IDs::id].toString());
     }
     else if (isChildOfBranch(parent, IDs::Params, rootTree))
     {
-        paramLinkManager.removedParamIds.add(child[idProperty].toString());
+        paramLinkManager.removedParamIds.add(child[IDs::id].toString());
         removeTargetLinkEntries(rootTree.getChildWithName(IDs::Macros), child, nullptr);
         refreshRequested = true;
     }

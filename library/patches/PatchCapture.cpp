@@ -10,12 +10,11 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 constexpr double noOrigin = 1e15;
 
 juce::String idOf(const juce::ValueTree& node)
 {
-    return node[idProperty].toString();
+    return node[IDs::id].toString();
 }
 
 std::vector<juce::ValueTree> chosenChildren(const juce::ValueTree& tree,

@@ -13,11 +13,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier midiCcProperty{"MidiCC"};
-const juce::Identifier midiChannelProperty{"MidiChannel"};
-const juce::Identifier targetProperty{"target"};
-const juce::Identifier unassignedType{"UnAssigned"};
 // Positions beyond this are no place on a canvas; keeps the grid arithmetic
 // within integers whatever a patch file says.
 constexpr juce::int64 maxCoordinate = 1000000000;
@@ -140,7 +135,7 @@ private:
             minted.add(type);
             typeMap[tag] = type;
             const auto id = freshId(lfo ? "lfo-" : "macro-");
-            idMap[copy[idProperty].toString()] = id;
+            idMap[copy[IDs::id].toString()] = id;
             macroFresh.push_back({type, id});
         }
     }
@@ -157,7 +152,7 @@ private:
             minted.add(type);
             typeMap[tag] = type;
             const auto id = freshId("knob-");
-            idMap[copy[idProperty].toString()] = id;
+            idMap[copy[IDs::id].toString()] = id;
             knobFresh.push_back({type, id});
         }
     }
@@ -167,7 +162,7 @@ private:
         for (const auto& copy : patch.getChildWithName(IDs::PatchComments))
         {
             const auto id = freshId("comment-");
-            const auto old = copy[idProperty].toString();
+            const auto old = copy[IDs::id].toString();
             idMap[old] = id;
             commentIdMap[old] = id;
             commentFresh.push_back({{}, id});
@@ -179,7 +174,7 @@ private:
     {
         const auto mint = [this](const juce::ValueTree& entry)
         {
-            const auto old = entry[idProperty].toString();
+            const auto old = entry[IDs::id].toString();
             if (old.isEmpty())
                 return;
             if (linkIdMap.count(old) == 0)
@@ -230,13 +225,13 @@ private:
         std::set<juce::String> linksWithTargets;
         for (const auto& copy : copies)
             if (!towardDroppedKnob(copy))
-                linksWithTargets.insert(copy[idProperty].toString());
+                linksWithTargets.insert(copy[IDs::id].toString());
 
         std::vector<juce::ValueTree> entries;
         std::set<juce::String> unassignedLinks;
         for (const auto& copy : copies)
         {
-            const auto oldId = copy[idProperty].toString();
+            const auto oldId = copy[IDs::id].toString();
             const bool dropped = towardDroppedKnob(copy);
             if (dropped &&
                 (linksWithTargets.count(oldId) != 0 || !unassignedLinks.insert(oldId).second))
@@ -244,12 +239,12 @@ private:
 
             const auto originalType = copy.getType().toString();
             const auto mapped = typeMap.find(originalType);
-            const juce::Identifier type = dropped ? unassignedType
+            const juce::Identifier type = dropped ? IDs::UnAssigned
                                           : mapped != typeMap.end()
                                               ? juce::Identifier(mapped->second)
                                               : copy.getType();
             auto entry = nodeFrom(copy, type);
-            entry.setProperty(idProperty, oldId.isEmpty() ? freshId("control-") : linkIdMap[oldId],
+            entry.setProperty(IDs::id, oldId.isEmpty() ? freshId("control-") : linkIdMap[oldId],
                               nullptr);
             entry.removeProperty(IDs::selected_slot, nullptr);
             if (dropped)
@@ -258,9 +253,9 @@ private:
                 entry.removeProperty(IDs::destProp, nullptr);
             }
             keepInCommentOrPlace(entry, copy, true);
-            const auto target = entry[targetProperty].toString();
+            const auto target = entry[IDs::target].toString();
             if (const auto t = idMap.find(target); target.isNotEmpty() && t != idMap.end())
-                entry.setProperty(targetProperty, idOfImported(t->second), nullptr);
+                entry.setProperty(IDs::target, idOfImported(t->second), nullptr);
             entries.push_back(entry);
         }
         return entries;
@@ -292,9 +287,9 @@ private:
             }
             const auto& [type, id] = macroFresh[static_cast<size_t>(i)];
             auto node = nodeFrom(copy, type);
-            node.setProperty(idProperty, id, nullptr);
+            node.setProperty(IDs::id, id, nullptr);
             for (const auto& property :
-                 {midiCcProperty, midiChannelProperty, IDs::selected_slot, IDs::Track, IDs::FX})
+                 {IDs::MidiCC, IDs::MidiChannel, IDs::selected_slot, IDs::Track, IDs::FX})
                 node.removeProperty(property, nullptr);
             keepInCommentOrPlace(node, copy, true);
             if (const auto props = copy.getChildWithName(IDs::Props); props.isValid())
@@ -319,7 +314,7 @@ private:
             const auto& copy = knobCopies[i];
             const auto& [type, id] = knobFresh[i];
             auto knob = nodeFrom(copy, type);
-            knob.setProperty(idProperty, id, nullptr);
+            knob.setProperty(IDs::id, id, nullptr);
             const int track = patchInt(copy, IDs::Track, 0);
             const int fx = patchInt(copy, IDs::FX, 0);
             if (const auto mapped = plan.trackMap.find(track); mapped != plan.trackMap.end())
@@ -331,7 +326,7 @@ private:
             keepInCommentOrPlace(knob, copy, copy.hasProperty(IDs::X));
             append(params, knob);
             // The instance gives a knob added to its graph an id of its own.
-            if (const auto kept = knob[idProperty].toString(); kept != id)
+            if (const auto kept = knob[IDs::id].toString(); kept != id)
                 finalKnobIds[id] = kept;
         }
     }
@@ -350,7 +345,7 @@ private:
             used.add(type);
 
             auto comment = nodeFrom(copy, type);
-            comment.setProperty(idProperty, commentFresh[static_cast<size_t>(i)].id, nullptr);
+            comment.setProperty(IDs::id, commentFresh[static_cast<size_t>(i)].id, nullptr);
             comment.setProperty(IDs::selected_slot, root[IDs::selected_slot], nullptr);
             place(comment, copy);
             const auto parent = copy[IDs::ParentComment].toString();

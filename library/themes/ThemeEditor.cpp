@@ -1,33 +1,14 @@
 #include "library/themes/ThemeEditor.h"
 
 #include "library/files/ReplaceFile.h"
+#include "plugin/shared/Identifiers.h"
 #include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 
 namespace
 {
-namespace theme_tree
-{
-const juce::Identifier Theme{"Theme"};
-const juce::Identifier Variables{"Variables"};
-const juce::Identifier id{"id"};
-const juce::Identifier label{"label"};
-const juce::Identifier color{"color"};
-const juce::Identifier factory{"factory"};
-const juce::Identifier variables{"variables"};
-// The record keys carried into the tree, in their order.
-const juce::Identifier* const recordKeys[] = {&id, &label, &color, &factory};
-} // namespace theme_tree
-
-namespace request_keys
-{
-const juce::Identifier action{"action"};
-const juce::Identifier themeId{"themeId"};
-const juce::Identifier key{"key"};
-const juce::Identifier value{"value"};
-const juce::Identifier newId{"newId"};
-const juce::Identifier newLabel{"newLabel"};
-} // namespace request_keys
+// The record keys carried into a theme tree, in their order.
+const juce::Identifier* const themeRecordKeys[] = {&IDs::id, &IDs::label, &IDs::color, &IDs::factory};
 
 const juce::String cssPrefix{"--"};
 const juce::String cssKeyPrefix{"css__"};
@@ -95,7 +76,7 @@ void ThemeEditor::loadThemes()
         const auto record = parseThemeFile(file);
         if (!record.isObject())
             continue;
-        const auto id = record.getProperty(theme_tree::id, {}).toString();
+        const auto id = record.getProperty(IDs::id, {}).toString();
         if (id.isNotEmpty())
             themes[id] = record;
     }
@@ -128,7 +109,7 @@ bool ThemeEditor::writeRecordFile(const juce::String& id, const juce::var& recor
 
 bool ThemeEditor::writeThemeFile(const juce::var& record)
 {
-    const auto id = record.getProperty(theme_tree::id, {}).toString();
+    const auto id = record.getProperty(IDs::id, {}).toString();
     if (!writeRecordFile(id, record))
         return false;
     themes[id] = record;
@@ -140,13 +121,13 @@ void ThemeEditor::writeFactoryThemes(const juce::var& records)
     folder.createDirectory();
     if (const auto* array = records.getArray())
         for (const auto& record : *array)
-            writeRecordFile(record.getProperty(theme_tree::id, {}).toString(), record);
+            writeRecordFile(record.getProperty(IDs::id, {}).toString(), record);
     loadThemes();
 }
 
 bool ThemeEditor::saveThemePreset(const juce::var& record)
 {
-    if (!writeRecordFile(record.getProperty(theme_tree::id, {}).toString(), record))
+    if (!writeRecordFile(record.getProperty(IDs::id, {}).toString(), record))
         return false;
     loadThemes();
     return true;
@@ -154,7 +135,7 @@ bool ThemeEditor::saveThemePreset(const juce::var& record)
 
 bool ThemeEditor::deleteThemePreset(const juce::var& payload)
 {
-    const auto file = themeFileFor(payload.getProperty(request_keys::themeId, {}).toString());
+    const auto file = themeFileFor(payload.getProperty(IDs::themeId, {}).toString());
     if (file == juce::File() || !file.existsAsFile() || !file.deleteFile())
         return false;
     loadThemes();
@@ -189,12 +170,12 @@ juce::String ThemeEditor::cssVariableKey(const juce::String& variableName)
 
 juce::ValueTree ThemeEditor::themeJsonToTree(const juce::var& record)
 {
-    juce::ValueTree tree{theme_tree::Theme};
-    for (const auto* key : theme_tree::recordKeys)
+    juce::ValueTree tree{IDs::Theme};
+    for (const auto* key : themeRecordKeys)
         tree.setProperty(*key, record.getProperty(*key, {}), nullptr);
 
-    juce::ValueTree variables{theme_tree::Variables};
-    if (auto* object = record.getProperty(theme_tree::variables, {}).getDynamicObject())
+    juce::ValueTree variables{IDs::Variables};
+    if (auto* object = record.getProperty(IDs::variables, {}).getDynamicObject())
     {
         for (const auto& [name, value] : object->getProperties())
         {
@@ -210,11 +191,11 @@ juce::ValueTree ThemeEditor::themeJsonToTree(const juce::var& record)
 juce::var ThemeEditor::themeTreeToJson(const juce::ValueTree& tree)
 {
     Result record;
-    for (const auto* key : theme_tree::recordKeys)
+    for (const auto* key : themeRecordKeys)
         record.with(*key, tree.getProperty(*key));
 
     Result variables;
-    const auto variablesTree = tree.getChildWithName(theme_tree::Variables);
+    const auto variablesTree = tree.getChildWithName(IDs::Variables);
     for (int i = 0; i < variablesTree.getNumProperties(); ++i)
     {
         const auto key = variablesTree.getPropertyName(i).toString();
@@ -230,7 +211,7 @@ juce::var ThemeEditor::themeTreeToJson(const juce::ValueTree& tree)
 
 juce::var ThemeEditor::handleThemeEditorAction(const juce::var& request)
 {
-    const auto action = request.getProperty(request_keys::action, {}).toString();
+    const auto action = request.getProperty(IDs::action, {}).toString();
     if (action == "selectTheme")
         return selectTheme(request);
     if (action == "editVariable")
@@ -250,7 +231,7 @@ juce::var ThemeEditor::handleThemeEditorAction(const juce::var& request)
 
 juce::var ThemeEditor::selectTheme(const juce::var& request)
 {
-    const auto id = request.getProperty(request_keys::themeId, {}).toString();
+    const auto id = request.getProperty(IDs::themeId, {}).toString();
     const auto found = themes.find(id);
     if (found == themes.end())
         return juce::var();
@@ -268,22 +249,22 @@ juce::var ThemeEditor::editVariable(const juce::var& request)
 {
     if (!workingTheme.isValid())
         return juce::var();
-    const auto key = request.getProperty(request_keys::key, {}).toString();
-    const auto value = request.getProperty(request_keys::value, {}).toString();
+    const auto key = request.getProperty(IDs::key, {}).toString();
+    const auto value = request.getProperty(IDs::value, {}).toString();
     if (key.isEmpty())
         return juce::var();
 
     undoManager.beginNewTransaction();
-    if (key == theme_tree::color.toString() || key == theme_tree::label.toString())
+    if (key == IDs::color.toString() || key == IDs::label.toString())
     {
         workingTheme.setProperty(key, value, &undoManager);
     }
     else
     {
-        auto variables = workingTheme.getChildWithName(theme_tree::Variables);
+        auto variables = workingTheme.getChildWithName(IDs::Variables);
         if (!variables.isValid())
         {
-            variables = juce::ValueTree{theme_tree::Variables};
+            variables = juce::ValueTree{IDs::Variables};
             workingTheme.appendChild(variables, &undoManager);
         }
         variables.setProperty(cssVariableKey(key), value, &undoManager);
@@ -307,7 +288,7 @@ juce::var ThemeEditor::save()
 {
     if (!workingTheme.isValid())
         return juce::var();
-    if (isFactoryRecord(workingTheme.getProperty(theme_tree::factory)))
+    if (isFactoryRecord(workingTheme.getProperty(IDs::factory)))
         return failure(factoryOverrideError);
     return Result().with("success", writeThemeFile(themeTreeToJson(workingTheme)));
 }
@@ -317,22 +298,22 @@ juce::var ThemeEditor::saveAs(const juce::var& request)
     if (!workingTheme.isValid())
         return juce::var();
 
-    const auto newId = request.getProperty(request_keys::newId, {}).toString();
-    const auto newLabel = request.getProperty(request_keys::newLabel, {}).toString();
+    const auto newId = request.getProperty(IDs::newId, {}).toString();
+    const auto newLabel = request.getProperty(IDs::newLabel, {}).toString();
     if (newId.isEmpty() || newLabel.isEmpty())
         return failure("Missing newId or newLabel");
     if (!isAcceptableThemeId(newId))
         return failure("Invalid theme id");
     if (const auto existing = themes.find(newId); existing != themes.end())
-        return failure(isFactoryRecord(existing->second.getProperty(theme_tree::factory, {}))
+        return failure(isFactoryRecord(existing->second.getProperty(IDs::factory, {}))
                            ? factoryOverrideError
                            : juce::String("Theme ID already exists"));
 
     auto record = themeTreeToJson(workingTheme);
     auto* object = record.getDynamicObject();
-    object->setProperty(theme_tree::id, newId);
-    object->setProperty(theme_tree::label, newLabel);
-    object->setProperty(theme_tree::factory, false);
+    object->setProperty(IDs::id, newId);
+    object->setProperty(IDs::label, newLabel);
+    object->setProperty(IDs::factory, false);
 
     const bool ok = writeThemeFile(record);
     if (ok)

@@ -14,9 +14,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier midiCcProperty{"MidiCC"};
-const juce::Identifier midiChannelProperty{"MidiChannel"};
 
 const juce::Identifier stageProperties[] = {IDs::envDelay, IDs::envAttack,  IDs::envHold,
                                             IDs::envDecay, IDs::envSustain, IDs::envRelease};
@@ -46,13 +43,13 @@ int addCarrierEffect(MediaTrack* track, const juce::File& script, const juce::St
 
 void writeLearnedController(const juce::ValueTree& node, const CarrierLocation& at)
 {
-    if (!node.hasProperty(midiCcProperty) && !node.hasProperty(midiChannelProperty))
+    if (!node.hasProperty(IDs::MidiCC) && !node.hasProperty(IDs::MidiChannel))
         return;
     const TrimAutomationScope trim(at.track);
-    if (node.hasProperty(midiCcProperty))
-        setCarrierSlider(at, CarrierParam::midiCc, (int)node[midiCcProperty]);
-    if (node.hasProperty(midiChannelProperty))
-        setCarrierSlider(at, CarrierParam::midiChannel, (int)node[midiChannelProperty]);
+    if (node.hasProperty(IDs::MidiCC))
+        setCarrierSlider(at, CarrierParam::midiCc, (int)node[IDs::MidiCC]);
+    if (node.hasProperty(IDs::MidiChannel))
+        setCarrierSlider(at, CarrierParam::midiChannel, (int)node[IDs::MidiChannel]);
 }
 
 void writeValueSlider(ParamLinkJSFX& carrier, double value)
@@ -111,7 +108,7 @@ void writeInitialSliders(ParamLinkJSFX& carrier, const juce::ValueTree& node,
 CarrierAttachResult attachCarrier(const juce::ValueTree& node, const juce::ValueTree& root,
                                   CarrierList& carriers, const ProjectScan& projectScan)
 {
-    const auto id = node.getProperty(idProperty).toString();
+    const auto id = node.getProperty(IDs::id).toString();
     if (auto* existing = findCarrier(carriers, id))
         return {existing};
 

@@ -1,11 +1,11 @@
 #include "modulation/carriers/JsfxCarrierWriter.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "modulation/carriers/JsfxCarrierPaths.h"
 #include "modulation/carriers/JsfxCarrierScripts.h"
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 bool writeWhole(const juce::File& file, const juce::String& text)
 {
@@ -20,7 +20,7 @@ bool writeWhole(const juce::File& file, const juce::String& text)
 
 juce::File writeCarrierScriptIfMissing(const juce::File& folder, const juce::ValueTree& node)
 {
-    const auto file = carrierScriptFile(folder, node.getProperty(idProperty).toString());
+    const auto file = carrierScriptFile(folder, node.getProperty(IDs::id).toString());
     if (file == juce::File() || file.existsAsFile())
         return file;
     if (folder.createDirectory().failed())

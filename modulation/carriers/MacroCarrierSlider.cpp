@@ -15,7 +15,6 @@
 
 namespace
 {
-const juce::Identifier midiCcProperty{"MidiCC"};
 constexpr double changeThreshold = 0.001;
 constexpr double noModulation = -1.0;
 constexpr int valueSlider = 0;
@@ -80,7 +79,7 @@ void TimerSideModulation::followMacroCarrier(ModulationNode& node, ModulationNod
     if (binding.carrier == nullptr)
         return;
     const ParamLinkJSFX& carrier = *binding.carrier;
-    const bool learned = carrier.node.hasProperty(midiCcProperty);
+    const bool learned = carrier.node.hasProperty(IDs::MidiCC);
     node.midiLearned = learned;
 
     if (node.midiValueSet.take())

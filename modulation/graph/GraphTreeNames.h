@@ -1,24 +1,22 @@
 #pragma once
 
+#include "plugin/shared/Identifiers.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
-// Names of the state tree that the graph code reads beyond the shared
-// identifiers.
+// Helpers over the state tree shared by the graph code.
 namespace GraphTreeNames
 {
-inline const juce::Identifier id{"id"};
-inline const juce::Identifier unAssigned{"UnAssigned"};
-
 // The "id" text of a node of the tree.
 inline juce::String idOf(const juce::ValueTree& tree)
 {
-    return tree[id].toString();
+    return tree[IDs::id].toString();
 }
 
 // The child of `parent` whose "id" is `nodeId`, or an invalid tree.
 inline juce::ValueTree childWithId(const juce::ValueTree& parent, const juce::String& nodeId)
 {
-    return parent.getChildWithProperty(id, nodeId);
+    return parent.getChildWithProperty(IDs::id, nodeId);
 }
 
 // An LFO or envelope node of "Macros" (its type begins with "LFO").

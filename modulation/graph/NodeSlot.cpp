@@ -4,20 +4,18 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier trackGuidProperty{"TrackGUID"};
 } // namespace
 
 juce::ValueTree slotOfNode(const juce::ValueTree& root, const juce::ValueTree& node)
 {
     const auto wanted = node.getProperty(IDs::selected_slot).toString();
     for (const auto& slot : root.getChildWithName(IDs::Slots))
-        if (slot.getProperty(idProperty).toString() == wanted)
+        if (slot.getProperty(IDs::id).toString() == wanted)
             return slot;
     return {};
 }
 
 juce::String slotTrackGuidOf(const juce::ValueTree& root, const juce::ValueTree& node)
 {
-    return slotOfNode(root, node).getProperty(trackGuidProperty).toString();
+    return slotOfNode(root, node).getProperty(IDs::TrackGUID).toString();
 }

@@ -4,10 +4,6 @@
 
 namespace
 {
-const juce::Identifier idKey{"id"};
-const juce::Identifier xKey{"x"};
-const juce::Identifier yKey{"y"};
-const juce::Identifier tensionKey{"tension"};
 
 float readFloat(const juce::ValueTree& tree, const juce::Identifier& key, double fallback)
 {
@@ -16,15 +12,15 @@ float readFloat(const juce::ValueTree& tree, const juce::Identifier& key, double
 
 CurveAnchor readPoint(const juce::ValueTree& tree, float defaultTension)
 {
-    return {readFloat(tree, xKey, 0.0), readFloat(tree, yKey, 0.0),
-            readFloat(tree, tensionKey, defaultTension)};
+    return {readFloat(tree, IDs::x, 0.0), readFloat(tree, IDs::y, 0.0),
+            readFloat(tree, IDs::tension, defaultTension)};
 }
 } // namespace
 
 juce::ValueTree findModulatorProps(const juce::ValueTree& root, const juce::String& nodeId)
 {
     const auto macros = root.getChildWithName(IDs::Macros);
-    const auto node = macros.getChildWithProperty(idKey, nodeId);
+    const auto node = macros.getChildWithProperty(IDs::id, nodeId);
     return node.getChildWithName(IDs::Props);
 }
 

@@ -7,13 +7,8 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 // Named once: an Identifier made from text looks the name up in the shared
 // string pool, under its lock, and every arc is made on every tick.
-const juce::Identifier arcControlId{"controlId"};
-const juce::Identifier arcMaxOffset{"maxOffset"};
-const juce::Identifier arcMinOffset{"minOffset"};
-const juce::Identifier arcThemeId{"themeId"};
 
 int linkCountWithTrees(const ParamLinkManager& manager)
 {
@@ -35,10 +30,10 @@ juce::var modArc(const juce::ValueTree& entry)
         minOffset = -minOffset;
     }
     auto* arc = new juce::DynamicObject();
-    arc->setProperty(arcControlId, entry[idProperty].toString());
-    arc->setProperty(arcMaxOffset, maxOffset);
-    arc->setProperty(arcMinOffset, minOffset);
-    arc->setProperty(arcThemeId, entry[IDs::theme].toString());
+    arc->setProperty(IDs::controlId, entry[IDs::id].toString());
+    arc->setProperty(IDs::maxOffset, maxOffset);
+    arc->setProperty(IDs::minOffset, minOffset);
+    arc->setProperty(IDs::themeId, entry[IDs::theme].toString());
     return juce::var(arc);
 }
 } // namespace
@@ -63,7 +58,7 @@ void addModArcs(const ParamLinkManager& manager, PageUpdateBatch& pageUpdates)
         if (!link.enabled || link.bypass ||
             !juce::isPositiveAndBelow(link.target, manager.bindings.size()))
             continue;
-        const auto key = manager.bindings.getUnchecked(link.target)->tree[idProperty].toString();
+        const auto key = manager.bindings.getUnchecked(link.target)->tree[IDs::id].toString();
         auto& arcs = pageUpdates.modArcs.getReference(key);
         if (!arcs.isArray())
             arcs = juce::Array<juce::var>();

@@ -6,13 +6,13 @@
 #include "webview/protocol/PageScript.h"
 #include "webview/protocol/PageUpdateBatch.h"
 #include "webview/host/WebView.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <cmath>
 #include <unordered_map>
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 // The first binding of each node id. Built per tick: every knob and macro
 // pushes a value on every tick, so a search per push would cost the square
@@ -23,7 +23,7 @@ bindingsById(const ParamLinkManager& manager)
     std::unordered_map<juce::String, const ModulationNodeBinding*> byId;
     byId.reserve((size_t)manager.bindings.size());
     for (const auto* binding : manager.bindings)
-        byId.emplace(binding->tree[idProperty].toString(), binding);
+        byId.emplace(binding->tree[IDs::id].toString(), binding);
     return byId;
 }
 

@@ -1,13 +1,10 @@
 #include "plugin/editor/EditorSize.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace editor_size
 {
 namespace
 {
-const juce::Identifier widthId{"Width"};
-const juce::Identifier heightId{"Height"};
-const juce::Identifier maxWidthId{"MaxWidth"};
-const juce::Identifier maxHeightId{"MaxHeight"};
 
 int intOf(const juce::ValueTree& root, const juce::Identifier& property)
 {
@@ -17,8 +14,8 @@ int intOf(const juce::ValueTree& root, const juce::Identifier& property)
 
 std::optional<juce::Point<int>> storedWindowSize(const juce::ValueTree& root)
 {
-    const int width = intOf(root, widthId);
-    const int height = intOf(root, heightId);
+    const int width = intOf(root, IDs::Width);
+    const int height = intOf(root, IDs::Height);
     if (width <= 0 || height <= 0)
         return std::nullopt;
     return juce::Point<int>{width, height};
@@ -43,11 +40,11 @@ juce::Point<int> windowSizeFor(juce::Point<int> editorSize)
 void storeEditorSize(juce::ValueTree& root, juce::Point<int> editorSize)
 {
     const auto window = windowSizeFor(editorSize);
-    if (window.x != intOf(root, widthId))
-        root.setProperty(maxWidthId, window.x, nullptr);
-    if (window.y != intOf(root, heightId))
-        root.setProperty(maxHeightId, window.y, nullptr);
-    root.setProperty(widthId, window.x, nullptr);
-    root.setProperty(heightId, window.y, nullptr);
+    if (window.x != intOf(root, IDs::Width))
+        root.setProperty(IDs::MaxWidth, window.x, nullptr);
+    if (window.y != intOf(root, IDs::Height))
+        root.setProperty(IDs::MaxHeight, window.y, nullptr);
+    root.setProperty(IDs::Width, window.x, nullptr);
+    root.setProperty(IDs::Height, window.y, nullptr);
 }
 } // namespace editor_size

@@ -1,4 +1,5 @@
 #include "plugin/host/TrackByGuid.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "plugin/host/GuidText.h"
 #include "extension/slots/SlotTree.h"
@@ -18,7 +19,7 @@ MediaTrack* findTrackByGuid(const juce::String& guid)
 
 MediaTrack* findSlotTrack(const juce::ValueTree& slot)
 {
-    return findTrackByGuid(slot[slot_tree::trackGuid].toString());
+    return findTrackByGuid(slot[IDs::TrackGUID].toString());
 }
 
 int trackIndexOf(MediaTrack* track)

@@ -113,6 +113,46 @@ inline const juce::Identifier origIndex {"origIndex"};
 inline const juce::Identifier nestLevel {"nestLevel"};
 inline const juce::Identifier trackName {"trackName"};
 inline const juce::Identifier originalTag {"_originalTag"};
+// Property and type names read across the tree beyond the groups above.
+inline const juce::Identifier id {"id"};
+inline const juce::Identifier UnAssigned {"UnAssigned"};
+inline const juce::Identifier TrackGUID {"TrackGUID"};
+inline const juce::Identifier Unsaved {"Unsaved"};
+inline const juce::Identifier Hidden {"Hidden"};
+inline const juce::Identifier Label {"Label"};
+inline const juce::Identifier Collapsed {"Collapsed"};
+inline const juce::Identifier color {"color"};
+inline const juce::Identifier decimals {"decimals"};
+inline const juce::Identifier target {"target"};
+// MIDI learn and carrier CC mapping.
+inline const juce::Identifier MidiCC {"MidiCC"};
+inline const juce::Identifier MidiChannel {"MidiChannel"};
+inline const juce::Identifier MidiLearnMacro {"MidiLearnMacro"};
+// Sizes of the editor window and of comment and source nodes.
+inline const juce::Identifier Width {"Width"};
+inline const juce::Identifier Height {"Height"};
+inline const juce::Identifier MaxWidth {"MaxWidth"};
+inline const juce::Identifier MaxHeight {"MaxHeight"};
+// Anchor keys of an LFO shape.
+inline const juce::Identifier x {"x"};
+inline const juce::Identifier y {"y"};
+inline const juce::Identifier tension {"tension"};
+// Keys of a modulation arc sent to the page.
+inline const juce::Identifier controlId {"controlId"};
+inline const juce::Identifier maxOffset {"maxOffset"};
+inline const juce::Identifier minOffset {"minOffset"};
+inline const juce::Identifier themeId {"themeId"};
+// A theme tree and the keys of the theme editor's requests.
+inline const juce::Identifier Theme {"Theme"};
+inline const juce::Identifier Variables {"Variables"};
+inline const juce::Identifier variables {"variables"};
+inline const juce::Identifier label {"label"};
+inline const juce::Identifier factory {"factory"};
+inline const juce::Identifier action {"action"};
+inline const juce::Identifier key {"key"};
+inline const juce::Identifier value {"value"};
+inline const juce::Identifier newId {"newId"};
+inline const juce::Identifier newLabel {"newLabel"};
 } // namespace IDs
 
 // Gain range of track and send volume destinations: normalised 0..1 maps to

@@ -8,15 +8,14 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 // The "id" text of every child that has one, in child order.
 juce::StringArray childIds(const juce::ValueTree& parent)
 {
     juce::StringArray ids;
     for (const auto& child : parent)
-        if (child.hasProperty(idProperty))
-            ids.add(child[idProperty].toString());
+        if (child.hasProperty(IDs::id))
+            ids.add(child[IDs::id].toString());
     return ids;
 }
 

@@ -73,7 +73,7 @@ private:
         for (int c = 0; c < commentCount; ++c)
         {
             juce::ValueTree comment(IDs::Comment);
-            comment.setProperty(GraphTreeNames::id, "comment-" + juce::String(c), nullptr);
+            comment.setProperty(IDs::id, "comment-" + juce::String(c), nullptr);
             comment.setProperty(IDs::selected_slot, slot, nullptr);
             comment.setProperty("Label", "Group " + juce::String(c), nullptr);
             comment.setProperty("Width", 600, nullptr);
@@ -105,7 +105,7 @@ private:
         {
             const bool macro = s % 3 != 2;
             juce::ValueTree source((macro ? "Macro" : "LFO") + juce::String(s + 1));
-            source.setProperty(GraphTreeNames::id, newId(macro ? "macro-" : "lfo-"), nullptr);
+            source.setProperty(IDs::id, newId(macro ? "macro-" : "lfo-"), nullptr);
             source.setProperty(IDs::Text, "Source " + juce::String(s + 1), nullptr);
             source.setProperty(IDs::Value, 0.5, nullptr);
             place(source, s);
@@ -118,7 +118,7 @@ private:
         for (int k = 0; k < knobCount; ++k)
         {
             juce::ValueTree knob("Param" + juce::String(k + 1));
-            knob.setProperty(GraphTreeNames::id, newId("knob-"), nullptr);
+            knob.setProperty(IDs::id, newId("knob-"), nullptr);
             knob.setProperty(IDs::Track, 1 + slotCount + k % effectTrackCount, nullptr);
             knob.setProperty(IDs::FX, 0, nullptr);
             knob.setProperty(IDs::Param, k / effectTrackCount % 4, nullptr);
@@ -131,7 +131,7 @@ private:
         for (int e = 0; e < entryCount; ++e)
         {
             juce::ValueTree entry("Param" + juce::String(e % knobCount + 1));
-            entry.setProperty(GraphTreeNames::id, newId("control-"), nullptr);
+            entry.setProperty(IDs::id, newId("control-"), nullptr);
             entry.setProperty(IDs::Min, 0.1, nullptr);
             entry.setProperty(IDs::Max, 0.8, nullptr);
             entry.setProperty(IDs::ModDepth, 0.3, nullptr);

@@ -109,10 +109,10 @@ private:
         {
             const bool macro = s % 2 == 0;
             juce::ValueTree source((macro ? "Macro" : "LFO") + juce::String(s + 1));
-            source.setProperty(GraphTreeNames::id,
+            source.setProperty(IDs::id,
                                (macro ? "macro-" : "lfo-") + juce::Uuid().toString(), nullptr);
             source.setProperty(IDs::selected_slot,
-                               slots.getChild(s % slotCount)[GraphTreeNames::id], nullptr);
+                               slots.getChild(s % slotCount)[IDs::id], nullptr);
             source.setProperty(IDs::Value, 0.5, nullptr);
             if (!macro)
                 source.appendChild(modulatorProps(s % 8 == 7), nullptr);
@@ -124,7 +124,7 @@ private:
         for (int k = 0; k < knobCount; ++k)
         {
             juce::ValueTree knob("Param" + juce::String(k + 1));
-            knob.setProperty(GraphTreeNames::id, "knob-" + juce::Uuid().toString(), nullptr);
+            knob.setProperty(IDs::id, "knob-" + juce::Uuid().toString(), nullptr);
             knob.setProperty(IDs::Track, tracks[(std::size_t)k % tracks.size()], nullptr);
             knob.setProperty(IDs::FX, 0, nullptr);
             knob.setProperty(IDs::Param, (k / (int)tracks.size()) % paramsPerFilter, nullptr);
@@ -132,7 +132,7 @@ private:
             ext.paramsTree.appendChild(knob, nullptr);
             graph.addedParamIds.add(GraphTreeNames::idOf(knob));
             juce::ValueTree entry(knob.getType());
-            entry.setProperty(GraphTreeNames::id, "control-" + juce::Uuid().toString(), nullptr);
+            entry.setProperty(IDs::id, "control-" + juce::Uuid().toString(), nullptr);
             entry.setProperty(IDs::ModDepth, 0.3, nullptr);
             sources[(std::size_t)k % sources.size()].appendChild(entry, nullptr);
         }

@@ -1,10 +1,11 @@
 #include "InProcessReaper.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "extension/instance/UnsavedProject.h"
 
 juce::var InProcessReaper::unsaved(AudioPluginAudioProcessor& processor)
 {
-    return processor.getExtension().rootTree[unsavedProperty];
+    return processor.getExtension().rootTree[IDs::Unsaved];
 }
 
 bool InProcessReaper::hooksRegistered(std::size_t count) const

@@ -2,6 +2,7 @@
 // order, starting the instance, registering the hooks, and "Unsaved".
 
 #include "InProcessReaper.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "platform/reaper/State.h"
 #include "plugin/processor/ProcessorRegistry.h"
@@ -147,10 +148,10 @@ TEST_F(ReaperBinding, MarksTheInstanceUnsavedOnlyWhenItsProjectHasNoFile)
         reaper.setProjectPath(reaper.currentProject(), c.path);
         auto& processor = bindNew();
         const auto& root = processor.getExtension().rootTree;
-        ASSERT_EQ(root.hasProperty(unsavedProperty), c.unsaved);
+        ASSERT_EQ(root.hasProperty(IDs::Unsaved), c.unsaved);
         if (c.unsaved)
         {
-            EXPECT_TRUE(root[unsavedProperty].isInt());
+            EXPECT_TRUE(root[IDs::Unsaved].isInt());
         }
         destroy(processor);
     }

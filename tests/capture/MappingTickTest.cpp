@@ -3,6 +3,7 @@
 // graph holds the knob, and a state restore ends the mode.
 
 #include "CaptureProject.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "plugin/host/GuidText.h"
 #include "extension/slots/SlotTree.h"
@@ -24,7 +25,7 @@ protected:
         extension.millisecondClock = frozenClock;
         slot_tree::slotsOf(extension.rootTree)
             .getChild(0)
-            .setProperty(slot_tree::trackGuid, trackGuidHex(slotTrack), nullptr);
+            .setProperty(IDs::TrackGUID, trackGuidHex(slotTrack), nullptr);
         extension.paramLinkManager.setTree(extension.rootTree);
         macro = addMacro("macro-00000000000000000000000000000001");
         extension.timerTick();

@@ -5,6 +5,7 @@
 // sent, refreshes included.
 
 #include "CarrierFixture.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
@@ -22,7 +23,7 @@ protected:
     {
         slotTrack = sim.addTrack("Slot1");
         slot = slot_tree::slotsOf(extension.rootTree).getChild(0);
-        slot.setProperty(slot_tree::trackGuid, trackGuidHex(slotTrack), nullptr);
+        slot.setProperty(IDs::TrackGUID, trackGuidHex(slotTrack), nullptr);
         extension.project = sim.currentProject();
         extension.pageUpdates.webView = &page;
     }
@@ -39,7 +40,7 @@ protected:
     juce::ValueTree addNode(const juce::String& type, const juce::String& id,
                             const juce::String& mode = {})
     {
-        auto node = slotNode(type, id, mode, slot[slot_tree::id]);
+        auto node = slotNode(type, id, mode, slot[IDs::id]);
         extension.macrosTree.appendChild(node, nullptr);
         return node;
     }

@@ -31,10 +31,10 @@ GraphFixture::GraphFixture()
     params = root.getChildWithName(IDs::Params);
     macros = root.getChildWithName(IDs::Macros);
     slot = juce::ValueTree{"Slot1"};
-    slot.setProperty(GraphTreeNames::id, newId("slot-"), nullptr);
+    slot.setProperty(IDs::id, newId("slot-"), nullptr);
     slot.setProperty(trackGuidProperty, trackGuidHex(slotTrack), nullptr);
     root.getChildWithName(IDs::Slots).appendChild(slot, nullptr);
-    root.setProperty(IDs::selected_slot, slot[GraphTreeNames::id], nullptr);
+    root.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
     graph.setTree(root);
 }
 
@@ -48,9 +48,9 @@ GraphFixture::~GraphFixture()
 juce::ValueTree GraphFixture::addMacro(int number, double value)
 {
     juce::ValueTree macro{"Macro" + juce::String(number)};
-    macro.setProperty(GraphTreeNames::id, newId("macro-"), nullptr);
+    macro.setProperty(IDs::id, newId("macro-"), nullptr);
     macro.setProperty(IDs::Value, value, nullptr);
-    macro.setProperty(IDs::selected_slot, slot[GraphTreeNames::id], nullptr);
+    macro.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
     macros.appendChild(macro, nullptr);
     graph.addedMacroIds.add(idOf(macro));
     graph.needsRebuild = true;
@@ -60,8 +60,8 @@ juce::ValueTree GraphFixture::addMacro(int number, double value)
 juce::ValueTree GraphFixture::addLfo(int number, bool envelope)
 {
     juce::ValueTree lfo{"LFO" + juce::String(number)};
-    lfo.setProperty(GraphTreeNames::id, newId("lfo-"), nullptr);
-    lfo.setProperty(IDs::selected_slot, slot[GraphTreeNames::id], nullptr);
+    lfo.setProperty(IDs::id, newId("lfo-"), nullptr);
+    lfo.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
     juce::ValueTree props{IDs::Props};
     props.setProperty(IDs::freeRate, 0.5, nullptr);
     props.setProperty(IDs::mode, "Free", nullptr);
@@ -77,7 +77,7 @@ juce::ValueTree GraphFixture::addLfo(int number, bool envelope)
 juce::ValueTree GraphFixture::addKnob(int number, int fx, int param, double base)
 {
     juce::ValueTree knob{"Param" + juce::String(number)};
-    knob.setProperty(GraphTreeNames::id, newId("knob-"), nullptr);
+    knob.setProperty(IDs::id, newId("knob-"), nullptr);
     knob.setProperty(IDs::Track, 2, nullptr);
     knob.setProperty(IDs::FX, fx, nullptr);
     knob.setProperty(IDs::Param, param, nullptr);
@@ -92,7 +92,7 @@ juce::ValueTree GraphFixture::addEntry(juce::ValueTree source, const juce::Value
                                        double depth)
 {
     juce::ValueTree entry{target.getType()};
-    entry.setProperty(GraphTreeNames::id, newId("control-"), nullptr);
+    entry.setProperty(IDs::id, newId("control-"), nullptr);
     entry.setProperty(IDs::ModDepth, depth, nullptr);
     source.appendChild(entry, nullptr);
     graph.needsRebuild = true;

@@ -8,6 +8,7 @@
 // message loop.
 
 #include "SimulatedProject.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
@@ -141,7 +142,7 @@ TEST_F(OneInstance, TheInstanceOnTheEarlierTrackStaysWhicheverTicks)
         MediaTrack* slotTrack = reaper.addTrack("Slot");
         slot_tree::slotsOf(instances[1].processor->getExtension().rootTree)
             .getChild(0)
-            .setProperty(slot_tree::trackGuid, trackGuidHex(slotTrack), nullptr);
+            .setProperty(IDs::TrackGUID, trackGuidHex(slotTrack), nullptr);
         addFx(slotTrack, "SimGain");
 
         tick();
@@ -251,7 +252,7 @@ TEST_F(OneInstance, EveryTickClearsTheSlotTracksOfForeignEffects)
     auto& extension = instances[1].processor->getExtension();
     slot_tree::slotsOf(extension.rootTree)
         .getChild(0)
-        .setProperty(slot_tree::trackGuid, trackGuidHex(slotTrack), nullptr);
+        .setProperty(IDs::TrackGUID, trackGuidHex(slotTrack), nullptr);
     addJsfx(slotTrack, "macro-1.jsfx", "Quorvel Ferrulo Lead");
     tick();
     tick(); // no change left to handle

@@ -19,7 +19,7 @@ protected:
     }
     void bindSlot(int index, MediaTrack* t)
     {
-        slot(index).setProperty(slot_tree::trackGuid, trackGuidHex(t), nullptr);
+        slot(index).setProperty(IDs::TrackGUID, trackGuidHex(t), nullptr);
     }
 
     Extension extension;

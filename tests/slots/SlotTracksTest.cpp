@@ -43,7 +43,7 @@ protected:
     // Gives the slot an existing track.
     void bindSlot(int index, MediaTrack* t)
     {
-        slot(index).setProperty(slot_tree::trackGuid, trackGuidHex(t), nullptr);
+        slot(index).setProperty(IDs::TrackGUID, trackGuidHex(t), nullptr);
     }
     MediaTrack* addHost(const std::string& trackName, int hostedId = 1)
     {
@@ -89,7 +89,7 @@ TEST_F(SlotTracks, MissingSlotTracksAreCreatedBelowTheHostNamedColouredAndRouted
     {
         SCOPED_TRACE(k);
         MediaTrack* slotTrack = track(2 + k);
-        EXPECT_EQ(slot(k)[slot_tree::trackGuid].toString().toStdString(), guidOf(slotTrack));
+        EXPECT_EQ(slot(k)[IDs::TrackGUID].toString().toStdString(), guidOf(slotTrack));
         EXPECT_EQ(info(slotTrack, "I_CUSTOMCOLOR"), colours[k]) << "no colour without one";
         EXPECT_EQ(log[static_cast<size_t>(k)].command, 41588);
         EXPECT_EQ(log[static_cast<size_t>(k)].selectedTracks,
@@ -123,7 +123,7 @@ TEST_F(SlotTracks, ASlotWhoseTrackWasDeletedGetsANewOneInItsPlace)
     addSlots(2);
     extension.scanProject();
     extension.ensureSlotTracks();
-    const auto oldGuid = slot(1)[slot_tree::trackGuid].toString();
+    const auto oldGuid = slot(1)[IDs::TrackGUID].toString();
     ReaperApi::DeleteTrack(track(2));
     reaper.addTrack("Vocals");
 
@@ -131,8 +131,8 @@ TEST_F(SlotTracks, ASlotWhoseTrackWasDeletedGetsANewOneInItsPlace)
     extension.ensureSlotTracks();
 
     EXPECT_EQ(names(), std::vector<std::string>({"Host", "Slot1", "Slot2", "Slot3", "Vocals"}));
-    EXPECT_NE(slot(1)[slot_tree::trackGuid].toString(), oldGuid);
-    EXPECT_EQ(slot(1)[slot_tree::trackGuid].toString().toStdString(), guidOf(track(2)));
+    EXPECT_NE(slot(1)[IDs::TrackGUID].toString(), oldGuid);
+    EXPECT_EQ(slot(1)[IDs::TrackGUID].toString().toStdString(), guidOf(track(2)));
 }
 
 // A host on the master track puts the slot tracks at the project's end:
@@ -148,7 +148,7 @@ TEST_F(SlotTracks, SlotTracksOfAHostOnTheMasterAreCreatedOnce)
     extension.ensureSlotTracks();
 
     EXPECT_EQ(names(), std::vector<std::string>({"Drums", "Slot1"}));
-    EXPECT_EQ(slot(0)[slot_tree::trackGuid].toString().toStdString(), guidOf(track(1)));
+    EXPECT_EQ(slot(0)[IDs::TrackGUID].toString().toStdString(), guidOf(track(1)));
 }
 
 TEST_F(SlotTracks, OrderPutsTheHostFirstPinnedWithTheSlotTracksBelowIt)
@@ -194,7 +194,7 @@ TEST_F(SlotTracks, OnlyTheSelectedAndAlwaysVisibleSlotTracksAreShown)
     extension.ensureSlotTracks();
     setInfo(host, "B_SHOWINTCP", 0);
     slot(1).setProperty(IDs::AlwaysVisible, true, nullptr);
-    const auto selected = slot(0)[slot_tree::id].toString();
+    const auto selected = slot(0)[IDs::id].toString();
     const int adjustments = reaper.windowAdjustments();
 
     updateSlotTrackVisibility(extension.rootTree, selected);
@@ -210,7 +210,7 @@ TEST_F(SlotTracks, OnlyTheSelectedAndAlwaysVisibleSlotTracksAreShown)
     EXPECT_EQ(reaper.windowAdjustments(), adjustments + 1);
 
     // Selecting the third slot: its track shows, the first one's hides.
-    updateSlotTrackVisibility(extension.rootTree, slot(2)[slot_tree::id].toString());
+    updateSlotTrackVisibility(extension.rootTree, slot(2)[IDs::id].toString());
     EXPECT_EQ(info(track(1), "B_SHOWINMIXER"), 0.0);
     EXPECT_EQ(info(track(2), "B_SHOWINMIXER"), 1.0);
     EXPECT_EQ(info(track(3), "B_SHOWINMIXER"), 1.0);

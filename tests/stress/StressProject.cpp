@@ -45,7 +45,7 @@ juce::ValueTree
 StressProject::addKnob(std::initializer_list<std::pair<juce::Identifier, juce::var>> props)
 {
     juce::ValueTree knob("Param" + juce::String(++knobs));
-    knob.setProperty(GraphTreeNames::id, "knob-" + juce::Uuid().toString(), nullptr);
+    knob.setProperty(IDs::id, "knob-" + juce::Uuid().toString(), nullptr);
     knob.setProperty(IDs::BaseValue, 0.3, nullptr);
     for (const auto& [name, value] : props)
         knob.setProperty(name, value, nullptr);
@@ -81,8 +81,8 @@ juce::ValueTree StressProject::addTrackKnob(int volPanParam, bool onSend, bool o
 juce::ValueTree StressProject::addSource(const juce::String& type, const juce::String& prefix)
 {
     juce::ValueTree source(type);
-    source.setProperty(GraphTreeNames::id, prefix + juce::Uuid().toString(), nullptr);
-    source.setProperty(IDs::selected_slot, slotOf(extension())[GraphTreeNames::id], nullptr);
+    source.setProperty(IDs::id, prefix + juce::Uuid().toString(), nullptr);
+    source.setProperty(IDs::selected_slot, slotOf(extension())[IDs::id], nullptr);
     source.setProperty(IDs::Value, 0.4, nullptr);
     extension().macrosTree.appendChild(source, nullptr);
     graph().addedMacroIds.add(GraphTreeNames::idOf(source));
@@ -125,7 +125,7 @@ void StressProject::linkTo(juce::ValueTree source, const juce::ValueTree& target
                            bool bipolar)
 {
     juce::ValueTree entry(target.getType());
-    entry.setProperty(GraphTreeNames::id, "control-" + juce::Uuid().toString(), nullptr);
+    entry.setProperty(IDs::id, "control-" + juce::Uuid().toString(), nullptr);
     entry.setProperty(IDs::ModDepth, depth, nullptr);
     entry.setProperty(IDs::Bipolar, bipolar, nullptr);
     source.appendChild(entry, nullptr);

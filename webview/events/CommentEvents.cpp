@@ -12,10 +12,6 @@ namespace page_events
 {
 namespace
 {
-const juce::Identifier widthId{"Width"};
-const juce::Identifier heightId{"Height"};
-const juce::Identifier labelId{"Label"};
-const juce::Identifier collapsedId{"Collapsed"};
 
 int cellsBelow(double v)
 {
@@ -54,11 +50,11 @@ void onRequestAddComment(EventContext& context, const juce::var& payload)
     }
 
     setNodePositionSnapped(comment, boxX, boxY, nullptr);
-    comment.setProperty(widthId, boxWidth, nullptr);
-    comment.setProperty(heightId, boxHeight, nullptr);
-    comment.setProperty(labelId, "Comment", nullptr);
+    comment.setProperty(IDs::Width, boxWidth, nullptr);
+    comment.setProperty(IDs::Height, boxHeight, nullptr);
+    comment.setProperty(IDs::Label, "Comment", nullptr);
     comment.setProperty(IDs::Color, "888888", nullptr);
-    comment.setProperty(collapsedId, 0, nullptr);
+    comment.setProperty(IDs::Collapsed, 0, nullptr);
     comment.setProperty(IDs::selected_slot, context.root[IDs::selected_slot], nullptr);
 
     if (auto* object = payload.getDynamicObject();
@@ -93,7 +89,7 @@ void onCommentCollapsedChange(EventContext& context, const juce::var& payload)
     if (comment.isValid())
     {
         context.beginNamedTransaction("Comment Collapse");
-        comment.setProperty(collapsedId, readBool(payload, "collapsed"), &context.undoManager);
+        comment.setProperty(IDs::Collapsed, readBool(payload, "collapsed"), &context.undoManager);
     }
     context.fullRefresh("commentCollapsed");
 }
@@ -108,8 +104,8 @@ void onCommentResized(EventContext& context, const juce::var& payload)
     {
         setNodePositionSnapped(comment, readInt(payload, "x"), readInt(payload, "y"),
                                &context.undoManager);
-        comment.setProperty(widthId, readInt(payload, "width"), &context.undoManager);
-        comment.setProperty(heightId, readInt(payload, "height"), &context.undoManager);
+        comment.setProperty(IDs::Width, readInt(payload, "width"), &context.undoManager);
+        comment.setProperty(IDs::Height, readInt(payload, "height"), &context.undoManager);
     }
 
     const auto* nodes = readValue(payload, "nodes").getArray();
@@ -127,6 +123,6 @@ void onCommentLabelChange(EventContext& context, const juce::var& payload)
     if (!comment.isValid())
         return;
     context.beginUnnamedTransaction();
-    comment.setProperty(labelId, readValue(payload, "label"), &context.undoManager);
+    comment.setProperty(IDs::Label, readValue(payload, "label"), &context.undoManager);
 }
 } // namespace page_events

@@ -9,7 +9,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 int clampedToInt(double value)
 {
@@ -129,7 +128,7 @@ juce::ValueTree findNodeInGroup(const juce::ValueTree& root, const juce::Identif
     if (id.isEmpty())
         return {};
     for (const auto& child : root.getChildWithName(groupType))
-        if (child[idProperty].toString() == id)
+        if (child[IDs::id].toString() == id)
             return child;
     return {};
 }

@@ -11,9 +11,6 @@ namespace page_events
 {
 namespace
 {
-const juce::Identifier xKey{"x"};
-const juce::Identifier yKey{"y"};
-const juce::Identifier tensionKey{"tension"};
 
 double coordinate(const juce::var& point, const char* key)
 {
@@ -44,9 +41,9 @@ juce::Identifier numbered(const char* prefix, int index)
 
 void setPoint(juce::ValueTree point, double x, double y, double tension, juce::UndoManager* undo)
 {
-    point.setProperty(xKey, x, undo);
-    point.setProperty(yKey, y, undo);
-    point.setProperty(tensionKey, tension, undo);
+    point.setProperty(IDs::x, x, undo);
+    point.setProperty(IDs::y, y, undo);
+    point.setProperty(IDs::tension, tension, undo);
 }
 
 // Props' curve becomes `anchors`: surplus "Anchor<n>" children go, the

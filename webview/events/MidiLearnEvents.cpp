@@ -7,9 +7,6 @@
 
 namespace
 {
-const juce::Identifier midiLearnMacroProperty{"MidiLearnMacro"};
-const juce::Identifier midiCcProperty{"MidiCC"};
-const juce::Identifier midiChannelProperty{"MidiChannel"};
 
 // The learn handlers refresh through the instance's own reference to its
 // page, as the timer's learn step does.
@@ -26,7 +23,7 @@ void onMacroMidiLearn(EventContext& context, const juce::var& payload)
     const auto macroId = readText(payload, "macroId");
     auto& learning = context.extension.midiLearnMacroId;
     learning = learning != macroId ? macroId : juce::String();
-    context.root.setProperty(midiLearnMacroProperty, learning, nullptr);
+    context.root.setProperty(IDs::MidiLearnMacro, learning, nullptr);
     refreshThroughInstance(context, "handleMidiLearn");
 }
 
@@ -38,8 +35,8 @@ void onMacroMidiClear(EventContext& context, const juce::var& payload)
         context.beginNamedTransaction("MIDI Clear");
         // Last written first: undo puts them back in the order the learn
         // wrote them.
-        macro.removeProperty(midiChannelProperty, &context.undoManager);
-        macro.removeProperty(midiCcProperty, &context.undoManager);
+        macro.removeProperty(IDs::MidiChannel, &context.undoManager);
+        macro.removeProperty(IDs::MidiCC, &context.undoManager);
         if (auto* carrier = findCarrier(context.extension.carriers, macroId))
             clearCarrierMidiLearn(*carrier);
     }

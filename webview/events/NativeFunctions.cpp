@@ -16,12 +16,6 @@ namespace page_events
 {
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier unassignedType{"UnAssigned"};
-const juce::Identifier widthId{"Width"};
-const juce::Identifier heightId{"Height"};
-const juce::Identifier maxWidthId{"MaxWidth"};
-const juce::Identifier maxHeightId{"MaxHeight"};
 constexpr int collapsedWidth = 225;
 constexpr int collapsedHeight = 100;
 
@@ -55,20 +49,20 @@ void onResizeExtension(EventContext& context, const juce::var& payload)
     const auto type = readText(payload, "type");
     if (type.equalsIgnoreCase("collapseLeft"))
     {
-        setInt(root, widthId, collapsedWidth);
+        setInt(root, IDs::Width, collapsedWidth);
     }
     else if (type.equalsIgnoreCase("maximizeRight"))
     {
-        setInt(root, widthId, intOf(root, maxWidthId));
+        setInt(root, IDs::Width, intOf(root, IDs::MaxWidth));
     }
     else if (type.equalsIgnoreCase("collapseUp"))
     {
-        setInt(root, maxHeightId, intOf(root, heightId));
-        setInt(root, heightId, collapsedHeight);
+        setInt(root, IDs::MaxHeight, intOf(root, IDs::Height));
+        setInt(root, IDs::Height, collapsedHeight);
     }
     else if (type.equalsIgnoreCase("maximizeDown"))
     {
-        setInt(root, heightId, intOf(root, maxHeightId));
+        setInt(root, IDs::Height, intOf(root, IDs::MaxHeight));
     }
 
     context.extension.restoreEditorSizePending = true;
@@ -93,7 +87,7 @@ void onRequestAddComponent(EventContext& context, const juce::var& payload)
     }
     else if (type == "control")
     {
-        auto entry = createControlNode(extension, unassignedType, "Control", x, y);
+        auto entry = createControlNode(extension, IDs::UnAssigned, "Control", x, y);
         if (auto macros = context.group(IDs::Macros); macros.isValid())
             macros.appendChild(entry, &context.undoManager);
     }
@@ -126,10 +120,10 @@ void onComponentAdded(EventContext& context, const juce::var& payload)
     const int y = readInt(payload, "y");
     for (auto child : context.group(IDs::Macros))
     {
-        if (child[idProperty].toString() == nodeId)
+        if (child[IDs::id].toString() == nodeId)
             setNodePositionSnapped(child, x, y, nullptr);
         for (auto entry : child)
-            if (entry[idProperty].toString() == nodeId)
+            if (entry[IDs::id].toString() == nodeId)
                 setNodePositionSnapped(entry, x, y, nullptr);
     }
 }

@@ -16,8 +16,6 @@ namespace page_events
 {
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier heightId{"Height"};
 constexpr int nodeHeight = 200;
 constexpr int defaultCommentHeight = 200;
 constexpr int maxPushes = 50;
@@ -78,7 +76,7 @@ std::vector<juce::Rectangle<int>> freeFootprintsOfSlot(EventContext& context)
             continue;
         footprints.push_back(getNodeFootprint(source));
         for (const auto& entry : source)
-            if (entry[idProperty].toString().startsWith("control") && parentOf(entry).isEmpty())
+            if (entry[IDs::id].toString().startsWith("control") && parentOf(entry).isEmpty())
                 footprints.push_back(getNodeFootprint(entry));
     }
     for (const auto& knob : context.group(IDs::Params))
@@ -145,7 +143,7 @@ void settleInsideComment(EventContext& context, const juce::String& id)
     if (!comment.isValid())
         return;
     const int height =
-        comment.hasProperty(heightId) ? intOf(comment, heightId) : defaultCommentHeight;
+        comment.hasProperty(IDs::Height) ? intOf(comment, IDs::Height) : defaultCommentHeight;
     if (intOf(node, IDs::Y) + nodeHeight <= height)
         return;
     setNodePositionSnapped(node, intOf(node, IDs::X) + origin.x, intOf(node, IDs::Y) + origin.y,

@@ -9,7 +9,6 @@ namespace page_events
 {
 namespace
 {
-const juce::Identifier trackGuidId{"TrackGUID"};
 
 // Removes every child of the root's `groupType`, last first, with undo.
 void removeAllChildren(EventContext& context, const juce::Identifier& groupType)
@@ -53,7 +52,7 @@ void onClearCanvas(EventContext& context, const juce::var&)
     context.beginNamedTransaction("Clear Canvas");
     auto& extension = context.extension;
     for (const auto& slot : context.group(IDs::Slots))
-        extension.paramLinkManager.pendingTrackDeletions.push_back(slot[trackGuidId].toString());
+        extension.paramLinkManager.pendingTrackDeletions.push_back(slot[IDs::TrackGUID].toString());
 
     // The sources and links go before the knobs: a knob removed while links
     // still point at it has them turned "UnAssigned" by the tree listener,

@@ -48,7 +48,7 @@ void removeSlot(EventContext& context, juce::ValueTree slot)
 {
     auto& undo = context.undoManager;
     auto slots = slot.getParent();
-    const auto slotId = slot[slot_tree::id];
+    const auto slotId = slot[IDs::id];
 
     if (context.root[IDs::selected_slot].toString() == slotId.toString())
     {
@@ -56,7 +56,7 @@ void removeSlot(EventContext& context, juce::ValueTree slot)
         const auto neighbour = slots.getChild(index > 0 ? index - 1 : 1);
         if (neighbour.isValid() && neighbour != slot)
         {
-            const auto neighbourId = neighbour[slot_tree::id].toString();
+            const auto neighbourId = neighbour[IDs::id].toString();
             context.root.setProperty(IDs::selected_slot, neighbourId, &undo);
             showSlot(context, neighbourId);
         }
@@ -73,7 +73,7 @@ void removeSlot(EventContext& context, juce::ValueTree slot)
     removeSlotMembers(context.group(IDs::Comments), slotId, undo, [](const juce::ValueTree&) {});
 
     context.extension.paramLinkManager.pendingTrackDeletions.push_back(
-        slot[slot_tree::trackGuid].toString());
+        slot[IDs::TrackGUID].toString());
     slots.removeChild(slot, &undo);
 }
 
@@ -88,7 +88,7 @@ std::vector<juce::ValueTree> orderedSlots(const std::vector<juce::ValueTree>& co
     std::vector<bool> placed(copied.size(), false);
     for (const auto& id : ids)
         for (size_t k = 0; k < copied.size(); ++k)
-            if (copied[k][slot_tree::id].toString() == id.toString())
+            if (copied[k][IDs::id].toString() == id.toString())
             {
                 if (!placed[k])
                     order.push_back(copied[k]);

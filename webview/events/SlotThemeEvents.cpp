@@ -59,7 +59,7 @@ void onSlotThemeChanged(EventContext& context, const juce::var& payload)
         slot.setProperty(IDs::theme, theme, &context.undoManager);
     colourSlotTrack(context.extension, slot, theme);
 
-    const auto slotId = slot[slot_tree::id].toString();
+    const auto slotId = slot[IDs::id].toString();
     for (auto node : context.group(IDs::Macros))
         if (node[IDs::selected_slot].toString() == slotId)
         {

@@ -16,7 +16,7 @@ namespace
 {
 juce::String slotTrackGuid(const juce::ValueTree& slot)
 {
-    return slot[slot_tree::trackGuid].toString();
+    return slot[IDs::TrackGUID].toString();
 }
 
 juce::StringArray slotTrackGuids(const juce::ValueTree& root)

@@ -1,9 +1,9 @@
 #include "webview/export/CommentIds.h"
+#include "plugin/shared/Identifiers.h"
 
 void giveCommentsIds(juce::ValueTree comments)
 {
-    static const juce::Identifier idProperty{"id"};
     for (auto comment : comments)
-        if (comment[idProperty].toString().isEmpty())
-            comment.setProperty(idProperty, "comment-" + juce::Uuid().toString(), nullptr);
+        if (comment[IDs::id].toString().isEmpty())
+            comment.setProperty(IDs::id, "comment-" + juce::Uuid().toString(), nullptr);
 }

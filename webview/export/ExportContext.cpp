@@ -44,7 +44,7 @@ juce::DynamicObject::Ptr newJsonObject()
 juce::ValueTree firstChildWithId(const juce::ValueTree& tree, const juce::String& id)
 {
     for (const auto& child : tree)
-        if (child[export_tree::id].toString() == id)
+        if (child[IDs::id].toString() == id)
             return child;
     return {};
 }
@@ -63,7 +63,7 @@ void ExportContext::indexKnobs()
 {
     for (const auto& knob : inputs.params)
     {
-        const auto id = knob[export_tree::id].toString();
+        const auto id = knob[IDs::id].toString();
         if (id.isEmpty())
             continue;
         knobByType[typeKey(knob.getType())] = {id, knob.getProperty(IDs::BaseValue, 0.5),
@@ -76,7 +76,7 @@ void ExportContext::indexModulators()
 {
     for (const auto& node : inputs.macros)
     {
-        const auto id = node[export_tree::id].toString();
+        const auto id = node[IDs::id].toString();
         if (id.isEmpty() || !isMacroOrLfoId(id))
             continue;
         const bool isLfo = id.startsWithIgnoreCase("lfo");

@@ -6,6 +6,7 @@
 // with it. Message thread.
 
 #include "modulation/carriers/ParamLinkJSFX.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -14,24 +15,6 @@
 #include <vector>
 
 struct MediaTrack;
-
-// Tree property names the export reads beyond the shared identifiers.
-namespace export_tree
-{
-inline const juce::Identifier id{"id"};
-inline const juce::Identifier hidden{"Hidden"};
-inline const juce::Identifier label{"Label"};
-inline const juce::Identifier width{"Width"};
-inline const juce::Identifier height{"Height"};
-inline const juce::Identifier collapsedComment{"Collapsed"};
-inline const juce::Identifier midiCc{"MidiCC"};
-inline const juce::Identifier decimals{"decimals"};
-inline const juce::Identifier target{"target"};
-inline const juce::Identifier unsaved{"Unsaved"};
-inline const juce::Identifier x{"x"};
-inline const juce::Identifier y{"y"};
-inline const juce::Identifier tension{"tension"};
-} // namespace export_tree
 
 // What the export takes from the instance besides its trees.
 struct ExportInputs

@@ -63,8 +63,8 @@ juce::var knobData(ExportContext& context, const juce::ValueTree& knob, const ju
     data->setProperty(doc_key::slotId, knob[IDs::selected_slot].toString());
     if (knob.hasProperty(IDs::showModArcs))
         data->setProperty(doc_key::showModArcs, (bool)knob[IDs::showModArcs]);
-    if (knob.hasProperty(export_tree::decimals))
-        data->setProperty(doc_key::decimals, (int)knob[export_tree::decimals]);
+    if (knob.hasProperty(IDs::decimals))
+        data->setProperty(doc_key::decimals, (int)knob[IDs::decimals]);
     if (const auto text = knobDisplayText(context, knob); text.isNotEmpty())
         data->setProperty(doc_key::displayValue, text);
     return data.get();
@@ -86,7 +86,7 @@ void exportKnobNodes(ExportContext& context)
     for (int index = 0; index < context.inputs.params.getNumChildren(); ++index)
     {
         const auto knob = context.inputs.params.getChild(index);
-        const auto id = knob[export_tree::id].toString();
+        const auto id = knob[IDs::id].toString();
         if (id.isEmpty() || !context.inSelectedSlot(knob))
             continue;
         context.addNode(

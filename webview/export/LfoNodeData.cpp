@@ -71,10 +71,10 @@ bool isAnchor(const juce::ValueTree& child)
 juce::var anchorObject(const juce::ValueTree& point, double missingTension)
 {
     auto anchor = newJsonObject();
-    anchor->setProperty(doc_key::x, (double)point[export_tree::x]);
-    anchor->setProperty(doc_key::y, (double)point[export_tree::y]);
+    anchor->setProperty(doc_key::x, (double)point[IDs::x]);
+    anchor->setProperty(doc_key::y, (double)point[IDs::y]);
     anchor->setProperty(doc_key::tension,
-                        (double)point.getProperty(export_tree::tension, missingTension));
+                        (double)point.getProperty(IDs::tension, missingTension));
     return anchor.get();
 }
 

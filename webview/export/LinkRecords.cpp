@@ -14,7 +14,7 @@ const juce::String inputHandle{"input"};
 // The entry's stated "target", else what its tree type names in `index`.
 template <typename Lookup> juce::String targetOf(const juce::ValueTree& entry, Lookup&& byType)
 {
-    auto target = entry[export_tree::target].toString();
+    auto target = entry[IDs::target].toString();
     return target.isNotEmpty() ? target : byType(entry.getType());
 }
 
@@ -80,7 +80,7 @@ juce::var linkNodeData(const ExportContext& context, const juce::ValueTree& entr
     data->setProperty(doc_key::isReversed, (bool)entry[IDs::Direction]);
     data->setProperty(doc_key::isBipolar, (bool)entry[IDs::Bipolar]);
     data->setProperty(doc_key::isMapping,
-                      entry[export_tree::id].toString() == context.inputs.mappingMacroId);
+                      entry[IDs::id].toString() == context.inputs.mappingMacroId);
     if (entry.hasProperty(IDs::collapsed))
         data->setProperty(doc_key::isCollapsed, (bool)entry[IDs::collapsed]);
     data->setProperty(doc_key::theme, entry[IDs::theme].toString());
@@ -130,7 +130,7 @@ int exportLinkEntries(ExportContext& context, const juce::ValueTree& source,
         const auto entry = source.getChild(index);
         if (entry.getType() == IDs::Props)
             continue;
-        const auto linkId = entry[export_tree::id].toString();
+        const auto linkId = entry[IDs::id].toString();
         if (linkId.isEmpty() || !context.inSelectedSlot(entry))
             continue;
 
@@ -153,7 +153,7 @@ int exportLinkEntries(ExportContext& context, const juce::ValueTree& source,
 
 void exportFreeLink(ExportContext& context, const juce::ValueTree& entry)
 {
-    const auto linkId = entry[export_tree::id].toString();
+    const auto linkId = entry[IDs::id].toString();
     const auto knobTarget = knobTargetOf(context, entry);
     const auto modulatorTarget = modulatorTargetOf(context, entry);
     addKnobEdge(context, linkId, knobTarget);

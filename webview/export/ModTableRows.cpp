@@ -61,7 +61,7 @@ void entrySwitches(juce::DynamicObject& row, const juce::ValueTree& entry)
 {
     row.setProperty(doc_key::bypass, (bool)entry[IDs::Bypass]);
     row.setProperty(doc_key::bipolar, (bool)entry[IDs::Bipolar]);
-    row.setProperty(doc_key::controlId, entry[export_tree::id].toString());
+    row.setProperty(doc_key::controlId, entry[IDs::id].toString());
 }
 
 void append(ExportContext& context, const juce::DynamicObject::Ptr& row)

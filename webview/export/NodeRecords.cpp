@@ -45,9 +45,9 @@ int collapsedCommentWidth(const juce::ValueTree& comments, const juce::String& p
     if (parentId.isEmpty() || !comments.isValid())
         return 0;
     const auto comment = firstChildWithId(comments, parentId);
-    if (!comment.isValid() || !(bool)comment[export_tree::collapsedComment])
+    if (!comment.isValid() || !(bool)comment[IDs::Collapsed])
         return 0;
-    return (int)comment[export_tree::width];
+    return (int)comment[IDs::Width];
 }
 
 juce::var makeFlowNode(const juce::String& id, const juce::String& type, double x, double y,
@@ -109,24 +109,24 @@ juce::var makeFlowNodeOf(const ExportContext& context, const juce::ValueTree& no
     const auto parentId = node[IDs::ParentComment].toString();
     const int width = collapsedCommentWidth(context.comments, parentId);
     return makeFlowNode(id, type, node[IDs::X], node[IDs::Y], data, node[IDs::theme].toString(),
-                        node[export_tree::hidden], parentId, width >= 1, width);
+                        node[IDs::Hidden], parentId, width >= 1, width);
 }
 
 void exportCommentBoxes(ExportContext& context)
 {
     for (const auto& comment : context.comments)
     {
-        auto id = comment[export_tree::id].toString();
+        auto id = comment[IDs::id].toString();
         if (id.isEmpty())
             id = "comment-" + juce::String(juce::Time::currentTimeMillis());
         if (!context.inSelectedSlot(comment))
             continue;
-        const bool collapsed = comment[export_tree::collapsedComment];
-        const double width = comment[export_tree::width];
-        const double height = comment[export_tree::height];
+        const bool collapsed = comment[IDs::Collapsed];
+        const double width = comment[IDs::Width];
+        const double height = comment[IDs::Height];
 
         auto data = newJsonObject();
-        data->setProperty(doc_key::label, comment[export_tree::label].toString());
+        data->setProperty(doc_key::label, comment[IDs::Label].toString());
         data->setProperty(doc_key::color, normalizeColor(comment[IDs::Color].toString()));
         data->setProperty(doc_key::theme, comment[IDs::theme].toString());
         data->setProperty(doc_key::width, width);
@@ -182,8 +182,8 @@ juce::DynamicObject::Ptr commonNodeData(ExportContext& context, const juce::Valu
         data->setProperty(doc_key::isCollapsed, (bool)node[IDs::collapsed]);
     if (node.hasProperty(IDs::showModArcs))
         data->setProperty(doc_key::showModArcs, (bool)node[IDs::showModArcs]);
-    if (node.hasProperty(export_tree::midiCc) && (int)node[export_tree::midiCc] >= 0)
-        data->setProperty(doc_key::midiCC, (int)node[export_tree::midiCc]);
+    if (node.hasProperty(IDs::MidiCC) && (int)node[IDs::MidiCC] >= 0)
+        data->setProperty(doc_key::midiCC, (int)node[IDs::MidiCC]);
     return data;
 }
 

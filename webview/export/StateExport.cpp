@@ -26,7 +26,7 @@ void exportMacrosChildren(ExportContext& context)
     for (int index = 0; index < macros.getNumChildren(); ++index)
     {
         const auto child = macros.getChild(index);
-        const auto id = child[export_tree::id].toString();
+        const auto id = child[IDs::id].toString();
         if (id.isEmpty() || !context.inSelectedSlot(child))
             continue;
         const auto type = pageTypeOfMacrosChild(id);
@@ -56,7 +56,7 @@ void applyTargetRanges(ExportContext& context)
         {
             if (entry.getType() == IDs::Props)
                 continue;
-            auto target = entry[export_tree::target].toString();
+            auto target = entry[IDs::target].toString();
             if (target.isEmpty())
                 if (const auto* knob = context.knobOfType(entry.getType()))
                     target = knob->id;
@@ -93,7 +93,7 @@ void setNumberWhenPresent(juce::DynamicObject& object, const juce::Identifier& k
 juce::var slotRecord(const juce::ValueTree& slot)
 {
     auto record = newJsonObject();
-    record->setProperty(doc_key::id, slot[export_tree::id].toString());
+    record->setProperty(doc_key::id, slot[IDs::id].toString());
     record->setProperty(doc_key::name, slot[IDs::Name]);
     setNumberWhenPresent(*record, doc_key::zoom, slot, IDs::Zoom);
     setNumberWhenPresent(*record, doc_key::panX, slot, IDs::PanX);
@@ -127,10 +127,10 @@ juce::var assembleDocument(ExportContext& context)
     juce::var viewport;
     for (const auto& slot : context.slots)
     {
-        if (slot[export_tree::id].toString().isEmpty())
+        if (slot[IDs::id].toString().isEmpty())
             continue;
         slotRecords.add(slotRecord(slot));
-        if (slot[export_tree::id].toString() == context.selectedSlotId &&
+        if (slot[IDs::id].toString() == context.selectedSlotId &&
             slot.hasProperty(IDs::Zoom))
             viewport = viewportOf(slot);
     }
@@ -149,7 +149,7 @@ juce::var assembleDocument(ExportContext& context)
     document->setProperty(doc_key::showSlotTable, (bool)root[IDs::showSlotTable]);
     document->setProperty(doc_key::showInfoMode, (bool)root[IDs::showInfoMode]);
     document->setProperty(doc_key::edgesOnTop, (bool)root[IDs::edgesOnTop]);
-    if (root.hasProperty(export_tree::unsaved))
+    if (root.hasProperty(IDs::Unsaved))
         document->setProperty(doc_key::unsaved, true);
     document->setProperty(doc_key::midiLearnMacroId, context.inputs.midiLearnMacroId);
     document->setProperty(doc_key::mappingMacroId, context.inputs.mappingMacroId);

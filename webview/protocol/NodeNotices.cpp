@@ -7,7 +7,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 juce::var anchorsOf(const juce::ValueTree& props)
 {
@@ -28,7 +27,7 @@ juce::var anchorsOf(const juce::ValueTree& props)
 // The "type" key and the keys that go with it.
 void addKindKeys(juce::DynamicObject& object, const juce::ValueTree& node)
 {
-    const auto id = node[idProperty].toString();
+    const auto id = node[IDs::id].toString();
     if (id.startsWith("macro"))
     {
         object.setProperty("type", "macro");
@@ -59,7 +58,7 @@ juce::String nodeAddedJson(const juce::ValueTree& node)
 {
     auto* object = new juce::DynamicObject();
     const juce::var holder(object);
-    object->setProperty("id", node[idProperty].toString());
+    object->setProperty("id", node[IDs::id].toString());
     object->setProperty("x", (int)node[IDs::X]);
     object->setProperty("y", (int)node[IDs::Y]);
     object->setProperty("label", node[IDs::Text].toString());

@@ -6,7 +6,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 juce::String callWithJson(const juce::String& function, juce::DynamicObject* object)
 {
@@ -17,7 +16,7 @@ juce::String callWithJson(const juce::String& function, juce::DynamicObject* obj
 juce::String rangeMessageScript(const juce::ValueTree& node)
 {
     auto* object = new juce::DynamicObject();
-    object->setProperty("id", node[idProperty]);
+    object->setProperty("id", node[IDs::id]);
     object->setProperty("rangeMin", node[IDs::Min]);
     object->setProperty("rangeMax", node[IDs::Max]);
     return callWithJson("setRangeMinMax", object);
@@ -26,7 +25,7 @@ juce::String rangeMessageScript(const juce::ValueTree& node)
 juce::String rateMessageScript(const juce::ValueTree& node, const juce::var& rate)
 {
     auto* object = new juce::DynamicObject();
-    object->setProperty("id", node[idProperty]);
+    object->setProperty("id", node[IDs::id]);
     object->setProperty("rate", rate);
     return callWithJson("setLfoRate", object);
 }

@@ -23,7 +23,7 @@ inline bool isLinkTarget(const ModulationNode& node)
 inline bool isLinkEntry(const juce::ValueTree& child)
 {
     const auto type = child.getType();
-    return type != GraphTreeNames::unAssigned && type != IDs::Props;
+    return type != IDs::UnAssigned && type != IDs::Props;
 }
 } // namespace graph_roles
 

@@ -81,7 +81,7 @@ protected:
     juce::ValueTree addKnob(std::initializer_list<std::pair<juce::Identifier, juce::var>> props)
     {
         juce::ValueTree knob("Param" + juce::String(++knobs));
-        knob.setProperty(GraphTreeNames::id, "knob-" + juce::Uuid().toString(), nullptr);
+        knob.setProperty(IDs::id, "knob-" + juce::Uuid().toString(), nullptr);
         knob.setProperty(IDs::BaseValue, 0.3, nullptr);
         for (const auto& [name, value] : props)
             knob.setProperty(name, value, nullptr);
@@ -93,8 +93,8 @@ protected:
     juce::ValueTree addSource(const juce::String& type, const juce::String& prefix)
     {
         juce::ValueTree source(type);
-        source.setProperty(GraphTreeNames::id, prefix + juce::Uuid().toString(), nullptr);
-        source.setProperty(IDs::selected_slot, slot[GraphTreeNames::id], nullptr);
+        source.setProperty(IDs::id, prefix + juce::Uuid().toString(), nullptr);
+        source.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
         source.setProperty(IDs::Value, 0.4, nullptr);
         extension().macrosTree.appendChild(source, nullptr);
         graph().addedMacroIds.add(GraphTreeNames::idOf(source));
@@ -128,7 +128,7 @@ protected:
                        bool bipolar = false, double skew = 0.5)
     {
         juce::ValueTree entry(target.getType());
-        entry.setProperty(GraphTreeNames::id, "control-" + juce::Uuid().toString(), nullptr);
+        entry.setProperty(IDs::id, "control-" + juce::Uuid().toString(), nullptr);
         entry.setProperty(IDs::ModDepth, depth, nullptr);
         entry.setProperty(IDs::Bipolar, bipolar, nullptr);
         entry.setProperty(IDs::Skew, skew, nullptr);

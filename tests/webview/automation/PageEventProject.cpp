@@ -18,8 +18,8 @@ PageEventProject::PageEventProject()
     sim.addHostedFx(hostTrack, pluginFxName, 1);
     slotTrack = sim.addTrack("Slot1");
     slot = slot_tree::slotsOf(extension.rootTree).getChild(0);
-    slot.setProperty(slot_tree::trackGuid, trackGuidHex(slotTrack), nullptr);
-    extension.rootTree.setProperty(IDs::selected_slot, slot[slot_tree::id], nullptr);
+    slot.setProperty(IDs::TrackGUID, trackGuidHex(slotTrack), nullptr);
+    extension.rootTree.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
     extension.project = sim.currentProject();
     extension.scanProject();
     extension.pageUpdates.webView = &page;
@@ -54,7 +54,7 @@ void PageEventProject::sendFor(const char* name, const juce::String& id, const c
 juce::ValueTree PageEventProject::addNode(const juce::String& type, const juce::String& id,
                                           const juce::String& mode)
 {
-    auto node = slotNode(type, id, mode, slot[slot_tree::id]);
+    auto node = slotNode(type, id, mode, slot[IDs::id]);
     extension.macrosTree.appendChild(node, nullptr);
     return node;
 }
@@ -70,8 +70,8 @@ juce::ValueTree PageEventProject::addSlot(const juce::String& type, const juce::
 {
     auto* track = sim.addTrack(type.toStdString());
     juce::ValueTree node(type);
-    node.setProperty(slot_tree::id, id, nullptr);
-    node.setProperty(slot_tree::trackGuid, trackGuidHex(track), nullptr);
+    node.setProperty(IDs::id, id, nullptr);
+    node.setProperty(IDs::TrackGUID, trackGuidHex(track), nullptr);
     slot_tree::slotsOf(extension.rootTree).appendChild(node, nullptr);
     extension.scanProject();
     return node;

@@ -3,6 +3,7 @@
 // tracks in the simulated REAPER and the state reload asked of the timer.
 
 #include "SlotProject.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "plugin/host/TrackName.h"
 
@@ -198,7 +199,7 @@ TEST_F(SlotEvents, RemovingASlotTakesItsNodesAndOneUndoBringsThemBackLinked)
     {
         juce::StringArray found;
         for (const auto& child : extension.rootTree.getChildWithName(group))
-            found.add(child[slot_tree::id].toString());
+            found.add(child[IDs::id].toString());
         return found;
     };
     EXPECT_EQ(ids(IDs::Macros), juce::StringArray{"macro-b"});

@@ -28,15 +28,15 @@ protected:
 
     juce::ValueTree slots() const { return slot_tree::slotsOf(extension.rootTree); }
     juce::ValueTree slotAt(int index) const { return slots().getChild(index); }
-    juce::String idOf(int index) const { return slotAt(index)[slot_tree::id].toString(); }
-    juce::String guidOf(int index) const { return slotAt(index)[slot_tree::trackGuid].toString(); }
+    juce::String idOf(int index) const { return slotAt(index)[IDs::id].toString(); }
+    juce::String guidOf(int index) const { return slotAt(index)[IDs::TrackGUID].toString(); }
     MediaTrack* trackOf(int index) const { return findSlotTrack(slotAt(index)); }
 
     juce::StringArray slotIds() const
     {
         juce::StringArray ids;
         for (const auto& s : slots())
-            ids.add(s[slot_tree::id].toString());
+            ids.add(s[IDs::id].toString());
         return ids;
     }
 
@@ -91,7 +91,7 @@ protected:
     static juce::ValueTree node(const juce::String& type, const juce::String& id)
     {
         juce::ValueTree n(type);
-        n.setProperty(slot_tree::id, id, nullptr);
+        n.setProperty(IDs::id, id, nullptr);
         return n;
     }
 

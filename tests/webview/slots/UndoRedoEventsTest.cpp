@@ -3,6 +3,7 @@
 // A spy records which of REAPER's functions the undo or the redo called.
 
 #include "SlotProject.h"
+#include "plugin/shared/Identifiers.h"
 
 #include "webview/events/AutomationModes.h"
 
@@ -256,7 +257,7 @@ protected:
         }
         else if (step == "Add Slot" || step == "Remove Slot" || step == "slotSelected")
         {
-            const auto selectedSlot = slots().getChildWithProperty(slot_tree::id, selected());
+            const auto selectedSlot = slots().getChildWithProperty(IDs::id, selected());
             for (const auto& s : slots())
             {
                 if (auto* track = findSlotTrack(s))
@@ -346,7 +347,7 @@ TEST_F(UndoRedoEvents, UndoOfAddSlotDeletesItsTrackOnTheNextTick)
 // took out around it.
 TEST_F(UndoRedoEvents, RedoOfRemoveSlotQueuesOnlyTheTracksThatLeaveTheSlots)
 {
-    slotAt(2).setProperty(slot_tree::trackGuid, guidOf(1), nullptr);
+    slotAt(2).setProperty(IDs::TrackGUID, guidOf(1), nullptr);
     send("SLOT_REMOVED", test_support::object({{"slotId", "slot-2"}}));
     request("REQUEST_UNDO");
     settle();
