@@ -8,7 +8,6 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-
 // True when a project path names no file: the file name without its
 // extension is empty. Both '/' and '\' separate folders.
 bool namesNoProjectFile(const juce::String& projectPath);

@@ -23,8 +23,7 @@ void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
     if (node.hasProperty(IDs::MidiCC))
     {
         setCarrierSlider(at, CarrierParam::midiCc, static_cast<int>(node[IDs::MidiCC]));
-        setCarrierSlider(at, CarrierParam::midiChannel,
-                         static_cast<int>(node[IDs::MidiChannel]));
+        setCarrierSlider(at, CarrierParam::midiChannel, static_cast<int>(node[IDs::MidiChannel]));
         return;
     }
     writeNoController(at);
@@ -35,8 +34,7 @@ void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
 void pushMidiLearnToCarriers(const juce::ValueTree& macros, const CarrierList& carriers)
 {
     for (auto* carrier : carriers)
-        if (const auto node = macros.getChildWithProperty(IDs::id, carrier->nodeId);
-            node.isValid())
+        if (const auto node = macros.getChildWithProperty(IDs::id, carrier->nodeId); node.isValid())
             pushToCarrier(node, *carrier);
 }
 

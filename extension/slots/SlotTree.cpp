@@ -11,7 +11,8 @@ juce::ValueTree slotsOf(const juce::ValueTree& root)
 
 juce::String selectedSlotTheme(const juce::ValueTree& root)
 {
-    const auto slot = slotsOf(root).getChildWithProperty(IDs::id, root[IDs::selected_slot].toString());
+    const auto slot =
+        slotsOf(root).getChildWithProperty(IDs::id, root[IDs::selected_slot].toString());
     if (slot.hasProperty(IDs::theme))
         return slot[IDs::theme].toString();
     return root[IDs::theme].toString();

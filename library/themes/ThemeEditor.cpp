@@ -8,7 +8,8 @@
 namespace
 {
 // The record keys carried into a theme tree, in their order.
-const juce::Identifier* const themeRecordKeys[] = {&IDs::id, &IDs::label, &IDs::color, &IDs::factory};
+const juce::Identifier* const themeRecordKeys[] = {&IDs::id, &IDs::label, &IDs::color,
+                                                   &IDs::factory};
 
 const juce::String cssPrefix{"--"};
 const juce::String cssKeyPrefix{"css__"};

@@ -109,10 +109,9 @@ private:
         {
             const bool macro = s % 2 == 0;
             juce::ValueTree source((macro ? "Macro" : "LFO") + juce::String(s + 1));
-            source.setProperty(IDs::id,
-                               (macro ? "macro-" : "lfo-") + juce::Uuid().toString(), nullptr);
-            source.setProperty(IDs::selected_slot,
-                               slots.getChild(s % slotCount)[IDs::id], nullptr);
+            source.setProperty(IDs::id, (macro ? "macro-" : "lfo-") + juce::Uuid().toString(),
+                               nullptr);
+            source.setProperty(IDs::selected_slot, slots.getChild(s % slotCount)[IDs::id], nullptr);
             source.setProperty(IDs::Value, 0.5, nullptr);
             if (!macro)
                 source.appendChild(modulatorProps(s % 8 == 7), nullptr);

@@ -73,8 +73,7 @@ juce::var anchorObject(const juce::ValueTree& point, double missingTension)
     auto anchor = newJsonObject();
     anchor->setProperty(doc_key::x, (double)point[IDs::x]);
     anchor->setProperty(doc_key::y, (double)point[IDs::y]);
-    anchor->setProperty(doc_key::tension,
-                        (double)point.getProperty(IDs::tension, missingTension));
+    anchor->setProperty(doc_key::tension, (double)point.getProperty(IDs::tension, missingTension));
     return anchor.get();
 }
 

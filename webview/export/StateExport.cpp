@@ -130,8 +130,7 @@ juce::var assembleDocument(ExportContext& context)
         if (slot[IDs::id].toString().isEmpty())
             continue;
         slotRecords.add(slotRecord(slot));
-        if (slot[IDs::id].toString() == context.selectedSlotId &&
-            slot.hasProperty(IDs::Zoom))
+        if (slot[IDs::id].toString() == context.selectedSlotId && slot.hasProperty(IDs::Zoom))
             viewport = viewportOf(slot);
     }
 
