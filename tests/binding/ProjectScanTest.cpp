@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,6 +55,140 @@ juce::StringArray paramNamesOf(const ProjectFxInfo& fx)
     juce::StringArray names;
     for (const auto& param : fx.params)
         names.add(param.name);
+    return names;
+}
+
+// Sets the character-type locale (towupper follows it) for the life of the
+// object.
+class ScopedCharacterLocale
+{
+public:
+    explicit ScopedCharacterLocale(const char* name)
+        : saved(std::setlocale(LC_CTYPE, nullptr)),
+          applied(std::setlocale(LC_CTYPE, name) != nullptr)
+    {
+    }
+    ~ScopedCharacterLocale() { std::setlocale(LC_CTYPE, saved.c_str()); }
+    ScopedCharacterLocale(const ScopedCharacterLocale&) = delete;
+    ScopedCharacterLocale& operator=(const ScopedCharacterLocale&) = delete;
+
+    bool isApplied() const { return applied; }
+
+private:
+    std::string saved;
+    bool applied;
+};
+
+// A JSFX description with one slider per name.
+std::string effectWithSliders(const std::vector<std::string>& names)
+{
+    std::string text = "desc:Named sliders\n";
+    for (size_t i = 0; i < names.size(); ++i)
+        text += "slider" + std::to_string(i + 1) + ":0<0,1,0.1>" + names[i] + "\n";
+    return text;
+}
+
+// FNV-1a over everything a scan reports except the GUID texts themselves,
+// which the simulator makes up anew each run: only whether there is one.
+class ScanHash
+{
+public:
+    explicit ScanHash(const ProjectScan& scan)
+    {
+        for (const auto& record : scan)
+        {
+            add(record.name);
+            add(record.guid.isEmpty());
+            for (const auto* list : {&record.trackFx, &record.takeFx})
+            {
+                add((int64_t)list->size());
+                for (const auto& fx : *list)
+                {
+                    add(fx.name);
+                    add(fx.guid.isEmpty());
+                    add((int64_t)fx.fxIndex);
+                    add((int64_t)fx.itemIndex);
+                    add((int64_t)fx.takeIndex);
+                    add((int64_t)fx.params.size());
+                    for (const auto& param : fx.params)
+                        add(param.name);
+                }
+            }
+        }
+    }
+
+    uint64_t value = 14695981039346656037ull;
+
+private:
+    void addBytes(const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    }
+    void add(int64_t number) { addBytes(&number, sizeof number); }
+    void add(bool flag) { add((int64_t)flag); }
+    void add(const juce::String& text)
+    {
+        const auto* utf8 = text.toRawUTF8();
+        const auto size = std::strlen(utf8);
+        add((int64_t)size);
+        addBytes(utf8, size);
+    }
+};
+
+// Parameter names for the MIDI test and the name handling: ASCII and other
+// scripts, "midi" in any case and position, whole or split across a prefix
+// and a suffix, "CC " prefixes, letters whose upper case is an ASCII letter,
+// bytes that are not UTF-8, names REAPER cuts at the buffer's end, inside a
+// character among them.
+std::vector<std::string> variedParamNames()
+{
+    const std::vector<std::string> bases = {"MIDI CC 7",
+                                            "midi",
+                                            "Mid Gain",
+                                            "MiDi Ch",
+                                            "xmidix",
+                                            "Program (MIDI)",
+                                            "mid",
+                                            "MID I",
+                                            "CC 64",
+                                            "CC",
+                                            "Cc 1",
+                                            "cc 2",
+                                            "Cutoff",
+                                            "\xC3\x89mission",
+                                            "Gr\xC3\xB6\xC3\x9F"
+                                            "e",
+                                            "m\xC4\xB1"
+                                            "d\xC4\xB1",
+                                            "M\xC4\xB0"
+                                            "D\xC4\xB0",
+                                            "\xEF\xBD\x8D\xEF\xBD\x89\xEF\xBD\x84\xEF\xBD\x89",
+                                            "\xC3\x89midi",
+                                            "m\xC3\xAD"
+                                            "di",
+                                            "\xC5\xBF",
+                                            "\xE6\x97\xA5\xE6\x9C\xAC MIDI",
+                                            "\xC3(midi",
+                                            "\xFF\xFEmidi",
+                                            "Mi\xCC\x81"
+                                            "DI",
+                                            "MIDI\xF0\x9F\x8E\xB9",
+                                            "\xF0\x9F\x8E\xB9",
+                                            "MIDM",
+                                            "mIdIm"};
+    const std::vector<std::string> prefixes = {"", "\xC3\x84", "x", "mi", "CC ", "MI"};
+    const std::vector<std::string> suffixes = {"", "di", " \xC3\xB6", "M", "\xC4\xB1"};
+    std::vector<std::string> names;
+    for (const auto& prefix : prefixes)
+        for (const auto& base : bases)
+            for (const auto& suffix : suffixes)
+                names.push_back(prefix + base + suffix);
+    names.push_back(std::string(250, 'a') + "MIDI");
+    names.push_back(std::string(252, 'a') + "MIDI");
+    names.push_back(std::string(254, 'a') + "\xC3\xA9");
+    names.push_back(std::string(253, 'a') + "\xE2\x82\xAC");
+    names.push_back(std::string(300, 'b'));
     return names;
 }
 
@@ -287,4 +424,97 @@ TEST_F(ProjectScanTest, LookupsFindTheHostTrackSlotTracksAndScannedFx)
     EXPECT_EQ(findScannedFx(result, 3, -1, 0), nullptr);
     EXPECT_EQ(findScannedFx(result, 1, -1, 2), nullptr);
     EXPECT_EQ(findScannedFx(result, 1, 0, 0), nullptr);
+}
+
+TEST_F(ProjectScanTest, AVariedProjectScansToTheRecordedNamesInEitherLocale)
+{
+    // Three effects share the names, as track FX, in a container and on a take.
+    const auto names = variedParamNames();
+    std::vector<std::string> parts[3];
+    for (size_t i = 0; i < names.size(); ++i)
+        parts[i % 3].push_back(names[i]);
+    for (int i = 0; i < 3; ++i)
+        resource.write("Effects/test/varied" + std::to_string(i) + ".jsfx",
+                       effectWithSliders(parts[i]));
+
+    auto* first = reaper.addTrack("Bass");
+    auto* second = reaper.addTrack("\xCE\xA9mega MIDI");
+    reaper.addTrack("");
+    addFx(first, "JS:test/varied0.jsfx", "Varied \xC3\xA9");
+    const int container = addFx(first, "Container", "Box");
+    reaper.addToContainer(first, container, "JS:test/varied1.jsfx");
+    reaper.addTakeFx(reaper.addTake(reaper.addItem(second), "take"), "JS:test/varied2.jsfx");
+    ReaperApi::TrackFX_AddByName(second, "JS:test/varied0.jsfx", false, -1);
+    ReaperApi::TrackFX_AddByName(ReaperApi::GetMasterTrack(nullptr), "3-Band EQ", false, -1);
+
+    struct Case
+    {
+        const char* locale;
+        uint64_t hash;
+    };
+    for (const Case& c :
+         {Case{"C", 1628671043987724681ull}, Case{"C.UTF-8", 4943285260429409453ull}})
+    {
+        SCOPED_TRACE(c.locale);
+        ScopedCharacterLocale locale(c.locale);
+        ASSERT_TRUE(locale.isApplied());
+        const auto result = scan();
+        ASSERT_EQ(result.size(), 4u);
+        EXPECT_EQ(result[0].trackFx.at(2).params.size(), parts[1].size() + 3);
+        EXPECT_EQ(ScanHash(result).value, c.hash);
+    }
+}
+
+TEST_F(ProjectScanTest, MidiNamedParametersFollowTheLocalesUpperCase)
+{
+    struct Case
+    {
+        const char* name;
+        bool keptInC, keptInUtf8;
+    };
+    const Case cases[] = {
+        {"Mod Wheel", true, true},
+        {"MIDI CC 7", false, false},
+        {"Program midi", false, false},
+        {"xMiDiX", false, false},
+        {"Mid I", true, true},
+        {"MID", true, true},
+        {"CC 64", false, false},
+        {"Cc 64", true, true},
+        {"CC", true, true},
+        {"\xC3\x89midi", false, false}, // ASCII "midi" after a non-ASCII letter
+        {"m\xC4\xB1"
+         "d\xC4\xB1",
+         true, false}, // dotless i: upper case is "I"
+        {"MID\xC4\xB1 Ch", true, false},
+        {"M\xC4\xB0"
+         "D\xC4\xB0",
+         true, true}, // dotted capital I stays itself
+        {"\xEF\xBD\x8D\xEF\xBD\x89\xEF\xBD\x84\xEF\xBD\x89", true, true}, // full-width letters
+        {"m\xC3\xAD"
+         "di",
+         true, true},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         true, true},
+    };
+    std::vector<std::string> names;
+    for (const auto& c : cases)
+        names.push_back(c.name);
+    resource.write("Effects/test/midi.jsfx", effectWithSliders(names));
+    ReaperApi::TrackFX_AddByName(reaper.addTrack("Synth"), "JS:test/midi.jsfx", false, -1);
+
+    for (const bool utf8 : {false, true})
+    {
+        ScopedCharacterLocale locale(utf8 ? "C.UTF-8" : "C");
+        ASSERT_TRUE(locale.isApplied());
+        const auto result = scan();
+        const auto& fx = result[0].trackFx.at(0);
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            SCOPED_TRACE(juce::String::fromUTF8(cases[i].name) + (utf8 ? " in C.UTF-8" : " in C"));
+            const bool kept = utf8 ? cases[i].keptInUtf8 : cases[i].keptInC;
+            EXPECT_EQ(fx.params.at(i).name, kept ? juce::String::fromUTF8(cases[i].name) : "");
+        }
+    }
 }
