@@ -1,13 +1,23 @@
 #include "platform/host/Options.h"
 
+#include "platform/host/Commands.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace ferrulohost
 {
-const char* const usage = "usage: ferrulo_host --plugin <Ferrulo.vst3> [--seconds N]\n"
-                          "Runs the plug-in in a simulated REAPER project and prints REAPER's\n"
-                          "console. Stops after N seconds, or on Ctrl-C.\n";
+std::string usage()
+{
+    return std::string(
+               "usage: ferrulo_host --plugin <Ferrulo.vst3> [--seconds N] [--no-demo-graph]\n"
+               "Runs the plug-in in a simulated REAPER project, saved as Demo.RPP, and prints\n"
+               "REAPER's console. The plug-in's saved state holds a macro and an LFO linked to\n"
+               "the demo effects' parameters, with the transport playing; with --no-demo-graph\n"
+               "the plug-in starts afresh and the transport stands. Stops after N seconds, on\n"
+               "\"quit\" or on Ctrl-C.\n\n") +
+           commandHelp;
+}
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error)
 {
@@ -15,8 +25,15 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error)
     {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h")
+        {
+            options.helpOnly = true;
+            return true;
+        }
         if (arg == "--plugin" && hasValue)
             options.plugin = argv[++i];
+        else if (arg == "--no-demo-graph")
+            options.demoGraph = false;
         else if (arg == "--seconds" && hasValue)
         {
             char* end = nullptr;

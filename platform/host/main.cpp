@@ -2,10 +2,12 @@
 //
 // The main thread is REAPER's main thread: it fires the timer hook about 30
 // times a second, runs the plug-in's message loop (through the VST3 host's
-// run loop) and prints REAPER's console to standard output. A second thread
-// runs audio blocks at real-time pace.
+// run loop), runs the commands read from standard input and prints REAPER's
+// console to standard output. A second thread runs audio blocks at
+// real-time pace; a third reads standard input.
 
 #include "platform/host/AudioThread.h"
+#include "platform/host/Commands.h"
 #include "platform/host/DemoProject.h"
 #include "platform/host/Options.h"
 #include "platform/reaper/SimulatedReaper.h"
@@ -15,8 +17,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -24,6 +30,8 @@ using namespace std::chrono;
 
 constexpr int hostedId = 1;
 constexpr auto timerPeriod = milliseconds(33);
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
 
 std::atomic<bool> stopRequested{false};
 vst3host::Vst3Host* wakeTarget = nullptr;
@@ -34,6 +42,55 @@ void onStopSignal(int)
     if (wakeTarget != nullptr)
         wakeTarget->wake();
 }
+
+// Lines from standard input, read on a thread of their own (left blocked in
+// its read at exit, so the queue is never destroyed) and taken by the main
+// loop.
+class InputLines
+{
+public:
+    static InputLines& start()
+    {
+        auto* lines = new InputLines;
+        std::thread(
+            [lines]
+            {
+                for (std::string line; std::getline(std::cin, line);)
+                    lines->push(line);
+            })
+            .detach();
+        return *lines;
+    }
+
+    void setWake(vst3host::Vst3Host* host)
+    {
+        std::lock_guard lock(mutex);
+        wake = host;
+    }
+
+    bool take(std::string& line)
+    {
+        std::lock_guard lock(mutex);
+        if (queue.empty())
+            return false;
+        line = std::move(queue.front());
+        queue.pop_front();
+        return true;
+    }
+
+private:
+    void push(const std::string& line)
+    {
+        std::lock_guard lock(mutex);
+        queue.push_back(line);
+        if (wake != nullptr)
+            wake->wake();
+    }
+
+    std::mutex mutex;
+    std::deque<std::string> queue;
+    vst3host::Vst3Host* wake = nullptr;
+};
 
 // A resource folder of its own for this run, removed at exit.
 struct TemporaryFolder
@@ -59,8 +116,72 @@ int fail(const std::string& message)
     return 1;
 }
 
-void runMainLoop(vst3host::Vst3Host& host, simreaper::SimulatedReaper& reaper,
-                 vst3host::PluginInstance& plugin, std::atomic<int>& windowRequest, double seconds)
+void printLine(const std::string& line)
+{
+    std::string text = line;
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// The plug-in instance in the host track's FX slot and the audio thread
+// that runs it; a fresh instance replaces both.
+class Session
+{
+public:
+    Session(vst3host::Vst3Host& host, vst3host::PluginModule& module,
+            simreaper::SimulatedReaper& reaper)
+        : host(host), module(module),
+          reaper(reaper), services{[&reaper](const char* name)
+                                   { return reaper.getReaperApi(name); },
+                                   [&reaper](vst3host::uint32 what)
+                                   { return reaper.hostedFxParent(hostedId, what); }}
+    {
+    }
+
+    // A new instance, given the saved state as REAPER gives it when it opens
+    // a project, and its audio running.
+    bool load(const std::vector<std::uint8_t>& state, std::string& error)
+    {
+        unload();
+        plugin = host.createInstance(module, &services, error, {sampleRate, blockSize});
+        if (plugin == nullptr)
+            return false;
+        if (!state.empty() && !plugin->restoreState(state))
+            std::fprintf(stderr, "ferrulo_host: the plug-in did not take its saved state\n");
+        audio = std::make_unique<ferrulohost::AudioThread>(*plugin, reaper, sampleRate, blockSize);
+        audio->start();
+        return true;
+    }
+
+    void unload()
+    {
+        if (audio != nullptr)
+            blocks += audio->blocksProcessed();
+        audio.reset();
+        plugin.reset();
+    }
+
+    vst3host::PluginInstance* instance() const { return plugin.get(); }
+    long long blocksProcessed() const
+    {
+        return blocks + (audio != nullptr ? audio->blocksProcessed() : 0);
+    }
+
+private:
+    vst3host::Vst3Host& host;
+    vst3host::PluginModule& module;
+    simreaper::SimulatedReaper& reaper;
+    vst3host::ReaperServices services;
+    std::unique_ptr<vst3host::PluginInstance> plugin;
+    std::unique_ptr<ferrulohost::AudioThread> audio;
+    long long blocks = 0;
+};
+
+void runMainLoop(vst3host::Vst3Host& host, simreaper::SimulatedReaper& reaper, Session& session,
+                 ferrulohost::CommandHost& commands, InputLines& input,
+                 std::atomic<int>& windowRequest, double seconds)
 {
     const auto start = steady_clock::now();
     auto nextTick = start;
@@ -76,8 +197,11 @@ void runMainLoop(vst3host::Vst3Host& host, simreaper::SimulatedReaper& reaper,
             if (nextTick < now)
                 nextTick = now + timerPeriod;
         }
-        if (const int request = windowRequest.exchange(-1); request >= 0)
-            plugin.showEditor(request == 1);
+        for (std::string line; !stopRequested && input.take(line);)
+            ferrulohost::runCommand(commands, line);
+        if (const int request = windowRequest.exchange(-1);
+            request >= 0 && session.instance() != nullptr)
+            session.instance()->showEditor(request == 1);
         host.pump(duration_cast<milliseconds>(nextTick - steady_clock::now()) + milliseconds(1));
     }
 }
@@ -89,20 +213,20 @@ int main(int argc, char** argv)
     std::string error;
     if (!ferrulohost::parseOptions(argc, argv, options, error))
     {
-        std::fprintf(stderr, "ferrulo_host: %s\n%s", error.c_str(), ferrulohost::usage);
+        std::fprintf(stderr, "ferrulo_host: %s\n%s", error.c_str(), ferrulohost::usage().c_str());
         return 2;
+    }
+    if (options.helpOnly)
+    {
+        std::printf("%s", ferrulohost::usage().c_str());
+        return 0;
     }
 
     TemporaryFolder resource;
     if (resource.path.empty())
         return fail("cannot create a temporary resource folder");
     simreaper::SimulatedReaper reaper(resource.path.string());
-    reaper.setConsoleListener(
-        [](const std::string& text)
-        {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fflush(stdout);
-        });
+    reaper.setConsoleListener(printLine);
 
     vst3host::Vst3Host host;
     if (!host.hasDisplay())
@@ -118,7 +242,8 @@ int main(int argc, char** argv)
         return fail("the module has no audio effect class");
     const std::string displayName =
         "VST3: " + audioClass->name + " (" + module->factoryInfo().vendor + ")";
-    ferrulohost::buildDemoProject(reaper, resource.path.string(), displayName, hostedId);
+    const auto demo = ferrulohost::buildDemoProject(reaper, resource.path.string(), displayName,
+                                                    hostedId, options.demoGraph);
 
     std::atomic<int> windowRequest{-1};
     reaper.setWindowListener(
@@ -127,32 +252,47 @@ int main(int argc, char** argv)
             if (change.hostedId == hostedId)
                 windowRequest = change.floating ? 1 : 0;
         });
-    vst3host::ReaperServices services{
-        [&reaper](const char* name) { return reaper.getReaperApi(name); },
-        [&reaper](vst3host::uint32 what) { return reaper.hostedFxParent(hostedId, what); }};
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    auto plugin = host.createInstance(*module, &services, error, {sampleRate, blockSize});
-    if (plugin == nullptr)
+    Session session(host, *module, reaper);
+    if (!session.load(demo.pluginState, error))
         return fail(error);
+    if (options.demoGraph)
+        reaper.setPlayState(1);
 
     wakeTarget = &host;
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-    std::fprintf(stderr, "ferrulo_host: running %s in the simulated REAPER project%s\n",
+    std::fprintf(stderr,
+                 "ferrulo_host: running %s in the simulated REAPER project%s; \"help\" lists "
+                 "the commands\n",
                  displayName.c_str(), options.seconds > 0 ? "" : " (Ctrl-C stops)");
 
-    ferrulohost::AudioThread audio(*plugin, reaper, sampleRate, blockSize);
-    audio.start();
-    runMainLoop(host, reaper, *plugin, windowRequest, options.seconds);
-    audio.stop();
+    ferrulohost::CommandHost commands{
+        reaper, printLine,
+        [&session]
+        {
+            auto* plugin = session.instance();
+            return plugin != nullptr ? plugin->saveState() : std::vector<std::uint8_t>{};
+        },
+        [&session](const std::vector<std::uint8_t>& state)
+        {
+            std::string problem;
+            if (session.load(state, problem))
+                return true;
+            std::fprintf(stderr, "ferrulo_host: %s\n", problem.c_str());
+            return false;
+        },
+        [] { stopRequested = true; }};
+    auto& input = InputLines::start();
+    input.setWake(&host);
+    runMainLoop(host, reaper, session, commands, input, windowRequest, options.seconds);
+    input.setWake(nullptr);
 
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     wakeTarget = nullptr;
-    plugin.reset();
+    const long long blocks = session.blocksProcessed();
+    session.unload();
     module.reset();
-    std::fprintf(stderr, "ferrulo_host: stopped after %lld audio blocks\n",
-                 audio.blocksProcessed());
+    std::fprintf(stderr, "ferrulo_host: stopped after %lld audio blocks\n", blocks);
     return 0;
 }

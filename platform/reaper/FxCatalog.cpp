@@ -167,6 +167,15 @@ const std::vector<PluginType>& pluginTypes()
         {"SimGain",
          "Simulated Audio",
          {param("Gain", -60.0, 12.0, 0.0, 0.1, "dB"), param("Pan", -100.0, 100.0, 0.0, 1.0, "")}},
+        // A third party's names as they come: quotes, backslashes, line
+        // breaks, U+2028 and markup.
+        {"SimOddNames",
+         "Odd \"Quotes\" 'n' \\Back\\slash\nLine\u2028Sep </script><script>window.__oddNames = "
+         "1</script>",
+         {param("Cut\"off' \\ </script><img src=x onerror=\"window.__oddNames = 2\">", 0.0, 1.0,
+                0.5, 0.01, ""),
+          param("Line 1\nLine 2\u2028Line 3 \\\" ${window.__oddNames = 3}", 0.0, 1.0, 0.25, 0.01,
+                "")}},
     };
     return types;
 }

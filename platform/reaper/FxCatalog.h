@@ -35,6 +35,8 @@ struct PluginType
 // The fixed plug-in types, e.g. "VST3: SimFilter (Simulated Audio)". Their
 // names carry neither the plug-in's product name nor its maker's, which the
 // plug-in recognises its own effects by, as no other vendor's would.
+// "SimOddNames" reports a vendor and parameter names with quotes,
+// backslashes, line breaks, U+2028 and markup, as a third party may.
 const std::vector<PluginType>& pluginTypes();
 
 // What an FX name resolves to, following TrackFX_AddByName's rules: an

@@ -1,6 +1,8 @@
 // The native side of the browser tests: the harness program from the native
 // build (tests/browser/BrowserHarness.cpp), which serves the built page
-// through the browser bridge, and headless Chromium from the system.
+// through the browser bridge, or the host program running the real plug-in
+// in the simulated REAPER (platform/host); and headless Chromium from the
+// system.
 import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { existsSync } from "node:fs";
 import { copyFile, mkdtemp, rm, writeFile } from "node:fs/promises";
@@ -12,22 +14,37 @@ import { chromium, type BrowserContext } from "playwright-core";
 
 const pageDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
-export function harnessProgram(): string {
+/** A file of the native build (FERRULO_BUILD_DIR names the build folder, `../build` by default). */
+function built(relative: string, what: string): string {
   const buildDir = resolve(pageDir, process.env.FERRULO_BUILD_DIR ?? "../build");
-  const program = join(buildDir, "tests/browser/ferrulo_browser_harness");
-  if (!existsSync(program))
-    throw new Error(`no browser harness at ${program}: build first (FERRULO_BUILD_DIR names the build folder)`);
-  return program;
+  const path = join(buildDir, relative);
+  if (!existsSync(path)) throw new Error(`no ${what} at ${path}: build first (FERRULO_BUILD_DIR names the build folder)`);
+  return path;
+}
+
+export function harnessProgram(): string {
+  return built("tests/browser/ferrulo_browser_harness", "browser harness");
+}
+
+export function hostProgram(): { program: string; plugin: string } {
+  return {
+    program: built("platform/host/ferrulo_host", "host program"),
+    plugin: built("Ferrulo_artefacts/Release/VST3/Ferrulo.vst3", "plug-in bundle"),
+  };
 }
 
 type Waiter = { test: (line: string) => boolean; resolve: (line: string) => void };
 
 export class Harness {
   readonly lines: string[] = [];
+  /** The page's address the program printed last. */
   address = "";
   private waiters: Waiter[] = [];
 
-  private constructor(private readonly process: ChildProcessWithoutNullStreams) {
+  private constructor(
+    private readonly process: ChildProcessWithoutNullStreams,
+    private readonly home?: string,
+  ) {
     createInterface({ input: process.stdout }).on("line", (line) => this.receive(line));
     process.stderr.resume();
   }
@@ -35,9 +52,37 @@ export class Harness {
   static async start(fixturesDir?: string): Promise<Harness> {
     const args = fixturesDir ? ["--fixtures", fixturesDir] : [];
     const harness = new Harness(spawn(harnessProgram(), args, { stdio: "pipe" }));
-    const line = await harness.waitForLine((l) => l.startsWith("Editor page: "));
-    harness.address = line.slice("Editor page: ".length);
+    await harness.nextAddress(0);
     return harness;
+  }
+
+  /**
+   * The host program with the real plug-in in the simulated REAPER (arguments
+   * such as "--no-demo-graph" go to it), with a home folder of its own for
+   * the plug-in's settings and files, and no outside service.
+   */
+  static async startHost(args: string[] = []): Promise<Harness> {
+    const { program, plugin } = hostProgram();
+    const home = await mkdtemp(join(tmpdir(), "ferrulo-host-home-"));
+    const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
+    delete env.FERRULO_PROXY_URL;
+    const harness = new Harness(spawn(program, ["--plugin", plugin, ...args], { stdio: "pipe", env }), home);
+    await harness.nextAddress(0);
+    return harness;
+  }
+
+  /** Waits for the page's address printed at or after line `since`, and takes it. */
+  async nextAddress(since: number, timeoutMs = 30_000): Promise<string> {
+    const line = await this.waitForLine((l) => l.startsWith("Editor page: http"), timeoutMs, since);
+    this.address = line.slice("Editor page: ".length);
+    return this.address;
+  }
+
+  /** Sends a command and waits for the first line after it that passes the test. */
+  ask(command: string, test: (line: string) => boolean, timeoutMs = 15_000): Promise<string> {
+    const since = this.lines.length;
+    this.send(command);
+    return this.waitForLine(test, timeoutMs, since);
   }
 
   get port(): number {
@@ -48,9 +93,9 @@ export class Harness {
     this.process.stdin.write(command + "\n");
   }
 
-  // The first line, already seen or still to come, that passes the test.
-  waitForLine(test: (line: string) => boolean, timeoutMs = 15_000): Promise<string> {
-    const seen = this.lines.find(test);
+  // The first line from line `since` on, already seen or still to come, that passes the test.
+  waitForLine(test: (line: string) => boolean, timeoutMs = 15_000, since = 0): Promise<string> {
+    const seen = this.lines.slice(since).find(test);
     if (seen !== undefined) return Promise.resolve(seen);
     return new Promise((resolvePromise, reject) => {
       const timer = setTimeout(() => reject(new Error("harness said nothing matching in time")), timeoutMs);
@@ -65,11 +110,13 @@ export class Harness {
   }
 
   async stop(): Promise<void> {
-    if (this.process.exitCode !== null) return;
-    const exited = new Promise((r) => this.process.once("exit", r));
-    this.send("quit");
-    this.process.stdin.end();
-    await exited;
+    if (this.process.exitCode === null && this.process.signalCode === null) {
+      const exited = new Promise((r) => this.process.once("exit", r));
+      this.send("quit");
+      this.process.stdin.end();
+      await exited;
+    }
+    if (this.home) await rm(this.home, { recursive: true, force: true });
   }
 
   private receive(line: string): void {

@@ -1,0 +1,185 @@
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { elements, HostSession, until } from "./hostSession";
+
+// A user's first steps with the real plug-in: the host program's demo project
+// (a macro on the pad's cutoff, an LFO on the drums' pan and the bass
+// tremolo's depth, the transport playing), its editor page in headless
+// Chromium through the loopback bridge, and REAPER's side read through the
+// host program's commands. The tests share the one project and run in order.
+
+let session: HostSession;
+let files: string;
+
+beforeAll(async () => {
+  files = await mkdtemp(join(tmpdir(), "ferrulo-journeys-"));
+  session = await HostSession.start();
+});
+
+afterAll(async () => {
+  await session?.close();
+  await rm(files, { recursive: true, force: true });
+});
+
+const macros = async () => elements(await session.state(), /^Macro\d+$/);
+const macroValue = async (id: string) => Number((await macros()).find((m) => m.attrs.id === id)?.attrs.Value);
+const range = (values: number[]) => Math.max(...values) - Math.min(...values);
+/** The text of the first element of that type, its children included. */
+const section = (xml: string, type: string) => {
+  const start = xml.indexOf(`<${type} `);
+  if (start < 0) return "";
+  const close = xml.indexOf(`</${type}>`, start);
+  const selfClosed = xml.indexOf("/>", start);
+  const open = xml.indexOf(">", start);
+  return xml.slice(start, close >= 0 && open !== selfClosed + 1 ? close : open + 1);
+};
+
+describe("the plug-in's editor in the host program", () => {
+  it("loads the page, completes the handshake and shows the saved project's graph", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer");
+    const [macro] = await macros();
+    expect(macro.attrs.Text).toBe("Macro 1");
+    await session.node(macro.attrs.id).waitFor();
+    expect(await session.nodeIds("knob")).toHaveLength(3);
+    expect(await session.nodeIds("control")).toHaveLength(3);
+    await page.locator(".react-flow__edge").nth(5).waitFor({ state: "attached" });
+    // The themes came from the native side and the project is saved: no notice covers the editor.
+    await page.locator(".theme-menu-label", { hasText: "Cyberpunk" }).waitFor();
+    expect(await page.locator(".unsaved-title").count()).toBe(0);
+    // The LFO drives the drums' pan while the transport plays.
+    expect(range(await session.sample("Drums", 0, 1, 6, 150))).toBeGreaterThan(0.02);
+  });
+
+  it("adds a macro from the context menu, to the tree and the canvas", async () => {
+    const page = await session.open(".react-flow__node-macro");
+    const before = (await macros()).length;
+    await session.canvasMenu({ x: 1000, y: 110 }, "Add Macro");
+    const after = await until(macros, (list) => list.length === before + 1);
+    expect(after).toHaveLength(before + 1);
+    const added = after.at(-1)!;
+    await session.node(added.attrs.id).waitFor();
+    expect(await session.node(added.attrs.id).locator(".node-label, input").first().isVisible()).toBe(true);
+    expect(await page.locator(".react-flow__node-macro").count()).toBe(before + 1);
+  });
+
+  it("captures a touched effect parameter as a knob, links the new macro to it, and drives it", async () => {
+    const page = await session.open(".react-flow__node-macro");
+    // The 3-Band EQ's "Mid Gain" on the drums, touched in REAPER.
+    await session.param("Drums", 1, 1, "touch");
+    await page.waitForFunction(() => JSON.stringify(window.__lastTouchedParam ?? "").includes("Mid Gain"));
+    await page.mouse.click(300, 640, { button: "right" });
+    const item = page.locator(".canvas-menu-item", { hasText: "Add JS: 3-Band EQ: Mid Gain" });
+    await item.waitFor();
+    const knobsBefore = await session.nodeIds("knob");
+    await item.click();
+    const knob = await until(
+      () => session.nodeIds("knob"),
+      (ids) => ids.length === knobsBefore.length + 1,
+    ).then((ids) => ids.find((id) => !knobsBefore.includes(id))!);
+    expect(knob).toMatch(/^knob-/);
+    const params = elements(await session.state(), /^Param\d+$/).filter((e) => e.attrs.id === knob);
+    expect(params[0].attrs).toMatchObject({ Track: "3", FX: "1", Param: "1", Text: "Mid Gain" });
+
+    // Connect the newest macro to it: a link entry under the macro, a link node and two edges,
+    // and the macro drives the parameter.
+    const macro = (await macros()).at(-1)!;
+    const knobType = elements(await session.state(), /^Param\d+$/).find((e) => e.attrs.id === knob)!.type;
+    const linksOf = async () => elements(section(await session.state(), macro.type), /^Param\d+$/);
+    const linksBefore = await linksOf();
+    const gainBefore = await session.param("Drums", 1, 1);
+    const edgesBefore = await page.locator(".react-flow__edge").count();
+    await session.drag(
+      await session.centre(`.react-flow__node[data-id="${macro.attrs.id}"] .react-flow__handle[data-handleid="output"]`),
+      await session.centre(`.react-flow__node[data-id="${knob}"] .react-flow__handle[data-handleid="input"]`),
+    );
+    const links = await until(linksOf, (list) => list.length === linksBefore.length + 1);
+    const entries = links.filter((e) => !linksBefore.some((b) => b.attrs.id === e.attrs.id));
+    expect(entries.map((e) => e.type)).toEqual([knobType]);
+    expect(await until(() => session.param("Drums", 1, 1), (v) => Math.abs(v - gainBefore) > 0.05)).not.toBeCloseTo(gainBefore, 1);
+    await session.node(entries[0].attrs.id).waitFor();
+    expect(await until(() => page.locator(".react-flow__edge").count(), (n) => n === edgesBefore + 2)).toBe(edgesBefore + 2);
+  });
+});
+
+describe("values, history and the saved state", () => {
+  const demoMacro = async () => (await macros()).find((m) => m.attrs.Text === "Macro 1")!;
+  const cutoffKnob = async () =>
+    elements(await session.state(), /^Param\d+$/).find((e) => e.attrs.id.startsWith("knob-") && e.attrs.Text === "Cutoff")!;
+  const arcs = (knob: string) => session.node(knob).locator(".knob-head").innerHTML();
+
+  it("turns the macro: the pad's cutoff moves in REAPER and the knob's arc follows; undo and redo from the top bar", async () => {
+    const page = await session.open(".react-flow__node-macro");
+    const macro = await demoMacro();
+    const knob = (await cutoffKnob()).attrs.id;
+    await session.node(knob).locator(".knob-arcs").waitFor();
+    const valueBefore = Number(macro.attrs.Value);
+    const cutoffBefore = await session.param("Pad", 0, 0);
+    const arcsBefore = await arcs(knob);
+
+    const head = await session.centre(`.react-flow__node[data-id="${macro.attrs.id}"] .knob-body`);
+    await session.drag(head, { x: head.x, y: head.y - 40 });
+    const valueAfter = await until(() => macroValue(macro.attrs.id), (v) => v > valueBefore + 0.1);
+    expect(valueAfter).toBeGreaterThan(valueBefore + 0.1);
+    // The link's depth is 0.5: the cutoff moves by half the macro's move.
+    const cutoffAfter = await until(() => session.param("Pad", 0, 0), (v) => Math.abs(v - cutoffBefore - (valueAfter - valueBefore) / 2) < 0.01);
+    expect(cutoffAfter).toBeCloseTo(cutoffBefore + (valueAfter - valueBefore) / 2, 2);
+    await until(() => arcs(knob), (html) => html !== arcsBefore);
+    expect(await arcs(knob)).not.toBe(arcsBefore);
+
+    // The turn is one step of the history, the REAPER side with it.
+    await page.getByTitle("Undo (Ctrl+Z)").click();
+    expect(await until(() => macroValue(macro.attrs.id), (v) => v === valueBefore)).toBe(valueBefore);
+    expect(await until(() => session.param("Pad", 0, 0), (v) => Math.abs(v - cutoffBefore) < 0.005)).toBeCloseTo(cutoffBefore, 2);
+    await page.getByTitle("Redo (Ctrl+Y)").click();
+    expect(await until(() => macroValue(macro.attrs.id), (v) => v === valueAfter)).toBe(valueAfter);
+    expect(await until(() => session.param("Pad", 0, 0), (v) => Math.abs(v - cutoffAfter) < 0.005)).toBeCloseTo(cutoffAfter, 2);
+  });
+
+  it("shows the same document after a reload and in a fresh instance loaded from the saved state", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer");
+    await page.locator(".react-flow__edge").first().waitFor({ state: "attached" });
+    const shown = await until(() => session.shownGraph(), (g) => g.edges.length >= 6);
+    expect(shown.nodes.length).toBeGreaterThanOrEqual(6);
+
+    await page.reload();
+    await page.locator(".react-flow__node-lfoDrawer").waitFor();
+    expect(await until(() => session.shownGraph(), (g) => g.edges.length === shown.edges.length)).toEqual(shown);
+
+    const saved = join(files, "project state.bin");
+    await session.command(`save ${saved}`, "saved ");
+    const since = session.host.lines.length;
+    await session.command(`load ${saved}`, "loaded ");
+    const address = await session.host.nextAddress(since);
+    expect(address).not.toBe(new URL(page.url()).href);
+    await session.open(".react-flow__node-lfoDrawer");
+    expect(await until(() => session.shownGraph(), (g) => g.edges.length === shown.edges.length)).toEqual(shown);
+  });
+
+  it("runs an LFO as drawn in its editor while the transport plays", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer .anchor-handle");
+    await session.command("play", "playing");
+    const lfo = elements(await session.state(), /^LFO\d+$/)[0].attrs.id;
+    // The demo curve swings the drums' pan (depth 0.4) ...
+    expect(range(await session.sample("Drums", 0, 1, 8, 120))).toBeGreaterThan(0.1);
+
+    // ... until its peak and trough are drawn to the level of its ends: a flat line.
+    const anchor = (index: number) => `.react-flow__node[data-id="${lfo}"] .anchor-handle[data-index="${index}"]`;
+    const level = await session.centre(anchor(0));
+    for (const index of [1, 3]) {
+      const from = await session.centre(anchor(index));
+      await session.drag(from, { x: from.x, y: level.y });
+    }
+    const anchors = await until(
+      async () => elements(section(await session.state(), "LFO1"), /^Anchor\d+$/),
+      (list) => Math.abs(Number(list[1]?.attrs.y) - 0.5) < 0.03 && Math.abs(Number(list[3]?.attrs.y) - 0.5) < 0.03,
+    );
+    expect(anchors.map((a) => Number(a.attrs.y))).toEqual([0.5, expect.closeTo(0.5, 1), 0.5, expect.closeTo(0.5, 1), 0.5]);
+    await new Promise((r) => setTimeout(r, 300));
+    expect(range(await session.sample("Drums", 0, 1, 8, 120))).toBeLessThan(0.03);
+    await page.getByTitle("Undo (Ctrl+Z)").click();
+    await page.getByTitle("Undo (Ctrl+Z)").click();
+    expect(range(await until(() => session.sample("Drums", 0, 1, 8, 120), (v) => range(v) > 0.1))).toBeGreaterThan(0.1);
+  });
+});

@@ -1,0 +1,147 @@
+// The editor page of the real plug-in, running in the host program with the
+// simulated REAPER, in headless Chromium: what the browser tests against the
+// whole product share. The REAPER side and the plug-in's state tree are read
+// through the host program's commands, never through the page.
+import type { BrowserContext, Page } from "playwright-core";
+import { launchChromium, Harness } from "./harness";
+
+export type XY = { x: number; y: number };
+export type Element = { type: string; attrs: Record<string, string> };
+
+export class HostSession {
+  page: Page | undefined;
+
+  private constructor(
+    readonly host: Harness,
+    readonly context: BrowserContext,
+  ) {}
+
+  static async start(args: string[] = []): Promise<HostSession> {
+    const host = await Harness.startHost(args);
+    return new HostSession(host, await launchChromium());
+  }
+
+  async close(): Promise<void> {
+    await this.context?.close();
+    await this.host?.stop();
+  }
+
+  /** A new tab on the editor page at the plug-in window's size, once its graph is drawn. */
+  async open(waitFor = ".react-flow__pane"): Promise<Page> {
+    await this.page?.close();
+    const page = await this.context.newPage();
+    await page.setViewportSize({ width: 1300, height: 747 });
+    await page.goto(this.host.address);
+    await page.locator(waitFor).first().waitFor();
+    this.page = page;
+    return page;
+  }
+
+  /** The plug-in's state tree as its saved state holds it (XML). */
+  async state(): Promise<string> {
+    const line = await this.host.ask("state", (l) => l.startsWith("state ") || l.startsWith("error:"));
+    if (line.startsWith("error:")) throw new Error(line);
+    return JSON.parse(line.slice("state ".length)) as string;
+  }
+
+  /** An effect parameter's normalised value in REAPER; `command` "touch" or "set …" acts on it first. */
+  async param(track: string, fx: number, param: number, command = "get"): Promise<number> {
+    const prefix = `param ${track} ${fx} ${param} `;
+    const line = await this.host.ask(`${command} ${track} ${fx} ${param}`, (l) => l.startsWith(prefix) || l.startsWith("error:"));
+    if (line.startsWith("error:")) throw new Error(line);
+    return Number(line.slice(prefix.length).split(" ")[0]);
+  }
+
+  /** Values of a parameter sampled every `everyMs` for `count` samples. */
+  async sample(track: string, fx: number, param: number, count: number, everyMs: number): Promise<number[]> {
+    const values: number[] = [];
+    for (let i = 0; i < count; i++) {
+      values.push(await this.param(track, fx, param));
+      await new Promise((r) => setTimeout(r, everyMs));
+    }
+    return values;
+  }
+
+  /** Answers a command with one line that starts with `answer` (or fails with the host's error). */
+  async command(command: string, answer: string): Promise<string> {
+    const line = await this.host.ask(command, (l) => l.startsWith(answer) || l.startsWith("error:"));
+    if (line.startsWith("error:")) throw new Error(line);
+    return line;
+  }
+
+  // ---- The page ----
+
+  get current(): Page {
+    if (!this.page) throw new Error("no page is open");
+    return this.page;
+  }
+
+  node(id: string) {
+    return this.current.locator(`.react-flow__node[data-id="${id}"]`);
+  }
+
+  /** Ids of the canvas nodes of a React Flow type ("macro", "knob", "control", "lfoDrawer"), in document order. */
+  nodeIds(type: string): Promise<string[]> {
+    return this.current
+      .locator(`.react-flow__node-${type}`)
+      .evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-id") ?? ""));
+  }
+
+  /** The graph as the page shows it: node ids by type and the edges' ends. */
+  async shownGraph(): Promise<{ nodes: string[]; edges: string[] }> {
+    return this.current.evaluate(() => ({
+      nodes: [...document.querySelectorAll(".react-flow__node")]
+        .map((n) => `${[...n.classList].find((c) => c.startsWith("react-flow__node-"))} ${n.getAttribute("data-id")}`)
+        .sort(),
+      edges: [...document.querySelectorAll(".react-flow__edge")].map((e) => e.getAttribute("data-id") ?? "").sort(),
+    }));
+  }
+
+  async centre(selector: string): Promise<XY> {
+    const box = (await this.current.locator(selector).first().boundingBox())!;
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+
+  async drag(from: XY, to: XY): Promise<void> {
+    const mouse = this.current.mouse;
+    await mouse.move(from.x, from.y);
+    await mouse.down();
+    await mouse.move(from.x + (to.x - from.x) / 3, from.y + (to.y - from.y) / 3, { steps: 4 });
+    await mouse.move(to.x, to.y, { steps: 8 });
+    await mouse.up();
+  }
+
+  /** Right-clicks the canvas at a client point and picks a menu item. */
+  async canvasMenu(at: XY, item: string | RegExp): Promise<void> {
+    await this.current.mouse.click(at.x, at.y, { button: "right" });
+    await this.current.locator(".canvas-menu-item", { hasText: item }).click();
+  }
+}
+
+/** The elements of an XML text whose type matches, with their attributes (entities decoded). */
+export function elements(xml: string, type: RegExp): Element[] {
+  const decode = (text: string) =>
+    text.replace(/&(#\d+|#x[0-9a-f]+|lt|gt|amp|quot|apos);/gi, (_, e: string) => {
+      const named: Record<string, string> = { lt: "<", gt: ">", amp: "&", quot: '"', apos: "'" };
+      if (e[0] !== "#") return named[e.toLowerCase()];
+      return String.fromCodePoint(e[1] === "x" || e[1] === "X" ? parseInt(e.slice(2), 16) : Number(e.slice(1)));
+    });
+  const found: Element[] = [];
+  for (const match of xml.matchAll(/<([A-Za-z_][\w.-]*)((?:\s+[\w.:-]+\s*=\s*"[^"]*")*)\s*\/?>/g)) {
+    if (!type.test(match[1])) continue;
+    const attrs: Record<string, string> = {};
+    for (const a of match[2].matchAll(/([\w.:-]+)\s*=\s*"([^"]*)"/g)) attrs[a[1]] = decode(a[2]);
+    found.push({ type: match[1], attrs });
+  }
+  return found;
+}
+
+/** Polls `read` until `done` holds for its value; the last value otherwise, after `timeoutMs`. */
+export async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, timeoutMs = 10_000): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await read();
+    if (done(value) || Date.now() > end) return value;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}

@@ -1,0 +1,283 @@
+#include "platform/host/Commands.h"
+
+#include "platform/host/DemoProject.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace ferrulohost
+{
+const char* const commandHelp =
+    "Commands (one a line on standard input; TRACK is a track's name or index):\n"
+    "  tracks                          list the tracks, their effects and parameters\n"
+    "  touch TRACK FX PARAM            touch an effect parameter (REAPER's last touched)\n"
+    "  set TRACK FX PARAM VALUE        set a parameter to a normalised value (0..1)\n"
+    "  get TRACK FX PARAM              print a parameter's normalised and shown value\n"
+    "  play | stop                     start or stop the transport\n"
+    "  note NOTE [VELOCITY]            play a MIDI note on channel 1 (velocity 0 ends it)\n"
+    "  add-fx TRACK NAME               add an effect by name to the end of a track's chain\n"
+    "  state                           print the plug-in's saved state (XML as a JSON string)\n"
+    "  save FILE                       save the plug-in's state to FILE\n"
+    "  load FILE                       load FILE into a fresh instance of the plug-in\n"
+    "  help | quit\n";
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            (out += '\\') += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (byte < 0x20 || byte == 0x7f)
+        {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        }
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+namespace
+{
+using Words = std::vector<std::string>;
+
+Words split(const std::string& line)
+{
+    std::istringstream in(line);
+    return Words(std::istream_iterator<std::string>(in), {});
+}
+
+// The rest of the line after `count` words.
+std::string restAfter(const std::string& line, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        at = line.find_first_not_of(" \t", at);
+        at = at == std::string::npos ? at : line.find_first_of(" \t", at);
+    }
+    const auto start = at == std::string::npos ? at : line.find_first_not_of(" \t", at);
+    return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+bool toInt(const std::string& word, int& value)
+{
+    char* end = nullptr;
+    const long parsed = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0')
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+class Commands
+{
+public:
+    Commands(CommandHost& host, const std::string& line) : host(host), line(line), w(split(line)) {}
+
+    void run()
+    {
+        if (w.empty())
+            return;
+        const auto& name = w[0];
+        if (name == "help")
+            host.print(commandHelp);
+        else if (name == "tracks")
+            tracks();
+        else if (name == "touch" || name == "set" || name == "get")
+            parameter(name);
+        else if (name == "play" || name == "stop")
+        {
+            host.reaper.setPlayState(name == "play" ? 1 : 0);
+            host.print(name == "play" ? "playing" : "stopped");
+        }
+        else if (name == "note")
+            note();
+        else if (name == "add-fx")
+            addFx();
+        else if (name == "state")
+            host.print("state " + quoted(stateXml(host.saveState())));
+        else if (name == "save" || name == "load")
+            stateFile(name);
+        else if (name == "quit")
+            host.quit();
+        else
+            error("unknown command \"" + name + "\" (help lists them)");
+    }
+
+private:
+    template <typename Fn> Fn api(const char* fn) const { return host.reaper.function<Fn>(fn); }
+
+    void error(const std::string& message) { host.print("error: " + message); }
+
+    MediaTrack* track(const std::string& word) const
+    {
+        const auto getTrack = api<::reaper::fn::GetTrack>("GetTrack");
+        int index = 0;
+        if (toInt(word, index))
+            return getTrack(nullptr, index);
+        const auto nameOf = api<::reaper::fn::GetTrackName>("GetTrackName");
+        for (int i = 0; MediaTrack* t = getTrack(nullptr, i); ++i)
+        {
+            char text[512] = {};
+            if (nameOf(t, text, sizeof text) && word == text)
+                return t;
+        }
+        return nullptr;
+    }
+
+    std::string paramLine(MediaTrack* t, int fx, int param) const
+    {
+        char shown[256] = {};
+        api<::reaper::fn::TrackFX_GetFormattedParamValue>("TrackFX_GetFormattedParamValue")(
+            t, fx, param, shown, sizeof shown);
+        const double value = api<::reaper::fn::TrackFX_GetParamNormalized>(
+            "TrackFX_GetParamNormalized")(t, fx, param);
+        char number[32];
+        std::snprintf(number, sizeof number, "%.6f", value);
+        return "param " + w[1] + " " + w[2] + " " + w[3] + " " + number + " " + quoted(shown);
+    }
+
+    void parameter(const std::string& name)
+    {
+        const std::size_t wanted = name == "set" ? 5 : 4;
+        int fx = 0, param = 0;
+        MediaTrack* t = w.size() == wanted ? track(w[1]) : nullptr;
+        if (w.size() != wanted || !toInt(w[2], fx) || !toInt(w[3], param))
+            return error("usage: " + name + " TRACK FX PARAM" + (name == "set" ? " VALUE" : ""));
+        const int params =
+            t == nullptr ? 0
+                         : api<::reaper::fn::TrackFX_GetNumParams>("TrackFX_GetNumParams")(t, fx);
+        if (t == nullptr || param < 0 || param >= params)
+            return error("no parameter " + w[3] + " of FX " + w[2] + " on track " + w[1]);
+        if (name == "touch")
+            host.reaper.touchParam(t, fx, param);
+        else if (name == "set")
+        {
+            char* end = nullptr;
+            const double value = std::strtod(w[4].c_str(), &end);
+            if (*end != '\0' || !(value >= 0.0 && value <= 1.0))
+                return error("VALUE is a number from 0 to 1");
+            api<::reaper::fn::TrackFX_SetParamNormalized>("TrackFX_SetParamNormalized")(
+                t, fx, param, value);
+        }
+        host.print(paramLine(t, fx, param));
+    }
+
+    void note()
+    {
+        int number = 0, velocity = 100;
+        if (w.size() < 2 || w.size() > 3 || !toInt(w[1], number) ||
+            (w.size() == 3 && !toInt(w[2], velocity)) || number < 0 || number > 127 ||
+            velocity < 0 || velocity > 127)
+            return error("usage: note NOTE [VELOCITY], both 0..127");
+        host.reaper.injectMidi(
+            {0x90, static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(velocity)});
+        host.print("note " + std::to_string(number) + " " + std::to_string(velocity));
+    }
+
+    void addFx()
+    {
+        const std::string fxName = restAfter(line, 2);
+        MediaTrack* t = w.size() >= 3 ? track(w[1]) : nullptr;
+        if (t == nullptr || fxName.empty())
+            return error("usage: add-fx TRACK NAME (an existing track)");
+        const int index =
+            api<::reaper::fn::TrackFX_AddByName>("TrackFX_AddByName")(t, fxName.c_str(), false, -1);
+        if (index < 0)
+            return error("no effect named " + quoted(fxName));
+        char shown[512] = {};
+        api<::reaper::fn::TrackFX_GetFXName>("TrackFX_GetFXName")(t, index, shown, sizeof shown);
+        host.print("fx " + w[1] + " " + std::to_string(index) + " " + quoted(shown));
+    }
+
+    void tracks()
+    {
+        const auto getTrack = api<::reaper::fn::GetTrack>("GetTrack");
+        const auto fxCount = api<::reaper::fn::TrackFX_GetCount>("TrackFX_GetCount");
+        const auto paramCount = api<::reaper::fn::TrackFX_GetNumParams>("TrackFX_GetNumParams");
+        const auto fxName = api<::reaper::fn::TrackFX_GetFXName>("TrackFX_GetFXName");
+        const auto paramName = api<::reaper::fn::TrackFX_GetParamName>("TrackFX_GetParamName");
+        const auto trackName = api<::reaper::fn::GetTrackName>("GetTrackName");
+        for (int i = 0; MediaTrack* t = getTrack(nullptr, i); ++i)
+        {
+            char text[512] = {};
+            trackName(t, text, sizeof text);
+            host.print("track " + std::to_string(i) + " " + quoted(text));
+            for (int fx = 0; fx < fxCount(t); ++fx)
+            {
+                std::string params;
+                for (int p = 0; p < paramCount(t, fx); ++p)
+                {
+                    paramName(t, fx, p, text, sizeof text);
+                    params += (p > 0 ? ", " : "") + std::to_string(p) + " " + quoted(text);
+                }
+                fxName(t, fx, text, sizeof text);
+                host.print("  fx " + std::to_string(fx) + " " + quoted(text) + ": " + params);
+            }
+        }
+    }
+
+    void stateFile(const std::string& name)
+    {
+        const std::string path = restAfter(line, 1);
+        if (path.empty())
+            return error("usage: " + name + " FILE");
+        if (name == "save")
+            return save(path);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> state{std::istreambuf_iterator<char>(in), {}};
+        if (!in.good() && !in.eof())
+            return error("cannot read " + quoted(path));
+        if (stateXml(state).empty())
+            return error(quoted(path) + " holds no saved state of the plug-in");
+        if (!host.loadFreshInstance(state))
+            return error("the fresh instance could not be set up");
+        host.print("loaded " + quoted(path));
+    }
+
+    // Through a temporary file and a move, so that a failed save leaves the
+    // old file as it was.
+    void save(const std::string& path)
+    {
+        const auto state = host.saveState();
+        const std::string temporary = path + ".saving";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(state.data()),
+                      static_cast<std::streamsize>(state.size()));
+            if (!out.good())
+            {
+                std::error_code ignored;
+                std::filesystem::remove(temporary, ignored);
+                return error("cannot write " + quoted(path));
+            }
+        }
+        std::error_code failed;
+        std::filesystem::rename(temporary, path, failed);
+        if (failed)
+            return error("cannot write " + quoted(path) + ": " + failed.message());
+        host.print("saved " + quoted(path));
+    }
+
+    CommandHost& host;
+    const std::string& line;
+    const Words w;
+};
+} // namespace
+
+void runCommand(CommandHost& host, const std::string& line)
+{
+    Commands(host, line).run();
+}
+} // namespace ferrulohost
