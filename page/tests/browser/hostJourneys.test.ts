@@ -183,3 +183,74 @@ describe("values, history and the saved state", () => {
     expect(range(await until(() => session.sample("Drums", 0, 1, 8, 120), (v) => range(v) > 0.1))).toBeGreaterThan(0.1);
   });
 });
+
+describe("patches and themes", () => {
+  const labelsOf = async () => {
+    const xml = await session.state();
+    return {
+      sources: elements(xml, /^(Macro|LFO)\d+$/).map((e) => `${e.type.replace(/\d+$/, "")} ${e.attrs.Text}`),
+      knobs: elements(xml, /^Param\d+$/)
+        .filter((e) => e.attrs.id.startsWith("knob-"))
+        .map((e) => `${e.attrs.Name}: ${e.attrs.Text}`),
+      links: elements(xml, /^Param\d+$/).filter((e) => e.attrs.id.startsWith("control-")).length,
+    };
+  };
+  const countByType = async () => {
+    const graph = await session.shownGraph();
+    return { nodes: graph.nodes.map((n) => n.split(" ")[0]).sort(), edges: graph.edges.length };
+  };
+
+  it("saves the macro, its link and the pad's knob as a patch, clears the canvas and loads the patch back", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer");
+    // The demo's top row: Macro 1, its link and the cutoff knob, selected with a box.
+    const macro = (await macros()).find((m) => m.attrs.Text === "Macro 1")!;
+    const knob = elements(await session.state(), /^Param\d+$/).find((e) => e.attrs.Text === "Cutoff" && e.attrs.id.startsWith("knob-"))!;
+    const link = elements(section(await session.state(), macro.type), /^Param\d+$/).find((e) => e.type === knob.type)!;
+    const first = (await session.node(macro.attrs.id).boundingBox())!;
+    const last = (await session.node(knob.attrs.id).boundingBox())!;
+    await session.drag({ x: first.x - 20, y: first.y - 20 }, { x: last.x + last.width + 20, y: last.y + last.height + 20 });
+    const selected = () =>
+      page.evaluate(() => [...document.querySelectorAll(".react-flow__node.selected")].map((n) => n.getAttribute("data-id")).sort());
+    expect(await selected()).toEqual([macro.attrs.id, link.attrs.id, knob.attrs.id].sort());
+
+    await session.canvasMenu({ x: 700, y: 700 }, "Save Patch...");
+    await page.getByPlaceholder("My Patch").fill("Journey Sweep");
+    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
+    await page.locator(".patch-save-box").waitFor({ state: "detached" });
+    await page.locator(".patch-row", { hasText: "Journey Sweep" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.locator(".patch-window").waitFor({ state: "detached" });
+
+    await page.getByTitle("Clear Canvas").click();
+    await page.getByRole("button", { name: "Clear All" }).click();
+    expect(await until(labelsOf, (l) => l.sources.length === 0 && l.knobs.length === 0)).toEqual({ sources: [], knobs: [], links: 0 });
+    expect(await until(countByType, (g) => g.nodes.length === 0)).toEqual({ nodes: [], edges: 0 });
+
+    await page.getByTitle("Patch Browser (P)").click();
+    await page.locator(".patch-row", { hasText: "Journey Sweep" }).click();
+    await page.getByRole("button", { name: "Load (new track)" }).click();
+    expect(await until(labelsOf, (l) => l.links === 1)).toEqual({
+      sources: ["Macro Macro 1"],
+      knobs: ["VST3: SimFilter (Simulated Audio): Cutoff"],
+      links: 1,
+    });
+    expect(await until(countByType, (g) => g.edges === 2)).toEqual({
+      nodes: ["react-flow__node-control", "react-flow__node-knob", "react-flow__node-macro"],
+      edges: 2,
+    });
+  });
+
+  it("restyles the page when another theme is picked, and keeps the choice in the state", async () => {
+    const page = await session.open(".top-bar");
+    const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    const before = await background();
+    await page.locator(".theme-menu-button").click();
+    await page.locator(".theme-menu-row", { hasText: "Forest" }).click();
+    await page.waitForFunction(() => document.documentElement.dataset.theme === "forest");
+    expect(await until(background, (b) => b !== before)).toBe("rgb(10, 18, 8)");
+    const root = async () => elements(await session.state(), /^Ferrulo$/)[0].attrs.theme;
+    expect(await until(root, (t) => t === "forest")).toBe("forest");
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.theme === "forest");
+  });
+});
