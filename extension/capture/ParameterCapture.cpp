@@ -155,7 +155,7 @@ void completeCapturedTarget(CapturedTarget& target, const ProjectScan& scan)
         return;
     target.fxName = fx->name;
     if (target.paramIndex >= 0 && (size_t)target.paramIndex < fx->params.size())
-        target.paramName = fx->params[(size_t)target.paramIndex].name;
+        target.paramName = fx->params.name((size_t)target.paramIndex);
 }
 
 namespace

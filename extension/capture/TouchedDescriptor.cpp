@@ -16,7 +16,7 @@ juce::String fxParameterDescriptor(const ParameterCapture& capture, const Projec
         return {};
     const auto param = capture.touchedParam;
     const juce::String paramName = param >= 0 && (size_t)param < fx->params.size()
-                                       ? fx->params[(size_t)param].name
+                                       ? fx->params.name((size_t)param)
                                        : juce::String("?");
     if (isMakersFxName(fx->name) || paramName.startsWith("Quorvel"))
         return {};

@@ -1,5 +1,17 @@
 #include "plugin/host/ProjectScan.h"
 
+juce::String ProjectParamNames::name(size_t index) const
+{
+    return juce::String::fromUTF8(text.data() + starts[index]);
+}
+
+void ProjectParamNames::add(const char* utf8, size_t bytes)
+{
+    starts.push_back(static_cast<uint32_t>(text.size()));
+    text.append(utf8, bytes);
+    text.push_back('\0');
+}
+
 std::optional<floating_window::HostFx> findHostTrack(const ProjectScan& scan)
 {
     return floating_window::findHostFx(scan);

@@ -12,16 +12,33 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class ReaProject;
 
-// One parameter of an FX. Entries stand at REAPER's parameter indexes; a
-// parameter without a readable name, or one left out of the list for its
-// MIDI name, has an entry with an empty name.
-struct ProjectParamInfo
+// The parameter names of an FX, at REAPER's parameter indexes; a parameter
+// without a readable name, or one left out of the list for its MIDI name,
+// has an empty name. The names share one block of text, so that a scan of
+// many thousand parameters makes a few allocations per FX rather than one
+// per name.
+class ProjectParamNames
 {
-    juce::String name;
+public:
+    size_t size() const noexcept { return starts.size(); }
+    bool empty() const noexcept { return starts.empty(); }
+
+    // The name at `index`, which must be below size().
+    juce::String name(size_t index) const;
+
+    void reserve(size_t count) { starts.reserve(count); }
+    // Appends a name: `bytes` bytes without a zero byte, UTF-8 that
+    // juce::String::fromUTF8 keeps byte for byte (any ASCII, any valid UTF-8).
+    void add(const char* utf8, size_t bytes);
+
+private:
+    std::string text; // the names, each followed by a zero byte
+    std::vector<uint32_t> starts;
 };
 
 struct ProjectFxInfo
@@ -31,7 +48,7 @@ struct ProjectFxInfo
     // The index REAPER's track-FX or take-FX functions take: the position in
     // the chain at top level, REAPER's container address inside containers.
     int32_t fxIndex = -1;
-    std::vector<ProjectParamInfo> params;
+    ProjectParamNames params;
     int32_t itemIndex = -2; // media item on the track, for a take FX; -2 for a track FX
     int32_t takeIndex = -2; // take in that item, for a take FX; -2 for a track FX
 };

@@ -4,7 +4,10 @@
 #include "plugin/host/ProjectScan.h"
 #include "plugin/host/ReaperApi.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -49,24 +52,89 @@ bool isMidiParamName(const juce::String& name)
     return name.containsIgnoreCase("MIDI") || name.startsWith("CC ");
 }
 
-template <typename Holder>
-std::vector<ProjectParamInfo> readParams(const ChainFunctions<Holder>& f, Holder* holder, int fx)
+// The same test for ASCII names, on their bytes. juce::String compares two
+// characters as equal when they are or when towupper makes them so, which
+// follows the locale; the table holds that answer for every ASCII character
+// against each character of "MIDI", taken when the scan starts.
+class AsciiMidiNameTest
 {
-    std::vector<ProjectParamInfo> params;
+public:
+    AsciiMidiNameTest()
+    {
+        static constexpr char word[] = "MIDI";
+        for (juce::juce_wchar c = 0; c < 128; ++c)
+            for (int i = 0; i < 4; ++i)
+                if (c == word[i] || juce::CharacterFunctions::toUpperCase(c) ==
+                                        juce::CharacterFunctions::toUpperCase(word[i]))
+                    matches[c] = static_cast<uint8_t>(matches[c] | (1 << i));
+    }
+
+    // `name` holds `length` bytes, all below 0x80.
+    bool isMidiName(const unsigned char* name, size_t length) const
+    {
+        if (length >= 3 && name[0] == 'C' && name[1] == 'C' && name[2] == ' ')
+            return true;
+        for (size_t i = 0; i + 4 <= length; ++i)
+            if ((matches[name[i]] & 1) != 0 && (matches[name[i + 1]] & 2) != 0 &&
+                (matches[name[i + 2]] & 4) != 0 && (matches[name[i + 3]] & 8) != 0)
+                return true;
+        return false;
+    }
+
+private:
+    uint8_t matches[128] = {};
+};
+
+// Adds a name with a byte of 0x80 or above. juce::String::fromUTF8 copies
+// such a text byte for byte into room for the characters it decodes, which
+// is too little for some malformed texts (a stray continuation byte, an
+// overlong form); those are decoded and written again character by
+// character instead.
+void addNonAsciiName(ProjectParamNames& names, const char* buffer, size_t length)
+{
+    const auto decodedBytes =
+        juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(buffer));
+    const auto name = decodedBytes >= length ? juce::String::fromUTF8(buffer)
+                                             : juce::String(juce::CharPointer_UTF8(buffer), length);
+    if (isMidiParamName(name))
+        names.add(nullptr, 0);
+    else
+        names.add(name.toRawUTF8(), std::strlen(name.toRawUTF8()));
+}
+
+template <typename Holder>
+ProjectParamNames readParams(const ChainFunctions<Holder>& f, Holder* holder, int fx,
+                             const AsciiMidiNameTest& midi)
+{
+    ProjectParamNames names;
     if (holder == nullptr || !f.canReadParams())
-        return params;
+        return names;
     const int count = f.numParams(holder, fx);
+    names.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int q = 0; q < count; ++q)
     {
         char buffer[paramNameSize] = {};
-        const bool read = f.paramName(holder, fx, q, buffer, paramNameSize);
+        // Unreadable and MIDI parameters keep an empty entry, so that the
+        // names after them stay at REAPER's parameter indexes.
+        if (!f.paramName(holder, fx, q, buffer, paramNameSize))
+        {
+            names.add(nullptr, 0);
+            continue;
+        }
         buffer[paramNameSize - 1] = '\0';
-        const auto name = juce::String::fromUTF8(buffer);
-        // MIDI parameters keep an empty entry, so that the names after them
-        // stay at REAPER's parameter indexes.
-        params.push_back({read && !isMidiParamName(name) ? name : juce::String()});
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer);
+        size_t length = 0;
+        unsigned char high = 0;
+        for (; bytes[length] != 0; ++length)
+            high = static_cast<unsigned char>(high | bytes[length]);
+        if (high >= 0x80)
+            addNonAsciiName(names, buffer, length);
+        else if (midi.isMidiName(bytes, length))
+            names.add(nullptr, 0);
+        else
+            names.add(buffer, length);
     }
-    return params;
+    return names;
 }
 
 struct NotedFx
@@ -126,7 +194,7 @@ void noteFx(const ChainFunctions<Holder>& f, Holder* holder, int fx, std::vector
 // Every FX of the holder's chain, containers included, in depth-first order.
 template <typename Holder>
 void readChain(const ChainFunctions<Holder>& f, Holder* holder, int itemIndex, int takeIndex,
-               std::vector<ProjectFxInfo>& out)
+               const AsciiMidiNameTest& midi, std::vector<ProjectFxInfo>& out)
 {
     if (holder == nullptr || !f.canWalk())
         return;
@@ -134,9 +202,10 @@ void readChain(const ChainFunctions<Holder>& f, Holder* holder, int itemIndex, i
     const int count = f.count(holder);
     for (int j = 0; j < count; ++j)
         noteFx(f, holder, j, noted);
-    for (const auto& fx : noted)
-        out.push_back({fx.name, f.guid(holder, fx.index), fx.index, readParams(f, holder, fx.index),
-                       itemIndex, takeIndex});
+    out.reserve(out.size() + noted.size());
+    for (auto& fx : noted)
+        out.push_back({std::move(fx.name), f.guid(holder, fx.index), fx.index,
+                       readParams(f, holder, fx.index, midi), itemIndex, takeIndex});
 }
 
 // Names of the current project's tracks, then "Master"; empty when the
@@ -160,7 +229,7 @@ juce::StringArray readTrackNames()
     return names;
 }
 
-void readTakeFx(MediaTrack* track, std::vector<ProjectFxInfo>& out)
+void readTakeFx(MediaTrack* track, const AsciiMidiNameTest& midi, std::vector<ProjectFxInfo>& out)
 {
     if (track == nullptr ||
         !ReaperApi::bound(ReaperApi::CountTrackMediaItems, ReaperApi::GetTrackMediaItem,
@@ -173,7 +242,7 @@ void readTakeFx(MediaTrack* track, std::vector<ProjectFxInfo>& out)
         auto* item = ReaperApi::GetTrackMediaItem(track, t);
         const int takes = item == nullptr ? 0 : ReaperApi::CountTakes(item);
         for (int k = 0; k < takes; ++k)
-            readChain(chain, ReaperApi::GetMediaItemTake(item, k), t, k, out);
+            readChain(chain, ReaperApi::GetMediaItemTake(item, k), t, k, midi, out);
     }
 }
 } // namespace
@@ -187,6 +256,8 @@ ProjectScan readProjectScan(ReaProject* project)
     const int trackCount = ReaperApi::CountTracks(project);
     const auto names = readTrackNames();
     const auto chain = trackChain();
+    const AsciiMidiNameTest midi;
+    scan.reserve(static_cast<size_t>(std::max(trackCount, 0)) + 1);
     for (int i = 0; i <= trackCount; ++i)
     {
         auto* track = i == ReaperApi::CountTracks(nullptr) ? ReaperApi::GetMasterTrack(nullptr)
@@ -194,12 +265,12 @@ ProjectScan readProjectScan(ReaProject* project)
         ProjectTrackInfo record;
         record.name = i < names.size() ? names[i] : juce::String();
         record.guid = trackGuidHex(track);
-        readChain(chain, track, -2, -2, record.trackFx);
+        readChain(chain, track, -2, -2, midi, record.trackFx);
         scan.push_back(std::move(record));
     }
 
     const int regularTracks = ReaperApi::CountTracks(nullptr);
     for (int i = 0; i < regularTracks && i < static_cast<int>(scan.size()); ++i)
-        readTakeFx(ReaperApi::GetTrack(nullptr, i), scan[static_cast<size_t>(i)].takeFx);
+        readTakeFx(ReaperApi::GetTrack(nullptr, i), midi, scan[static_cast<size_t>(i)].takeFx);
     return scan;
 }

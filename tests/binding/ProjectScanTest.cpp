@@ -53,8 +53,8 @@ juce::StringArray namesOf(const std::vector<ProjectFxInfo>& list)
 juce::StringArray paramNamesOf(const ProjectFxInfo& fx)
 {
     juce::StringArray names;
-    for (const auto& param : fx.params)
-        names.add(param.name);
+    for (size_t i = 0; i < fx.params.size(); ++i)
+        names.add(fx.params.name(i));
     return names;
 }
 
@@ -110,8 +110,8 @@ public:
                     add((int64_t)fx.itemIndex);
                     add((int64_t)fx.takeIndex);
                     add((int64_t)fx.params.size());
-                    for (const auto& param : fx.params)
-                        add(param.name);
+                    for (size_t i = 0; i < fx.params.size(); ++i)
+                        add(fx.params.name(i));
                 }
             }
         }
@@ -342,7 +342,7 @@ TEST_F(ProjectScanTest, ParameterEntriesStayAtReapersIndexes)
     const auto result = scan();
     const auto* found = findScannedFx(result, 0, -1, 0);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->params.at(7).name, "Mix");
+    EXPECT_EQ(found->params.name(7), "Mix");
 
     ScopedUnbind noParamNames(reaper_api::index::TrackFX_GetParamName);
     EXPECT_TRUE(scan()[0].trackFx.at(0).params.empty());
@@ -514,7 +514,43 @@ TEST_F(ProjectScanTest, MidiNamedParametersFollowTheLocalesUpperCase)
         {
             SCOPED_TRACE(juce::String::fromUTF8(cases[i].name) + (utf8 ? " in C.UTF-8" : " in C"));
             const bool kept = utf8 ? cases[i].keptInUtf8 : cases[i].keptInC;
-            EXPECT_EQ(fx.params.at(i).name, kept ? juce::String::fromUTF8(cases[i].name) : "");
+            EXPECT_EQ(fx.params.name(i), kept ? juce::String::fromUTF8(cases[i].name) : "");
         }
+    }
+}
+
+TEST_F(ProjectScanTest, MalformedNamesAreDecodedWithinTheirOwnBytes)
+{
+    // Texts whose decoded characters need fewer bytes than the text has: a
+    // stray continuation byte decodes as the end of the text, an overlong
+    // form as the ASCII letter it spells, a 4-byte character cut short as a
+    // control character.
+    struct Case
+    {
+        const char* read;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Gain\x80 and the rest", "Gain"},
+        {"\xC1\x8DIDI Ch", ""},
+        {"\xC1\x8Dix", "Mix"},
+        {"Pan \xF0\x9F", "Pan \x1F"},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC"},
+    };
+    std::vector<std::string> names;
+    for (const auto& c : cases)
+        names.push_back(c.read);
+    resource.write("Effects/test/malformed.jsfx", effectWithSliders(names));
+    ReaperApi::TrackFX_AddByName(reaper.addTrack("Synth"), "JS:test/malformed.jsfx", false, -1);
+
+    const auto result = scan();
+    const auto& fx = result[0].trackFx.at(0);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::string(fx.params.name(i).toRawUTF8()), cases[i].name);
     }
 }
