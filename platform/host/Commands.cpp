@@ -1,6 +1,6 @@
 #include "platform/host/Commands.h"
 
-#include "platform/host/DemoProject.h"
+#include "platform/vst3host/StateBlob.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +106,7 @@ public:
         else if (name == "add-fx")
             addFx();
         else if (name == "state")
-            host.print("state " + quoted(stateXml(host.saveState())));
+            host.print("state " + quoted(vst3host::xmlOfStateBlob(host.saveState())));
         else if (name == "save" || name == "load")
             stateFile(name);
         else if (name == "quit")
@@ -239,7 +239,7 @@ private:
         const std::vector<std::uint8_t> state{std::istreambuf_iterator<char>(in), {}};
         if (!in.good() && !in.eof())
             return error("cannot read " + quoted(path));
-        if (stateXml(state).empty())
+        if (vst3host::xmlOfStateBlob(state).empty())
             return error(quoted(path) + " holds no saved state of the plug-in");
         if (!host.loadFreshInstance(state))
             return error("the fresh instance could not be set up");

@@ -1,5 +1,8 @@
 #include "platform/host/DemoProject.h"
 
+#include "platform/reaper/Guid.h"
+#include "platform/vst3host/StateBlob.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,20 +34,6 @@ std::string newId(const char* prefix)
     std::snprintf(digits, sizeof digits, "%016llx%016llx", (unsigned long long)random(),
                   (unsigned long long)random());
     return prefix + std::string(digits);
-}
-
-// REAPER's GUID as the plug-in stores it: its 16 bytes in memory order.
-std::string guidText(const GUID* guid)
-{
-    std::string text;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(guid);
-    for (std::size_t i = 0; guid != nullptr && i < sizeof(GUID); ++i)
-    {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
-        text += pair;
-    }
-    return text;
 }
 
 std::string xmlEscaped(const std::string& text)
@@ -123,14 +112,15 @@ public:
             lfo += linkEntry(target);
         lfo += "</LFO1>";
 
-        std::string xml =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ferrulo" + attr("selected_slot", slotId) +
-            attr("Width", 1300) + attr("MaxWidth", 1300) + attr("Height", 800) +
-            attr("MaxHeight", 800) + attr("theme", "cyberpunk") + attr("edgesOnTop", 0) +
-            "><Params>" + knobs + "</Params><Macros" + attr("Assign", -1) + ">" + macro + lfo +
-            "</Macros><Comments/><Slots><Slot1" + attr("id", slotId) + attr("Name", "Slot1") +
-            attr("theme", "cyberpunk") + attr("TrackGUID", guidText(trackGuid(slotTrack))) +
-            "/></Slots></Ferrulo>";
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ferrulo" +
+                          attr("selected_slot", slotId) + attr("Width", 1300) +
+                          attr("MaxWidth", 1300) + attr("Height", 800) + attr("MaxHeight", 800) +
+                          attr("theme", "cyberpunk") + attr("edgesOnTop", 0) + "><Params>" + knobs +
+                          "</Params><Macros" + attr("Assign", -1) + ">" + macro + lfo +
+                          "</Macros><Comments/><Slots><Slot1" + attr("id", slotId) +
+                          attr("Name", "Slot1") + attr("theme", "cyberpunk") +
+                          attr("TrackGUID", simreaper::guidBytesText(trackGuid(slotTrack))) +
+                          "/></Slots></Ferrulo>";
         return xml;
     }
 
@@ -189,16 +179,6 @@ private:
         reaper.function<::reaper::fn::GetTrackGUID>("GetTrackGUID");
 };
 
-std::vector<std::uint8_t> blobOf(const std::string& xml)
-{
-    std::vector<std::uint8_t> blob{'V', 'C', '2', '!'};
-    const auto length = static_cast<std::uint32_t>(xml.size() + 1);
-    for (int shift = 0; shift < 32; shift += 8)
-        blob.push_back(static_cast<std::uint8_t>(length >> shift));
-    blob.insert(blob.end(), xml.begin(), xml.end());
-    blob.push_back(0);
-    return blob;
-}
 } // namespace
 
 DemoProject buildDemoProject(simreaper::SimulatedReaper& reaper, const std::string& resourcePath,
@@ -229,20 +209,9 @@ DemoProject buildDemoProject(simreaper::SimulatedReaper& reaper, const std::stri
         const auto xml = state.xml(slotTrack, {{pad, firstTrack, 0, 0, 0.5, 320, 40}},
                                    {{drums, firstTrack + 1, 0, 1, 0.4, 780, 260},
                                     {bass, firstTrack + 2, 0, 1, 0.4, 780, 470}});
-        demo.pluginState = blobOf(xml);
+        demo.pluginState = vst3host::stateBlobOf(xml);
     }
     return demo;
 }
 
-std::string stateXml(const std::vector<std::uint8_t>& blob)
-{
-    if (blob.size() < 9 || std::string(blob.begin(), blob.begin() + 4) != "VC2!")
-        return {};
-    std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length |= static_cast<std::uint32_t>(blob[4 + (std::size_t)i]) << (8 * i);
-    if (length == 0 || length > blob.size() - 8)
-        return {};
-    return std::string(blob.begin() + 8, blob.begin() + 8 + (length - 1));
-}
 } // namespace ferrulohost

@@ -29,7 +29,4 @@ struct DemoProject
 DemoProject buildDemoProject(simreaper::SimulatedReaper& reaper, const std::string& resourcePath,
                              const std::string& pluginDisplayName, int hostedId, bool withGraph);
 
-// The XML of a state blob as the plug-in writes it ("VC2!", a 32-bit
-// little-endian length, the XML and a zero); empty when it is no such blob.
-std::string stateXml(const std::vector<std::uint8_t>& blob);
 } // namespace ferrulohost

@@ -32,6 +32,19 @@ std::string guidToString(const GUID& g)
     return text;
 }
 
+std::string guidBytesText(const GUID* guid)
+{
+    std::string text;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(guid);
+    for (std::size_t i = 0; guid != nullptr && i < sizeof(GUID); ++i)
+    {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
+        text += digits;
+    }
+    return text;
+}
+
 namespace
 {
 bool hexDigits(const char* text, int count, unsigned long long& value)

@@ -15,5 +15,9 @@ std::string guidToString(const GUID& g);
 // Parses the braced form; false (and *out untouched) for malformed text.
 bool parseGuid(const char* text, GUID* out);
 
+// The 16 bytes in memory order as 32 upper-case hexadecimal digits, as
+// plug-ins store a GUID; empty for null.
+std::string guidBytesText(const GUID* guid);
+
 bool operator==(const GUID& a, const GUID& b);
 } // namespace simreaper

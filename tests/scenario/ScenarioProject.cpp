@@ -1,5 +1,8 @@
 #include "ScenarioProject.h"
 
+#include "platform/reaper/Guid.h"
+#include "platform/vst3host/StateBlob.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,19 +15,6 @@ namespace
 constexpr int synthCount = 4;
 constexpr int filterParams = 4;
 constexpr int firstSynthIndex = 4; // after the host track and three slot tracks
-
-std::string guidText(const GUID* guid)
-{
-    std::string text;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(guid);
-    for (std::size_t i = 0; guid != nullptr && i < sizeof(GUID); ++i)
-    {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
-        text += digits;
-    }
-    return text;
-}
 
 // An id the plug-in would make: a prefix and 32 hexadecimal digits.
 std::string makeId(const char* prefix, int number)
@@ -46,17 +36,6 @@ std::string attribute(const char* name, double value)
     return attribute(name, std::string(text));
 }
 
-// The plug-in's state blob: "VC2!", the XML's length, the XML, a zero.
-std::vector<std::uint8_t> stateBlob(const std::string& xml)
-{
-    std::vector<std::uint8_t> blob{'V', 'C', '2', '!'};
-    const auto length = static_cast<std::uint32_t>(xml.size() + 1);
-    for (int shift = 0; shift < 32; shift += 8)
-        blob.push_back(static_cast<std::uint8_t>(length >> shift));
-    blob.insert(blob.end(), xml.begin(), xml.end());
-    blob.push_back(0);
-    return blob;
-}
 } // namespace
 
 ScenarioProject::ScenarioProject() : reaper(resource.path())
@@ -100,7 +79,7 @@ void ScenarioProject::buildTracks()
     const auto trackGuid = reaper.function<reaper::fn::GetTrackGUID>("GetTrackGUID");
     for (int s = 0; s < 3; ++s)
         slotIds.push_back(makeId("slot-", s + 1) + "|" +
-                          guidText(trackGuid(slotTracks[(std::size_t)s])));
+                          simreaper::guidBytesText(trackGuid(slotTracks[(std::size_t)s])));
 }
 
 // LFO1 (synced rising ramp, one cycle per quarter note) in slot 1 drives
@@ -219,7 +198,7 @@ std::string ScenarioProject::stateXml() const
 
 std::vector<std::uint8_t> ScenarioProject::projectState() const
 {
-    return stateBlob(stateXml());
+    return vst3host::stateBlobOf(stateXml());
 }
 
 std::unique_ptr<vst3host::PluginInstance> ScenarioProject::loadInstance()

@@ -4,7 +4,9 @@
 // and follows the position when the host loops and changes tempo.
 
 #include "ReaperCallWrap.h"
+#include "platform/reaper/Guid.h"
 #include "platform/reaper/SimulatedReaper.h"
+#include "platform/vst3host/StateBlob.h"
 #include "platform/vst3host/Vst3Host.h"
 #include "support/TemporaryFolder.h"
 
@@ -37,31 +39,6 @@ struct CountAudioWrites
         return real(args...);
     }
 };
-
-std::string guidText(const GUID* guid)
-{
-    std::string text;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(guid);
-    for (std::size_t i = 0; guid != nullptr && i < sizeof(GUID); ++i)
-    {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
-        text += digits;
-    }
-    return text;
-}
-
-// The plug-in's state blob: "VC2!", the XML's length, the XML, a zero.
-std::vector<std::uint8_t> stateBlob(const std::string& xml)
-{
-    std::vector<std::uint8_t> blob{'V', 'C', '2', '!'};
-    const auto length = static_cast<std::uint32_t>(xml.size() + 1);
-    for (int shift = 0; shift < 32; shift += 8)
-        blob.push_back(static_cast<std::uint8_t>(length >> shift));
-    blob.insert(blob.end(), xml.begin(), xml.end());
-    blob.push_back(0);
-    return blob;
-}
 
 class ModulationInHost : public ::testing::Test
 {
@@ -115,7 +92,8 @@ protected:
     // (a rising ramp, one cycle per quarter note) linked to it at depth 0.5.
     std::string graphXml()
     {
-        const auto slotGuid = guidText(api<reaper::fn::GetTrackGUID>("GetTrackGUID")(slotTrack));
+        const auto slotGuid =
+            simreaper::guidBytesText(api<reaper::fn::GetTrackGUID>("GetTrackGUID")(slotTrack));
         const std::string slotId = "slot-00000000000000000000000000000001";
         const std::string lfoId = "lfo-00000000000000000000000000000002";
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -184,7 +162,7 @@ protected:
 TEST_F(ModulationInHost, ASyncedLfoMovesItsParameterWhilePlayingAndLeavesItAloneWhenStopped)
 {
     ASSERT_NE(instance, nullptr);
-    ASSERT_TRUE(instance->restoreState(stateBlob(graphXml())));
+    ASSERT_TRUE(instance->restoreState(vst3host::stateBlobOf(graphXml())));
     for (int tick = 0; tick < 3; ++tick)
         runBlocks(1, false, 120.0, 0.0);
 
