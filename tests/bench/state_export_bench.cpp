@@ -16,6 +16,10 @@
 // display_texts, shown_lanes  knobs with REAPER's text and nodes with a
 //                       shown lane (the REAPER reads were made)
 //
+// With FERRULO_EXPORT_SCRIPTS set to a folder, the two scripts of one export
+// are also written there, as the page receives them: "load.js" (the
+// document) and "edges.js" (its edges), for the page's own benchmark.
+//
 // e.g. build/tests/bench/state_export_bench
 
 #include "BoundInstance.h"
@@ -29,6 +33,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +182,25 @@ private:
     juce::String slot;
 };
 
+void writeScriptsIfAsked(const EditorState& state)
+{
+    const auto* folder = std::getenv("FERRULO_EXPORT_SCRIPTS");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    const juce::File dir(juce::String::fromUTF8(folder));
+    dir.createDirectory();
+    const auto write = [&dir, folder](const char* name, const juce::String& script)
+    {
+        // Through a temporary file and a move, so a reader never sees half a script.
+        juce::TemporaryFile temp(dir.getChildFile(name));
+        if (!temp.getFile().replaceWithText(script, false, false, nullptr) ||
+            !temp.overwriteTargetFileWithTemporary())
+            std::fprintf(stderr, "could not write %s into %s\n", name, folder);
+    };
+    write("load.js", loadParsedStateScript(state.document));
+    write("edges.js", refreshEdgesScript(state.edges));
+}
+
 void BM_StateExport(benchmark::State& run)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -194,6 +219,7 @@ void BM_StateExport(benchmark::State& run)
         exportOnce();
 
     const auto state = buildEditorState(inputs);
+    writeScriptsIfAsked(state);
     documentBytes = editorStateJson(state.document).size();
     nodes = state.document["nodes"].size();
     edges = state.document["edges"].size();

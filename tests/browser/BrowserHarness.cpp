@@ -5,19 +5,28 @@
 //   event <id> <payload JSON>    a page event reached its listener
 //   result <JSON> | error <type> <message>   the outcome of an "eval"
 // and takes commands on standard input, one line each:
-//   scripts <count> <padding>    scripts pushing 0..count-1 onto window.__order,
-//                                the middle one padded to <padding> bytes
+//   scripts <count> <padding> [<each>]
+//                                scripts pushing 0..count-1 onto window.__order,
+//                                the middle one padded to <padding> bytes and
+//                                every other one to <each> bytes
 //   emit <eventId> <JSON>        emitEventIfBrowserIsVisible
 //   eval <script>                evaluateJavascript, reporting its outcome
 //   destroy                      destroys the browser component
 //   quit
+// The page can ask for the same from its side, through two listeners:
+//   "ECHO_EVENT" <payload>       answered at once with the script
+//                                window.__echoed && window.__echoed('<payload JSON>')
+//   "SEND_SCRIPTS" {count, padding, each}   as the "scripts" command
 // With --fixtures DIR, paths under "/fixtures/" are files of DIR.
 
 #include "webview/host/ResourceProvider.h"
+#include "webview/protocol/JsonText.h"
+#include "webview/protocol/PageScript.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -47,7 +56,14 @@ std::optional<juce::WebBrowserComponent::Resource> fixture(const juce::File& fol
         getMimeForExtension(file.getFileExtension().trimCharactersAtStart("."))};
 }
 
-juce::WebBrowserComponent::Options harnessOptions(const juce::File& fixtures)
+struct PageRequests
+{
+    std::function<void(const juce::var&)> echo;
+    std::function<void(int count, int padding, int each)> scripts;
+};
+
+juce::WebBrowserComponent::Options harnessOptions(const juce::File& fixtures,
+                                                  const PageRequests& requests)
 {
     auto reportEvent = [](const char* id)
     {
@@ -70,14 +86,18 @@ juce::WebBrowserComponent::Options harnessOptions(const juce::File& fixtures)
             .withNativeFunction("never", [](const juce::Array<juce::var>&, auto) {});
     for (const char* id : {"REACT_READY", "TEST_EVENT", "EARLY_EVENT"})
         options = options.withEventListener(id, reportEvent(id));
-    return options;
+    return options.withEventListener("ECHO_EVENT", requests.echo)
+        .withEventListener(
+            "SEND_SCRIPTS", [requests](juce::var request)
+            { requests.scripts(request["count"], request["padding"], request["each"]); });
 }
 
-juce::String scriptNumber(int index, int count, int padding)
+juce::String scriptNumber(int index, int count, int padding, int each)
 {
     auto script = "(window.__order = window.__order || []).push(" + juce::String(index) + ");";
-    if (index == count / 2 && padding > 0)
-        script << "void '" << juce::String::repeatedString("x", padding) << "';";
+    const auto pad = index == count / 2 ? padding : each;
+    if (pad > 0)
+        script << "void '" << juce::String::repeatedString("x", pad) << "';";
     return script;
 }
 
@@ -93,7 +113,10 @@ class Harness
 {
 public:
     explicit Harness(const juce::File& fixtures)
-        : browser(std::make_unique<juce::WebBrowserComponent>(harnessOptions(fixtures)))
+        : browser(std::make_unique<juce::WebBrowserComponent>(
+              harnessOptions(fixtures, {[this](const juce::var& payload) { echo(payload); },
+                                        [this](int count, int padding, int each)
+                                        { sendScripts(count, padding, each); }})))
     {
         browser->goToURL(juce::WebBrowserComponent::getResourceProviderRoot());
     }
@@ -114,10 +137,9 @@ public:
             return;
         if (verb == "scripts")
         {
-            const auto count = rest.getIntValue();
-            const auto padding = rest.fromFirstOccurrenceOf(" ", false, false).getIntValue();
-            for (int i = 0; i < count; ++i)
-                browser->evaluateJavascript(scriptNumber(i, count, padding));
+            const auto numbers = juce::StringArray::fromTokens(rest, false);
+            sendScripts(numbers[0].getIntValue(), numbers[1].getIntValue(),
+                        numbers[2].getIntValue());
         }
         else if (verb == "emit")
             browser->emitEventIfBrowserIsVisible(
@@ -128,6 +150,17 @@ public:
     }
 
 private:
+    void sendScripts(int count, int padding, int each)
+    {
+        for (int i = 0; i < count; ++i)
+            browser->evaluateJavascript(scriptNumber(i, count, padding, each));
+    }
+
+    void echo(const juce::var& payload)
+    {
+        browser->evaluateJavascript(guardedWindowCall("__echoed", json_text::toString(payload)));
+    }
+
     std::unique_ptr<juce::WebBrowserComponent> browser;
 };
 

@@ -1,0 +1,232 @@
+// The page's cost of taking in what the native side sends, in headless
+// Chromium with the bridge double in place of the native side: the scripts
+// run as the native side runs them, and each figure is the time until the
+// page has rendered the result, over one pass of the reference loop timed in
+// the same page (inPage.ts). Figures only: nothing here is asserted on time.
+//
+// document_per_reference  a fresh page takes the export of the native export
+//                         benchmark's project (150 macros and LFOs, 400 knobs,
+//                         400 links) and its edges, until every node and
+//                         edge it shows is on the canvas
+// batch_per_reference     one tick's batch of 500 values, 500 display texts
+//                         and 300 modulation arcs into that page, until the
+//                         frame that shows it is painted
+// one_value_per_reference the same for a batch of one knob's value
+// idle_frame_per_reference a frame of that page, start to start, with
+//                         nothing sent: what every batch figure includes
+// With each batch figure, how many of the page's React components ran for it
+// (countRendersIn): a batch of one value should render few.
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, it } from "vitest";
+import { inject } from "vitest";
+import { launchChromium } from "../browser/harness";
+import { openWithDouble, servePage, type PageServer } from "../browser/staticPage";
+import { exportScripts, type ExportScripts } from "./exportScripts";
+import { countRendersIn, figure, installBenchTools, ratio } from "./inPage";
+
+const ROUNDS = 3;
+const BATCH_ROUNDS = 10;
+
+let server: PageServer;
+let context: BrowserContext;
+let scripts: ExportScripts;
+
+beforeAll(async () => {
+  scripts = await exportScripts();
+  server = await servePage(inject("pageDir"));
+  context = await launchChromium();
+  await countRendersIn(context);
+});
+
+afterAll(async () => {
+  await context?.close();
+  await server?.close();
+});
+
+async function openPage(): Promise<Page> {
+  const page = await openWithDouble(context, server.address);
+  await installBenchTools(page);
+  await page.locator(".react-flow__pane").waitFor();
+  return page;
+}
+
+type Counts = { nodes: number; edges: number };
+
+const canvasCounts = (page: Page): Promise<Counts> =>
+  page.evaluate(() => ({
+    nodes: document.querySelectorAll(".react-flow__node").length,
+    edges: document.querySelectorAll(".react-flow__edge").length,
+  }));
+
+// Loads the document into the page and waits until the canvas has stopped
+// changing for a second: what a loaded document shows.
+async function settledLoad(page: Page): Promise<Counts> {
+  await page.evaluate((s) => {
+    window.__juceDouble.run(s.load);
+    window.__juceDouble.run(s.edges);
+  }, scripts);
+  let last = { nodes: -1, edges: -1 };
+  for (;;) {
+    await page.waitForTimeout(1000);
+    const now = await canvasCounts(page);
+    if (now.nodes === last.nodes && now.edges === last.edges) return now;
+    last = now;
+  }
+}
+
+// In the page: the document's two scripts from the start of a frame until
+// the first rendered frame that shows `expected`; and a reference pass.
+const timedLoad = (page: Page, expected: Counts) =>
+  page.evaluate(
+    async ({ s, expected }) => {
+      const tools = window.__benchTools;
+      const referenceMs = tools.referenceMs();
+      const shown = () =>
+        document.querySelectorAll(".react-flow__node").length >= expected.nodes &&
+        document.querySelectorAll(".react-flow__edge").length >= expected.edges;
+      await tools.frameStart();
+      const start = performance.now();
+      window.__juceDouble.run(s.load);
+      window.__juceDouble.run(s.edges);
+      // Shown in the DOM at the start of a frame: rendered when that frame is done.
+      while (!shown()) await tools.frameStart();
+      await tools.frameStart();
+      return { workMs: performance.now() - start, referenceMs };
+    },
+    { s: scripts, expected },
+  );
+
+// In the page: one batch as the native side writes it, built from the ids of
+// the loaded document (values of 400 knobs and 100 macros, the knobs' display
+// texts, 300 knobs modulated with one arc each, 100 of them with a modulated
+// display text). Each round changes every value. The script runs from the
+// start of a frame; the figure ends when the next frame starts, that frame
+// being rendered.
+type BatchSize = { knobs: number; macros: number; arcs: number; modulatedTexts: number };
+const FULL_BATCH: BatchSize = { knobs: 400, macros: 100, arcs: 300, modulatedTexts: 100 };
+const ONE_VALUE: BatchSize = { knobs: 1, macros: 0, arcs: 0, modulatedTexts: 0 };
+
+const timedBatch = (page: Page, round: number, size: BatchSize) =>
+  page.evaluate(async ({ round, size }) => {
+    const tools = window.__benchTools;
+    const state = window.__ferruloStore.getState();
+    const knobs = Object.keys(state.knobs).slice(0, size.knobs);
+    const macros = Object.keys(state.macros).slice(0, size.macros);
+    const controls = Object.keys(state.controls);
+    const batch: Record<string, unknown> = {};
+    const displayValues: Record<string, string> = {};
+    const modDepths: Record<string, number> = {};
+    const modulated: Record<string, string> = {};
+    const modArcs: Record<string, unknown[]> = {};
+    const value = (i: number) => ((round * 0.137 + i * 0.001) % 1) as number;
+    knobs.forEach((id, i) => {
+      batch[id] = value(i);
+      displayValues[id] = `${(value(i) * 100).toFixed(1)} %`;
+      if (i < size.arcs) {
+        modDepths[id] = 0.3;
+        const min = -0.1 * value(i);
+        modArcs[id] = [{ controlId: controls[i % controls.length] ?? "", themeId: "cyberpunk", minOffset: min, maxOffset: min + 0.3 }];
+      }
+      if (i < size.modulatedTexts) modulated[id] = `${(value(i) * 90).toFixed(1)} %`;
+    });
+    macros.forEach((id, i) => (batch[id] = value(i + 400)));
+    Object.assign(batch, {
+      __displayValues__: displayValues,
+      __modDepths__: modDepths,
+      __modulatedDisplayValues__: modulated,
+      __modArcs__: modArcs,
+    });
+    const script = `window.handleReaperParamChangeBatch && window.handleReaperParamChangeBatch(${JSON.stringify(JSON.stringify(batch))})`;
+
+    const referenceMs = tools.referenceMs();
+    const before = window.__ferruloStore.getState().knobs;
+    await tools.frameStart();
+    const renderedBefore = window.__renderCount.rendered;
+    const start = performance.now();
+    window.__juceDouble.run(script);
+    await tools.frameStart();
+    const workMs = performance.now() - start;
+    const rendered = window.__renderCount.rendered - renderedBefore;
+    if (window.__ferruloStore.getState().knobs === before) throw new Error("the batch changed no knob");
+    return {
+      workMs,
+      referenceMs,
+      rendered,
+      components: window.__renderCount.components,
+      counts: { values: knobs.length + macros.length, texts: knobs.length + Object.keys(modulated).length, arcs: Object.keys(modArcs).length },
+      bytes: script.length,
+    };
+  }, { round, size });
+
+// In the page: the fastest frame, start to start, with nothing sent; and the
+// fastest reference pass, interleaved.
+const idleFrame = (page: Page) =>
+  page.evaluate(async (rounds) => {
+    const tools = window.__benchTools;
+    let workMs = Infinity;
+    let referenceMs = Infinity;
+    for (let round = 0; round < rounds; round++) {
+      referenceMs = Math.min(referenceMs, tools.referenceMs());
+      await tools.frameStart();
+      const start = performance.now();
+      await tools.frameStart();
+      workMs = Math.min(workMs, performance.now() - start);
+    }
+    return { workMs, referenceMs };
+  }, BATCH_ROUNDS);
+
+describe("the page takes in", () => {
+  it("a large project's document", async () => {
+    const warmUp = await openPage();
+    const expected = await settledLoad(warmUp);
+    await warmUp.close();
+    if (expected.nodes === 0) throw new Error("the document put no node on the canvas");
+
+    let work = Infinity;
+    let reference = Infinity;
+    for (let round = 0; round < ROUNDS; round++) {
+      const page = await openPage();
+      const timed = await timedLoad(page, expected);
+      await page.close();
+      work = Math.min(work, timed.workMs);
+      reference = Math.min(reference, timed.referenceMs);
+    }
+    figure(
+      "document_per_reference",
+      ratio(work, reference),
+      `${expected.nodes} nodes and ${expected.edges} edges shown, ${(scripts.load.length / 1e6).toFixed(2)} MB of script (about ${work.toFixed(0)} ms)`,
+    );
+  });
+
+  it("one tick's batch of live values", async () => {
+    const page = await openPage();
+    await settledLoad(page);
+    const run = async (size: BatchSize) => {
+      let work = Infinity;
+      let reference = Infinity;
+      let last: Awaited<ReturnType<typeof timedBatch>> | undefined;
+      for (let round = 0; round < BATCH_ROUNDS; round++) {
+        last = await timedBatch(page, round, size);
+        work = Math.min(work, last.workMs);
+        reference = Math.min(reference, last.referenceMs);
+      }
+      return { work, reference, ...last! };
+    };
+    const full = await run(FULL_BATCH);
+    const one = await run(ONE_VALUE);
+    const idle = await idleFrame(page);
+    await page.close();
+    const { counts, bytes } = full;
+    figure(
+      "batch_per_reference",
+      ratio(full.work, full.reference),
+      `${counts.values} values, ${counts.texts} display texts, ${counts.arcs} arcs, ${(bytes / 1e3).toFixed(0)} KB of script (about ${full.work.toFixed(1)} ms); ${full.rendered} of ${full.components} components rendered`,
+    );
+    figure(
+      "one_value_per_reference",
+      ratio(one.work, one.reference),
+      `one knob's value (about ${one.work.toFixed(1)} ms); ${one.rendered} of ${one.components} components rendered`,
+    );
+    figure("idle_frame_per_reference", ratio(idle.workMs, idle.referenceMs), `a frame of that page with nothing sent (about ${idle.workMs.toFixed(1)} ms)`);
+  });
+});
