@@ -9,6 +9,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -136,6 +137,24 @@ public:
     std::vector<ValuePush> valuePushes;
     std::vector<LfoPropPush> lfoPropPushes;
     std::vector<TreeWrite> treeWrites;
+
+    // What the page's arcs were last built from, one per drawn link, and the
+    // arcs by target id: kept, and handed to the page as the same objects,
+    // while no link's settings change.
+    struct ArcSource
+    {
+        juce::String target, controlId, theme;
+        double depth = 0.0;
+        bool bipolar = false, reversed = false;
+        bool operator==(const ArcSource&) const = default;
+    };
+    std::vector<ArcSource> arcSources, arcSourcesNow;
+    std::vector<std::pair<juce::String, juce::var>> arcsByTarget;
+
+    // The first binding of each node id, for the page's values, and the
+    // bindings it was made from: made again when they change.
+    std::vector<const ModulationNodeBinding*> bindingsByIdSource;
+    std::unordered_map<juce::String, const ModulationNodeBinding*> bindingsById;
     std::unordered_set<juce::String> pendingCarrierDeletions;
     std::vector<juce::String> pendingTrackDeletions;
     std::atomic<bool> rebuildInProgress{false};

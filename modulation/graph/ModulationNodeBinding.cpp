@@ -41,7 +41,7 @@ juce::String formatTrackFxParameter(const ModulationDestination& d, MediaTrack* 
                                               ReaperApi::TrackFX_FormatParamValueNormalized))
         return {};
     const int fx = d.fxIndex, param = d.paramIndex;
-    if (trackFxGuidHex(track, fx) != d.fxGuid() || param < 0 ||
+    if (!trackFxGuidMatches(track, fx, d.fxGuid()) || param < 0 ||
         param >= ReaperApi::TrackFX_GetNumParams(track, fx))
         return {};
     return formatted(ReaperApi::TrackFX_FormatParamValueNormalized.get(), track, fx, param, value);

@@ -7,24 +7,45 @@
 #include "webview/protocol/PageUpdateBatch.h"
 #include "webview/host/WebView.h"
 #include "plugin/shared/Identifiers.h"
+#include "modulation/graph/GraphTreeNames.h"
+
+#include <algorithm>
 
 #include <cmath>
-#include <unordered_map>
 
 namespace
 {
 
-// The first binding of each node id. Built per tick: every knob and macro
-// pushes a value on every tick, so a search per push would cost the square
-// of the node count.
-std::unordered_map<juce::String, const ModulationNodeBinding*>
-bindingsById(const ParamLinkManager& manager)
+// The first binding of each node id. Every knob and macro pushes a value on
+// every tick, so a search per push would cost the square of the node count;
+// the map is kept while the bindings stay the same ones.
+void refreshBindingsById(ParamLinkManager& manager)
 {
-    std::unordered_map<juce::String, const ModulationNodeBinding*> byId;
-    byId.reserve((size_t)manager.bindings.size());
-    for (const auto* binding : manager.bindings)
-        byId.emplace(binding->tree[IDs::id].toString(), binding);
-    return byId;
+    auto& source = manager.bindingsByIdSource;
+    const auto& bindings = manager.bindings;
+    if (source.size() == (size_t)bindings.size() &&
+        std::equal(source.begin(), source.end(), bindings.begin()))
+        return;
+    source.assign(bindings.begin(), bindings.end());
+    manager.bindingsById.clear();
+    manager.bindingsById.reserve(source.size());
+    for (const auto* binding : source)
+        manager.bindingsById.emplace(GraphTreeNames::idOf(binding->tree), binding);
+}
+
+// The binding of a node id, or null. A binding made at the address of one
+// that went, or a tree whose id changed, is caught by looking again.
+const ModulationNodeBinding* bindingOf(ParamLinkManager& manager, const juce::String& id)
+{
+    refreshBindingsById(manager);
+    auto found = manager.bindingsById.find(id);
+    if (found == manager.bindingsById.end() || GraphTreeNames::idOf(found->second->tree) != id)
+    {
+        manager.bindingsByIdSource.clear();
+        refreshBindingsById(manager);
+        found = manager.bindingsById.find(id);
+    }
+    return found != manager.bindingsById.end() ? found->second : nullptr;
 }
 
 juce::String jsonText(const juce::String& text)
@@ -54,11 +75,9 @@ void addValuePushes(ParamLinkManager& manager, PageUpdateBatch& pageUpdates)
 {
     if (manager.valuePushes.empty())
         return;
-    const auto byId = bindingsById(manager);
     for (auto& push : manager.valuePushes)
     {
-        const auto found = byId.find(push.id);
-        const auto* binding = found != byId.end() ? found->second : nullptr;
+        const auto* binding = bindingOf(manager, push.id);
         if (binding != nullptr)
             push.text = binding->formatValue(push.value);
         if (push.modulated >= 0.0)

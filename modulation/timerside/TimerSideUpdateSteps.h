@@ -21,8 +21,10 @@ void reResolveDestinations(ParamLinkManager& manager,
 // Every enabled link takes its settings from its entry again.
 void copyLinkSettings(ParamLinkManager& manager);
 
-// One arc per enabled, unbypassed link, under its target's id.
-void addModArcs(const ParamLinkManager& manager, PageUpdateBatch& pageUpdates);
+// One arc per enabled, unbypassed link, under its target's id. The arcs are
+// built again only when a link's settings changed; otherwise the page gets
+// the same objects as on the tick before.
+void addModArcs(ParamLinkManager& manager, PageUpdateBatch& pageUpdates);
 
 // The queued tree writes, without undo.
 void applyTreeWrites(ParamLinkManager& manager);

@@ -3,7 +3,9 @@
 // 91 tracks with a filter; 32 carriers (macros, LFOs and envelopes, four per
 // slot), 256 knobs on the filters' parameters, each linked once, and an open
 // page that records what it is sent. One audio block runs between ticks,
-// untimed, so that every tick has moved values to report. Figures only:
+// untimed. With the transport stopped nothing moves and the page hears
+// next to nothing; with it playing (BM_TimerTick/1) the LFOs run and the
+// knobs they modulate move on every tick. Figures only:
 //
 // tick_fraction_of_goal  the mean tick over the 1 ms it should stay under
 // tick_per_reference     the mean tick over one pass of the reference loop
@@ -45,7 +47,7 @@ constexpr double tickGoalSeconds = 0.001;
 class TickProject
 {
 public:
-    TickProject()
+    explicit TickProject(bool playing)
     {
         instance.addFilterTracks(effectTrackCount);
         instance.bind();
@@ -54,6 +56,11 @@ public:
         extension().pageUpdates.webView = &page;
         instance.processor->setRateAndBufferSizeDetails(48000.0, 512);
         instance.processor->prepareToPlay(48000.0, 512);
+        transport.position.setIsPlaying(playing);
+        transport.position.setBpm(120.0);
+        transport.position.setPpqPosition(0.0);
+        instance.processor->setPlayHead(&transport);
+        instance.sim.setPlayState(playing ? 1 : 0);
     }
 
     ~TickProject() { extension().pageUpdates.webView = nullptr; }
@@ -65,6 +72,12 @@ public:
     std::size_t betweenTicks()
     {
         instance.processor->processBlock(buffer, midi);
+        if (transport.position.getIsPlaying())
+        {
+            // A tick's worth of playing: about 33 ms at 120 beats a minute.
+            transport.position.setPpqPosition(*transport.position.getPpqPosition() + 0.066);
+            instance.sim.advance(0.033);
+        }
         std::size_t bytes = 0;
         for (const auto& script : page.scripts)
             bytes += script.getNumBytesAsUTF8();
@@ -157,7 +170,15 @@ private:
         return props;
     }
 
+    // The host's transport as the plug-in's blocks see it.
+    struct Transport : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return position; }
+        PositionInfo position;
+    };
+
     BoundInstance instance{"Tick Bench.RPP"};
+    Transport transport;
     RecordingWebView page;
     juce::AudioBuffer<float> buffer{2, 512};
     juce::MidiBuffer midi;
@@ -166,8 +187,12 @@ private:
 void BM_TimerTick(benchmark::State& run)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TickProject project;
+    TickProject project(run.range(0) != 0);
     auto& extension = project.extension();
+    // The page's first batch states everything; the figures are about the
+    // ticks after it.
+    extension.timerTick();
+    project.betweenTicks();
     double tickSeconds = 0.0;
     std::size_t pageBytes = 0;
     for (auto _ : run)
@@ -187,8 +212,9 @@ void BM_TimerTick(benchmark::State& run)
     run.counters["carriers"] = project.carriers();
     run.counters["graph_nodes"] = project.graphNodes();
     run.counters["page_bytes_per_tick"] = (double)pageBytes / ticks;
+    run.counters["transport_playing"] = run.range(0);
     run.counters["tick_fraction_of_goal"] = tick / tickGoalSeconds;
     run.counters["tick_per_reference"] = tick / bench_reference::referenceSeconds();
 }
-BENCHMARK(BM_TimerTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimerTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -102,6 +102,8 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
 void onLfoPropChanged(EventContext& context, const juce::var& payload)
 {
     lfoPropChanged(context, payload);
+    // The page shows its own rate until the next batch states the node's.
+    context.pageUpdates.sendInFullNext(readText(payload, "nodeId"));
 }
 
 void onMidiNoteListen(EventContext& context, const juce::var& payload)

@@ -160,6 +160,9 @@ void onReactParamChanged(EventContext& context, const juce::var& payload)
     if (node.isValid())
         node.setProperty(isMacro ? IDs::Value : IDs::BaseValue, readValue(payload, "val"),
                          &context.undoManager);
+    // The page has shown its own value: the next batch states the node's
+    // value again even when the tree kept another one.
+    context.pageUpdates.sendInFullNext(parentId);
 }
 
 void onKnobValueTextInput(EventContext& context, const juce::var& payload)

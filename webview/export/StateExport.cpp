@@ -254,6 +254,9 @@ void Extension::parseReact()
     const auto state = buildEditorState(exportInputsOf(*this));
     if (pageUpdates.webView != nullptr)
         evaluateInPage(pageUpdates.webView, loadParsedStateScript(state.document));
+    // The document replaces the page's records: the next batch states them
+    // all again.
+    pageUpdates.sendEverythingNext();
 
     // The delayed edges reach this instance only through a weak reference,
     // so that they do nothing once it is gone, and its page only through

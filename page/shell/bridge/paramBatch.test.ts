@@ -96,6 +96,25 @@ describe("the value batch", () => {
   });
 });
 
+describe("a delta batch", () => {
+  it("changes only the fields it names, and null removes a field", () => {
+    flush({ __delta__: true, "knob-1": 0.6, __modulatedDisplayValues__: { "knob-2": null } });
+    expect(store().knobs["knob-1"]).toEqual({ ...KNOB, value: 0.6 });
+    expect(store().knobs["knob-2"]).toEqual({ ...KNOB, modulatedDisplayValue: undefined });
+
+    flush({ __delta__: true, __displayValues__: { "knob-1": "8 kHz" }, __modArcs__: { "macro-1": null } });
+    expect(store().knobs["knob-1"]).toEqual({ ...KNOB, value: 0.6, displayValue: "8 kHz" });
+    expect(store().macros["macro-1"]).toEqual({ ...MACRO, modArcs: undefined });
+  });
+
+  it("drops a node's depth with its arcs and modulated text on a null depth, and takes a new depth alone", () => {
+    flush({ __delta__: true, __modDepths__: { "knob-1": null, "macro-1": null, "knob-2": -0.2 } });
+    expect(store().knobs["knob-1"]).toEqual({ label: "Cutoff", value: 0.1, showModArcs: true, displayValue: "100 Hz" });
+    expect(store().macros["macro-1"]).toEqual({ label: "Sweep", value: 0.5, showModArcs: true });
+    expect(store().knobs["knob-2"]).toEqual({ ...KNOB, modDepth: -0.2 });
+  });
+});
+
 describe("a malformed batch changes nothing", () => {
   const cases: [string, string][] = [
     ["text that is not JSON", "{'knob-1': 1"],
@@ -104,6 +123,8 @@ describe("a malformed batch changes nothing", () => {
     ["a display map that is not an object", JSON.stringify({ "knob-1": 0.5, __displayValues__: "x" })],
     ["a depth that is not a number", JSON.stringify({ "knob-1": 0.5, __modDepths__: { "knob-1": null } })],
     ["arcs that are not a list", JSON.stringify({ __modDepths__: { "knob-1": 0.1 }, __modArcs__: { "knob-1": {} } })],
+    ["a delta mark that is not true", JSON.stringify({ __delta__: 1, "knob-1": 0.5 })],
+    ["a null display text in a delta", JSON.stringify({ __delta__: true, __displayValues__: { "knob-1": null } })],
   ];
 
   it.each(cases)("%s", (_, text) => {

@@ -2,20 +2,30 @@
 // plus maps of display texts, modulation depths, modulated display texts and
 // modulation arcs. A batch is checked whole before anything is applied, and
 // applied to the store in one step.
+//
+// Two forms: a full batch states everything about each node it names (the
+// first batch after a document, and whenever the native side has lost track
+// of what the page holds); a delta batch, marked "__delta__", names only the
+// fields that changed since the batch before, with null for a field that
+// went.
 import { isPlainObject } from "./decode";
 import type { AppState } from "../store/useAppStore";
 import { mergeRecord } from "../store/useAppStore";
 import type { KnobState, MacroState, ModArc } from "../store/records";
 
 export type ParamBatch = {
+  delta: boolean;
   values: [string, number][];
   displayValues: Record<string, string>;
-  modDepths: Record<string, number>;
-  modulatedDisplayValues: Record<string, string>;
-  modArcs: Record<string, ModArc[]>;
+  /** null only in a delta batch: the node is no longer modulated. */
+  modDepths: Record<string, number | null>;
+  /** null only in a delta batch: the field went. */
+  modulatedDisplayValues: Record<string, string | null>;
+  modArcs: Record<string, ModArc[] | null>;
 };
 
-const MAP_KEYS = ["__displayValues__", "__modDepths__", "__modArcs__", "__modulatedDisplayValues__"];
+const DELTA_KEY = "__delta__";
+const MAP_KEYS = ["__displayValues__", "__modDepths__", "__modArcs__", "__modulatedDisplayValues__", DELTA_KEY];
 
 function map<T>(batch: Record<string, unknown>, key: string, valid: (value: unknown) => boolean): Record<string, T> {
   const value = batch[key];
@@ -28,12 +38,16 @@ function map<T>(batch: Record<string, unknown>, key: string, valid: (value: unkn
 
 const isNumber = (value: unknown) => typeof value === "number";
 const isText = (value: unknown) => typeof value === "string";
+const orNull = (valid: (value: unknown) => boolean, delta: boolean) => (value: unknown) =>
+  valid(value) || (delta && value === null);
 
 /** The batch from its JSON text; throws when any part of it has the wrong shape. */
 export function parseParamBatch(text: unknown): ParamBatch {
   if (typeof text !== "string") throw new TypeError("expected JSON text");
   const batch = JSON.parse(text);
   if (!isPlainObject(batch)) throw new TypeError("the batch is not an object");
+  const delta = batch[DELTA_KEY] === true;
+  if (!delta && batch[DELTA_KEY] !== undefined) throw new TypeError(`"${DELTA_KEY}" is not true`);
   const values: [string, number][] = [];
   for (const [id, value] of Object.entries(batch)) {
     if (MAP_KEYS.includes(id)) continue;
@@ -41,11 +55,12 @@ export function parseParamBatch(text: unknown): ParamBatch {
     values.push([id, value]);
   }
   return {
+    delta,
     values,
     displayValues: map(batch, "__displayValues__", isText),
-    modDepths: map(batch, "__modDepths__", isNumber),
-    modulatedDisplayValues: map(batch, "__modulatedDisplayValues__", isText),
-    modArcs: map(batch, "__modArcs__", Array.isArray),
+    modDepths: map(batch, "__modDepths__", orNull(isNumber, delta)),
+    modulatedDisplayValues: map(batch, "__modulatedDisplayValues__", orNull(isText, delta)),
+    modArcs: map(batch, "__modArcs__", orNull(Array.isArray, delta)),
   };
 }
 
@@ -56,7 +71,7 @@ const entry = <T>(map: Record<string, T>, id: string) => (own(map, id) ? map[id]
 
 /**
  * The store fields the batch changes, or the state itself when it changes
- * nothing (ids the store does not hold are passed over):
+ * nothing (ids the store does not hold are passed over). A full batch:
  * 1. values: a knob's value (and its display text when the batch has one), a
  *    macro's value, an LFO's free rate;
  * 2. a knob or macro with a value but no depth in this batch loses its depth,
@@ -65,6 +80,86 @@ const entry = <T>(map: Record<string, T>, id: string) => (own(map, id) ? map[id]
  *    display text from this batch (absent ones are removed).
  */
 export function applyParamBatch<S extends BatchTarget>(state: S, batch: ParamBatch): S | Partial<BatchTarget> {
+  return batch.delta ? applyDelta(state, batch) : applyFull(state, batch);
+}
+
+function changesOf<S extends BatchTarget>(
+  state: S,
+  knobs: Record<string, KnobState>,
+  macros: Record<string, MacroState>,
+  lfos: BatchTarget["lfos"],
+): S | Partial<BatchTarget> {
+  const changes: Partial<BatchTarget> = {};
+  if (Object.keys(knobs).length > 0) changes.knobs = { ...state.knobs, ...knobs };
+  if (Object.keys(macros).length > 0) changes.macros = { ...state.macros, ...macros };
+  if (Object.keys(lfos).length > 0) changes.lfos = { ...state.lfos, ...lfos };
+  return Object.keys(changes).length > 0 ? changes : state;
+}
+
+const unset = <T>(value: T | null | undefined) => (value === null ? undefined : value);
+
+/**
+ * A delta batch: each field it names replaces the store's (null removes it);
+ * a null depth removes the depth with the arcs and the modulated display
+ * text. Display texts go to knobs, modulated display texts to knobs only, as
+ * in a full batch.
+ */
+function applyDelta<S extends BatchTarget>(state: S, batch: ParamBatch): S | Partial<BatchTarget> {
+  const knobs: Record<string, KnobState> = {};
+  const macros: Record<string, MacroState> = {};
+  const lfos: BatchTarget["lfos"] = {};
+  const knob = (id: string) => entry(knobs, id) ?? entry(state.knobs, id);
+  const macro = (id: string) => entry(macros, id) ?? entry(state.macros, id);
+
+  for (const [id, value] of batch.values) {
+    if (id.startsWith("knob")) {
+      const record = knob(id);
+      if (record) knobs[id] = { ...record, value };
+    } else if (id.startsWith("macro")) {
+      const record = macro(id);
+      if (record) macros[id] = { ...record, value };
+    } else if (id.startsWith("lfo")) {
+      const record = entry(lfos, id) ?? entry(state.lfos, id);
+      if (record) lfos[id] = { ...record, freeRate: value };
+    }
+  }
+
+  for (const [id, displayValue] of Object.entries(batch.displayValues)) {
+    const record = id.startsWith("knob") ? knob(id) : undefined;
+    if (record) knobs[id] = { ...record, displayValue };
+  }
+
+  for (const [id, modDepth] of Object.entries(batch.modDepths)) {
+    const cleared = { modDepth: undefined, modArcs: undefined };
+    if (id.startsWith("knob")) {
+      const record = knob(id);
+      if (record)
+        knobs[id] = mergeRecord(record, modDepth === null ? { ...cleared, modulatedDisplayValue: undefined } : { modDepth });
+    } else if (id.startsWith("macro")) {
+      const record = macro(id);
+      if (record) macros[id] = mergeRecord(record, modDepth === null ? cleared : { modDepth });
+    }
+  }
+
+  for (const [id, modulatedDisplayValue] of Object.entries(batch.modulatedDisplayValues)) {
+    const record = id.startsWith("knob") ? knob(id) : undefined;
+    if (record) knobs[id] = mergeRecord(record, { modulatedDisplayValue: unset(modulatedDisplayValue) });
+  }
+
+  for (const [id, modArcs] of Object.entries(batch.modArcs)) {
+    if (id.startsWith("knob")) {
+      const record = knob(id);
+      if (record) knobs[id] = mergeRecord(record, { modArcs: unset(modArcs) });
+    } else if (id.startsWith("macro")) {
+      const record = macro(id);
+      if (record) macros[id] = mergeRecord(record, { modArcs: unset(modArcs) });
+    }
+  }
+
+  return changesOf(state, knobs, macros, lfos);
+}
+
+function applyFull<S extends BatchTarget>(state: S, batch: ParamBatch): S | Partial<BatchTarget> {
   const knobs: Record<string, KnobState> = {};
   const macros: Record<string, MacroState> = {};
   const lfos: BatchTarget["lfos"] = {};
@@ -104,19 +199,15 @@ export function applyParamBatch<S extends BatchTarget>(state: S, batch: ParamBat
       const record = knob(id);
       if (record)
         knobs[id] = mergeRecord(record, {
-          modDepth,
-          modArcs,
-          modulatedDisplayValue: entry(batch.modulatedDisplayValues, id),
+          modDepth: unset(modDepth),
+          modArcs: unset(modArcs),
+          modulatedDisplayValue: unset(entry(batch.modulatedDisplayValues, id)),
         });
     } else if (id.startsWith("macro")) {
       const record = macro(id);
-      if (record) macros[id] = mergeRecord(record, { modDepth, modArcs });
+      if (record) macros[id] = mergeRecord(record, { modDepth: unset(modDepth), modArcs: unset(modArcs) });
     }
   }
 
-  const changes: Partial<BatchTarget> = {};
-  if (Object.keys(knobs).length > 0) changes.knobs = { ...state.knobs, ...knobs };
-  if (Object.keys(macros).length > 0) changes.macros = { ...state.macros, ...macros };
-  if (Object.keys(lfos).length > 0) changes.lfos = { ...state.lfos, ...lfos };
-  return Object.keys(changes).length > 0 ? changes : state;
+  return changesOf(state, knobs, macros, lfos);
 }
