@@ -80,11 +80,13 @@ TEST_F(TimerTick, OnlyTheInstanceOfTheCurrentProjectWorksAndFlushesOncePerTick)
         int firstFlushes, secondFlushes;
     };
     const Step steps[] = {{second, 0, 1}, {second, 0, 2}, {first, 1, 2}, {second, 1, 3}};
+    double value = 0.0;
     for (const auto& step : steps)
     {
-        // Something is pending for both pages on every tick.
-        inFirst.pageUpdates.values.set("knob-a", 0.5);
-        inSecond.pageUpdates.values.set("knob-b", 0.5);
+        // Something new is pending for both pages on every tick.
+        value += 0.125;
+        inFirst.pageUpdates.values.set("knob-a", value);
+        inSecond.pageUpdates.values.set("knob-b", value);
         reaper.switchToProject(step.current);
         reaper.fireTimer();
         EXPECT_EQ(firstPage.flushes(), step.firstFlushes);
@@ -370,7 +372,7 @@ TEST_F(TimerTickWithCarriers, AStateRestoreRebuildsTheRuntimeFromTheNewTreeQuiet
     EXPECT_TRUE(page.scripts.isEmpty());
 }
 
-TEST_F(TimerTick, PositionsGoToThePageOncePerTickWhileModulatorsExist)
+TEST_F(TimerTick, PositionsGoToThePageWhileModulatorsExistAndNotAgainUnchanged)
 {
     CountingPage page;
     auto& extension = startInstance(page);
@@ -381,7 +383,8 @@ TEST_F(TimerTick, PositionsGoToThePageOncePerTickWhileModulatorsExist)
     addModulator(extension, "lfo-2", false);
     reaper.fireTimer();
     reaper.fireTimer();
-    EXPECT_EQ(countScripts(page.scripts, "__LFO_POSITIONS__"), 2);
+    EXPECT_EQ(countScripts(page.scripts, "__LFO_POSITIONS__"), 1)
+        << "no audio ran between the ticks: the same positions are not sent again";
     const auto positions = extension.pageUpdates.lfoPositions;
     EXPECT_TRUE(positions.hasProperty("lfo-1"));
     EXPECT_TRUE(positions.hasProperty("lfo-2"));
