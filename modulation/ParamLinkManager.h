@@ -5,6 +5,7 @@
 #include "modulation/graph/ModulationNodeBinding.h"
 #include "modulation/graph/ModulationQueues.h"
 #include "modulation/graph/PropertyLink.h"
+#include "modulation/realtime/BlockLookups.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -159,6 +160,9 @@ public:
     std::vector<juce::String> pendingTrackDeletions;
     std::atomic<bool> rebuildInProgress{false};
     std::atomic<bool> audioPassRunning{false};
+
+    // The graph pass's REAPER answers of its current block (audio thread only).
+    BlockLookups blockLookups;
 
     // Rebuild only, with the graph held: empties the lists when clearGraph()
     // had to leave that to the rebuild.

@@ -75,21 +75,3 @@ void GuidKey::store(Kind newKind, std::uint64_t first, std::uint64_t second) noe
     secondHalf.store(second, std::memory_order_relaxed);
     version.store(v + 2, std::memory_order_release);
 }
-
-bool GuidKey::matches(const GUID* guid) const noexcept
-{
-    const auto before = version.load(std::memory_order_acquire);
-    const auto k = kind.load(std::memory_order_relaxed);
-    const Halves stored{firstHalf.load(std::memory_order_relaxed),
-                        secondHalf.load(std::memory_order_relaxed)};
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if ((before & 1u) != 0 || version.load(std::memory_order_relaxed) != before)
-        return false;
-
-    if (k == noGuid)
-        return guid == nullptr;
-    if (k != bytes || guid == nullptr)
-        return false;
-    const auto current = halvesOf(guid);
-    return current.first == stored.first && current.second == stored.second;
-}

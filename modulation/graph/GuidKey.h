@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 class GuidKey
 {
@@ -30,8 +31,26 @@ public:
     // change sees a mismatch, never a mix of the old and the new key.
     void set(const juce::String& text) noexcept;
 
-    // Any thread; no allocation, no lock, never waits.
-    bool matches(const GUID* guid) const noexcept;
+    // Any thread; no allocation, no lock, never waits. Inline: the audio
+    // pass asks it twice for every destination in every block.
+    bool matches(const GUID* guid) const noexcept
+    {
+        const auto before = version.load(std::memory_order_acquire);
+        const auto k = kind.load(std::memory_order_relaxed);
+        const std::uint64_t first = firstHalf.load(std::memory_order_relaxed);
+        const std::uint64_t second = secondHalf.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1u) != 0 || version.load(std::memory_order_relaxed) != before)
+            return false;
+
+        if (k == noGuid)
+            return guid == nullptr;
+        if (k != bytes || guid == nullptr)
+            return false;
+        std::uint64_t current[2];
+        std::memcpy(current, guid, sizeof(current));
+        return current[0] == first && current[1] == second;
+    }
 
 private:
     enum Kind : std::uint8_t

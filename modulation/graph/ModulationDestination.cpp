@@ -1,6 +1,7 @@
 #include "modulation/graph/ModulationDestination.h"
 
 #include "modulation/graph/DestinationLookup.h"
+#include "modulation/realtime/BlockLookups.h"
 #include "plugin/host/ReaperApi.h"
 
 #include <algorithm>
@@ -69,53 +70,100 @@ void ModulationDestination::setFxGuid(const juce::String& text)
     fxKey.set(text);
 }
 
+DestinationTarget ModulationDestination::locate(BlockLookups* block) const noexcept
+{
+    DestinationTarget target;
+    target.kind = destKind;
+    target.fx = fxIndex;
+    target.param = paramIndex;
+    target.send = sendIndex;
+
+    const int index = trackIndex;
+    const GUID* guid = nullptr;
+    if (block != nullptr)
+        target.track = block->track(index, guid);
+    else if ((target.track = destinationTrack(index)) != nullptr)
+        guid = trackGuidOf(target.track);
+    if (target.track == nullptr)
+        return target;
+    target.trackStored = isStored(trackKey, guid);
+    if (!target.trackStored || target.kind != DestinationKind::fxParameter)
+        return target;
+
+    const int item = itemIndex;
+    if (item < 0)
+    {
+        const GUID* fxGuid = block != nullptr ? block->trackFxGuid(target.track, target.fx)
+                                              : trackFxGuidOf(target.track, target.fx);
+        target.fxStored = isStored(fxKey, fxGuid);
+        return target;
+    }
+    target.take = destinationTake(target.track, item, takeIndex);
+    target.fxStored =
+        target.take != nullptr && isStored(fxKey, takeFxGuidOf(target.take, target.fx));
+    return target;
+}
+
 double ModulationDestination::readNormalized(double whenMoved) const noexcept
 {
-    MediaTrack* track = destinationTrack(trackIndex);
-    if (track == nullptr)
+    return readNormalized(locate(), whenMoved);
+}
+
+double ModulationDestination::readNormalized(const DestinationTarget& target,
+                                             double whenMoved) const noexcept
+{
+    if (target.track == nullptr)
         return -1.0;
-    if (!isStored(trackKey, trackGuidOf(track)))
+    if (!target.trackStored)
         return whenMoved;
 
-    const std::int32_t kind = destKind;
+    const std::int32_t kind = target.kind;
     if (kind == DestinationKind::fxParameter)
-        return readParameter(track, whenMoved);
+    {
+        if (!target.fxStored)
+            return whenMoved;
+        if (target.take == nullptr)
+            return ReaperApi::TrackFX_GetParamNormalized
+                       ? ReaperApi::TrackFX_GetParamNormalized(target.track, target.fx,
+                                                               target.param)
+                       : whenMoved;
+        return ReaperApi::TakeFX_GetParamNormalized
+                   ? ReaperApi::TakeFX_GetParamNormalized(target.take, target.fx, target.param)
+                   : whenMoved;
+    }
     if (kind < DestinationKind::trackVolume || kind > DestinationKind::sendPan)
         return 0.0;
 
     double volume = 0.0;
     double pan = 0.0;
-    if (!readVolumeAndPan(track, kind, sendIndex, volume, pan))
+    if (!readVolumeAndPan(target.track, kind, target.send, volume, pan))
         return whenMoved;
     return isVolume(kind) ? volumeToNormalized(volume) : panToNormalized(pan);
 }
 
-double ModulationDestination::readParameter(MediaTrack* track, double whenMoved) const noexcept
-{
-    if (itemIndex < 0)
-    {
-        if (!isStored(fxKey, trackFxGuidOf(track, fxIndex)) ||
-            !ReaperApi::TrackFX_GetParamNormalized)
-            return whenMoved;
-        return ReaperApi::TrackFX_GetParamNormalized(track, fxIndex, paramIndex);
-    }
-    MediaItem_Take* take = destinationTake(track, itemIndex, takeIndex);
-    if (take == nullptr || !isStored(fxKey, takeFxGuidOf(take, fxIndex)) ||
-        !ReaperApi::TakeFX_GetParamNormalized)
-        return whenMoved;
-    return ReaperApi::TakeFX_GetParamNormalized(take, fxIndex, paramIndex);
-}
-
 bool ModulationDestination::writeNormalized(double v) noexcept
 {
-    MediaTrack* track = destinationTrack(trackIndex);
-    if (track == nullptr || !isStored(trackKey, trackGuidOf(track)))
+    return writeNormalized(locate(), v);
+}
+
+bool ModulationDestination::writeNormalized(const DestinationTarget& target, double v) noexcept
+{
+    if (target.track == nullptr || !target.trackStored)
         return false;
 
-    switch (destKind.get())
+    MediaTrack* track = target.track;
+    switch (target.kind)
     {
     case DestinationKind::fxParameter:
-        writeParameter(track, v);
+        if (!target.fxStored)
+            return false;
+        if (target.take == nullptr)
+        {
+            if (ReaperApi::TrackFX_SetParamNormalized)
+                ReaperApi::TrackFX_SetParamNormalized(track, target.fx, target.param, v);
+        }
+        else if (ReaperApi::TakeFX_SetParamNormalized)
+            ReaperApi::TakeFX_SetParamNormalized(target.take, target.fx, target.param, v);
         return false;
     case DestinationKind::trackVolume:
         if (!ReaperApi::SetTrackUIVolume)
@@ -130,12 +178,12 @@ bool ModulationDestination::writeNormalized(double v) noexcept
     case DestinationKind::sendVolume:
         if (!ReaperApi::SetTrackSendUIVol)
             return false;
-        ReaperApi::SetTrackSendUIVol(track, sendIndex, normalizedToVolume(v), 0);
+        ReaperApi::SetTrackSendUIVol(track, target.send, normalizedToVolume(v), 0);
         return true;
     case DestinationKind::sendPan:
         if (!ReaperApi::SetTrackSendUIPan)
             return false;
-        ReaperApi::SetTrackSendUIPan(track, sendIndex, normalizedToPan(v), 0);
+        ReaperApi::SetTrackSendUIPan(track, target.send, normalizedToPan(v), 0);
         return true;
     default:
         return false;
@@ -144,23 +192,10 @@ bool ModulationDestination::writeNormalized(double v) noexcept
 
 MediaTrack* ModulationDestination::trackOfStoredFx() const noexcept
 {
+    // The FX guard is the track FX's whatever the kind: a carrier's slider.
     MediaTrack* track = destinationTrack(trackIndex);
     if (track == nullptr || !isStored(trackKey, trackGuidOf(track)) ||
         !isStored(fxKey, trackFxGuidOf(track, fxIndex)))
         return nullptr;
     return track;
-}
-
-void ModulationDestination::writeParameter(MediaTrack* track, double v) noexcept
-{
-    if (itemIndex < 0)
-    {
-        if (isStored(fxKey, trackFxGuidOf(track, fxIndex)) && ReaperApi::TrackFX_SetParamNormalized)
-            ReaperApi::TrackFX_SetParamNormalized(track, fxIndex, paramIndex, v);
-        return;
-    }
-    MediaItem_Take* take = destinationTake(track, itemIndex, takeIndex);
-    if (take != nullptr && isStored(fxKey, takeFxGuidOf(take, fxIndex)) &&
-        ReaperApi::TakeFX_SetParamNormalized)
-        ReaperApi::TakeFX_SetParamNormalized(take, fxIndex, paramIndex, v);
 }

@@ -39,6 +39,25 @@ enum : std::int32_t
 // The FX GUID text of a destination that addresses no FX; matches no FX.
 inline const char* const noFxGuid = "None";
 
+class BlockLookups;
+
+// Where a destination's indices lead at one moment: found once, then read
+// and written any number of times without asking REAPER again, so that a
+// read and the write after it reach the same object even when the message
+// thread moves the indices in between. Holds REAPER's pointers: use it
+// within the audio block (or message-thread step) it was found in.
+struct DestinationTarget
+{
+    MediaTrack* track = nullptr; // null: no track behind the index
+    MediaItem_Take* take = nullptr;
+    bool trackStored = false; // the track is the one set up for
+    bool fxStored = false;    // a parameter's track or take FX is, too
+    std::int32_t kind = 0;
+    std::int32_t fx = -2;
+    std::int32_t param = -2;
+    std::int32_t send = -2;
+};
+
 struct ModulationDestination
 {
     ModulationDestination() = default;
@@ -62,14 +81,20 @@ struct ModulationDestination
     void setTrackGuid(const juce::String& text);
     void setFxGuid(const juce::String& text);
 
+    // The objects behind the indices now; with `block`, from the answers
+    // REAPER gave earlier in the same audio block.
+    DestinationTarget locate(BlockLookups* block = nullptr) const noexcept;
+
     // The current normalised value. -1 when no track is behind trackIndex;
     // `whenMoved` when the track or FX there is not the stored one, the take
     // is missing, or REAPER gives no value; 0 for an unknown kind.
     double readNormalized(double whenMoved) const noexcept;
+    double readNormalized(const DestinationTarget& target, double whenMoved) const noexcept;
 
     // Writes v unless the track is missing or not the stored one (or the FX,
     // for a parameter). True when a volume or pan was written.
     bool writeNormalized(double v) noexcept;
+    bool writeNormalized(const DestinationTarget& target, double v) noexcept;
 
     // The track behind trackIndex when it and the track FX behind fxIndex
     // are the stored ones; null otherwise. For the callers that reach a
@@ -77,9 +102,6 @@ struct ModulationDestination
     MediaTrack* trackOfStoredFx() const noexcept;
 
 private:
-    double readParameter(MediaTrack* track, double whenMoved) const noexcept;
-    void writeParameter(MediaTrack* track, double v) noexcept;
-
     juce::String trackGuidText;
     juce::String fxGuidText;
     GuidKey trackKey;

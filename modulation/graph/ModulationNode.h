@@ -34,9 +34,18 @@ struct ModulationNode
     double read() const noexcept;
     // Writes the destination; a volume or pan write raises wroteVolPan.
     void write(double newValue) noexcept;
+    // The same at a target the destination located before.
+    double read(const DestinationTarget& target) const noexcept;
+    void write(const DestinationTarget& target, double newValue) noexcept;
 
+    // The fields every audio pass touches for every node come first, so
+    // that a link reaching its source finds the value on the line that
+    // holds the node's type.
     RelaxedAtomic<bool> active{false}; // the audio pass skips inactive nodes
     std::int32_t type = 0;
+    RelaxedAtomic<double> value{0.0}; // read by the links that start here
+    // LFO or envelope: its running state, owned by the engine.
+    RelaxedAtomic<ModulatorState*> modulatorState{nullptr};
 
     // Base value from the message thread, used once by the next audio pass.
     RelaxedAtomic<double> pendingBase{0.0};
@@ -52,10 +61,6 @@ struct ModulationNode
     RelaxedAtomic<double> midiValue{0.0};
     HandOverFlag midiValueSet;
     RelaxedAtomic<bool> midiLearned{false};
-
-    RelaxedAtomic<double> value{0.0}; // read by the links that start here
-    // LFO or envelope: its running state, owned by the engine.
-    RelaxedAtomic<ModulatorState*> modulatorState{nullptr};
 
     RelaxedAtomic<double> offset{0.0}; // total minus base at the last evaluation
     std::int32_t firstLink = -1;       // the links aiming here are firstLink ..

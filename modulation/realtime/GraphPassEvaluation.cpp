@@ -1,6 +1,6 @@
 #include "modulation/realtime/GraphPassEvaluation.h"
 
-#include "modulation/graph/DestinationLookup.h"
+#include "modulation/realtime/BlockLookups.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
 #include "plugin/host/ReaperApi.h"
@@ -44,14 +44,14 @@ void reportOutsideBase(ModulationNode& node, double base) noexcept
 // The slider of a macro that links modulate holds its base plus their
 // offset; only the base it implies is compared, so the macro's own
 // modulation is never reported as its new value.
-void reportCarrierInputs(ModulationNode& node, MediaTrack* track) noexcept
+void reportCarrierInputs(ModulationNode& node, const DestinationTarget& target) noexcept
 {
-    const double slider = node.destination.readNormalized(carrierMoved);
+    const double slider = node.destination.readNormalized(target, carrierMoved);
     if (slider < 0.0 || !ReaperApi::TrackFX_GetParamNormalized)
         return;
 
-    const double midi = ReaperApi::TrackFX_GetParamNormalized(track, node.destination.fxIndex,
-                                                              carrierMidiInputParameter);
+    const double midi =
+        ReaperApi::TrackFX_GetParamNormalized(target.track, target.fx, carrierMidiInputParameter);
     if (movedBeyond(midi, node.lastMidiValue, midiChangeThreshold))
     {
         node.lastMidiValue = midi;
@@ -66,9 +66,9 @@ void reportCarrierInputs(ModulationNode& node, MediaTrack* track) noexcept
 // REAPER), learned or not, is reported to the timer side, which lets the
 // tree and the page follow as the track's automation mode says. A carrier
 // that is not where the node expects it reports nothing.
-void evaluateUnlinkedMacro(ModulationNode& node) noexcept
+void evaluateUnlinkedMacro(ModulationNode& node, const DestinationTarget& target) noexcept
 {
-    const double slider = node.destination.readNormalized(carrierMoved);
+    const double slider = node.destination.readNormalized(target, carrierMoved);
     const double current = slider == carrierMoved ? node.lastWritten.get() : slider;
     node.pendingBaseSet.clear();
     if (current < 0.0)
@@ -77,8 +77,8 @@ void evaluateUnlinkedMacro(ModulationNode& node) noexcept
         reportOutsideBase(node, slider);
     if (current != node.lastWritten)
     {
-        node.write(current);
-        const double readBack = node.read();
+        node.write(target, current);
+        const double readBack = node.read(target);
         if (readBack >= 0.0)
         {
             node.lastWritten = readBack;
@@ -92,7 +92,7 @@ void evaluateUnlinkedMacro(ModulationNode& node) noexcept
 // one over, else the destination's value without this pass's last offset.
 // False when there is neither (the destination is out of reach and was
 // never written, so nothing of it is known).
-bool takeBase(ModulationNode& node, double& base) noexcept
+bool takeBase(ModulationNode& node, const DestinationTarget& target, double& base) noexcept
 {
     // Only this pass lowers the flag, so a plain look comes first: most
     // blocks have nothing handed over.
@@ -101,12 +101,25 @@ bool takeBase(ModulationNode& node, double& base) noexcept
         base = node.pendingBase;
         return true;
     }
-    const double current = node.read();
+    const double current = node.read(target);
     if (current < 0.0)
         return false;
     base = clamp01(current - node.offset);
     reportOutsideBase(node, base);
     return true;
+}
+
+// linkContribution, here where the pass sums every link of every target.
+inline double contribution(const ModulationLink& link, double sourceValue) noexcept
+{
+    const double skew = link.skew;
+    double shaped = clamp01(sourceValue);
+    if (skew != 0.5) // the usual straight link needs no power
+        shaped = std::pow(shaped, std::exp2((1.0 - 2.0 * skew) * 2.0));
+    if (link.bipolar)
+        shaped -= 0.5;
+    shaped *= (double)link.depth;
+    return link.invert ? -shaped : shaped;
 }
 
 double sumOfLinks(const ParamLinkManager& graph, const ModulationNode& node) noexcept
@@ -123,7 +136,7 @@ double sumOfLinks(const ParamLinkManager& graph, const ModulationNode& node) noe
         const ModulationLink& link = *graph.links.getUnchecked(i);
         if (!link.enabled || link.bypass || link.source < 0 || link.source >= nodeCount)
             continue;
-        sum += linkContribution(link, graph.nodes.getUnchecked(link.source)->value);
+        sum += contribution(link, graph.nodes.getUnchecked(link.source)->value);
     }
     return sum;
 }
@@ -131,18 +144,19 @@ double sumOfLinks(const ParamLinkManager& graph, const ModulationNode& node) noe
 // A knob, or a macro that links modulate: base plus links, written when it
 // moved. What REAPER holds afterwards becomes the total; a write that did
 // not land (nothing of the destination known) leaves no offset behind.
-void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node) noexcept
+void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
+                    const DestinationTarget& target) noexcept
 {
     double base = 0.0;
-    if (!takeBase(node, base))
+    if (!takeBase(node, target, base))
         return;
 
     double total = clamp01(base + sumOfLinks(graph, node));
     double applied = total;
     if (movedBeyond(total, node.lastWritten, writeThreshold))
     {
-        node.write(total);
-        const double readBack = node.read();
+        node.write(target, total);
+        const double readBack = node.read(target);
         if (readBack >= 0.0)
         {
             total = readBack;
@@ -160,7 +174,8 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node) noexcep
     node.value = node.type == ModulationNodeType::destination ? base : total;
 }
 
-void evaluateNode(const ParamLinkManager& graph, ModulationNode& node) noexcept
+void evaluateNode(const ParamLinkManager& graph, BlockLookups& lookups,
+                  ModulationNode& node) noexcept
 {
     if (node.type == ModulationNodeType::modulator)
     {
@@ -171,39 +186,35 @@ void evaluateNode(const ParamLinkManager& graph, ModulationNode& node) noexcept
     if (node.type != ModulationNodeType::destination && node.type != ModulationNodeType::macro)
         return;
 
-    MediaTrack* track = destinationTrack(node.destination.trackIndex);
-    if (track == nullptr)
+    // Found once: every read and write below reaches the same objects.
+    const DestinationTarget target = node.destination.locate(&lookups);
+    if (target.track == nullptr)
         return;
 
     const bool isMacro = node.type == ModulationNodeType::macro;
     if (isMacro && node.midiLearned)
-        reportCarrierInputs(node, track);
+        reportCarrierInputs(node, target);
     if (isMacro && node.linkCount == 0)
-        evaluateUnlinkedMacro(node);
+        evaluateUnlinkedMacro(node, target);
     else
-        evaluateTarget(graph, node);
+        evaluateTarget(graph, node, target);
 }
 } // namespace
 
 double linkContribution(const ModulationLink& link, double sourceValue) noexcept
 {
-    const double skew = link.skew;
-    double shaped = clamp01(sourceValue);
-    if (skew != 0.5) // the usual straight link needs no power
-        shaped = std::pow(shaped, std::exp2((1.0 - 2.0 * skew) * 2.0));
-    if (link.bipolar)
-        shaped -= 0.5;
-    shaped *= (double)link.depth;
-    return link.invert ? -shaped : shaped;
+    return contribution(link, sourceValue);
 }
 
 void evaluateGraph(ParamLinkManager& graph) noexcept
 {
+    BlockLookups& lookups = graph.blockLookups;
+    lookups.beginBlock();
     const int count = graph.nodes.size();
     for (int i = 0; i < count; ++i)
     {
         ModulationNode& node = *graph.nodes.getUnchecked(i);
         if (node.active)
-            evaluateNode(graph, node);
+            evaluateNode(graph, lookups, node);
     }
 }

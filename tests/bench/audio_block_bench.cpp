@@ -4,9 +4,15 @@
 // 48 kHz (0.01 is 1% of the budget):
 //
 // block_fraction   the whole block against the simulated REAPER
-// own_fraction     the same block against a bare REAPER that answers from
-//                  plain arrays: the engine's own cost
-// reaper_fraction  the difference, the simulated REAPER's share
+// own_fraction     the plug-in's own share: the same block against a bare
+//                  REAPER that answers from plain arrays, so that each REAPER
+//                  call costs the plug-in little more than making it (the
+//                  modulators, the graph pass and its calls)
+// reaper_fraction  the difference, the work inside the simulated REAPER
+// reaper_calls     REAPER calls a block
+//
+// Each time is the fastest of several rounds of blocks, the two REAPERs
+// taking turns, so that other work on a shared machine weighs little.
 //
 // e.g. build/tests/bench/audio_block_bench
 
@@ -17,10 +23,12 @@
 #include "platform/reaper/SimulatedReaper.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "tests/audio/ReaperCallWrap.h"
 #include "tests/host/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +162,24 @@ void* lookUp(const char* name)
     FERRULO_BARE(SetTrackUIPan)
 #undef FERRULO_BARE
     return reinterpret_cast<void*>(&notOnTheAudioPath);
+}
+
+// The bare REAPER again, each call counted.
+long calls = 0;
+
+struct Counting
+{
+    template <std::size_t, typename Result, typename... Args>
+    static Result call(Result (*real)(Args...), Args... args)
+    {
+        ++calls;
+        return real(args...);
+    }
+};
+
+void* countingLookUp(const char* name)
+{
+    return reaper_call_wrap::wrap<Counting>(name, lookUp(name));
 }
 } // namespace bare
 
@@ -317,12 +343,26 @@ void BM_AudioBlock(benchmark::State& run)
     for (auto _ : run)
         simulated.runBlock(numSamples);
 
-    constexpr int comparedBlocks = 2000;
-    const double withReaper = simulated.timeBlocks(numSamples, comparedBlocks);
-    const double alone = own.timeBlocks(numSamples, comparedBlocks);
+    constexpr int rounds = 41;
+    constexpr int blocksPerRound = 100;
+    double withReaper = 1.0;
+    double alone = 1.0;
+    for (int r = 0; r < rounds; ++r)
+    {
+        withReaper = std::min(withReaper, simulated.timeBlocks(numSamples, blocksPerRound));
+        alone = std::min(alone, own.timeBlocks(numSamples, blocksPerRound));
+    }
+
+    constexpr int countedBlocks = 10;
+    BlockBench counted(bare::countingLookUp, skewed);
+    counted.timeBlocks(numSamples, countedBlocks); // past the first blocks' hand-overs
+    bare::calls = 0;
+    counted.timeBlocks(numSamples, countedBlocks);
+
     run.counters["block_fraction"] = withReaper / budget;
     run.counters["own_fraction"] = alone / budget;
     run.counters["reaper_fraction"] = (withReaper - alone) / budget;
+    run.counters["reaper_calls"] = (double)bare::calls / countedBlocks;
 }
 // Arguments: samples per block; 1 when half the links are skewed.
 BENCHMARK(BM_AudioBlock)->ArgsProduct({{64, 512}, {0, 1}});
