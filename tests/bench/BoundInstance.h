@@ -9,7 +9,7 @@
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/HostContext.h"
 #include "plugin/processor/PluginProcessor.h"
-#include "tests/host/support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <memory>
 #include <string>

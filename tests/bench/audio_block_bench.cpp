@@ -24,7 +24,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
 #include "tests/audio/ReaperCallWrap.h"
-#include "tests/host/support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 #include "plugin/host/ProjectScan.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "plugin/host/ReaperApi.h"
-#include "tests/host/support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -25,7 +25,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "plugin/processor/PluginProcessor.h"
 #include "plugin/host/ReaperApi.h"
-#include "tests/host/support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/RecordingWebView.h"
 
 #include <benchmark/benchmark.h>

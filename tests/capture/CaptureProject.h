@@ -6,7 +6,7 @@
 // "Bus" track. The capture step runs as the timer tick runs it; the page
 // records what it is sent and the refreshes asked for are counted.
 
-#include "slots/SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "extension/capture/CaptureStep.h"
 #include "extension/instance/Extension.h"

@@ -9,7 +9,7 @@
 #include "ByteMutator.h"
 #include "StateFuzzTarget.h"
 
-#include "host/support/StateBlobBytes.h"
+#include "support/StateBlobBytes.h"
 #include "plugin/state/StateBlob.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,7 +1,7 @@
 // Learned MIDI controllers written into the macros' carriers again, as after
 // the page's undo and redo.
 
-#include "SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/midilearn/MidiLearnPush.h"

@@ -7,7 +7,7 @@
 // FX during its tick: it stops working and goes on the next turn of the
 // message loop.
 
-#include "SimulatedProject.h"
+#include "support/SimulatedProject.h"
 #include "plugin/shared/Identifiers.h"
 
 #include "extension/instance/Extension.h"

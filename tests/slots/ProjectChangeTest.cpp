@@ -2,7 +2,7 @@
 // GUID after a project change, foreign effects taken off the slot tracks on
 // every tick, and carriers that carry the product's name in their label.
 
-#include "SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"

@@ -2,7 +2,7 @@
 // coloured, put in order, shown by selection, MIDI routed; and always found
 // by their GUID.
 
-#include "SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTrackVisibility.h"

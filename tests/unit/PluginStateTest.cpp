@@ -5,7 +5,7 @@
 #include "plugin/editor/EditorSize.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/processor/PluginProcessor.h"
-#include "host/support/StateBlobBytes.h"
+#include "support/StateBlobBytes.h"
 
 #include <gtest/gtest.h>
 

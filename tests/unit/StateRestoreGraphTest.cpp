@@ -3,7 +3,7 @@
 // listed for the next rebuild.
 
 #include "extension/instance/Extension.h"
-#include "host/support/StateBlobBytes.h"
+#include "support/StateBlobBytes.h"
 #include "plugin/processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // A page host on an instance over a simulated REAPER project bound into this
 // process, for page event handlers that reach REAPER.
 
-#include "slots/SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "extension/instance/Extension.h"
 #include "plugin/shared/Identifiers.h"
