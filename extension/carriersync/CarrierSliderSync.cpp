@@ -30,7 +30,7 @@ void followNoteGate(Extension& extension, const ParamLinkJSFX& carrier,
         sliders.read(carrier.isEnv ? CarrierParam::envNoteGate : CarrierParam::lfoNoteGate, 0.0);
     auto* state = extension.modulationEngine.findState(carrier.nodeId);
     if (state != nullptr && (carrier.isEnv || state->triggerRetrig || state->triggerGate))
-        state->gateHeld = gate > 0.5;
+        state->publishCarrierGate(gate > 0.5);
 }
 
 void followStageControllers(Extension& extension, ParamLinkJSFX& carrier,

@@ -221,6 +221,7 @@ void advanceLfo(ModulatorState& s, const BlockTransport& t, GateEdges edges)
 
 void advanceModulator(ModulatorState& state, const BlockTransport& transport)
 {
+    state.takeCarrierGate();
     const GateEdges edges = takeGateEdges(state);
     if (state.isEnvelope)
         advanceEnvelope(state, transport);

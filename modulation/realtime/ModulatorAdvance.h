@@ -12,8 +12,9 @@ struct BlockTransport
     int numSamples = 0;
 };
 
-// Moves one LFO or envelope on by one block: gate edges, envelope position,
-// one-shot and continuous LFO phase. Audio thread; no allocation, no lock.
+// Moves one LFO or envelope on by one block: the carrier's published gate,
+// gate edges, envelope position, one-shot and continuous LFO phase. Audio
+// thread; no allocation, no lock.
 void advanceModulator(ModulatorState& state, const BlockTransport& transport);
 
 // Reads the state's curve at its phase into output; a curve that is not

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modulation/realtime/CurveTable.h"
+#include "modulation/realtime/HandOverFlag.h"
 #include "modulation/realtime/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
@@ -8,7 +9,9 @@
 // What the audio thread knows of one LFO or envelope: one fixed-size record,
 // allocated on the message thread and never resized, so the audio pass never
 // allocates. Scalars shared between the threads are single relaxed atomics;
-// the curve is handed over through its own double buffer.
+// the curve is handed over through its own double buffer. Each scalar has
+// one writing thread; the carrier's note gate comes from the message thread
+// through its own hand-over, and only the audio thread writes gateHeld.
 struct ModulatorState
 {
     static constexpr int idCapacity = 64;
@@ -22,6 +25,19 @@ struct ModulatorState
     // that an over-long id still finds its own state.
     bool hasId(const juce::String& nodeId) const;
 
+    // Message thread: the carrier's note gate, held or released.
+    void publishCarrierGate(bool held) noexcept
+    {
+        carrierGate = held;
+        carrierGateSet.raise();
+    }
+    // Audio thread: a gate published since the last call becomes gateHeld.
+    void takeCarrierGate() noexcept
+    {
+        if (carrierGateSet.take())
+            gateHeld = carrierGate.get();
+    }
+
     char id[idCapacity] = {};
 
     RelaxedAtomic<bool> active{true};
@@ -33,7 +49,9 @@ struct ModulatorState
     RelaxedAtomic<bool> triggerPlay{true};
     RelaxedAtomic<bool> triggerRetrig{false};
     RelaxedAtomic<bool> triggerGate{false};
-    RelaxedAtomic<bool> gateHeld{false};
+    RelaxedAtomic<bool> gateHeld{false}; // audio thread only
+    RelaxedAtomic<bool> carrierGate{false};
+    HandOverFlag carrierGateSet;
     RelaxedAtomic<bool> prevGate{false};
     RelaxedAtomic<bool> envRunning{false};
     RelaxedAtomic<float> envPosition{0.0f}; // x units

@@ -210,12 +210,17 @@ TEST_F(CarrierSync, NoteGatesHoldEnvelopesAlwaysAndLfosThatRetriggerOrGate)
         ASSERT_NE(state, nullptr);
         state->triggerRetrig = c.retrig;
         state->triggerGate = c.gate;
-        state->gateHeld = false;
+        state->publishCarrierGate(false);
+        state->takeCarrierGate();
+        // The tick publishes the gate; the audio thread's next block takes it.
         sim.injectMidi({0x90, 60, 100});
         tick();
+        EXPECT_EQ(state->carrierGateSet.isRaised(), c.followsGate);
+        state->takeCarrierGate();
         EXPECT_EQ(state->gateHeld.get(), c.followsGate);
         sim.injectMidi({0x80, 60, 0});
         tick();
+        state->takeCarrierGate();
         EXPECT_FALSE(state->gateHeld.get());
     }
 }

@@ -112,16 +112,16 @@ TEST_F(OneModulator, GateMovesTheLfoAndARisingGateRetriggers)
     blocks(5, true); // playing alone does not move a gated LFO
     EXPECT_DOUBLE_EQ(state->phase, 0.0);
 
-    state->gateHeld = true;
+    state->publishCarrierGate(true);
     blocks(20, false);
     EXPECT_NEAR(state->phase, 0.2, 1e-9);
 
-    state->gateHeld = false;
+    state->publishCarrierGate(false);
     blocks(3, false);
     EXPECT_NEAR(state->phase, 0.2, 1e-9);
 
     state->triggerRetrig = true;
-    state->gateHeld = true;
+    state->publishCarrierGate(true);
     blocks(1, false);
     EXPECT_DOUBLE_EQ(state->phase, 0.0);
     blocks(1, false);
@@ -205,7 +205,7 @@ TEST_F(OneModulator, EnvelopeOnTheNoteGateRunsThroughWithoutHolding)
     state->isEnvelope = true;
     state->triggerPlay = false;
     state->envDuration = 0.25f;
-    state->gateHeld = true;
+    state->publishCarrierGate(true);
     blocks(20, false);
     EXPECT_NEAR(state->envPosition, 0.8f, 1e-4f);
     blocks(6, false);
