@@ -57,21 +57,21 @@ TEST_F(CaptureKinds, EachKindIsCapturedAboveTheThresholdOnly)
         {"track volume", TouchKind::trackVolume,
          [&](double d)
          {
-             reaper.touchTrack(synth);
+             sim.touchTrack(synth);
              setVolume(synth, 1.0 + d);
          },
          "Track 3: Vol", "1.006000"},
         {"track pan", TouchKind::trackPan,
          [&](double d)
          {
-             reaper.touchTrack(synth);
+             sim.touchTrack(synth);
              setPan(synth, -0.5 - d);
          },
          "Track 3: Pan", "0.247000"},
         {"master volume", TouchKind::trackVolume,
          [&](double d)
          {
-             reaper.touchTrack(master);
+             sim.touchTrack(master);
              setVolume(master, 0.5 + d);
          },
          "Master: Vol", "0.506000"},
@@ -121,7 +121,7 @@ TEST_F(CaptureKinds, HostileNamesArriveIntactInThePage)
                    "desc:Hostile\r\nslider1:0<0,1,0.01>" + hostileParam.toStdString() + "\r\n");
     const int fx = addFx(bus, "JS:Vendor/hostile.jsfx");
     ASSERT_GE(fx, 0);
-    ASSERT_TRUE(reaper.renameFx(bus, fx, hostileFx.toStdString()));
+    ASSERT_TRUE(sim.renameFx(bus, fx, hostileFx.toStdString()));
     rescan();
     moveParam(bus, fx, 0, 0.25);
     tick();
@@ -176,7 +176,7 @@ TEST_F(CaptureKinds, ANewTrackTakesANewSendBaselineWithoutReporting)
     ReaperApi::CreateTrackSend(synth, bus);
     tick();
     ReaperApi::SetTrackSendUIVol(synth, 0, 0.3, 1);
-    reaper.addTrack("New");
+    sim.addTrack("New");
     tick();
     EXPECT_EQ(extension.parameterCapture.pendingKind, TouchKind::none);
 

@@ -18,15 +18,15 @@ class CaptureProject : public SimulatedProject
 protected:
     CaptureProject()
     {
-        host = reaper.addTrack("Host");
-        reaper.addHostedFx(host, pluginFxName, 1);
-        slotTrack = reaper.addTrack("Slot 1");
+        host = sim.addTrack("Host");
+        sim.addHostedFx(host, pluginFxName, 1);
+        slotTrack = sim.addTrack("Slot 1");
         addJsfx(slotTrack, "carrier.jsfx", "Quorvel carrier");
-        synth = reaper.addTrack("Synth");
+        synth = sim.addTrack("Synth");
         addFx(synth, "VST3: SimFilter (Simulated Audio)");
-        take = reaper.addTake(reaper.addItem(synth), "Take");
-        reaper.addTakeFx(take, "VST3: SimGain (Simulated Audio)");
-        bus = reaper.addTrack("Bus");
+        take = sim.addTake(sim.addItem(synth), "Take");
+        sim.addTakeFx(take, "VST3: SimGain (Simulated Audio)");
+        bus = sim.addTrack("Bus");
         extension.pageUpdates.webView = &page;
         rescan();
     }
@@ -53,12 +53,12 @@ protected:
     void moveParam(MediaTrack* track, int fx, int param, double value)
     {
         ReaperApi::TrackFX_SetParamNormalized(track, fx, param, value);
-        reaper.touchParam(track, fx, param);
+        sim.touchParam(track, fx, param);
     }
     void moveTakeParam(int fx, int param, double value)
     {
         ReaperApi::TakeFX_SetParamNormalized(take, fx, param, value);
-        reaper.touchTakeParam(take, fx, param);
+        sim.touchTakeParam(take, fx, param);
     }
 
     // A macro of the selected slot at (x, y); `id` decides its kind.

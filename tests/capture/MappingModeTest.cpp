@@ -101,7 +101,7 @@ TEST_F(MappingMode, TrackVolumeAndSendsBecomeKnobsToo)
     ReaperApi::CreateTrackSend(synth, bus);
     ReaperApi::CreateTrackSend(synth, bus);
     extension.parameterCapture.startMapping(macro["id"].toString());
-    reaper.touchTrack(bus);
+    sim.touchTrack(bus);
     tick();
 
     ReaperApi::SetMediaTrackInfo_Value(bus, "D_VOL", 0.25);

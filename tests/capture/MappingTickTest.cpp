@@ -21,7 +21,7 @@ class MappingTick : public CaptureProject
 protected:
     MappingTick()
     {
-        extension.project = reaper.currentProject();
+        extension.project = sim.currentProject();
         extension.millisecondClock = frozenClock;
         slot_tree::slotsOf(extension.rootTree)
             .getChild(0)

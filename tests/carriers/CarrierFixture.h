@@ -3,7 +3,7 @@
 // Carrier effects on slot tracks of a simulated project, and a spy that
 // records the automation mode in force at every slider write.
 
-#include "SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "plugin/host/GuidText.h"
 #include "modulation/carriers/JsfxCarrierPaths.h"

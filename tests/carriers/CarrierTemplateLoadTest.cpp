@@ -2,7 +2,7 @@
 // carrier folder and added by their FX name, each template becomes an effect
 // whose parameters are its sliders (parameter index = slider number - 1).
 
-#include "SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/JsfxCarrierPaths.h"

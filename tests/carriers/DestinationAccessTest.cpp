@@ -1,7 +1,7 @@
 // Reading and writing destinations of every kind in a simulated project,
 // through the GUID guard.
 
-#include "SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "modulation/graph/ModulationDestination.h"
 #include "plugin/shared/Identifiers.h"

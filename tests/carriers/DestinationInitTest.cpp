@@ -1,6 +1,6 @@
 // Setting destinations up from knob, macro, LFO and envelope nodes.
 
-#include "SimulatedProject.h"
+#include "support/SimulatedProject.h"
 
 #include "plugin/host/GuidText.h"
 #include "modulation/graph/ModulationDestination.h"

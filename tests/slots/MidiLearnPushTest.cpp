@@ -20,7 +20,7 @@ class MidiLearnPush : public SimulatedProject
 protected:
     MidiLearnPush()
     {
-        slotTrack = reaper.addTrack("Slot1");
+        slotTrack = sim.addTrack("Slot1");
         resource.write("Effects/Quorvel/test/carrier.jsfx", carrierScript);
         for (const char* id : {"macro-a", "macro-b"})
         {
@@ -55,7 +55,7 @@ TEST_F(MidiLearnPush, LearnedControllersAreWrittenAndForgottenOnesCleared)
     // Writing with the track in write mode while playing would record
     // automation, unless the mode is set aside for the writes.
     ReaperApi::SetTrackAutomationMode(slotTrack, 3);
-    reaper.setPlayState(1);
+    sim.setPlayState(1);
 
     pushMidiLearnToCarriers(macros, carriers);
 

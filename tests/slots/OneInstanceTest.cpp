@@ -36,12 +36,12 @@ class OneInstance : public SimulatedProject
 protected:
     OneInstance()
     {
-        reaper.setHostedFxRemovedListener([this](int hostedId) { unload(hostedId); });
+        sim.setHostedFxRemovedListener([this](int hostedId) { unload(hostedId); });
     }
 
     ~OneInstance() override
     {
-        reaper.setHostedFxRemovedListener(nullptr);
+        sim.setHostedFxRemovedListener(nullptr);
         for (auto& [id, instance] : instances)
             instance.processor.reset();
     }
@@ -74,9 +74,9 @@ protected:
     {
         Instance instance;
         vst3host::ReaperServices services{[this](const char* name)
-                                          { return reaper.getReaperApi(name); },
+                                          { return sim.getReaperApi(name); },
                                           [this, id = instance.hostedId](vst3host::uint32 what)
-                                          { return reaper.hostedFxParent(*id, what); }};
+                                          { return sim.hostedFxParent(*id, what); }};
         instance.context = std::make_unique<vst3host::HostContext>(&services);
         instance.processor = std::make_unique<AudioPluginAudioProcessor>();
         instance.processor->setIHostApplication(instance.context.get());
@@ -85,7 +85,7 @@ protected:
 
     AudioPluginAudioProcessor* ticking() const
     {
-        return ProcessorRegistry::findForProject(reaper.currentProject());
+        return ProcessorRegistry::findForProject(sim.currentProject());
     }
 
     // One turn of REAPER's timer, which ticks the first instance (by address)
@@ -94,7 +94,7 @@ protected:
     {
         running = ticking();
         ASSERT_NE(running, nullptr);
-        reaper.fireTimer();
+        sim.fireTimer();
         running = nullptr;
     }
 
@@ -128,18 +128,18 @@ TEST_F(OneInstance, TheInstanceOnTheEarlierTrackStaysWhicheverTicks)
     {
         SCOPED_TRACE(tickingComesFirst);
         startOver();
-        MediaTrack* one = reaper.addTrack("One");
-        reaper.addTrack("Two");
-        MediaTrack* three = reaper.addTrack("Three");
+        MediaTrack* one = sim.addTrack("One");
+        sim.addTrack("Two");
+        MediaTrack* three = sim.addTrack("Three");
         MediaTrack* tickingTrack = tickingComesFirst ? one : three;
         MediaTrack* otherTrack = tickingComesFirst ? three : one;
-        reaper.addHostedFx(otherTrack, pluginFxName, 2);
+        sim.addHostedFx(otherTrack, pluginFxName, 2);
         addFx(tickingTrack, "3-Band EQ");
-        reaper.addHostedFx(tickingTrack, pluginFxName, 1);
+        sim.addHostedFx(tickingTrack, pluginFxName, 1);
         addFx(otherTrack, "3-Band EQ");
         // The ticking instance's slot track, with an effect its every tick
         // would remove while it works.
-        MediaTrack* slotTrack = reaper.addTrack("Slot");
+        MediaTrack* slotTrack = sim.addTrack("Slot");
         slot_tree::slotsOf(instances[1].processor->getExtension().rootTree)
             .getChild(0)
             .setProperty(IDs::TrackGUID, trackGuidHex(slotTrack), nullptr);
@@ -180,16 +180,16 @@ TEST_F(OneInstance, TheFirstInstanceOnASharedTrackStaysWhicheverTicks)
     {
         SCOPED_TRACE(tickingComesFirst);
         startOver();
-        MediaTrack* shared = reaper.addTrack("Shared");
+        MediaTrack* shared = sim.addTrack("Shared");
         const int earlier = tickingComesFirst ? 1 : 2;
         const int later = tickingComesFirst ? 2 : 1;
         // The earlier instance was alone on its track for a change, the later
         // one joins it after some other effects.
-        reaper.addHostedFx(shared, pluginFxName, earlier);
+        sim.addHostedFx(shared, pluginFxName, earlier);
         tick();
         addFx(shared, "3-Band EQ");
         addFx(shared, "SimGain");
-        reaper.addHostedFx(shared, pluginFxName, later);
+        sim.addHostedFx(shared, pluginFxName, later);
         addFx(shared, "3-Band EQ");
         ASSERT_EQ(ReaperApi::TrackFX_GetCount(shared), 5);
 
@@ -200,7 +200,7 @@ TEST_F(OneInstance, TheFirstInstanceOnASharedTrackStaysWhicheverTicks)
         EXPECT_TRUE(loaded(earlier));
         EXPECT_FALSE(loaded(later));
         EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName}));
-        EXPECT_EQ(reaper.hostedFxTrack(earlier), shared);
+        EXPECT_EQ(sim.hostedFxTrack(earlier), shared);
     }
 }
 
@@ -214,14 +214,14 @@ TEST_F(OneInstance, OfTwoInstancesThatCannotBeToldApartTheFirstFxStays)
     {
         SCOPED_TRACE(tickingComesFirst);
         startOver();
-        MediaTrack* shared = reaper.addTrack("Shared");
-        MediaTrack* other = reaper.addTrack("Other");
+        MediaTrack* shared = sim.addTrack("Shared");
+        MediaTrack* other = sim.addTrack("Other");
         const int first = tickingComesFirst ? 1 : 2;
         const int second = tickingComesFirst ? 2 : 1;
-        reaper.addHostedFx(shared, pluginFxName, first);
-        reaper.addHostedFx(shared, pluginFxName, second);
+        sim.addHostedFx(shared, pluginFxName, first);
+        sim.addHostedFx(shared, pluginFxName, second);
         addFx(shared, "3-Band EQ");
-        reaper.addHostedFx(other, pluginFxName, 7); // an instance that never bound
+        sim.addHostedFx(other, pluginFxName, 7); // an instance that never bound
 
         tick();
         EXPECT_TRUE(loaded(1));
@@ -233,7 +233,7 @@ TEST_F(OneInstance, OfTwoInstancesThatCannotBeToldApartTheFirstFxStays)
         EXPECT_TRUE(loaded(first));
         EXPECT_FALSE(loaded(second));
         EXPECT_EQ(fxNames(shared), std::vector<std::string>({pluginFxName}));
-        EXPECT_EQ(reaper.hostedFxTrack(first), shared);
+        EXPECT_EQ(sim.hostedFxTrack(first), shared);
 
         addFx(shared, "SimGain");
         tick();
@@ -246,9 +246,9 @@ TEST_F(OneInstance, EveryTickClearsTheSlotTracksOfForeignEffects)
 {
     createPair(1, 2);
     instances.erase(2);
-    MediaTrack* host = reaper.addTrack("Host");
-    reaper.addHostedFx(host, pluginFxName, 1);
-    MediaTrack* slotTrack = reaper.addTrack("Slot1");
+    MediaTrack* host = sim.addTrack("Host");
+    sim.addHostedFx(host, pluginFxName, 1);
+    MediaTrack* slotTrack = sim.addTrack("Slot1");
     auto& extension = instances[1].processor->getExtension();
     slot_tree::slotsOf(extension.rootTree)
         .getChild(0)

@@ -11,7 +11,7 @@
 class ProjectChange : public SimulatedProject
 {
 protected:
-    ProjectChange() { extension.project = reaper.currentProject(); }
+    ProjectChange() { extension.project = sim.currentProject(); }
 
     juce::ValueTree slot(int index) const
     {
@@ -31,12 +31,12 @@ TEST_F(ProjectChange, SlotTracksAreRenamedByTheirGuidAfterAChange)
     extension.createSlot();
     extension.createSlot();
     extension.createSlot();
-    MediaTrack* host = reaper.addTrack("Host");
-    reaper.addHostedFx(host, pluginFxName, 1);
-    MediaTrack* vocals = reaper.addTrack("Vocals");
-    MediaTrack* second = reaper.addTrack("old");
-    MediaTrack* third = reaper.addTrack("old");
-    MediaTrack* fourth = reaper.addTrack("old");
+    MediaTrack* host = sim.addTrack("Host");
+    sim.addHostedFx(host, pluginFxName, 1);
+    MediaTrack* vocals = sim.addTrack("Vocals");
+    MediaTrack* second = sim.addTrack("old");
+    MediaTrack* third = sim.addTrack("old");
+    MediaTrack* fourth = sim.addTrack("old");
     bindSlot(1, second);
     bindSlot(2, third);
     bindSlot(3, fourth);
@@ -53,9 +53,9 @@ TEST_F(ProjectChange, SlotTracksAreRenamedByTheirGuidAfterAChange)
 
 TEST_F(ProjectChange, LongSlotNamesAreCutToWholeCharactersWithin255BytesAndWrittenOnce)
 {
-    MediaTrack* host = reaper.addTrack("Host");
-    reaper.addHostedFx(host, pluginFxName, 1);
-    MediaTrack* slotTrack = reaper.addTrack("old");
+    MediaTrack* host = sim.addTrack("Host");
+    sim.addHostedFx(host, pluginFxName, 1);
+    MediaTrack* slotTrack = sim.addTrack("old");
     bindSlot(0, slotTrack);
     struct Case
     {
@@ -84,9 +84,9 @@ TEST_F(ProjectChange, LongSlotNamesAreCutToWholeCharactersWithin255BytesAndWritt
 
 TEST_F(ProjectChange, ProjectStepsRunOncePerObservedChange)
 {
-    MediaTrack* host = reaper.addTrack("Host");
-    reaper.addHostedFx(host, pluginFxName, 1);
-    MediaTrack* slotTrack = reaper.addTrack("old");
+    MediaTrack* host = sim.addTrack("Host");
+    sim.addHostedFx(host, pluginFxName, 1);
+    MediaTrack* slotTrack = sim.addTrack("old");
     bindSlot(0, slotTrack);
 
     extension.handleProjectChange();
@@ -110,10 +110,10 @@ TEST_F(ProjectChange, AnEmptyProjectIsLeftWithoutRouting)
 
 TEST_F(ProjectChange, SlotTracksKeepOnlyTheMakersEffectsOnEveryTick)
 {
-    MediaTrack* host = reaper.addTrack("Host");
-    reaper.addHostedFx(host, pluginFxName, 1);
-    MediaTrack* slotTrack = reaper.addTrack("Slot1");
-    MediaTrack* user = reaper.addTrack("User");
+    MediaTrack* host = sim.addTrack("Host");
+    sim.addHostedFx(host, pluginFxName, 1);
+    MediaTrack* slotTrack = sim.addTrack("Slot1");
+    MediaTrack* user = sim.addTrack("User");
     bindSlot(0, slotTrack);
     addFx(slotTrack, "3-Band EQ");
     addJsfx(slotTrack, "macro-1.jsfx", "Quorvel Macro Carrier");
@@ -132,11 +132,11 @@ TEST_F(ProjectChange, SlotTracksKeepOnlyTheMakersEffectsOnEveryTick)
 // slot track the host track.
 TEST_F(ProjectChange, CarriersNamedLikeTheProductAreNoInstances)
 {
-    MediaTrack* slotTrack = reaper.addTrack("Slot1");
+    MediaTrack* slotTrack = sim.addTrack("Slot1");
     addJsfx(slotTrack, "macro-1.jsfx", "Quorvel Ferrulo Bass");
-    MediaTrack* host = reaper.addTrack("Host");
+    MediaTrack* host = sim.addTrack("Host");
     addFx(host, "3-Band EQ");
-    reaper.addHostedFx(host, pluginFxName, 1);
+    sim.addHostedFx(host, pluginFxName, 1);
     bindSlot(0, slotTrack);
 
     extension.handleProjectChange();

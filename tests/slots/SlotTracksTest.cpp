@@ -29,7 +29,7 @@ class SlotTracks : public SimulatedProject
 protected:
     SlotTracks()
     {
-        extension.project = reaper.currentProject();
+        extension.project = sim.currentProject();
         extension.themeEditor->themes.clear();
     }
 
@@ -47,8 +47,8 @@ protected:
     }
     MediaTrack* addHost(const std::string& trackName, int hostedId = 1)
     {
-        MediaTrack* t = reaper.addTrack(trackName);
-        reaper.addHostedFx(t, pluginFxName, hostedId);
+        MediaTrack* t = sim.addTrack(trackName);
+        sim.addHostedFx(t, pluginFxName, hostedId);
         return t;
     }
     std::vector<MediaTrack*> sendDestinations(MediaTrack* source) const
@@ -65,9 +65,9 @@ protected:
 
 TEST_F(SlotTracks, MissingSlotTracksAreCreatedBelowTheHostNamedColouredAndRouted)
 {
-    MediaTrack* drums = reaper.addTrack("Drums");
+    MediaTrack* drums = sim.addTrack("Drums");
     MediaTrack* host = addHost("Host");
-    reaper.addTrack("Bass");
+    sim.addTrack("Bass");
     addSlots(2);
     extension.themeEditor->themes["cyberpunk"] = themeWithColour(nullptr);
     extension.themeEditor->themes["ocean"] = themeWithColour("#00ff80");
@@ -83,7 +83,7 @@ TEST_F(SlotTracks, MissingSlotTracksAreCreatedBelowTheHostNamedColouredAndRouted
               std::vector<std::string>({"Drums", "Host", "Slot1", "Slot2", "Slot 3", "Bass"}));
     const int colours[] = {0, 255 * 256 + 128 * 65536 + customColour,
                            136 + 136 * 256 + 136 * 65536 + customColour};
-    const auto log = reaper.commandsRun();
+    const auto log = sim.commandsRun();
     ASSERT_EQ(log.size(), 3u);
     for (int k = 0; k < 3; ++k)
     {
@@ -125,7 +125,7 @@ TEST_F(SlotTracks, ASlotWhoseTrackWasDeletedGetsANewOneInItsPlace)
     extension.ensureSlotTracks();
     const auto oldGuid = slot(1)[IDs::TrackGUID].toString();
     ReaperApi::DeleteTrack(track(2));
-    reaper.addTrack("Vocals");
+    sim.addTrack("Vocals");
 
     extension.scanProject();
     extension.ensureSlotTracks();
@@ -139,8 +139,8 @@ TEST_F(SlotTracks, ASlotWhoseTrackWasDeletedGetsANewOneInItsPlace)
 // they must be found there, not made again at every call.
 TEST_F(SlotTracks, SlotTracksOfAHostOnTheMasterAreCreatedOnce)
 {
-    reaper.addTrack("Drums");
-    reaper.addHostedFx(ReaperApi::GetMasterTrack(nullptr), pluginFxName, 1);
+    sim.addTrack("Drums");
+    sim.addHostedFx(ReaperApi::GetMasterTrack(nullptr), pluginFxName, 1);
 
     extension.scanProject();
     extension.ensureSlotTracks();
@@ -154,12 +154,12 @@ TEST_F(SlotTracks, SlotTracksOfAHostOnTheMasterAreCreatedOnce)
 TEST_F(SlotTracks, OrderPutsTheHostFirstPinnedWithTheSlotTracksBelowIt)
 {
     addSlots(1);
-    MediaTrack* first = reaper.addTrack("S1");
-    reaper.addTrack("U1");
-    MediaTrack* u2 = reaper.addTrack("U2");
+    MediaTrack* first = sim.addTrack("S1");
+    sim.addTrack("U1");
+    MediaTrack* u2 = sim.addTrack("U2");
     addHost("Host");
-    reaper.addTrack("U3");
-    MediaTrack* second = reaper.addTrack("S2");
+    sim.addTrack("U3");
+    MediaTrack* second = sim.addTrack("S2");
     bindSlot(0, first);
     bindSlot(1, second);
     ReaperApi::SetTrackSelected(u2, true);
@@ -195,7 +195,7 @@ TEST_F(SlotTracks, OnlyTheSelectedAndAlwaysVisibleSlotTracksAreShown)
     setInfo(host, "B_SHOWINTCP", 0);
     slot(1).setProperty(IDs::AlwaysVisible, true, nullptr);
     const auto selected = slot(0)[IDs::id].toString();
-    const int adjustments = reaper.windowAdjustments();
+    const int adjustments = sim.windowAdjustments();
 
     updateSlotTrackVisibility(extension.rootTree, selected);
 
@@ -207,7 +207,7 @@ TEST_F(SlotTracks, OnlyTheSelectedAndAlwaysVisibleSlotTracksAreShown)
         EXPECT_EQ(info(track(1 + k), "B_SHOWINMIXER"), shown[k]);
     }
     EXPECT_EQ(info(host, "B_SHOWINTCP"), 0.0) << "the host track is left alone";
-    EXPECT_EQ(reaper.windowAdjustments(), adjustments + 1);
+    EXPECT_EQ(sim.windowAdjustments(), adjustments + 1);
 
     // Selecting the third slot: its track shows, the first one's hides.
     updateSlotTrackVisibility(extension.rootTree, slot(2)[IDs::id].toString());
@@ -248,9 +248,9 @@ TEST_F(SlotTracks, EachLiveSlotTrackGetsOneSendFromTheHost)
 {
     MediaTrack* host = addHost("Host");
     addSlots(2);
-    MediaTrack* audioFed = reaper.addTrack("A");
-    MediaTrack* plain = reaper.addTrack("B");
-    MediaTrack* gone = reaper.addTrack("C");
+    MediaTrack* audioFed = sim.addTrack("A");
+    MediaTrack* plain = sim.addTrack("B");
+    MediaTrack* gone = sim.addTrack("C");
     bindSlot(0, audioFed);
     bindSlot(1, plain);
     bindSlot(2, gone);

@@ -1,8 +1,10 @@
 #pragma once
 
-// A simulated REAPER project whose functions are bound into the process-wide
-// REAPER table, with small helpers to build and read the project as the
-// plug-in sees it.
+// A simulated REAPER project with a temporary resource folder, bound into
+// the plug-in's process-wide REAPER function table as the host would bind
+// it, with small helpers to build and read the project as the plug-in sees
+// it. Tests may unbind single functions or put spies in front of them;
+// everything is put back when the test ends.
 
 #include "plugin/host/GuidText.h"
 #include "platform/reaper/SimulatedReaper.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline const std::string pluginFxName = "VST3: Ferrulo (Quorvel)";
@@ -21,10 +25,31 @@ class SimulatedProject : public ::testing::Test
 protected:
     SimulatedProject()
     {
-        ReaperApi::bindAll([this](const char* name) { return reaper.getReaperApi(name); });
+        const bool bound =
+            ReaperApi::bindAll([this](const char* name) { return sim.getReaperApi(name); });
+        EXPECT_TRUE(bound);
     }
 
-    template <typename Fn> Fn api(const char* name) const { return reaper.function<Fn>(name); }
+    ~SimulatedProject() override { restoreEntries(); }
+
+    // Puts back every entry replaced so far.
+    void restoreEntries()
+    {
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+            reaper_api::entries[it->first].store(it->second);
+        replaced.clear();
+    }
+
+    // Makes one entry of the function table answer null (unbound) or point
+    // at a replacement, for the rest of the test.
+    void replaceEntry(std::size_t index, void* function)
+    {
+        replaced.emplace_back(index, reaper_api::entries[index].load());
+        reaper_api::entries[index].store(function);
+    }
+    void unbind(std::size_t index) { replaceEntry(index, nullptr); }
+
+    template <typename Fn> Fn simFunction(const char* name) const { return sim.function<Fn>(name); }
 
     MediaTrack* track(int index) const { return ReaperApi::GetTrack(nullptr, index); }
     int trackCount() const { return ReaperApi::CountTracks(nullptr); }
@@ -76,5 +101,8 @@ protected:
     int changeCount() const { return ReaperApi::GetProjectStateChangeCount(nullptr); }
 
     TemporaryFolder resource;
-    simreaper::SimulatedReaper reaper{resource.path()};
+    simreaper::SimulatedReaper sim{resource.path()};
+
+private:
+    std::vector<std::pair<std::size_t, void*>> replaced;
 };

@@ -34,19 +34,14 @@ class HandlerProject : public SimulatedProject
 protected:
     HandlerProject()
     {
-        ReaperApi::bindAll(
-            [this](const char* name) -> void*
-            {
-                if (juce::String(name) == "TrackFX_EndParamEdit")
-                    return reinterpret_cast<void*>(&recordEndParamEdit);
-                return reaper.getReaperApi(name);
-            });
+        replaceEntry(reaper_api::index::TrackFX_EndParamEdit,
+                     reinterpret_cast<void*>(&recordEndParamEdit));
         endedEdits.clear();
-        synth = reaper.addTrack("Synth");
+        synth = sim.addTrack("Synth");
         addFx(synth, "VST3: SimFilter (Simulated Audio)");
-        take = reaper.addTake(reaper.addItem(synth), "Take");
-        reaper.addTakeFx(take, "VST3: SimGain (Simulated Audio)");
-        bus = reaper.addTrack("Bus");
+        take = sim.addTake(sim.addItem(synth), "Take");
+        sim.addTakeFx(take, "VST3: SimGain (Simulated Audio)");
+        bus = sim.addTrack("Bus");
         ReaperApi::CreateTrackSend(synth, bus);
         macro = addNode(view.root.getChildWithName(IDs::Macros), "Macro1", "macro-1");
         macro.setProperty(IDs::Value, 0.5, nullptr);

@@ -263,7 +263,7 @@ TEST_F(LayoutView, PanelAndViewFlags)
 TEST_F(LayoutView, KnobHoverNamesTheTargetTrack)
 {
     while (trackCount() < 10)
-        reaper.addTrack("Extra");
+        sim.addTrack("Extra");
     struct Case
     {
         juce::var track; // void: absent
@@ -351,7 +351,7 @@ TEST_F(LayoutView, SpaceGoesToReaperAsPlayStop)
 {
     for (const auto* key : {"space", " ", "Enter", "Space"})
         send(page_events::onForwardKeyToReaper, object({{"key", key}}));
-    const auto runs = reaper.commandsRun();
+    const auto runs = sim.commandsRun();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].command, 40044);
     EXPECT_EQ(runs[0].flag, 0);

@@ -146,7 +146,7 @@ TEST_F(NativeFunctions, ThePagePlacesEveryEntryOfALinkButNoKnob)
 
 TEST_F(NativeFunctions, ResizingTheEditorStoresTheSizeAndResizesReapersWindow)
 {
-    const int fx = reaper.addHostedFx(bus, pluginFxName, 1);
+    const int fx = sim.addHostedFx(bus, pluginFxName, 1);
     ReaperApi::TrackFX_Show(bus, fx, 3);
     view.extension->projectScan = readProjectScan(nullptr);
     const auto windowSize = [&]

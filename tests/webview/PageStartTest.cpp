@@ -49,9 +49,8 @@ class PageStart : public HandlerProject
 protected:
     PageStart()
     {
-        realShow = reaper.function<reaper::fn::TrackFX_Show>("TrackFX_Show");
-        realSetInfo =
-            reaper.function<reaper::fn::SetMediaTrackInfo_Value>("SetMediaTrackInfo_Value");
+        realShow = sim.function<reaper::fn::TrackFX_Show>("TrackFX_Show");
+        realSetInfo = sim.function<reaper::fn::SetMediaTrackInfo_Value>("SetMediaTrackInfo_Value");
         reaper_api::entries[reaper_api::index::TrackFX_Show].store(
             reinterpret_cast<void*>(&recordShow));
         reaper_api::entries[reaper_api::index::SetMediaTrackInfo_Value].store(

@@ -266,11 +266,11 @@ TEST_F(PatchImport, UnreadablePatchTextIsRefusedWithNothingChanged)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto consoleBefore = juce::String(reaper.console());
+        const auto consoleBefore = juce::String(sim.console());
         const auto result = loadText(c.text, 0, 0, "new-track");
         EXPECT_TRUE(result.failed());
         EXPECT_TRUE(result.getErrorMessage().contains(c.reason)) << result.getErrorMessage();
-        EXPECT_EQ(juce::String(reaper.console()).substring(consoleBefore.length()),
+        EXPECT_EQ(juce::String(sim.console()).substring(consoleBefore.length()),
                   "[Quorvel] Patch not loaded: " + result.getErrorMessage() + ".\n");
         EXPECT_EQ(view.root.toXmlString(), before);
         EXPECT_EQ(steps().size(), 0);

@@ -226,8 +226,8 @@ TEST_F(PatchLoad, KnobsOfAnEffectThatCannotBeAddedAreLeftOutAndTheirLinksUnassig
     EXPECT_EQ(node.getChild(0).getType().toString(), "UnAssigned");
     EXPECT_EQ(node.getChild(0)[IDs::Text].toString(), "");
     EXPECT_EQ(node.getChild(1).getType(), imported.getType());
-    EXPECT_EQ(reaper.console(), "[Quorvel] Patch: the effect \"VST3: NotInstalled (Nobody)\" "
-                                "could not be added; its knobs were left out.\n");
+    EXPECT_EQ(sim.console(), "[Quorvel] Patch: the effect \"VST3: NotInstalled (Nobody)\" "
+                             "could not be added; its knobs were left out.\n");
 }
 
 TEST_F(PatchLoad, WithoutReapersTrackFunctionsNothingIsMadeAndEffectKnobsAreLeftOut)
@@ -244,5 +244,5 @@ TEST_F(PatchLoad, WithoutReapersTrackFunctionsNothingIsMadeAndEffectKnobsAreLeft
     ASSERT_EQ(params().getNumChildren(), 1);
     EXPECT_EQ(static_cast<int>(params().getChild(0)[IDs::Track]), 7) << "keeps the patch's track";
     EXPECT_EQ(name(track(0)), "Synth");
-    EXPECT_TRUE(juce::String(reaper.console()).contains("knobs on effects were left out"));
+    EXPECT_TRUE(juce::String(sim.console()).contains("knobs on effects were left out"));
 }

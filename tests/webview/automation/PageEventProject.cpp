@@ -6,11 +6,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace
-{
-const char* const pluginFxName = "VST3: Ferrulo (Quorvel)";
-}
-
 PageEventProject::PageEventProject()
     : extension(*page.extension), undoManager(extension.undoManager)
 {
