@@ -6,8 +6,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -18,6 +16,8 @@ namespace
 thread_local int watching = 0;
 thread_local int insideReaper = 0;
 thread_local thread_rules::Counts counts;
+// The thread's allocation count when its outermost watch began.
+thread_local long allocationsAtWatch = 0;
 
 bool counting()
 {
@@ -29,23 +29,11 @@ template <typename Fn> Fn next(const char* name)
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
-void* allocate(std::size_t size)
+// Allocations counted since the outermost watch began; none inside REAPER,
+// where the allocation counter is paused.
+long allocationsThisWatch()
 {
-    if (counting())
-        ++counts.allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (counting())
-        ++counts.allocations;
-    const auto a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
+    return watching > 0 ? allocation_counter::ofThisThread() - allocationsAtWatch : 0;
 }
 } // namespace
 
@@ -53,10 +41,13 @@ namespace thread_rules
 {
 Watch::Watch()
 {
-    ++watching;
+    if (watching++ == 0)
+        allocationsAtWatch = allocation_counter::ofThisThread();
 }
 Watch::~Watch()
 {
+    if (watching == 1)
+        counts.allocations += allocationsThisWatch();
     --watching;
 }
 InsideReaper::InsideReaper()
@@ -85,82 +76,11 @@ bool denormalsAreFlushed()
 
 Counts countsOfThisThread()
 {
-    return counts;
+    auto now = counts;
+    now.allocations += allocationsThisWatch();
+    return now;
 }
 } // namespace thread_rules
-
-// ---- Allocation ----
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t a)
-{
-    return allocateAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a)
-{
-    return allocateAligned(size, a);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
 
 // ---- Locks and files: counted, then passed on to the C library ----
 

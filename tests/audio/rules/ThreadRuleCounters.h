@@ -5,7 +5,10 @@
 // count only while the thread watches itself, and never inside REAPER (a
 // REAPER call is not the plug-in's own work). The program that links
 // ThreadRuleCounters.cpp has its global allocation functions and these C
-// library entry points replaced.
+// library entry points replaced; allocations are counted by the shared
+// allocation counter, which the program links too.
+
+#include "support/AllocationCounter.h"
 
 #include <cstddef>
 
@@ -42,6 +45,8 @@ struct InsideReaper
 {
     InsideReaper();
     ~InsideReaper();
+    InsideReaper(const InsideReaper&) = delete;
+    InsideReaper& operator=(const InsideReaper&) = delete;
 
     template <std::size_t, typename Result, typename... Args>
     static Result call(Result (*real)(Args...), Args... args)
@@ -49,6 +54,9 @@ struct InsideReaper
         const InsideReaper inside;
         return real(args...);
     }
+
+private:
+    allocation_counter::Pause pause;
 };
 
 // Whether this thread flushes denormal numbers (true where that cannot be

@@ -1,98 +1,16 @@
 // The audio thread's destination reads and writes allocate nothing. This
-// program replaces the global allocation functions to count the allocations
-// made on each thread, and binds a small REAPER of its own that allocates
+// program counts the allocations made on each thread (its global allocation
+// functions are replaced), and binds a small REAPER of its own that allocates
 // nothing itself, so every counted allocation is the destination code's.
 
 #include "modulation/graph/ModulationDestination.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
-namespace
-{
-thread_local long allocationsOnThisThread = 0;
-
-void* allocate(std::size_t size)
-{
-    ++allocationsOnThisThread;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    ++allocationsOnThisThread;
-    const auto a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocationsOnThisThread;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocationsOnThisThread;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t a)
-{
-    return allocateAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a)
-{
-    return allocateAligned(size, a);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
 
 // ---- A fixed project: two tracks and the master, each with two FX, one
 // send, and one item with one take holding one FX. ----
@@ -320,14 +238,14 @@ protected:
     // of allocations made meanwhile on this thread.
     long audioPassAllocations()
     {
-        const long before = allocationsOnThisThread;
+        const long before = allocation_counter::ofThisThread();
         for (int round = 0; round < 50; ++round)
             for (auto* d : destinations)
             {
                 const double v = d->readNormalized(0.5);
                 d->writeNormalized(v + 0.01);
             }
-        return allocationsOnThisThread - before;
+        return allocation_counter::ofThisThread() - before;
     }
 
     juce::OwnedArray<ModulationDestination> destinations;
@@ -336,9 +254,9 @@ protected:
 
 TEST_F(AudioPathAllocations, TheCounterSeesAllocations)
 {
-    const long before = allocationsOnThisThread;
+    const long before = allocation_counter::ofThisThread();
     auto text = std::make_unique<juce::String>(juce::String::repeatedString("x", 64));
-    EXPECT_GT(allocationsOnThisThread, before);
+    EXPECT_GT(allocation_counter::ofThisThread(), before);
 }
 
 TEST_F(AudioPathAllocations, ReadAndWriteOfEveryKindAllocateNothing)
