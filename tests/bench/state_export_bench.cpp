@@ -29,6 +29,7 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "tests/support/StateTrees.h"
 #include "webview/export/StateExport.h"
 
 #include <benchmark/benchmark.h>
@@ -161,20 +162,13 @@ private:
 
     static juce::ValueTree modulatorProps()
     {
-        juce::ValueTree props(IDs::Props);
-        props.setProperty(IDs::mode, "Free", nullptr);
-        props.setProperty(IDs::rate, "1/4", nullptr);
-        props.setProperty(IDs::freeRate, 0.7, nullptr);
-        props.setProperty(IDs::gridX, "8", nullptr);
-        props.setProperty(IDs::gridY, "4", nullptr);
+        auto props = state_trees::element(IDs::Props, {{IDs::mode, "Free"},
+                                                       {IDs::rate, "1/4"},
+                                                       {IDs::freeRate, 0.7},
+                                                       {IDs::gridX, "8"},
+                                                       {IDs::gridY, "4"}});
         for (int a = 0; a < 16; ++a)
-        {
-            juce::ValueTree anchor(IDs::Anchor.toString() + juce::String(a));
-            anchor.setProperty("x", a / 15.0, nullptr);
-            anchor.setProperty("y", (a * 7 % 16) / 15.0, nullptr);
-            anchor.setProperty("tension", 0.5, nullptr);
-            props.appendChild(anchor, nullptr);
-        }
+            props.appendChild(state_trees::anchor(a, a / 15.0, (a * 7 % 16) / 15.0), nullptr);
         return props;
     }
 

@@ -27,6 +27,7 @@
 #include "plugin/host/ReaperApi.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/RecordingWebView.h"
+#include "tests/support/StateTrees.h"
 
 #include <benchmark/benchmark.h>
 
@@ -155,18 +156,10 @@ private:
 
     static juce::ValueTree modulatorProps(bool envelope)
     {
-        juce::ValueTree props(IDs::Props);
-        props.setProperty(IDs::nodeMode, envelope ? "ENV" : "LFO", nullptr);
-        props.setProperty(IDs::mode, "Free", nullptr);
-        props.setProperty(IDs::freeRate, 0.7, nullptr);
+        auto props =
+            state_trees::modulatorProps(envelope, {{IDs::mode, "Free"}, {IDs::freeRate, 0.7}});
         for (int a = 0; a < 5; ++a)
-        {
-            juce::ValueTree anchor(IDs::Anchor.toString() + juce::String(a + 1));
-            anchor.setProperty("x", a / 4.0, nullptr);
-            anchor.setProperty("y", a % 2, nullptr);
-            anchor.setProperty("tension", 0.5, nullptr);
-            props.appendChild(anchor, nullptr);
-        }
+            props.appendChild(state_trees::anchor(a + 1, a / 4.0, a % 2), nullptr);
         return props;
     }
 

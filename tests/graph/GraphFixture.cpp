@@ -5,6 +5,7 @@
 #include "modulation/realtime/GraphPassEvaluation.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "support/StateTrees.h"
 
 namespace
 {
@@ -47,10 +48,8 @@ GraphFixture::~GraphFixture()
 
 juce::ValueTree GraphFixture::addMacro(int number, double value)
 {
-    juce::ValueTree macro{"Macro" + juce::String(number)};
-    macro.setProperty(IDs::id, newId("macro-"), nullptr);
-    macro.setProperty(IDs::Value, value, nullptr);
-    macro.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
+    auto macro = state_trees::sourceNode("Macro" + juce::String(number), newId("macro-"),
+                                         slot[IDs::id], {{IDs::Value, value}});
     macros.appendChild(macro, nullptr);
     graph.addedMacroIds.add(idOf(macro));
     graph.needsRebuild = true;
@@ -59,15 +58,11 @@ juce::ValueTree GraphFixture::addMacro(int number, double value)
 
 juce::ValueTree GraphFixture::addLfo(int number, bool envelope)
 {
-    juce::ValueTree lfo{"LFO" + juce::String(number)};
-    lfo.setProperty(IDs::id, newId("lfo-"), nullptr);
-    lfo.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
-    juce::ValueTree props{IDs::Props};
-    props.setProperty(IDs::freeRate, 0.5, nullptr);
-    props.setProperty(IDs::mode, "Free", nullptr);
-    props.setProperty(IDs::nodeMode, envelope ? "ENV" : "LFO", nullptr);
-    props.setProperty(IDs::lfoPosition, 0.25, nullptr);
-    lfo.appendChild(props, nullptr);
+    auto lfo = state_trees::sourceNode("LFO" + juce::String(number), newId("lfo-"), slot[IDs::id]);
+    lfo.appendChild(
+        state_trees::modulatorProps(
+            envelope, {{IDs::freeRate, 0.5}, {IDs::mode, "Free"}, {IDs::lfoPosition, 0.25}}),
+        nullptr);
     macros.appendChild(lfo, nullptr);
     graph.addedMacroIds.add(idOf(lfo));
     graph.needsRebuild = true;
@@ -76,12 +71,11 @@ juce::ValueTree GraphFixture::addLfo(int number, bool envelope)
 
 juce::ValueTree GraphFixture::addKnob(int number, int fx, int param, double base)
 {
-    juce::ValueTree knob{"Param" + juce::String(number)};
-    knob.setProperty(IDs::id, newId("knob-"), nullptr);
-    knob.setProperty(IDs::Track, 2, nullptr);
-    knob.setProperty(IDs::FX, fx, nullptr);
-    knob.setProperty(IDs::Param, param, nullptr);
-    knob.setProperty(IDs::BaseValue, base, nullptr);
+    auto knob = state_trees::knob(number, {{IDs::id, newId("knob-")},
+                                           {IDs::Track, 2},
+                                           {IDs::FX, fx},
+                                           {IDs::Param, param},
+                                           {IDs::BaseValue, base}});
     params.appendChild(knob, nullptr);
     graph.addedParamIds.add(idOf(knob));
     graph.needsRebuild = true;
@@ -91,9 +85,7 @@ juce::ValueTree GraphFixture::addKnob(int number, int fx, int param, double base
 juce::ValueTree GraphFixture::addEntry(juce::ValueTree source, const juce::ValueTree& target,
                                        double depth)
 {
-    juce::ValueTree entry{target.getType()};
-    entry.setProperty(IDs::id, newId("control-"), nullptr);
-    entry.setProperty(IDs::ModDepth, depth, nullptr);
+    auto entry = state_trees::link(target, newId("control-"), depth);
     source.appendChild(entry, nullptr);
     graph.needsRebuild = true;
     return entry;

@@ -4,6 +4,7 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "support/StateTrees.h"
 
 namespace
 {
@@ -44,9 +45,8 @@ StressProject::~StressProject()
 juce::ValueTree
 StressProject::addKnob(std::initializer_list<std::pair<juce::Identifier, juce::var>> props)
 {
-    juce::ValueTree knob("Param" + juce::String(++knobs));
-    knob.setProperty(IDs::id, "knob-" + juce::Uuid().toString(), nullptr);
-    knob.setProperty(IDs::BaseValue, 0.3, nullptr);
+    auto knob = state_trees::knob(
+        ++knobs, {{IDs::id, "knob-" + juce::Uuid().toString()}, {IDs::BaseValue, 0.3}});
     for (const auto& [name, value] : props)
         knob.setProperty(name, value, nullptr);
     extension().paramsTree.appendChild(knob, nullptr);
@@ -80,10 +80,8 @@ juce::ValueTree StressProject::addTrackKnob(int volPanParam, bool onSend, bool o
 
 juce::ValueTree StressProject::addSource(const juce::String& type, const juce::String& prefix)
 {
-    juce::ValueTree source(type);
-    source.setProperty(IDs::id, prefix + juce::Uuid().toString(), nullptr);
-    source.setProperty(IDs::selected_slot, slotOf(extension())[IDs::id], nullptr);
-    source.setProperty(IDs::Value, 0.4, nullptr);
+    auto source = state_trees::sourceNode(type, prefix + juce::Uuid().toString(),
+                                          slotOf(extension())[IDs::id], {{IDs::Value, 0.4}});
     extension().macrosTree.appendChild(source, nullptr);
     graph().addedMacroIds.add(GraphTreeNames::idOf(source));
     graph().needsRebuild = true;
@@ -99,22 +97,10 @@ juce::ValueTree StressProject::addMacro(double value)
 
 juce::ValueTree StressProject::addModulator(bool envelope, bool synced)
 {
-    juce::ValueTree props(IDs::Props);
-    props.setProperty(IDs::nodeMode, envelope ? "ENV" : "LFO", nullptr);
-    props.setProperty(IDs::mode, synced ? "Sync" : "Free", nullptr);
-    props.setProperty(IDs::freeRate, 0.8, nullptr);
-    props.setProperty(IDs::rate, "1/16", nullptr);
-    const float points[][2] = {
-        {0.0f, 0.0f}, {0.2f, 1.0f}, {0.4f, 0.6f}, {0.6f, 0.6f}, {1.0f, 0.0f}};
-    int number = 0;
-    for (const auto& [x, y] : points)
-    {
-        juce::ValueTree anchor(IDs::Anchor.toString() + juce::String(++number));
-        anchor.setProperty("x", x, nullptr);
-        anchor.setProperty("y", y, nullptr);
-        anchor.setProperty("tension", 0.5, nullptr);
-        props.appendChild(anchor, nullptr);
-    }
+    auto props = state_trees::modulatorProps(
+        envelope,
+        {{IDs::mode, synced ? "Sync" : "Free"}, {IDs::freeRate, 0.8}, {IDs::rate, "1/16"}},
+        {{0.0, 0.0}, {0.2, 1.0}, {0.4, 0.6}, {0.6, 0.6}, {1.0, 0.0}});
     // The node reads its Props when the rebuild makes it.
     auto node = addSource("LFO" + juce::String(++sources), "lfo-");
     node.appendChild(props, nullptr);
@@ -124,9 +110,7 @@ juce::ValueTree StressProject::addModulator(bool envelope, bool synced)
 void StressProject::linkTo(juce::ValueTree source, const juce::ValueTree& target, double depth,
                            bool bipolar)
 {
-    juce::ValueTree entry(target.getType());
-    entry.setProperty(IDs::id, "control-" + juce::Uuid().toString(), nullptr);
-    entry.setProperty(IDs::ModDepth, depth, nullptr);
+    auto entry = state_trees::link(target, "control-" + juce::Uuid().toString(), depth);
     entry.setProperty(IDs::Bipolar, bipolar, nullptr);
     source.appendChild(entry, nullptr);
 }

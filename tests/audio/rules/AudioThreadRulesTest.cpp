@@ -15,6 +15,7 @@
 #include "platform/vst3host/HostContext.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/processor/PluginProcessor.h"
+#include "support/StateTrees.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +81,8 @@ protected:
 
     juce::ValueTree addKnob(std::initializer_list<std::pair<juce::Identifier, juce::var>> props)
     {
-        juce::ValueTree knob("Param" + juce::String(++knobs));
-        knob.setProperty(IDs::id, "knob-" + juce::Uuid().toString(), nullptr);
-        knob.setProperty(IDs::BaseValue, 0.3, nullptr);
+        auto knob = state_trees::knob(
+            ++knobs, {{IDs::id, "knob-" + juce::Uuid().toString()}, {IDs::BaseValue, 0.3}});
         for (const auto& [name, value] : props)
             knob.setProperty(name, value, nullptr);
         extension().paramsTree.appendChild(knob, nullptr);
@@ -92,10 +92,8 @@ protected:
 
     juce::ValueTree addSource(const juce::String& type, const juce::String& prefix)
     {
-        juce::ValueTree source(type);
-        source.setProperty(IDs::id, prefix + juce::Uuid().toString(), nullptr);
-        source.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
-        source.setProperty(IDs::Value, 0.4, nullptr);
+        auto source = state_trees::sourceNode(type, prefix + juce::Uuid().toString(), slot[IDs::id],
+                                              {{IDs::Value, 0.4}});
         extension().macrosTree.appendChild(source, nullptr);
         graph().addedMacroIds.add(GraphTreeNames::idOf(source));
         return source;
@@ -104,32 +102,19 @@ protected:
     juce::ValueTree addModulator(bool envelope, bool synced)
     {
         auto node = addSource("LFO" + juce::String(++modulators), "lfo-");
-        juce::ValueTree props(IDs::Props);
-        props.setProperty(IDs::nodeMode, envelope ? "ENV" : "LFO", nullptr);
-        props.setProperty(IDs::mode, synced ? "Sync" : "Free", nullptr);
-        props.setProperty(IDs::freeRate, 0.8, nullptr);
-        props.setProperty(IDs::rate, "1/4", nullptr);
-        const float points[][2] = {
-            {0.0f, 0.0f}, {0.2f, 1.0f}, {0.4f, 0.6f}, {0.6f, 0.6f}, {1.0f, 0.0f}};
-        int number = 0;
-        for (const auto& [x, y] : points)
-        {
-            juce::ValueTree anchor(IDs::Anchor.toString() + juce::String(++number));
-            anchor.setProperty("x", x, nullptr);
-            anchor.setProperty("y", y, nullptr);
-            anchor.setProperty("tension", 0.5, nullptr);
-            props.appendChild(anchor, nullptr);
-        }
-        node.appendChild(props, nullptr);
+        node.appendChild(
+            state_trees::modulatorProps(
+                envelope,
+                {{IDs::mode, synced ? "Sync" : "Free"}, {IDs::freeRate, 0.8}, {IDs::rate, "1/4"}},
+                {{0.0, 0.0}, {0.2, 1.0}, {0.4, 0.6}, {0.6, 0.6}, {1.0, 0.0}}),
+            nullptr);
         return node;
     }
 
     static void linkTo(juce::ValueTree source, const juce::ValueTree& target, double depth,
                        bool bipolar = false, double skew = 0.5)
     {
-        juce::ValueTree entry(target.getType());
-        entry.setProperty(IDs::id, "control-" + juce::Uuid().toString(), nullptr);
-        entry.setProperty(IDs::ModDepth, depth, nullptr);
+        auto entry = state_trees::link(target, "control-" + juce::Uuid().toString(), depth);
         entry.setProperty(IDs::Bipolar, bipolar, nullptr);
         entry.setProperty(IDs::Skew, skew, nullptr);
         source.appendChild(entry, nullptr);
