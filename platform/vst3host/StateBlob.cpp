@@ -5,7 +5,7 @@ namespace vst3host
 std::vector<std::uint8_t> stateBlobOf(const std::string& xml)
 {
     std::vector<std::uint8_t> blob{'V', 'C', '2', '!'};
-    const auto length = static_cast<std::uint32_t>(xml.size() + 1);
+    const auto length = static_cast<std::uint32_t>(xml.size());
     for (int shift = 0; shift < 32; shift += 8)
         blob.push_back(static_cast<std::uint8_t>(length >> shift));
     blob.insert(blob.end(), xml.begin(), xml.end());
@@ -22,6 +22,7 @@ std::string xmlOfStateBlob(const std::vector<std::uint8_t>& blob)
         length |= static_cast<std::uint32_t>(blob[4 + i]) << (8 * i);
     if (length == 0 || length > blob.size() - 8)
         return {};
-    return std::string(blob.begin() + 8, blob.begin() + 8 + (length - 1));
+    const std::string text(blob.begin() + 8, blob.begin() + 8 + length);
+    return text.substr(0, text.find('\0'));
 }
 } // namespace vst3host

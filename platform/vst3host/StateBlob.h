@@ -1,7 +1,7 @@
 #pragma once
 
-// The state blob a JUCE plug-in hands its host: "VC2!", the XML's length
-// plus one (32 bits, little-endian), the XML text and a zero. A host builds
+// The state blob a JUCE plug-in hands its host: "VC2!", the XML's length in
+// bytes (32 bits, little-endian), the XML text and a zero. A host builds
 // one to give a plug-in a saved state, as a project file holds it.
 
 #include <cstdint>

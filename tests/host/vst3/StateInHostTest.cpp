@@ -3,6 +3,7 @@
 
 #include "vst3/HostedPlugin.h"
 
+#include "platform/vst3host/StateBlob.h"
 #include "support/StateBlobBytes.h"
 
 #include <algorithm>
@@ -52,6 +53,9 @@ TEST(StateInHost, ARestoredStateComesBackFromTheHostStreamsAndMovesToAnotherInst
                              "ModDepth=\"0.5\"", "BaseValue=\"0.5\"", "<Slot1 id=\"slot-1\""})
         EXPECT_TRUE(contains(xml, part)) << part << "\n" << xml;
     EXPECT_FALSE(contains(xml, "cyberpunk")) << xml;
+    // The host program reads and writes the same blobs: the whole text, both ways.
+    EXPECT_EQ(vst3host::xmlOfStateBlob(saved), xml);
+    EXPECT_EQ(vst3host::stateBlobOf(restoredText), state_blob_bytes::make(restoredText));
 
     std::string error;
     auto other = plugin.host.createInstance(*plugin.module, &plugin.services, error);
