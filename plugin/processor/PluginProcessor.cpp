@@ -10,10 +10,9 @@
 #include "plugin/host/ReaperHooks.h"
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor()
-    : juce::AudioProcessor(
-          BusesProperties()
-              .withInput("Input", juce::AudioChannelSet::stereo(), true)
-              .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       extension(std::make_unique<Extension>())
 {
 }
@@ -117,7 +116,8 @@ bool AudioPluginAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout
     const auto mainInput = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                         : layouts.inputBuses.getReference(0);
 
-    if (mainOutput != juce::AudioChannelSet::mono() && mainOutput != juce::AudioChannelSet::stereo())
+    if (mainOutput != juce::AudioChannelSet::mono() &&
+        mainOutput != juce::AudioChannelSet::stereo())
         return false;
 
     return mainInput == mainOutput;

@@ -13,9 +13,9 @@ TEST(SyncNames, ParseFindsExactNamesAndFallsBackToBar)
         int column, row;
     };
     const Case cases[] = {
-        {"1/4T", 5, 2},  {"Bar D", 3, 1}, {"4Bar", 0, 0},  {"1/64T", 9, 2}, {"2Bar T", 2, 2},
-        {"1/2D", 4, 1},  {"", 3, 0},      {"bar", 3, 0},   {"1/4 D", 3, 0}, {"4BarD", 3, 0},
-        {" 1/4", 3, 0},  {"1/128", 3, 0},
+        {"1/4T", 5, 2},   {"Bar D", 3, 1}, {"4Bar", 0, 0}, {"1/64T", 9, 2},
+        {"2Bar T", 2, 2}, {"1/2D", 4, 1},  {"", 3, 0},     {"bar", 3, 0},
+        {"1/4 D", 3, 0},  {"4BarD", 3, 0}, {" 1/4", 3, 0}, {"1/128", 3, 0},
     };
     for (const auto& c : cases)
     {
@@ -64,7 +64,8 @@ TEST(VolumeRange, ConvertsBothWaysWithClamping)
     {
         double normalised, gain;
     };
-    const Case toGain[] = {{0.5, 1.0}, {1.0, 4.0}, {1.2, 4.0}, {0.0, 0.0}, {-0.3, 0.0}, {0.25, 0.25}};
+    const Case toGain[] = {{0.5, 1.0}, {1.0, 4.0},  {1.2, 4.0},
+                           {0.0, 0.0}, {-0.3, 0.0}, {0.25, 0.25}};
     for (const auto& c : toGain)
         EXPECT_NEAR(volumeRange.convertFrom0to1(c.normalised), c.gain, 1e-12) << c.normalised;
 
