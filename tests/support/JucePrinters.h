@@ -18,8 +18,7 @@ inline void PrintTo(const StringArray& texts, std::ostream* out)
     *out << "}";
 }
 
-template <typename Number>
-void PrintTo(const Point<Number>& point, std::ostream* out)
+template <typename Number> void PrintTo(const Point<Number>& point, std::ostream* out)
 {
     *out << "(" << point.x << ", " << point.y << ")";
 }
