@@ -1,40 +1,85 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite.
+# Installs what is missing, builds, and runs every check: the source format,
+# every native test suite (CTest), the stress test under ThreadSanitizer and
+# under AddressSanitizer, and the page's unit and browser tests. Each stage's
+# time is printed at the end, next to its result.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
 build_dir="${FERRULO_BUILD_DIR:-build}"
+jobs="$(nproc)"
+
+status=0
+summary=()
+stage_name=""
+stage_start=0
+# stage NAME: a stage begins (and the one before it ends, passed).
+stage() {
+  stage_end ok
+  stage_name="$1"
+  stage_start=$SECONDS
+  echo "== $stage_name"
+}
+# stage_end RESULT: the current stage ends with RESULT (ok or FAILED).
+stage_end() {
+  [ -n "$stage_name" ] || return 0
+  local took=$((SECONDS - stage_start))
+  summary+=("$(printf '%-44s %3d:%02d  %s' "$stage_name" $((took / 60)) $((took % 60)) "$1")")
+  stage_name=""
+}
+failed() {
+  stage_end FAILED
+  status=1
+}
+report() {
+  # A stage still open here ended the script.
+  if [ $? -ne 0 ]; then stage_end FAILED; fi
+  echo "== stage times ($jobs cores)"
+  printf '%s\n' "${summary[@]}"
+  printf '%-44s %3d:%02d\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+}
+trap report EXIT
+
+stage "setup"
+bash scripts/setup.sh
+
+stage "format check (clang-format)"
+bash scripts/format.sh --check || failed
+
+stage "build"
+if ! bash scripts/build.sh; then
+  failed
+  exit 1
+fi
 # The page's browser tests find the native test harness here.
 export FERRULO_BUILD_DIR="$(cd "$build_dir" && pwd)"
 
-status=0
-echo "== native tests (CTest)"
-(cd "$build_dir" && ctest --output-on-failure -j"$(nproc)") || status=1
+stage "native tests (CTest)"
+(cd "$build_dir" && ctest --output-on-failure -j"$jobs") || failed
 
 # The stress test again under ThreadSanitizer and AddressSanitizer, each in a
-# build of its own next to the main one that makes only what the test needs.
+# build of its own next to the main one that makes only what the test needs
+# and embeds the page the main build made.
 for sanitizer in thread address; do
   case "$sanitizer" in thread) suffix=tsan ;; address) suffix=asan ;; esac
   sanitized_dir="${build_dir%/}-$suffix"
-  echo "== stress test under the $sanitizer sanitizer ($sanitized_dir)"
-  if [ ! -f "$sanitized_dir/build.ninja" ]; then
-    cmake -S . -B "$sanitized_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DFERRULO_SANITIZE="$sanitizer" >/dev/null
-  fi
-  if cmake --build "$sanitized_dir" --target ferrulo_stress_tests -- -j"$(nproc)"; then
-    (cd "$sanitized_dir" && ctest -L stress --output-on-failure) || status=1
+  stage "$suffix build ($sanitized_dir)"
+  if cmake -S . -B "$sanitized_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DFERRULO_SANITIZE="$sanitizer" -DFERRULO_PAGE_DIST="$FERRULO_BUILD_DIR/page/dist" >/dev/null &&
+    cmake --build "$sanitized_dir" --target ferrulo_stress_tests -- -j"$jobs"; then
+    stage "$suffix stress run"
+    (cd "$sanitized_dir" && ctest -L stress --output-on-failure) || failed
   else
-    status=1
+    failed
   fi
 done
 
 if [ -f page/package.json ]; then
-  echo "== page unit tests"
-  (cd page && npm test --silent) || status=1
+  stage "page unit tests"
+  (cd page && npm test --silent) || failed
   if grep -q '"test:browser"' page/package.json; then
-    echo "== browser tests"
-    (cd page && npm run --silent test:browser) || status=1
+    stage "browser tests"
+    (cd page && npm run --silent test:browser) || failed
   fi
 fi
+stage_end ok
 exit $status
