@@ -1,7 +1,7 @@
 // Attaching carriers of macros, LFOs and envelopes to their slot tracks in
 // a simulated project, and removing them with their records.
 
-#include "CarrierFixture.h"
+#include "support/CarrierProject.h"
 
 #include "modulation/carriers/CarrierAttach.h"
 #include "modulation/carriers/CarrierSliders.h"

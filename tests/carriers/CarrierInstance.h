@@ -4,7 +4,7 @@
 // slot track in a simulated project, and a page that records what it is
 // sent, refreshes included.
 
-#include "CarrierFixture.h"
+#include "support/CarrierProject.h"
 #include "plugin/shared/Identifiers.h"
 
 #include "extension/instance/Extension.h"

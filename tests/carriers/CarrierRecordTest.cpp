@@ -1,7 +1,7 @@
 // Carrier records: finding their effect again, removing it with the record,
 // and writing the note range and the morph controller.
 
-#include "CarrierFixture.h"
+#include "support/CarrierProject.h"
 
 #include "modulation/carriers/CarrierSliders.h"
 

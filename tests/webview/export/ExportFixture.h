@@ -6,7 +6,7 @@
 // loads is decoded. Every REAPER call the instance makes is counted.
 
 #include "audio/ReaperCallWrap.h"
-#include "carriers/CarrierFixture.h"
+#include "support/CarrierProject.h"
 #include "extension/instance/Extension.h"
 #include "support/PageDocument.h"
 #include "support/RecordingWebView.h"
