@@ -381,7 +381,7 @@ describe("morph and playhead", () => {
     expect(ed.logic.morphedLut).toBeNull();
   });
 
-  it("moves the playhead to the node's position on every frame", () => {
+  it("moves the playhead to the node's position and the curve's height when either changes", () => {
     const frames: FrameRequestCallback[] = [];
     vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
     vi.spyOn(window, "cancelAnimationFrame").mockImplementation(() => {});
@@ -394,6 +394,16 @@ describe("morph and playhead", () => {
     expect(Number(circle.getAttribute("cy"))).toBeCloseTo(p.y, 9);
     expect(Number(ed.container.querySelector("[data-testid=playhead-line]")!.getAttribute("x1"))).toBeCloseTo(p.x, 9);
     expect(frames).toHaveLength(1);
+
+    // Same position, new curve: the playhead follows the curve's height.
+    ed.rerender({ anchors: curve([0, 1, 0.5], [1, 0, 0.5]) });
+    frames.shift()!(0);
+    const q = toScreen(0.25, 0.75);
+    expect(Number(circle.getAttribute("cy"))).toBeCloseTo(q.y, 9);
+    // Nothing moved: nothing is written.
+    circle.setAttribute("cy", "-1");
+    frames.shift()!(0);
+    expect(circle.getAttribute("cy")).toBe("-1");
     delete (window as { __LFO_POSITIONS__?: unknown }).__LFO_POSITIONS__;
   });
 });

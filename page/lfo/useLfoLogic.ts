@@ -4,7 +4,7 @@
 // commands, the morph tables and the playhead. Every curve change goes to the
 // native side as "LFO_SHAPE_UPDATE"; the first update of each gesture or
 // command is marked as an undo checkpoint, so a whole drag is one undo step.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
 import { sendToJuce } from "../shell/bridge/sendToJuce";
 import {
   anchorsInRect,
@@ -36,6 +36,7 @@ import {
 } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
 import { updateLfoRecord, useLfoRecord } from "./lfoStore";
+import { playheadLoop, watchOnScreen, type Playhead } from "./playheadLoop";
 
 export type LfoLogicOptions = {
   // The curve of the node in the editor state document.
@@ -155,13 +156,13 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   const live = useRef({ randomY, snap, gridX, gridY, drawMode, envMode, envZoomX, showAnchors, morphedLut });
   live.current = { randomY, snap, gridX, gridY, drawMode, envMode, envZoomX, showAnchors, morphedLut };
 
-  // ---- playhead: moved outside rendering, every frame ----
+  // ---- playhead: drawn by the page's shared loop, outside rendering ----
 
-  useEffect(() => {
-    let frame = 0;
-    const tick = () => {
-      const positions = (window as { __LFO_POSITIONS__?: Record<string, number> }).__LFO_POSITIONS__;
-      const pos = positions?.[nodeId] ?? 0;
+  const playhead = useRef<Playhead | null>(null);
+  const onScreen = useRef(true);
+  const drawnOn = useRef<{ circle: Element | null; line: Element | null }>({ circle: null, line: null });
+  useLayoutEffect(() => {
+    const handle = playheadLoop.register(nodeId, (pos) => {
       const { morphedLut: lut, showAnchors: anchorsShown } = live.current;
       const y =
         lut && !anchorsShown
@@ -178,11 +179,44 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
         line.setAttribute("x1", String(p.x));
         line.setAttribute("x2", String(p.x));
       }
-      frame = requestAnimationFrame(tick);
+      drawnOn.current = { circle, line };
+    });
+    handle.setVisible(onScreen.current);
+    playhead.current = handle;
+    return () => {
+      handle.dispose();
+      playhead.current = null;
     };
-    frame = requestAnimationFrame(tick);
-    return () => cancelAnimationFrame(frame);
   }, [nodeId]);
+
+  // The playhead's height follows the curve.
+  useLayoutEffect(() => {
+    playhead.current?.invalidate();
+  }, [anchors, morphedLut, showAnchors]);
+
+  // New playhead elements start where the markup puts them; the loop draws
+  // only while the canvas is on screen.
+  const watched = useRef<{ svg: SVGSVGElement | null; stop: () => void }>({ svg: null, stop: () => {} });
+  useLayoutEffect(() => {
+    const drawn = drawnOn.current;
+    if (drawn.circle !== playheadCircleRef.current || drawn.line !== playheadLineRef.current) playhead.current?.invalidate();
+    const svg = svgRef.current;
+    if (svg === watched.current.svg) return;
+    watched.current.stop();
+    const show = (visible: boolean) => {
+      onScreen.current = visible;
+      playhead.current?.setVisible(visible);
+    };
+    show(svg !== null);
+    watched.current = { svg, stop: svg ? watchOnScreen(svg, show) : () => {} };
+  });
+  useEffect(
+    () => () => {
+      watched.current.stop();
+      watched.current = { svg: null, stop: () => {} };
+    },
+    [],
+  );
 
   // ---- pointer ----
 
