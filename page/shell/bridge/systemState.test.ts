@@ -131,6 +131,23 @@ describe("loading a document", () => {
     expect(pending[1].nodes[1].data).toEqual({});
   });
 
+  it("keeps the store's records and rows that a document sent again leaves as they were", () => {
+    const state = system();
+    state.loadParsedState(handOff(DOCUMENT));
+    const first = store();
+    const changed = structuredClone(DOCUMENT);
+    changed.nodes![1].data!.value = 0.75;
+    state.loadParsedState(handOff(changed));
+
+    expect(store().knobs).toBe(first.knobs);
+    expect(store().lfos).toBe(first.lfos);
+    expect(store().controls).toBe(first.controls);
+    expect(store().comments).toBe(first.comments);
+    expect(store().modTableRows).toBe(first.modTableRows);
+    expect(store().macros).not.toBe(first.macros);
+    expect(store().macros["macro-1"].value).toBe(0.75);
+  });
+
   it("empties only the canvas when the hand-off has no document", () => {
     const state = system();
     state.loadParsedState(handOff(DOCUMENT));

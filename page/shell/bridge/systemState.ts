@@ -6,6 +6,7 @@ import { decodeBase64Json } from "./decode";
 import { attachPresets, buildNodeRecords, parseHandOff, type FlowNodeObject } from "./stateDocument";
 import { emptyPresetBank, type ModRow, type PresetSlot, type ReaperTrack } from "../store/records";
 import { useAppStore } from "../store/useAppStore";
+import { keepUnchangedRecords, sameValue } from "../store/keepUnchanged";
 
 /** A loaded document waiting for the canvas; only its nodes are applied there. */
 export type PendingGraphState = { nodes: FlowNodeObject[]; edges: unknown[]; modTableRows: ModRow[]; version: number };
@@ -64,7 +65,17 @@ export function createSystemState(onPending: (state: PendingGraphState) => void)
             viewport: document.viewport ?? null,
           });
         if (document.unsaved === true) dispatch("projectUnsaved");
-        useAppStore.setState({ ...records, modTableRows });
+        // Records and rows the document leaves as they were keep their objects,
+        // so that only what changed is drawn again.
+        const held = useAppStore.getState();
+        useAppStore.setState({
+          knobs: keepUnchangedRecords(held.knobs, records.knobs),
+          macros: keepUnchangedRecords(held.macros, records.macros),
+          controls: keepUnchangedRecords(held.controls, records.controls),
+          lfos: keepUnchangedRecords(held.lfos, records.lfos),
+          comments: keepUnchangedRecords(held.comments, records.comments),
+          modTableRows: sameValue(held.modTableRows, modTableRows) ? held.modTableRows : modTableRows,
+        });
         offer(nodes, document.edges ?? [], modTableRows);
       } catch (error) {
         console.error("[useSystemState] Load Parsed State Failed:", error);

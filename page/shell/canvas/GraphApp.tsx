@@ -27,6 +27,7 @@ import { callNative } from "../bridge/nativeFunctions";
 import { useJuceBridge } from "../bridge/useJuceBridge";
 import { receiveSelectedTracks } from "../bridge/systemState";
 import { useAppStore } from "../store/useAppStore";
+import { keepUnchangedItems } from "../store/keepUnchanged";
 import { GlobalSettings } from "../components/GlobalSettings";
 import { PatchBrowser } from "../../library/patches/PatchBrowser";
 import { loadPatchPayload, selectedNodeIdsWithMembers, type LoadMode, type PatchRecord } from "../../library/patches/patchRecords";
@@ -111,7 +112,8 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   const comments = useAppStore((s) => s.comments);
   const clickedRow = useAppStore((s) => s.modTableClickedRow);
 
-  useJuceBridge({ setNodes: (next) => updateNodes(next as Node[]) });
+  // What a new document leaves as it was keeps its objects, so nothing is drawn again for it.
+  useJuceBridge({ setNodes: (next) => updateNodes((list) => keepUnchangedItems(list, next as Node[])) });
 
   // ---- What the graph library gets ----
 
@@ -157,7 +159,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       try {
         const parsed = JSON.parse(text);
         if (!Array.isArray(parsed)) throw new TypeError("the edges are not an array");
-        updateEdges(parsed as Edge[]);
+        updateEdges((list) => keepUnchangedItems(list, parsed as Edge[]));
       } catch (error) {
         console.error("[GraphApp] Failed to refresh edges:", error);
       }
