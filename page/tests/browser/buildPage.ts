@@ -10,7 +10,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
+import { build, type InlineConfig } from "vite";
 import type { TestProject } from "vitest/node";
 import { pageDefines } from "../../pageDefines";
 import { startServiceStub } from "../support/serviceStub";
@@ -29,11 +29,25 @@ const pageRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 /** The assistant's time-out in the tests' build. */
 export const TEST_ASSISTANT_TIMEOUT_MS = 1_500;
 
+// Vite builds React's development form whenever NODE_ENV is set to anything
+// but "production", and the test runner sets it to "test": the page is built
+// as it ships, with NODE_ENV set for the build alone.
+async function productionBuild(config: InlineConfig): Promise<void> {
+  const nodeEnv = process.env.NODE_ENV;
+  process.env.NODE_ENV = "production";
+  try {
+    await build(config);
+  } finally {
+    if (nodeEnv === undefined) delete process.env.NODE_ENV;
+    else process.env.NODE_ENV = nodeEnv;
+  }
+}
+
 export default async function setup(project: TestProject) {
   const outDir = await mkdtemp(join(tmpdir(), "ferrulo-page-"));
   const service = await startServiceStub();
   try {
-    await build({
+    await productionBuild({
       root: pageRoot,
       configFile: join(pageRoot, "vite.config.ts"),
       logLevel: "warn",
