@@ -50,17 +50,41 @@ describe("which ends may be linked", () => {
 });
 
 describe("placing the placeholders", () => {
-  it("marks the cells each node covers in its row, from its measured width, else its width, else 150", () => {
+  it("marks the cells each node covers: its width from its row, its height down the rows it reaches", () => {
     const cells = occupiedCells([
-      node("knob-1", "knob", 190, 310, { measured: { width: 170 } }),
-      node("lfo-1", "lfoDrawer", 0, 590, { measured: { width: 566 } }),
-      comment("comment-1", 1000, 0, 500, 300, { width: 500 }),
-      node("macro-1", "macro", 210, 110, { parentId: "comment-1" }),
+      node("knob-1", "knob", 190, 310, { measured: { width: 170, height: 80 } }),
+      node("lfo-1", "lfoDrawer", 0, 590, { measured: { width: 566, height: 168 } }),
+      comment("comment-1", 1000, 0, 500, 300, { width: 500, height: 300 }),
+      node("macro-1", "macro", 210, 110, { parentId: "comment-1", measured: { width: 176, height: 176 } }),
       node("control-1", "control", -101, 0),
     ]);
     expect([...cells].sort()).toEqual(
-      ["200,400", "0,600", "200,600", "400,600", "1000,0", "1200,0", "1400,0", "1200,200", "-200,0"].sort(),
+      [
+        ["200,200", "200,400"],
+        ["0,400", "200,400", "400,400", "0,600", "200,600", "400,600"],
+        ["1000,0", "1200,0", "1400,0"],
+        ["1200,0", "1200,200"],
+        ["-200,0"],
+      ]
+        .flat()
+        .filter((cell, i, all) => all.indexOf(cell) === i)
+        .sort(),
     );
+  });
+
+  // An LFO editor 571 px wide at x 600; the knob's macro goes two columns left
+  // of the knob, at x 600, from the knob's row down past what is taken.
+  it.each([
+    ["collapsed", 0, 40, 200],
+    ["open", 0, 168, 200],
+    ["open, off the grid", 90, 168, 400],
+    ["open and enlarged", 0, 330, 400],
+    ["above the knob's row, reaching into it", -150, 168, 200],
+  ])("keeps the macro clear of an LFO editor %s", (_what, y, height, macroY) => {
+    const knob = node("knob-1", "knob", 1000, 0, { measured: { width: 176, height: 176 } });
+    const lfo = node("lfo-1", "lfoDrawer", 600, y, { measured: { width: 571, height } });
+    const [macro] = placeholdersFor(knob, "target", [knob, lfo], null);
+    expect(macro.position).toEqual({ x: 600, y: macroY });
   });
 
   it("puts the macro two columns left and below occupied cells, the LFO a row below and two further left", () => {

@@ -2,7 +2,7 @@
 // line while dragging, where the placeholder nodes go, and which page event a
 // finished connection becomes. Pure; `useGraphInteractions` wires it to the
 // graph library.
-import { absolutePosition, indexNodes, type CanvasNode, type XY } from "./geometry";
+import { absolutePosition, indexNodes, isComment, type CanvasNode, type XY } from "./geometry";
 
 export const VIRTUAL_MACRO_ID = "__virtual_macro__";
 export const VIRTUAL_LFO_ID = "__virtual_lfo__";
@@ -56,7 +56,10 @@ const toGrid = (v: number) => Math.round(v / GRID) * GRID;
 
 /**
  * Cells of the placement grid that nodes cover: each node's absolute position
- * rounded to the grid, and the cells its width spans to the right (one row).
+ * rounded to the grid, the cells its width spans to the right, and every row
+ * its height reaches into (measured, else its own, else 150), so that nothing
+ * is offered over a tall node's lower part. A comment covers only its own
+ * row: nodes may be placed inside it.
  */
 export function occupiedCells(nodes: readonly CanvasNode[]): Set<string> {
   const byId = indexNodes(nodes);
@@ -66,8 +69,12 @@ export function occupiedCells(nodes: readonly CanvasNode[]): Set<string> {
     const cx = toGrid(at.x);
     const cy = toGrid(at.y);
     const width = node.measured?.width ?? node.width ?? 150;
+    const height = node.measured?.height ?? node.height ?? 150;
     const span = Math.ceil(width / GRID);
-    for (let i = 0; i < span; i++) cells.add(cellKey(cx + i * GRID, cy));
+    const rows = new Set([cy]);
+    if (!isComment(node))
+      for (let y = Math.floor(at.y / GRID) * GRID; y < at.y + height; y += GRID) if (y + GRID > at.y) rows.add(y);
+    for (const y of rows) for (let i = 0; i < span; i++) cells.add(cellKey(cx + i * GRID, y));
   }
   return cells;
 }
