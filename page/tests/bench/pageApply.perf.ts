@@ -14,6 +14,10 @@
 // one_value_per_reference the same for a batch of one knob's value
 // idle_frame_per_reference a frame of that page, start to start, with
 //                         nothing sent: what every batch figure includes
+// reload_per_reference    the same document and edges again into the loaded
+//                         page (the native side sends the whole document
+//                         after most edits), until the frame after they ran
+//                         is painted
 // With each batch figure, how many of the page's React components ran for it
 // (countRendersIn): a batch of one value should render few.
 import type { BrowserContext, Page } from "playwright-core";
@@ -175,6 +179,20 @@ const idleFrame = (page: Page) =>
     return { workMs, referenceMs };
   }, BATCH_ROUNDS);
 
+// In the page: the document's two scripts again, from the start of a frame
+// until the next frame starts, that frame being rendered.
+const timedReload = (page: Page) =>
+  page.evaluate(async (s) => {
+    const tools = window.__benchTools;
+    const referenceMs = tools.referenceMs();
+    await tools.frameStart();
+    const start = performance.now();
+    window.__juceDouble.run(s.load);
+    window.__juceDouble.run(s.edges);
+    await tools.frameStart();
+    return { workMs: performance.now() - start, referenceMs };
+  }, scripts);
+
 describe("the page takes in", () => {
   it("a large project's document", async () => {
     const warmUp = await openPage();
@@ -196,6 +214,24 @@ describe("the page takes in", () => {
       ratio(work, reference),
       `${expected.nodes} nodes and ${expected.edges} edges shown, ${(scripts.load.length / 1e6).toFixed(2)} MB of script (about ${work.toFixed(0)} ms)`,
     );
+  });
+
+  it("the same document again", async () => {
+    const page = await openPage();
+    const expected = await settledLoad(page);
+    let work = Infinity;
+    let reference = Infinity;
+    for (let round = 0; round < ROUNDS; round++) {
+      const timed = await timedReload(page);
+      work = Math.min(work, timed.workMs);
+      reference = Math.min(reference, timed.referenceMs);
+      await page.waitForTimeout(1000);
+    }
+    const shown = await canvasCounts(page);
+    await page.close();
+    if (shown.nodes !== expected.nodes || shown.edges !== expected.edges)
+      throw new Error(`the reload left ${shown.nodes} nodes and ${shown.edges} edges, not ${expected.nodes} and ${expected.edges}`);
+    figure("reload_per_reference", ratio(work, reference), `the loaded document and its edges again (about ${work.toFixed(0)} ms)`);
   });
 
   it("one tick's batch of live values", async () => {
