@@ -1,7 +1,7 @@
 // The canvas node of one target parameter: its knob, value, modulated value
 // and label, the decimals control and the header controls, and, in info
 // mode, a panel naming the parameter after the pointer rests on it.
-import { memo, useEffect, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import type { NodeProps } from "@xyflow/react";
 import { NodeHandles } from "./NodeHandles";
@@ -102,37 +102,43 @@ function useKnobInfo(id: string) {
     };
   }, [id]);
 
-  const cancel = () => {
-    if (timer.current !== null) window.clearTimeout(timer.current);
-    timer.current = null;
-  };
+  const infoModeOn = useRef(infoMode);
+  infoModeOn.current = infoMode;
 
-  return {
-    info,
-    enter() {
-      if (!infoMode || themeMenuOpen.current) return;
-      hovering.current = true;
-      cancel();
-      timer.current = window.setTimeout(() => {
-        timer.current = null;
-        sendToJuce("KNOB_INFO_HOVER", { knobId: id, hovering: true });
-      }, INFO_HOVER_DELAY_MS);
-    },
-    leave() {
-      if (!infoMode) return;
-      hovering.current = false;
-      cancel();
-      setInfo(null);
-      sendToJuce("KNOB_INFO_HOVER", { knobId: id, hovering: false });
-    },
-    themeMenu(open: boolean) {
-      themeMenuOpen.current = open;
-      if (open) cancel();
-    },
-  };
+  // Stable, so that the header controls are not drawn again with every value.
+  const handlers = useMemo(() => {
+    const cancel = () => {
+      if (timer.current !== null) window.clearTimeout(timer.current);
+      timer.current = null;
+    };
+    return {
+      enter() {
+        if (!infoModeOn.current || themeMenuOpen.current) return;
+        hovering.current = true;
+        cancel();
+        timer.current = window.setTimeout(() => {
+          timer.current = null;
+          sendToJuce("KNOB_INFO_HOVER", { knobId: id, hovering: true });
+        }, INFO_HOVER_DELAY_MS);
+      },
+      leave() {
+        if (!infoModeOn.current) return;
+        hovering.current = false;
+        cancel();
+        setInfo(null);
+        sendToJuce("KNOB_INFO_HOVER", { knobId: id, hovering: false });
+      },
+      themeMenu(open: boolean) {
+        themeMenuOpen.current = open;
+        if (open) cancel();
+      },
+    };
+  }, [id]);
+
+  return { info, ...handlers };
 }
 
-function DecimalsControl({ id }: { id: string }) {
+const DecimalsControl = memo(function DecimalsControl({ id }: { id: string }) {
   const decimals = useParamAttachment<number>({
     paramId: id,
     paramKey: "decimals",
@@ -156,7 +162,7 @@ function DecimalsControl({ id }: { id: string }) {
       .{shown}
     </div>
   );
-}
+});
 
 function KnobNodeView({ id, data }: NodeProps) {
   const exists = useAppStore((s) => Object.hasOwn(s.knobs, id));

@@ -5,6 +5,7 @@ import type { NodeProps } from "@xyflow/react";
 import { NodeHandles } from "./NodeHandles";
 import { ArrowUpDown } from "lucide-react";
 import { sendToJuce } from "../shell/bridge/sendToJuce";
+import { useShallow } from "zustand/react/shallow";
 import { useAppStore } from "../shell/store/useAppStore";
 import { KnobHead } from "./KnobHead";
 import { clamp01 } from "./knobMath";
@@ -52,7 +53,14 @@ export const MacroRotaryKnob = memo(function MacroRotaryKnob({ id }: { id: strin
 });
 
 function MacroNodeView({ id, data }: NodeProps) {
-  const macro = useAppStore((s) => (Object.hasOwn(s.macros, id) ? s.macros[id] : undefined));
+  // The fields drawn here, not the record: a new value redraws only the knob and its texts.
+  const macro = useAppStore(
+    useShallow((s) => {
+      if (!Object.hasOwn(s.macros, id)) return undefined;
+      const { theme, isMapping, isMidiLearning, midiCC, automationMode, automationBypassed } = s.macros[id];
+      return { theme, isMapping, isMidiLearning, midiCC, automationMode, automationBypassed };
+    }),
+  );
   const theme = macro?.theme;
   const isMapping = macro?.isMapping === true;
   const flowing = useFlowing(id);
