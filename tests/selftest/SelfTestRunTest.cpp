@@ -3,7 +3,7 @@
 // transcript, the tick spacing, replacement of a running run, and a user's
 // project left as it was.
 
-#include "PageEventProject.h"
+#include "support/PageEventProject.h"
 
 #include "extension/slots/SlotTree.h"
 #include "modulation/realtime/AudioBlockEvaluation.h"
@@ -111,6 +111,7 @@ class SelfTestRun : public PageEventProject
 protected:
     SelfTestRun()
     {
+        addHostAndSlot();
         extension.millisecondClock = frozenClock;
         extension.paramLinkManager.setTree(extension.rootTree);
         extension.timerTick();
@@ -270,7 +271,7 @@ protected:
             ReaperApi::TrackFX_SetParamNormalized(eqTrackOfUser, eqFxOfUser, p, 0.1 + 0.15 * p);
         juce::ValueTree knob("Param1");
         knob.setProperty("id", "knob-" + juce::String::repeatedString("d", 32), nullptr);
-        knob.setProperty(IDs::Track, 2, nullptr);
+        knob.setProperty(IDs::Track, indexOf(eqTrackOfUser), nullptr);
         knob.setProperty(IDs::FX, eqFxOfUser, nullptr);
         knob.setProperty(IDs::Param, 4, nullptr);
         knob.setProperty(IDs::BaseValue, 0.7, nullptr);
@@ -300,6 +301,7 @@ TEST_F(SelfTestInUserProject, TheUsersNodesTracksAndEqValuesAreUnchangedAfterARu
     const auto paramsBefore = extension.paramsTree.createXml()->toString();
     const auto valuesBefore = eqValues();
     const int tracksBefore = trackCount();
+    const int eqTrackIndexBefore = indexOf(eqTrackOfUser);
     const int carriersBefore = extension.carriers.size();
 
     run(runPayload(ids({0, 1, 2, 3}), 1));
@@ -315,7 +317,7 @@ TEST_F(SelfTestInUserProject, TheUsersNodesTracksAndEqValuesAreUnchangedAfterARu
     EXPECT_EQ(extension.paramsTree.createXml()->toString(), paramsBefore);
     EXPECT_EQ(eqValues(), valuesBefore);
     EXPECT_EQ(trackCount(), tracksBefore);
-    EXPECT_EQ(ReaperApi::GetTrack(nullptr, 2), eqTrackOfUser);
+    EXPECT_EQ(indexOf(eqTrackOfUser), eqTrackIndexBefore);
     EXPECT_EQ(extension.carriers.size(), carriersBefore);
 }
 

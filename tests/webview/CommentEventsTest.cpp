@@ -1,7 +1,7 @@
 // Comment boxes from the page: the box around a selection on either grid,
 // its members moved inside, collapsing, resizing and labelling.
 
-#include "HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "support/ScopedUserSetting.h"
 #include "webview/events/CommentEvents.h"
@@ -12,11 +12,12 @@ namespace
 {
 using test_support::object;
 
-class Comments : public HandlerProject
+class Comments : public PageEventProject
 {
 protected:
-    juce::ValueTree comments() const { return view.root.getChildWithName(IDs::Comments); }
-    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
+    Comments() { addSynthAndBus(); }
+
+    juce::ValueTree comments() const { return page.root.getChildWithName(IDs::Comments); }
 
     juce::var addRequest(int x, int y, juce::Array<juce::var> ids)
     {
@@ -48,9 +49,9 @@ TEST_F(Comments, ABoxAroundTheSelectionOnEitherGridTakesItsMembers)
         auto knob = addKnob("knob-" + juce::String(c.smallGrid), 0, 0);
         knob.setProperty(IDs::X, 300, nullptr);
         knob.setProperty(IDs::Y, 400, nullptr);
-        view.undoManager->clearUndoHistory();
-        view.refreshes.clear();
-        const auto before = view.root.toXmlString();
+        page.undoManager->clearUndoHistory();
+        page.refreshes.clear();
+        const auto before = page.root.toXmlString();
 
         send(page_events::onRequestAddComment,
              addRequest(c.x, c.y, {"", knob["id"], "knob-missing"}));
@@ -69,11 +70,11 @@ TEST_F(Comments, ABoxAroundTheSelectionOnEitherGridTakesItsMembers)
         EXPECT_EQ(intOf(knob, "X"), c.memberX);
         EXPECT_EQ(intOf(knob, "Y"), c.memberY);
         EXPECT_EQ(knob[IDs::ParentComment], comment["id"]);
-        EXPECT_EQ(view.refreshes, juce::StringArray{"addComment"});
+        EXPECT_EQ(page.refreshes, juce::StringArray{"addComment"});
         EXPECT_EQ(steps(), juce::StringArray{"Add Comment"});
 
-        view.undoManager->undo();
-        EXPECT_EQ(view.root.toXmlString(), before);
+        page.undoManager->undo();
+        EXPECT_EQ(page.root.toXmlString(), before);
     }
 }
 
@@ -84,15 +85,15 @@ TEST_F(Comments, CollapseResizeAndLabel)
     auto comment = comments().getChild(0);
     ASSERT_TRUE(comment.isValid());
     const auto id = comment["id"].toString();
-    view.undoManager->clearUndoHistory();
-    view.refreshes.clear();
+    page.undoManager->clearUndoHistory();
+    page.refreshes.clear();
 
     send(page_events::onCommentCollapsedChange, object({{"id", id}, {"collapsed", true}}));
     EXPECT_TRUE(comment["Collapsed"].isBool());
     EXPECT_TRUE(static_cast<bool>(comment["Collapsed"]));
     send(page_events::onCommentCollapsedChange,
          object({{"id", "comment-none"}, {"collapsed", true}}));
-    EXPECT_EQ(view.refreshes, juce::StringArray({"commentCollapsed", "commentCollapsed"}));
+    EXPECT_EQ(page.refreshes, juce::StringArray({"commentCollapsed", "commentCollapsed"}));
     EXPECT_EQ(steps(), juce::StringArray{"Comment Collapse"});
 
     send(page_events::onCommentLabelChange, object({{"id", id}, {"label", ""}}));
@@ -100,7 +101,7 @@ TEST_F(Comments, CollapseResizeAndLabel)
     send(page_events::onCommentLabelChange, object({{"id", "comment-none"}, {"label", "x"}}));
     EXPECT_EQ(steps().size(), 2);
 
-    const auto before = view.root.toXmlString();
+    const auto before = page.root.toXmlString();
     send(page_events::onCommentResized, object({{"id", id},
                                                 {"x", 600},
                                                 {"y", 800},
@@ -110,9 +111,9 @@ TEST_F(Comments, CollapseResizeAndLabel)
     EXPECT_EQ(intOf(comment, "X"), 600);
     EXPECT_EQ(intOf(comment, "Width"), 1000);
     EXPECT_EQ(steps().size(), 3);
-    EXPECT_EQ(steps()[0], ""); // most recent first
-    view.undoManager->undo();
-    EXPECT_EQ(view.root.toXmlString(), before);
+    EXPECT_EQ(undoManager.getUndoDescription(), "");
+    page.undoManager->undo();
+    EXPECT_EQ(page.root.toXmlString(), before);
 }
 
 TEST_F(Comments, ResizingMovesListedNodesInAndOutInOneStep)
@@ -125,8 +126,8 @@ TEST_F(Comments, ResizingMovesListedNodesInAndOutInOneStep)
                  {"height", 100},
                  {"containedNodeIds", juce::Array<juce::var>{"knob-in"}}}));
     const auto id = comments().getChild(0)["id"].toString();
-    view.undoManager->clearUndoHistory();
-    const auto before = view.root.toXmlString();
+    page.undoManager->clearUndoHistory();
+    const auto before = page.root.toXmlString();
 
     juce::Array<juce::var> nodes{
         object({{"nodeId", "knob-in"}, {"parentComment", ""}, {"x", 1000}, {"y", 1200}}),
@@ -141,7 +142,7 @@ TEST_F(Comments, ResizingMovesListedNodesInAndOutInOneStep)
     EXPECT_EQ(intOf(inside, "X"), 1000);
     EXPECT_EQ(outside[IDs::ParentComment].toString(), id);
     EXPECT_EQ(steps(), juce::StringArray{""});
-    EXPECT_FALSE(view.batchInProgress);
-    view.undoManager->undo();
-    EXPECT_EQ(view.root.toXmlString(), before);
+    EXPECT_FALSE(page.batchInProgress);
+    page.undoManager->undo();
+    EXPECT_EQ(page.root.toXmlString(), before);
 }

@@ -1,7 +1,7 @@
 // Re-homing links under a new source, link and node settings with their undo
 // grouping, and themes travelling downstream along links.
 
-#include "HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "library/themes/ThemePropagation.h"
 #include "webview/events/ConnectionEvents.h"
@@ -13,19 +13,19 @@ namespace
 {
 using test_support::object;
 
-class Links : public HandlerProject
+class Links : public PageEventProject
 {
 protected:
-    juce::ValueTree macros() const { return view.root.getChildWithName(IDs::Macros); }
-    // Most recent first.
-    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
+    Links() { addSynthAndBus(); }
+
+    juce::ValueTree macros() const { return page.root.getChildWithName(IDs::Macros); }
 
     juce::ValueTree entry(juce::ValueTree parent, const juce::String& type, const juce::String& id)
     {
         return addNode(parent, type, id);
     }
 
-    juce::String xml() const { return view.root.toXmlString(); }
+    juce::String xml() const { return page.root.toXmlString(); }
 };
 } // namespace
 
@@ -40,7 +40,7 @@ TEST_F(Links, AFreeLinkReHomedUnderAMacroMovesAllEntriesAndTakesItsTheme)
     // undo history; give them it beforehand so that undo compares whole.
     first.setProperty(IDs::theme, "ocean", nullptr);
     second.setProperty(IDs::theme, "ocean", nullptr);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     const auto before = xml();
 
     send(page_events::onUpdateModConnection,
@@ -52,13 +52,13 @@ TEST_F(Links, AFreeLinkReHomedUnderAMacroMovesAllEntriesAndTakesItsTheme)
     EXPECT_EQ(k3[IDs::theme].toString(), "ocean");
     EXPECT_EQ(k7[IDs::theme].toString(), "ocean");
     EXPECT_EQ(first[IDs::theme].toString(), "ocean");
-    EXPECT_EQ(view.refreshes, juce::StringArray{"updateModConnection"});
-    EXPECT_FALSE(view.structuralChangeGuard);
+    EXPECT_EQ(page.refreshes, juce::StringArray{"updateModConnection"});
+    EXPECT_FALSE(page.structuralChangeGuard);
 
     // The knobs and the link take the theme in the move's step; the
     // propagation changes nothing more, so no second step.
     EXPECT_EQ(steps(), juce::StringArray{"Connection Change"});
-    view.undoManager->undo();
+    page.undoManager->undo();
     EXPECT_EQ(xml(), before);
 }
 
@@ -69,7 +69,7 @@ TEST_F(Links, ALinkToAnLfoReHomedWithAHandleIsTwoSteps)
     auto lfoEntry = entry(lfo, "Param9", "control-l");
     auto link = entry(macros(), "LFO1", "control-y");
     link.setProperty(IDs::theme, "ocean", nullptr);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     const auto before = xml();
 
     send(page_events::onUpdateModConnection,
@@ -79,13 +79,13 @@ TEST_F(Links, ALinkToAnLfoReHomedWithAHandleIsTwoSteps)
     EXPECT_EQ(lfo[IDs::theme].toString(), "ocean");
     EXPECT_EQ(lfoEntry[IDs::theme].toString(), "ocean");
     EXPECT_EQ(link[IDs::destProp].toString(), "freeRate");
-    EXPECT_EQ(steps(), juce::StringArray({"Theme Change", "Connection Change"}));
+    EXPECT_EQ(steps(), juce::StringArray({"Connection Change", "Theme Change"}));
 
-    view.undoManager->undo();
+    page.undoManager->undo();
     EXPECT_FALSE(lfo.hasProperty(IDs::theme));
     EXPECT_FALSE(link.hasProperty(IDs::destProp));
     EXPECT_EQ(link.getParent(), macro);
-    view.undoManager->undo();
+    page.undoManager->undo();
     EXPECT_EQ(xml(), before);
 }
 
@@ -96,7 +96,7 @@ TEST_F(Links, ReHomingKeepsUnassignedEntriesAndMapsOnlyKnownHandles)
     auto unassigned = entry(macro, "UnAssigned", "control-u");
     auto first = entry(macros(), k.getType().toString(), "control-m");
     auto second = entry(macro, k.getType().toString(), "control-m");
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
     send(page_events::onUpdateModConnection,
          object({{"macroId", "lfo-1"}, {"controlId", "control-u"}, {"targetHandle", "value"}}));
@@ -112,11 +112,11 @@ TEST_F(Links, ReHomingKeepsUnassignedEntriesAndMapsOnlyKnownHandles)
 
     // A source that does not exist: nothing, and no refresh.
     const auto before = xml();
-    view.refreshes.clear();
+    page.refreshes.clear();
     send(page_events::onUpdateModConnection,
          object({{"macroId", "macro-9"}, {"controlId", "control-m"}}));
     EXPECT_EQ(xml(), before);
-    EXPECT_TRUE(view.refreshes.isEmpty());
+    EXPECT_TRUE(page.refreshes.isEmpty());
 }
 
 TEST_F(Links, SettingsEventsWriteEveryEntryWithTheirUndoGrouping)
@@ -149,14 +149,14 @@ TEST_F(Links, SettingsEventsWriteEveryEntryWithTheirUndoGrouping)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.property);
-        view.undoManager->clearUndoHistory();
-        view.startNewTransactionOnNextChange = true;
+        page.undoManager->clearUndoHistory();
+        page.startNewTransactionOnNextChange = true;
         send(c.handler, c.payload);
         EXPECT_EQ(a[c.property], c.expected);
         EXPECT_EQ(b[c.property], c.expected);
         EXPECT_FALSE(other.hasProperty(c.property));
         EXPECT_EQ(steps(), juce::StringArray{""});
-        view.undoManager->undo();
+        page.undoManager->undo();
         EXPECT_FALSE(a.hasProperty(c.property));
         EXPECT_FALSE(b.hasProperty(c.property));
     }
@@ -167,7 +167,7 @@ TEST_F(Links, DepthChangesOfOneDragAreOneStepAndSettingsEachOpenOne)
     auto k = addKnob("knob-1", 0, 0);
     auto a = entry(macro, k.getType().toString(), "control-s");
     a.setProperty(IDs::ModDepth, 0.5, nullptr);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
     send(page_events::onParamEditStarted, object({}));
     for (double d : {0.1, 0.2, 0.3})
@@ -180,9 +180,9 @@ TEST_F(Links, DepthChangesOfOneDragAreOneStepAndSettingsEachOpenOne)
              object({{"id", "control-s"}, {"key", "Bypass"}, {"value", v}}));
     EXPECT_EQ(steps().size(), 3);
 
-    view.undoManager->undo();
-    view.undoManager->undo();
-    view.undoManager->undo();
+    page.undoManager->undo();
+    page.undoManager->undo();
+    page.undoManager->undo();
     EXPECT_EQ(static_cast<double>(a[IDs::ModDepth]), 0.5);
 }
 
@@ -191,22 +191,22 @@ TEST_F(Links, RangeWritesOnlyDifferingBoundsWithoutUndo)
     auto a = entry(macro, "UnAssigned", "control-r");
     a.setProperty(IDs::Min, 0.1, nullptr);
     a.setProperty(IDs::Max, 0.9, nullptr);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
     // 0.1 in single precision equals the stored 0.1: untouched.
     send(page_events::onControlRangeChanged,
          object({{"id", "control-r"}, {"rangeMin", 0.10000000001}, {"rangeMax", 0.7}}));
     EXPECT_EQ(static_cast<double>(a[IDs::Min]), 0.1);
     EXPECT_EQ(static_cast<double>(a[IDs::Max]), 0.7);
-    EXPECT_FALSE(view.undoManager->canUndo());
+    EXPECT_FALSE(page.undoManager->canUndo());
 }
 
 TEST_F(Links, NodeSettingsColourAndMainTheme)
 {
     auto k = addKnob("knob-1", 0, 0);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
-    view.undoManager->beginNewTransaction("Outer");
+    page.undoManager->beginNewTransaction("Outer");
     send(page_events::onNodeSettingChanged,
          object({{"id", "knob-1"}, {"key", "decimals"}, {"value", 2}}));
     send(page_events::onNodeSettingChanged,
@@ -229,15 +229,15 @@ TEST_F(Links, NodeSettingsColourAndMainTheme)
     send(page_events::onMacroColorChanged, object({{"idx", -1}, {"color", "00ff00"}}));
     send(page_events::onMacroColorChanged, object({{"idx", 5}, {"color", "00ff00"}}));
     EXPECT_EQ(xml(), before);
-    EXPECT_EQ(steps(), juce::StringArray({"Macro Color Change", "Outer"}));
+    EXPECT_EQ(steps(), juce::StringArray({"Outer", "Macro Color Change"}));
 
-    view.refreshes.clear();
+    page.refreshes.clear();
     send(page_events::onThemeChanged, object({{"theme", "ocean"}}));
-    EXPECT_EQ(view.root[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(page.root[IDs::theme].toString(), "ocean");
     EXPECT_FALSE(macro.hasProperty(IDs::theme));
-    EXPECT_EQ(view.refreshes, juce::StringArray{"propagateMainTheme"});
+    EXPECT_EQ(page.refreshes, juce::StringArray{"propagateMainTheme"});
     EXPECT_EQ(steps().size(), 3);
-    EXPECT_EQ(steps()[0], "Theme Change");
+    EXPECT_EQ(undoManager.getUndoDescription(), "Theme Change");
 }
 
 TEST_F(Links, AThemeTravelsFromAnLfoThroughAMacroToAKnob)
@@ -247,7 +247,7 @@ TEST_F(Links, AThemeTravelsFromAnLfoThroughAMacroToAKnob)
     addNode(lfo, "Props", "");
     auto lfoToMacro = entry(lfo, "Macro1", "control-a");
     auto macroToKnob = entry(macro, k.getType().toString(), "control-b");
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     const auto before = xml();
 
     send(page_events::onNodeThemeChanged, object({{"id", "lfo-1"}, {"theme", "ocean"}}));
@@ -255,9 +255,9 @@ TEST_F(Links, AThemeTravelsFromAnLfoThroughAMacroToAKnob)
         EXPECT_EQ(node[IDs::theme].toString(), "ocean") << node.getType().toString();
     EXPECT_NE(lfo.getChildWithName(IDs::Props)[IDs::theme].toString(), "ocean");
     EXPECT_EQ(steps(), juce::StringArray{"Theme Change"});
-    EXPECT_EQ(view.refreshes, juce::StringArray{"nodeThemeChanged"});
-    EXPECT_FALSE(view.batchInProgress);
-    view.undoManager->undo();
+    EXPECT_EQ(page.refreshes, juce::StringArray{"nodeThemeChanged"});
+    EXPECT_FALSE(page.batchInProgress);
+    page.undoManager->undo();
     EXPECT_EQ(xml(), before);
 
     // Theming the knob leaves the links that drive it alone.
@@ -271,14 +271,14 @@ TEST_F(Links, TheIdsFormIsOneStepAndAStringIdsIsTheSingleForm)
     auto k = addKnob("knob-1", 0, 0);
     auto other = addKnob("knob-2", 0, 1);
     auto link = entry(macro, k.getType().toString(), "control-b");
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
     juce::Array<juce::var> ids{"macro-1", "knob-2"};
     send(page_events::onNodeThemeChanged, object({{"ids", ids}, {"theme", "ocean"}}));
     for (auto node : {macro, link, k, other})
         EXPECT_EQ(node[IDs::theme].toString(), "ocean");
     EXPECT_EQ(steps(), juce::StringArray{"Theme Change"});
-    EXPECT_EQ(view.refreshes.size(), 2);
+    EXPECT_EQ(page.refreshes.size(), 2);
 
     send(page_events::onNodeThemeChanged,
          object({{"ids", "macro-1"}, {"id", "knob-2"}, {"theme", "dusk"}}));
@@ -286,14 +286,14 @@ TEST_F(Links, TheIdsFormIsOneStepAndAStringIdsIsTheSingleForm)
     EXPECT_EQ(macro[IDs::theme].toString(), "ocean");
 
     // Inside a batch: no step of its own, the flag stays set.
-    view.batchInProgress = true;
-    view.undoManager->beginNewTransaction("Outer");
-    EventContext context(view);
+    page.batchInProgress = true;
+    page.undoManager->beginNewTransaction("Outer");
+    EventContext context(page);
     applyThemeToChildren(context, macro);
     nodeThemeChanged(context, object({{"id", "knob-1"}, {"theme", "sun"}}));
-    EXPECT_TRUE(view.batchInProgress);
-    EXPECT_EQ(steps()[0], "Outer");
-    view.batchInProgress = false;
+    EXPECT_TRUE(page.batchInProgress);
+    EXPECT_EQ(undoManager.getUndoDescription(), "Outer");
+    page.batchInProgress = false;
 }
 
 TEST_F(Links, ACycleOfLinksEnds)
@@ -301,7 +301,7 @@ TEST_F(Links, ACycleOfLinksEnds)
     auto b = addNode(macros(), "Macro2", "macro-2");
     auto aToB = entry(macro, "Macro2", "control-ab");
     auto bToA = entry(b, "Macro1", "control-ba");
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
     send(page_events::onNodeThemeChanged, object({{"id", "macro-1"}, {"theme", "ocean"}}));
     for (auto node : {macro, aToB, b, bToA})

@@ -2,7 +2,7 @@
 // REAPER parameter, made at the snapped drop point and linked in one undo
 // step, and a direct connection between existing nodes.
 
-#include "HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "graph/NodeLookup.h"
 #include "support/ScopedUserSetting.h"
@@ -14,25 +14,25 @@ namespace
 {
 using test_support::object;
 
-class CreateConnect : public HandlerProject
+class CreateConnect : public PageEventProject
 {
 protected:
     CreateConnect()
     {
+        addSynthAndBus();
         knob = addKnob("knob-a", 0, 0);
-        view.undoManager->clearUndoHistory();
+        page.undoManager->clearUndoHistory();
     }
 
-    juce::ValueTree macros() const { return view.root.getChildWithName(IDs::Macros); }
-    juce::ValueTree params() const { return view.root.getChildWithName(IDs::Params); }
+    juce::ValueTree macros() const { return page.root.getChildWithName(IDs::Macros); }
+    juce::ValueTree params() const { return page.root.getChildWithName(IDs::Params); }
     juce::ValueTree lastMacro() const { return macros().getChild(macros().getNumChildren() - 1); }
-    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
 
     // One undo puts "Macros" back as it was and removes any knob made.
     void expectOneUndoRestores(const juce::String& macrosBefore, int knobsBefore)
     {
         ASSERT_EQ(steps().size(), 1);
-        view.undoManager->undo();
+        page.undoManager->undo();
         EXPECT_EQ(macros().toXmlString(), macrosBefore);
         EXPECT_EQ(params().getNumChildren(), knobsBefore);
     }
@@ -53,7 +53,7 @@ TEST_F(CreateConnect, AMacroAtTheSnappedDropPointLinkedToTheTargetIsOneStep)
         SCOPED_TRACE(c.smallGrid);
         ScopedUserSetting grid("global.smallGrid", c.smallGrid);
         const auto before = macros().toXmlString();
-        view.refreshes.clear();
+        page.refreshes.clear();
         send(page_events::onAddMacroAndConnect,
              object({{"x", 250}, {"y", -30}, {"targetId", "knob-a"}}));
 
@@ -64,10 +64,10 @@ TEST_F(CreateConnect, AMacroAtTheSnappedDropPointLinkedToTheTargetIsOneStep)
         ASSERT_EQ(macro.getNumChildren(), 1);
         EXPECT_EQ(macro.getChild(0).getType(), knob.getType());
         EXPECT_EQ(steps(), juce::StringArray{"Add Macro & Connect"});
-        EXPECT_EQ(view.refreshes.size(), 1);
-        EXPECT_FALSE(view.extension->suppressNewTransactions);
+        EXPECT_EQ(page.refreshes.size(), 1);
+        EXPECT_FALSE(page.extension->suppressNewTransactions);
         expectOneUndoRestores(before, 1);
-        view.undoManager->clearUndoHistory();
+        page.undoManager->clearUndoHistory();
     }
 }
 
@@ -81,10 +81,10 @@ TEST_F(CreateConnect, AnLfoLinksToAKnobOrDrivesAnotherLfosHandle)
     expectOneUndoRestores(before, 1);
 
     // Toward an LFO's morph handle: the new LFO drives its morph value.
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     send(page_events::onAddLfoAndConnect, object({{"x", 0}, {"y", 0}, {"targetId", "knob-a"}}));
     const auto target = lastMacro();
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     before = macros().toXmlString();
     send(page_events::onAddLfoAndConnect,
          object({{"x", 400}, {"y", 0}, {"targetId", target["id"]}, {"targetHandle", "morph"}}));
@@ -99,15 +99,15 @@ TEST_F(CreateConnect, AnLfoLinksToAKnobOrDrivesAnotherLfosHandle)
 
 TEST_F(CreateConnect, LastTouchedMakesAKnobLinkedFromTheSourceInOneStep)
 {
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     const auto payload = object({{"x", 210}, {"y", 390}, {"sourceId", "macro-1"}});
 
     // Nothing touched: nothing changes and the page is not refreshed.
-    const auto untouched = view.root.toXmlString();
+    const auto untouched = page.root.toXmlString();
     send(page_events::onAddLastTouchedAndConnect, payload);
-    EXPECT_EQ(view.root.toXmlString(), untouched);
+    EXPECT_EQ(page.root.toXmlString(), untouched);
     EXPECT_TRUE(steps().isEmpty());
-    EXPECT_TRUE(view.refreshes.isEmpty());
+    EXPECT_TRUE(page.refreshes.isEmpty());
 
     touchFilterCutoff();
     const auto before = macros().toXmlString();
@@ -120,15 +120,15 @@ TEST_F(CreateConnect, LastTouchedMakesAKnobLinkedFromTheSourceInOneStep)
     ASSERT_EQ(macro.getNumChildren(), 1);
     EXPECT_EQ(macro.getChild(0).getType(), newKnob.getType());
     EXPECT_EQ(steps(), juce::StringArray{""});
-    EXPECT_EQ(view.refreshes.size(), 1);
-    EXPECT_FALSE(view.extension->suppressNewTransactions);
+    EXPECT_EQ(page.refreshes.size(), 1);
+    EXPECT_FALSE(page.extension->suppressNewTransactions);
     expectOneUndoRestores(before, 1);
 }
 
 TEST_F(CreateConnect, LastTouchedForALinkReplacesItsUnassignedEntry)
 {
     addNode(macro, "UnAssigned", "control-1");
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     touchFilterCutoff();
     const auto before = macros().toXmlString();
 
@@ -148,5 +148,5 @@ TEST_F(CreateConnect, ADirectConnectionIsForwardedAsItsOwnStep)
          object({{"sourceId", "macro-1"}, {"targetId", "knob-a"}}));
     EXPECT_TRUE(findControlById(macros(), macros().getChild(0).getChild(0)["id"]).isValid());
     EXPECT_EQ(steps(), juce::StringArray{""});
-    EXPECT_EQ(view.refreshes.size(), 1);
+    EXPECT_EQ(page.refreshes.size(), 1);
 }

@@ -2,7 +2,7 @@
 // the knob hover panel, addresses opened through the launcher, and the space
 // bar handed to REAPER.
 
-#include "HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "support/JucePrinters.h"
 #include "support/RecordingLauncher.h"
@@ -34,14 +34,15 @@ struct AlignCase
     std::vector<juce::Point<int>> expected; // in the order of `nodes`
 };
 
-class LayoutView : public HandlerProject
+class LayoutView : public PageEventProject
 {
 protected:
+    LayoutView() { addSynthAndBus(); }
+
     juce::ValueTree group(const juce::Identifier& type) const
     {
-        return view.root.getChildWithName(type);
+        return page.root.getChildWithName(type);
     }
-    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
 
     juce::ValueTree make(const AlignNode& setup)
     {
@@ -76,10 +77,10 @@ protected:
     // The knob hover reply as the page's handler receives it.
     juce::var hoverReply(const juce::String& knobId, bool hovering)
     {
-        view.scripts.clear();
+        page.scripts.clear();
         send(page_events::onKnobInfoHover, object({{"knobId", knobId}, {"hovering", hovering}}));
-        EXPECT_EQ(view.scripts.size(), 1);
-        const auto result = page_script::run(view.scripts);
+        EXPECT_EQ(page.scripts.size(), 1);
+        const auto result = page_script::run(page.scripts);
         if (result.isVoid())
             return {};
         EXPECT_EQ(result["errors"].size(), 0);
@@ -153,9 +154,9 @@ TEST_F(LayoutView, AlignsOnOneEdgeSpacesAndSnaps)
             payloadNodes.push_back({"knob-a", "edge", 0, 0, 1, 1});
             payloadNodes.push_back({"knob-none", "knob", 0, 0, 1, 1});
         }
-        view.undoManager->clearUndoHistory();
-        view.refreshes.clear();
-        const auto before = view.root.toXmlString();
+        page.undoManager->clearUndoHistory();
+        page.refreshes.clear();
+        const auto before = page.root.toXmlString();
 
         send(page_events::onAlignNodes, alignPayload(c.direction, payloadNodes));
 
@@ -166,9 +167,9 @@ TEST_F(LayoutView, AlignsOnOneEdgeSpacesAndSnaps)
             EXPECT_EQ(static_cast<int>(nodes[i][IDs::Y]), c.expected[i].y);
         }
         EXPECT_EQ(steps(), juce::StringArray{"Align Nodes"});
-        EXPECT_EQ(view.refreshes.size(), 1);
-        view.undoManager->undo();
-        EXPECT_EQ(view.root.toXmlString(), before);
+        EXPECT_EQ(page.refreshes.size(), 1);
+        page.undoManager->undo();
+        EXPECT_EQ(page.root.toXmlString(), before);
         for (auto& node : nodes)
             node.getParent().removeChild(node, nullptr);
     }
@@ -177,17 +178,17 @@ TEST_F(LayoutView, AlignsOnOneEdgeSpacesAndSnaps)
 TEST_F(LayoutView, TooFewNodesOnlyBeginTheStep)
 {
     auto knob = make({"knob-a", "knob", 0, 0, 100, 50});
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     for (const auto& payload : {alignPayload("left", {{"knob-a", "knob", 500, 500, 100, 50}}),
                                 object({{"direction", "left"}, {"nodes", "knob-a"}}), juce::var()})
     {
         send(page_events::onAlignNodes, payload);
         EXPECT_EQ(static_cast<int>(knob[IDs::X]), 999);
-        EXPECT_TRUE(view.refreshes.isEmpty());
+        EXPECT_TRUE(page.refreshes.isEmpty());
         EXPECT_TRUE(steps().isEmpty());
     }
     // The step was begun: the next change is recorded under its name.
-    knob.setProperty(IDs::Text, "moved later", view.undoManager);
+    knob.setProperty(IDs::Text, "moved later", page.undoManager);
     EXPECT_EQ(steps(), juce::StringArray{"Align Nodes"});
 }
 
@@ -195,30 +196,30 @@ TEST_F(LayoutView, CollapsingANodeIsAnUnnamedStepAndAlwaysTellsThePage)
 {
     auto entry = addNode(macro, "Param1", "control-x");
     auto knob = addKnob("knob-k", 0, 0);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
     for (const auto& [id, node] : std::vector<std::pair<juce::String, juce::ValueTree>>{
              {"control-x", entry}, {"knob-k", knob}, {"macro-1", macro}})
     {
         SCOPED_TRACE(id);
-        view.scripts.clear();
+        page.scripts.clear();
         send(page_events::onNodeCollapsedChanged, object({{"id", id}, {"isCollapsed", true}}));
         EXPECT_TRUE(static_cast<bool>(node[IDs::collapsed]));
-        EXPECT_EQ(view.scripts,
+        EXPECT_EQ(page.scripts,
                   juce::StringArray("window.dispatchEvent(new CustomEvent('nodeCollapseChanged', "
                                     "{ detail: { id: '" +
                                     id + "', isCollapsed: true } }));"));
     }
     EXPECT_EQ(steps(), (juce::StringArray{"", "", ""}));
-    view.undoManager->undo();
+    page.undoManager->undo();
     EXPECT_FALSE(macro.hasProperty(IDs::collapsed));
 
     // An id that names nothing, whatever it holds, still reaches the page intact.
     const juce::String odd = "lfo-'\\\"\n</script>";
-    view.scripts.clear();
+    page.scripts.clear();
     send(page_events::onNodeCollapsedChanged, object({{"id", odd}, {"isCollapsed", false}}));
     const auto result = page_script::run(
-        {"window.dispatchEvent = (e) => { window.reply = e.detail; };", view.scripts[0]});
+        {"window.dispatchEvent = (e) => { window.reply = e.detail; };", page.scripts[0]});
     if (result.isVoid())
         GTEST_SKIP() << "node is not available";
     EXPECT_EQ(result["errors"].size(), 0);
@@ -228,36 +229,36 @@ TEST_F(LayoutView, CollapsingANodeIsAnUnnamedStepAndAlwaysTellsThePage)
 
 TEST_F(LayoutView, PanelAndViewFlags)
 {
-    view.undoManager->beginNewTransaction("Label Change");
-    macro.setProperty(IDs::Text, "renamed", view.undoManager);
+    page.undoManager->beginNewTransaction("Label Change");
+    macro.setProperty(IDs::Text, "renamed", page.undoManager);
 
     // Edges on top joins the open step: undoing it reverts both.
     send(page_events::onToggleEdgesOnTop, object({{"visible", true}}));
-    EXPECT_TRUE(static_cast<bool>(view.root[IDs::edgesOnTop]));
+    EXPECT_TRUE(static_cast<bool>(page.root[IDs::edgesOnTop]));
     EXPECT_EQ(steps(), juce::StringArray{"Label Change"});
-    EXPECT_TRUE(view.refreshes.isEmpty());
+    EXPECT_TRUE(page.refreshes.isEmpty());
 
     // The table and the info mode are not recorded; each refreshes.
     send(page_events::onToggleModTable, object({{"visible", true}}));
     send(page_events::onToggleInfoMode, juce::var());
-    EXPECT_TRUE(static_cast<bool>(view.root[IDs::showModTable]));
-    EXPECT_TRUE(static_cast<bool>(view.root[IDs::showInfoMode]));
+    EXPECT_TRUE(static_cast<bool>(page.root[IDs::showModTable]));
+    EXPECT_TRUE(static_cast<bool>(page.root[IDs::showInfoMode]));
     send(page_events::onToggleInfoMode, object({{"visible", true}}));
-    EXPECT_FALSE(static_cast<bool>(view.root[IDs::showInfoMode]));
+    EXPECT_FALSE(static_cast<bool>(page.root[IDs::showInfoMode]));
     EXPECT_EQ(steps(), juce::StringArray{"Label Change"});
 
     // The slot panel is an unnamed step of its own.
     send(page_events::onToggleSlotSidebar, object({{"visible", true}}));
-    EXPECT_TRUE(static_cast<bool>(view.root[IDs::showSlotTable]));
-    EXPECT_EQ(steps(), (juce::StringArray{"", "Label Change"})); // latest first
-    EXPECT_EQ(view.refreshes.size(), 4);
+    EXPECT_TRUE(static_cast<bool>(page.root[IDs::showSlotTable]));
+    EXPECT_EQ(steps(), (juce::StringArray{"Label Change", ""}));
+    EXPECT_EQ(page.refreshes.size(), 4);
 
-    view.undoManager->undo();
-    EXPECT_FALSE(view.root.hasProperty(IDs::showSlotTable));
-    view.undoManager->undo();
-    EXPECT_FALSE(static_cast<bool>(view.root[IDs::edgesOnTop]));
+    page.undoManager->undo();
+    EXPECT_FALSE(page.root.hasProperty(IDs::showSlotTable));
+    page.undoManager->undo();
+    EXPECT_FALSE(static_cast<bool>(page.root[IDs::edgesOnTop]));
     EXPECT_EQ(macro[IDs::Text].toString(), "");
-    EXPECT_TRUE(static_cast<bool>(view.root[IDs::showModTable]));
+    EXPECT_TRUE(static_cast<bool>(page.root[IDs::showModTable]));
 }
 
 TEST_F(LayoutView, KnobHoverNamesTheTargetTrack)
@@ -315,7 +316,7 @@ TEST_F(LayoutView, OnlyWebAndMailAddressesAreOpened)
 {
     auto recording = std::make_unique<RecordingLauncher>();
     auto& launches = recording->launches;
-    view.extension->launcher = std::move(recording);
+    page.extension->launcher = std::move(recording);
 
     const juce::StringArray accepted{"https://quorvel.example/ferrulo/tutorials",
                                      "HTTPS://EXAMPLE.COM", "https://example.com?q=$(x)",

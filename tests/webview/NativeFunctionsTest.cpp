@@ -2,7 +2,7 @@
 // placement of announced nodes, the editor's collapse and maximise with
 // REAPER's floating window, the state tree dump; and the slot's viewport.
 
-#include "HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "support/JucePrinters.h"
 #include "support/ScopedUserSetting.h"
@@ -17,18 +17,19 @@ namespace
 {
 using test_support::object;
 
-class NativeFunctions : public HandlerProject
+class NativeFunctions : public PageEventProject
 {
 protected:
-    juce::ValueTree macros() const { return view.root.getChildWithName(IDs::Macros); }
+    NativeFunctions() { addSynthAndBus(); }
+
+    juce::ValueTree macros() const { return page.root.getChildWithName(IDs::Macros); }
     juce::ValueTree lastMacro() const { return macros().getChild(macros().getNumChildren() - 1); }
-    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
 
     // Calls the native function as the page does, through the registration.
     int callNative(const char* name, const juce::var& payload)
     {
         int answers = 0;
-        const auto options = withPageEvents({}, view);
+        const auto options = withPageEvents({}, page);
         for (const auto& [registered, function] : options.getNativeFunctions())
             if (registered.toString() == name)
                 function({payload}, [&answers](juce::var) { ++answers; });
@@ -43,8 +44,8 @@ TEST_F(NativeFunctions, AMacroFromTheCanvasMenuSitsOnTheGridAndNeverAnswers)
     {
         SCOPED_TRACE(smallGrid);
         ScopedUserSetting grid("global.smallGrid", smallGrid);
-        view.undoManager->clearUndoHistory();
-        const auto before = view.root.toXmlString();
+        page.undoManager->clearUndoHistory();
+        const auto before = page.root.toXmlString();
         const int count = macros().getNumChildren();
 
         EXPECT_EQ(callNative("requestAddComponent",
@@ -56,9 +57,9 @@ TEST_F(NativeFunctions, AMacroFromTheCanvasMenuSitsOnTheGridAndNeverAnswers)
         EXPECT_EQ(static_cast<int>(lastMacro()[IDs::X]), x);
         EXPECT_EQ(static_cast<int>(lastMacro()[IDs::Y]), y);
         EXPECT_EQ(steps(), juce::StringArray{"Add Macro"});
-        EXPECT_TRUE(view.refreshes.isEmpty());
-        view.undoManager->undo();
-        EXPECT_EQ(view.root.toXmlString(), before);
+        EXPECT_TRUE(page.refreshes.isEmpty());
+        page.undoManager->undo();
+        EXPECT_EQ(page.root.toXmlString(), before);
     }
 }
 
@@ -75,14 +76,14 @@ TEST_F(NativeFunctions, EachMenuTypeMakesItsNodeInItsOwnStep)
                           Case{"lastTouched", nullptr, nullptr}, Case{"", nullptr, nullptr}})
     {
         SCOPED_TRACE(c.type);
-        view.undoManager->clearUndoHistory();
+        page.undoManager->clearUndoHistory();
         const int count = macros().getNumChildren();
-        const int knobs = view.root.getChildWithName(IDs::Params).getNumChildren();
+        const int knobs = page.root.getChildWithName(IDs::Params).getNumChildren();
 
         send(page_events::onRequestAddComponent,
              object({{"type", c.type}, {"x", 430}, {"y", 610}}));
 
-        EXPECT_EQ(view.root.getChildWithName(IDs::Params).getNumChildren(), knobs);
+        EXPECT_EQ(page.root.getChildWithName(IDs::Params).getNumChildren(), knobs);
         if (c.step == nullptr)
         {
             EXPECT_EQ(macros().getNumChildren(), count);
@@ -102,7 +103,7 @@ TEST_F(NativeFunctions, TheLastTouchedParameterBecomesAKnobOnce)
     touchFilterCutoff();
     send(page_events::onRequestAddComponent,
          object({{"type", "lastTouched"}, {"x", 430}, {"y", 610}}));
-    const auto params = view.root.getChildWithName(IDs::Params);
+    const auto params = page.root.getChildWithName(IDs::Params);
     ASSERT_EQ(params.getNumChildren(), 1);
     EXPECT_EQ(static_cast<int>(params.getChild(0)[IDs::Param]), 1);
     EXPECT_EQ(static_cast<int>(params.getChild(0)[IDs::X]), 400);
@@ -122,7 +123,7 @@ TEST_F(NativeFunctions, ThePagePlacesEveryEntryOfALinkButNoKnob)
     auto second = addNode(lfo, "Param1", "control-a");
     auto knob = addKnob("knob-a", 0, 0);
     knob.setProperty(IDs::X, 0, nullptr);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
     EXPECT_EQ(callNative("componentAdded",
                          object({{"nodeId", "control-a"}, {"type", "x"}, {"x", 450}, {"y", 230}})),
@@ -148,7 +149,7 @@ TEST_F(NativeFunctions, ResizingTheEditorStoresTheSizeAndResizesReapersWindow)
 {
     const int fx = sim.addHostedFx(bus, pluginFxName, 1);
     ReaperApi::TrackFX_Show(bus, fx, 3);
-    view.extension->projectScan = readProjectScan(nullptr);
+    page.extension->projectScan = readProjectScan(nullptr);
     const auto windowSize = [&]
     {
         const auto bounds =
@@ -167,12 +168,12 @@ TEST_F(NativeFunctions, ResizingTheEditorStoresTheSizeAndResizesReapersWindow)
           Case{"sideways", 1000, 600, 1500, 900}})
     {
         SCOPED_TRACE(c.type);
-        auto& root = view.root;
+        auto& root = page.root;
         root.setProperty("Width", 1000, nullptr);
         root.setProperty("Height", 600, nullptr);
         root.setProperty("MaxWidth", 1500, nullptr);
         root.setProperty("MaxHeight", 900, nullptr);
-        view.extension->restoreEditorSizePending = false;
+        page.extension->restoreEditorSizePending = false;
 
         EXPECT_EQ(callNative("resizeExtension", object({{"type", c.type}})), 0);
 
@@ -180,7 +181,7 @@ TEST_F(NativeFunctions, ResizingTheEditorStoresTheSizeAndResizesReapersWindow)
         EXPECT_EQ(static_cast<int>(root["Height"]), c.height);
         EXPECT_EQ(static_cast<int>(root["MaxWidth"]), c.maxWidth);
         EXPECT_EQ(static_cast<int>(root["MaxHeight"]), c.maxHeight);
-        EXPECT_TRUE(view.extension->restoreEditorSizePending);
+        EXPECT_TRUE(page.extension->restoreEditorSizePending);
         EXPECT_EQ(windowSize(), (juce::Point<int>{c.width, c.height}));
     }
     EXPECT_TRUE(steps().isEmpty());
@@ -188,21 +189,21 @@ TEST_F(NativeFunctions, ResizingTheEditorStoresTheSizeAndResizesReapersWindow)
     // Without a floating window only the stored size changes.
     ReaperApi::TrackFX_Show(bus, fx, 2);
     send(page_events::onResizeExtension, object({{"type", "collapseLeft"}}));
-    EXPECT_EQ(static_cast<int>(view.root["Width"]), 225);
+    EXPECT_EQ(static_cast<int>(page.root["Width"]), 225);
     EXPECT_EQ(ReaperApi::TrackFX_GetFloatingWindow(bus, fx), nullptr);
 }
 
 TEST_F(NativeFunctions, TheTreeDumpReplacesPresetsDebugger)
 {
     const auto folder = juce::File(resource.path()).getChildFile("Presets");
-    view.extension->presetsFolder = folder;
+    page.extension->presetsFolder = folder;
     folder.createDirectory();
     folder.getChildFile("debugger").replaceWithText("older and longer than the tree itself");
 
     EXPECT_EQ(callNative("debugProjectTree", juce::var()), 0);
 
     const auto written = folder.getChildFile("debugger").loadFileAsString();
-    EXPECT_EQ(written, view.root.createXml()->toString());
+    EXPECT_EQ(written, page.root.createXml()->toString());
     EXPECT_TRUE(written.startsWith("<?xml"));
     EXPECT_TRUE(written.contains("\r\n"));
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
@@ -210,8 +211,8 @@ TEST_F(NativeFunctions, TheTreeDumpReplacesPresetsDebugger)
 
 TEST_F(NativeFunctions, TheViewportIsStoredOnTheSelectedSlotWithoutUndo)
 {
-    const auto slotId = view.root[IDs::selected_slot].toString();
-    auto slot = view.root.getChildWithName(IDs::Slots).getChildWithProperty("id", slotId);
+    const auto slotId = page.root[IDs::selected_slot].toString();
+    auto slot = page.root.getChildWithName(IDs::Slots).getChildWithProperty("id", slotId);
     ASSERT_TRUE(slot.isValid());
 
     send(page_events::onViewportChanged, object({{"x", 12.5}, {"y", -40}, {"zoom", 0.8}}));
@@ -219,9 +220,9 @@ TEST_F(NativeFunctions, TheViewportIsStoredOnTheSelectedSlotWithoutUndo)
     EXPECT_EQ(static_cast<double>(slot[IDs::PanX]), 12.5);
     EXPECT_EQ(static_cast<double>(slot[IDs::PanY]), -40.0);
     EXPECT_TRUE(steps().isEmpty());
-    EXPECT_TRUE(view.refreshes.isEmpty());
+    EXPECT_TRUE(page.refreshes.isEmpty());
 
-    view.root.setProperty(IDs::selected_slot, "slot-none", nullptr);
+    page.root.setProperty(IDs::selected_slot, "slot-none", nullptr);
     send(page_events::onViewportChanged, object({{"x", 1}, {"y", 1}, {"zoom", 1}}));
     EXPECT_EQ(static_cast<double>(slot[IDs::Zoom]), 0.8);
 }

@@ -3,7 +3,7 @@
 // pushed off their neighbours and out at the box's bottom, the positions
 // reported back, and the membership changes applied in the same step.
 
-#include "HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "support/JucePrinters.h"
 #include "support/ScopedUserSetting.h"
@@ -55,16 +55,19 @@ const char* const replyStart =
     "window.dispatchEvent(new CustomEvent('nodesPositionUpdate', { detail: JSON.parse('";
 const char* const replyEnd = "') }));";
 
-class NodeMoves : public HandlerProject
+class NodeMoves : public PageEventProject
 {
 protected:
-    NodeMoves() { slotId = view.root[IDs::selected_slot].toString(); }
+    NodeMoves()
+    {
+        addSynthAndBus();
+        slotId = page.root[IDs::selected_slot].toString();
+    }
 
     juce::ValueTree group(const juce::Identifier& type) const
     {
-        return view.root.getChildWithName(type);
+        return page.root.getChildWithName(type);
     }
-    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
 
     juce::ValueTree make(const NodeSetup& setup)
     {
@@ -304,10 +307,10 @@ TEST_F(NodeMoves, GeometryOfADrop)
             group(type).removeAllChildren(nullptr);
         for (const auto& setup : c.nodes)
             make(setup);
-        view.undoManager->clearUndoHistory();
-        view.scripts.clear();
-        view.refreshes.clear();
-        const auto before = view.root.toXmlString();
+        page.undoManager->clearUndoHistory();
+        page.scripts.clear();
+        page.refreshes.clear();
+        const auto before = page.root.toXmlString();
 
         send(page_events::onNodePositionChanged,
              move(c.leaderId, c.leaderX, c.leaderY, c.deltaX, c.deltaY, c.listed));
@@ -322,13 +325,13 @@ TEST_F(NodeMoves, GeometryOfADrop)
             EXPECT_EQ(node[IDs::ParentComment].toString(), juce::String(expected.parent));
         }
         // The JSON travels as a script string: its quotes are escaped there.
-        EXPECT_EQ(view.scripts.joinIntoString("\n").replace("\\\"", "\""),
+        EXPECT_EQ(page.scripts.joinIntoString("\n").replace("\\\"", "\""),
                   replyStart + juce::String(c.reply) + replyEnd);
-        EXPECT_TRUE(view.refreshes.isEmpty());
-        EXPECT_FALSE(view.batchInProgress);
+        EXPECT_TRUE(page.refreshes.isEmpty());
+        EXPECT_FALSE(page.batchInProgress);
         EXPECT_EQ(steps(), juce::StringArray{"Node Position Change"});
-        view.undoManager->undo();
-        EXPECT_EQ(view.root.toXmlString(), before);
+        page.undoManager->undo();
+        EXPECT_EQ(page.root.toXmlString(), before);
     }
 }
 
@@ -351,12 +354,12 @@ TEST_F(NodeMoves, MembershipChangesJoinTheDropOrFormTheirOwnStep)
 {
     make({"comment-c", 1000, 1000, "", "", false, 600});
     auto knob = make({"knob-a", 1230, 1250});
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     const auto entry =
         object({{"nodeId", "knob-a"}, {"parentComment", "comment-c"}, {"x", 230}, {"y", 250}});
 
     send(page_events::onNodePositionChanged, move("", 0, 0, 0, 0, {}, {entry}));
-    EXPECT_EQ(view.scripts, juce::StringArray(replyStart + juce::String("[]") + replyEnd));
+    EXPECT_EQ(page.scripts, juce::StringArray(replyStart + juce::String("[]") + replyEnd));
     EXPECT_EQ(knob[IDs::ParentComment].toString(), "comment-c");
     EXPECT_EQ(static_cast<int>(knob[IDs::X]), 200);
     EXPECT_EQ(static_cast<int>(knob[IDs::Y]), 200);
@@ -367,16 +370,16 @@ TEST_F(NodeMoves, MembershipChangesJoinTheDropOrFormTheirOwnStep)
     const auto batch = object({{"nodes", juce::Array<juce::var>{leave}}});
     send(page_events::onNodeParentChangedBatch, batch);
     EXPECT_FALSE(knob.hasProperty(IDs::ParentComment));
-    EXPECT_EQ(steps(), (juce::StringArray{"Node Parent Changed", "Node Position Change"}));
-    EXPECT_FALSE(view.batchInProgress);
+    EXPECT_EQ(steps(), (juce::StringArray{"Node Position Change", "Node Parent Changed"}));
+    EXPECT_FALSE(page.batchInProgress);
 
     // Inside a running batch it begins no step: the change joins the last.
-    view.batchInProgress = true;
+    page.batchInProgress = true;
     send(page_events::onNodeParentChangedBatch, object({{"nodes", juce::Array<juce::var>{entry}}}));
-    EXPECT_TRUE(view.batchInProgress);
-    view.batchInProgress = false;
+    EXPECT_TRUE(page.batchInProgress);
+    page.batchInProgress = false;
     EXPECT_EQ(knob[IDs::ParentComment].toString(), "comment-c");
-    EXPECT_EQ(steps(), (juce::StringArray{"Node Parent Changed", "Node Position Change"}));
+    EXPECT_EQ(steps(), (juce::StringArray{"Node Position Change", "Node Parent Changed"}));
 
     // Nothing to apply: no step.
     send(page_events::onNodeParentChangedBatch, object({{"nodes", juce::Array<juce::var>{}}}));
@@ -390,11 +393,11 @@ TEST_F(NodeMoves, TheReplyCarriesAnyIdIntact)
     const juce::String odd =
         juce::String("knob-'\"\\\n") + juce::String::fromUTF8("\xe2\x80\xa8</script>");
     send(page_events::onNodePositionChanged, move("", 0, 0, 0, 0, {odd}));
-    ASSERT_EQ(view.scripts.size(), 1);
+    ASSERT_EQ(page.scripts.size(), 1);
 
     const auto result = page_script::run(
         {"window.dispatchEvent = (e) => { window.reply = { type: e.type, detail: e.detail }; };",
-         view.scripts[0]});
+         page.scripts[0]});
     if (result.isVoid())
         GTEST_SKIP() << "node is not available";
     ASSERT_EQ(result["errors"].size(), 0) << juce::JSON::toString(result["errors"]);

@@ -1,6 +1,6 @@
 // The page's start, clearing the canvas, and the text-field focus flag.
 
-#include "HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "support/JucePrinters.h"
 #include "plugin/editor/TextInputFocus.h"
@@ -44,18 +44,19 @@ bool recordSetInfo(MediaTrack* track, const char* key, double value)
     return realSetInfo(track, key, value);
 }
 
-class PageStart : public HandlerProject
+class PageStart : public PageEventProject
 {
 protected:
     PageStart()
     {
+        addSynthAndBus();
         realShow = sim.function<reaper::fn::TrackFX_Show>("TrackFX_Show");
         realSetInfo = sim.function<reaper::fn::SetMediaTrackInfo_Value>("SetMediaTrackInfo_Value");
         reaper_api::entries[reaper_api::index::TrackFX_Show].store(
             reinterpret_cast<void*>(&recordShow));
         reaper_api::entries[reaper_api::index::SetMediaTrackInfo_Value].store(
             reinterpret_cast<void*>(&recordSetInfo));
-        refreshesSoFar = &view.refreshes;
+        refreshesSoFar = &page.refreshes;
         windowCalls.clear();
     }
 
@@ -70,7 +71,7 @@ protected:
 
     juce::ValueTree group(const juce::Identifier& type) const
     {
-        return view.root.getChildWithName(type);
+        return page.root.getChildWithName(type);
     }
 };
 } // namespace
@@ -94,12 +95,12 @@ TEST_F(PageStart, EveryStartRefreshesThenArrangesReapersWindows)
     for (const auto& call : once)
         twice.push_back({call.call, call.track, 2});
     EXPECT_EQ(windowCalls, twice);
-    EXPECT_EQ(view.refreshes, (juce::StringArray{"react", "react"}));
+    EXPECT_EQ(page.refreshes, (juce::StringArray{"react", "react"}));
 
     EXPECT_NE(ReaperApi::TrackFX_GetFloatingWindow(synth, 0), nullptr);
     EXPECT_FALSE(ReaperApi::TrackFX_GetOpen(synth, 1));
     EXPECT_EQ(info(synth, "B_SHOWINTCP"), 0.0);
-    EXPECT_TRUE(view.undoManager->getUndoDescriptions().isEmpty());
+    EXPECT_TRUE(page.undoManager->getUndoDescriptions().isEmpty());
 }
 
 TEST_F(PageStart, ClearingTheCanvasStartsOverWithOneSlotInOneStep)
@@ -115,10 +116,10 @@ TEST_F(PageStart, ClearingTheCanvasStartsOverWithOneSlotInOneStep)
     knob.setProperty("UserMax", 20000.0, nullptr);
     addNode(macro, "Param1", "control-a");
     addNode(group(IDs::Comments), "Comment", "comment-a");
-    view.extension->paramLinkManager.pendingTrackDeletions.clear();
-    view.extension->stateReloaded = false;
-    view.undoManager->clearUndoHistory();
-    const auto before = view.root.toXmlString();
+    page.extension->paramLinkManager.pendingTrackDeletions.clear();
+    page.extension->stateReloaded = false;
+    page.undoManager->clearUndoHistory();
+    const auto before = page.root.toXmlString();
 
     send(page_events::onClearCanvas, object({}));
 
@@ -132,32 +133,32 @@ TEST_F(PageStart, ClearingTheCanvasStartsOverWithOneSlotInOneStep)
     EXPECT_EQ(slot[IDs::theme].toString(), "cyberpunk");
     const auto newId = slot["id"].toString();
     EXPECT_TRUE(newId.startsWith("slot-"));
-    EXPECT_EQ(view.root[IDs::selected_slot].toString(), newId);
-    EXPECT_EQ(view.extension->paramLinkManager.pendingTrackDeletions,
+    EXPECT_EQ(page.root[IDs::selected_slot].toString(), newId);
+    EXPECT_EQ(page.extension->paramLinkManager.pendingTrackDeletions,
               (std::vector<juce::String>{"AB01", ""}));
-    EXPECT_TRUE(view.extension->stateReloaded.load());
-    EXPECT_TRUE(view.refreshes.isEmpty());
-    EXPECT_TRUE(view.scripts.isEmpty());
-    EXPECT_EQ(view.undoManager->getUndoDescriptions(), juce::StringArray{"Clear Canvas"});
+    EXPECT_TRUE(page.extension->stateReloaded.load());
+    EXPECT_TRUE(page.refreshes.isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
+    EXPECT_EQ(page.undoManager->getUndoDescriptions(), juce::StringArray{"Clear Canvas"});
 
     // Undo brings every node and slot back; the selection, written without
     // undo, keeps the new slot.
-    view.undoManager->undo();
-    view.root.setProperty(IDs::selected_slot,
+    page.undoManager->undo();
+    page.root.setProperty(IDs::selected_slot,
                           juce::parseXML(before)->getStringAttribute("selected_slot"), nullptr);
-    EXPECT_EQ(view.root.toXmlString(), before);
+    EXPECT_EQ(page.root.toXmlString(), before);
 }
 
 TEST_F(PageStart, ClearingAnEmptyCanvasStillMakesTheSlot)
 {
     for (const auto& type : {IDs::Params, IDs::Macros, IDs::Comments, IDs::Slots})
         group(type).removeAllChildren(nullptr);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
 
     send(page_events::onClearCanvas, object({}));
     EXPECT_EQ(group(IDs::Slots).getNumChildren(), 1);
-    EXPECT_EQ(view.undoManager->getUndoDescriptions(), juce::StringArray{"Clear Canvas"});
-    EXPECT_TRUE(view.extension->stateReloaded.load());
+    EXPECT_EQ(page.undoManager->getUndoDescriptions(), juce::StringArray{"Clear Canvas"});
+    EXPECT_TRUE(page.extension->stateReloaded.load());
 }
 
 TEST_F(PageStart, FocusMovingBetweenFieldsEndsSet)

@@ -3,7 +3,7 @@
 // and REAPER's end of parameter edit, labels, and the values the page asks
 // for.
 
-#include "HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "extension/instance/Extension.h"
 #include "modulation/graph/ModulationNode.h"
@@ -21,7 +21,34 @@
 namespace
 {
 using test_support::object;
-using ValueEdits = HandlerProject;
+
+// REAPER's end of parameter edit as the handlers call it: (track, fx, param).
+struct EndedEdit
+{
+    MediaTrack* track;
+    int fx;
+    int param;
+};
+std::vector<EndedEdit> endedEdits;
+
+bool recordEndParamEdit(MediaTrack* track, int fx, int param)
+{
+    endedEdits.push_back({track, fx, param});
+    return true;
+}
+
+// Every end of parameter edit is recorded in endedEdits.
+class ValueEdits : public PageEventProject
+{
+protected:
+    ValueEdits()
+    {
+        replaceEntry(reaper_api::index::TrackFX_EndParamEdit,
+                     reinterpret_cast<void*>(&recordEndParamEdit));
+        endedEdits.clear();
+        addSynthAndBus();
+    }
+};
 
 struct TypedCase
 {
@@ -107,8 +134,8 @@ TEST_F(ValueEdits, TypedFxValuesMapTheUserRangeOntoTrackAndTakeParameters)
     EXPECT_NEAR(static_cast<double>(plain[IDs::BaseValue]), 0.25, 1e-9);
     EXPECT_NEAR(ReaperApi::TrackFX_GetParamNormalized(synth, 0, 1), 0.25, 1e-6);
     // Typed knob values are written without undo.
-    EXPECT_EQ(view.undoManager->getNumActionsInCurrentTransaction(), 0);
-    EXPECT_FALSE(view.undoManager->canUndo());
+    EXPECT_EQ(page.undoManager->getNumActionsInCurrentTransaction(), 0);
+    EXPECT_FALSE(page.undoManager->canUndo());
 }
 
 TEST_F(ValueEdits, TypedTextsThatChangeNothing)
@@ -160,9 +187,9 @@ TEST_F(ValueEdits, TypedMacroValuesClampAndJoinTheLatestStep)
     type("macro-1", "-3", "macro");
     EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 0.0);
 
-    ASSERT_EQ(view.undoManager->getUndoDescriptions().size(), 1);
-    EXPECT_EQ(view.undoManager->getUndoDescription(), "Label Change");
-    view.undoManager->undo();
+    ASSERT_EQ(page.undoManager->getUndoDescriptions().size(), 1);
+    EXPECT_EQ(page.undoManager->getUndoDescription(), "Label Change");
+    page.undoManager->undo();
     EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 0.5);
     EXPECT_FALSE(macro.hasProperty(IDs::Text));
 }
@@ -170,8 +197,8 @@ TEST_F(ValueEdits, TypedMacroValuesClampAndJoinTheLatestStep)
 TEST_F(ValueEdits, ADragIsOneUndoStepThatRestoresTheValue)
 {
     auto knob = addKnob("knob-fx", 0, 0);
-    view.undoManager->clearUndoHistory();
-    const auto before = view.root.toXmlString();
+    page.undoManager->clearUndoHistory();
+    const auto before = page.root.toXmlString();
     const auto grab = object({{"parentId", "knob-fx"}, {"nodeType", "knob"}});
     send(page_events::onParamEditStarted, grab);
     for (double v : {0.2, 0.3, 0.4})
@@ -180,15 +207,15 @@ TEST_F(ValueEdits, ADragIsOneUndoStepThatRestoresTheValue)
     send(page_events::onParamEditEnded, grab);
 
     EXPECT_DOUBLE_EQ(static_cast<double>(knob[IDs::BaseValue]), 0.4);
-    ASSERT_EQ(view.undoManager->getUndoDescriptions().size(), 1);
-    EXPECT_EQ(view.undoManager->getUndoDescription(), "");
-    EXPECT_TRUE(view.startNewTransactionOnNextChange);
+    ASSERT_EQ(page.undoManager->getUndoDescriptions().size(), 1);
+    EXPECT_EQ(page.undoManager->getUndoDescription(), "");
+    EXPECT_TRUE(page.startNewTransactionOnNextChange);
     ASSERT_EQ(endedEdits.size(), 1u);
     EXPECT_EQ(endedEdits[0].track, synth);
 
-    view.undoManager->undo();
-    EXPECT_EQ(view.root.toXmlString(), before);
-    EXPECT_TRUE(view.refreshes.isEmpty());
+    page.undoManager->undo();
+    EXPECT_EQ(page.root.toXmlString(), before);
+    EXPECT_TRUE(page.refreshes.isEmpty());
 }
 
 TEST_F(ValueEdits, ReleasingAMacroEndsTheEditOfEveryKnobItDrives)
@@ -199,29 +226,29 @@ TEST_F(ValueEdits, ReleasingAMacroEndsTheEditOfEveryKnobItDrives)
     // One link to both knobs, and an unassigned one.
     for (const auto& type : {cutoff.getType(), gain.getType(), juce::Identifier("UnAssigned")})
         addNode(macro, type.toString(), "control-1");
-    view.startNewTransactionOnNextChange = false;
+    page.startNewTransactionOnNextChange = false;
 
     const auto release = object({{"parentId", "macro-1"}, {"nodeType", "macro"}});
     send(page_events::onParamEditEnded, release);
     ASSERT_EQ(endedEdits.size(), 2u);
     EXPECT_EQ(endedEdits[0].param, 0);
     EXPECT_EQ(endedEdits[1].param, 1);
-    EXPECT_TRUE(view.startNewTransactionOnNextChange);
+    EXPECT_TRUE(page.startNewTransactionOnNextChange);
 
     // A knob on the master track ends nothing; a link node only ends the gesture.
     endedEdits.clear();
     send(page_events::onParamEditEnded,
          object({{"parentId", "knob-master"}, {"nodeType", "knob"}}));
-    view.startNewTransactionOnNextChange = false;
+    page.startNewTransactionOnNextChange = false;
     send(page_events::onParamEditEnded,
          object({{"parentId", "control-1"}, {"nodeType", "control"}}));
     EXPECT_TRUE(endedEdits.empty());
-    EXPECT_TRUE(view.startNewTransactionOnNextChange);
+    EXPECT_TRUE(page.startNewTransactionOnNextChange);
 }
 
 TEST_F(ValueEdits, GrabAndReleaseTouchTheCarrierOfMacrosAndLfos)
 {
-    auto& carriers = view.extension->carriers;
+    auto& carriers = page.extension->carriers;
     carriers.add(new ParamLinkJSFX("TRACK", "macro-1", "FX", {}, false));
     carriers.add(new ParamLinkJSFX("TRACK", "lfo-1", "FX", {}, true));
     for (const char* id : {"macro-1", "lfo-1"})
@@ -241,19 +268,19 @@ TEST_F(ValueEdits, GrabAndReleaseTouchTheCarrierOfMacrosAndLfos)
 TEST_F(ValueEdits, LabelsAreOneNamedStepAndAMissingNodeLeavesNone)
 {
     addKnob("knob-a", 0, 0);
-    view.undoManager->clearUndoHistory();
+    page.undoManager->clearUndoHistory();
     send(page_events::onKnobLabelChanged, object({{"id", "knob-a"}, {"label", "Cutoff"}}));
     send(page_events::onMacroLabelChanged, object({{"id", "macro-9"}, {"label", "Lost"}}));
     send(page_events::onKnobLabelChanged, object({{"id", "macro-1"}, {"label", "Wrong group"}}));
-    EXPECT_EQ(view.undoManager->getUndoDescriptions(), juce::StringArray{"Label Change"});
-    EXPECT_EQ(view.root.getChildWithName(IDs::Params).getChild(0)[IDs::Text].toString(), "Cutoff");
+    EXPECT_EQ(page.undoManager->getUndoDescriptions(), juce::StringArray{"Label Change"});
+    EXPECT_EQ(page.root.getChildWithName(IDs::Params).getChild(0)[IDs::Text].toString(), "Cutoff");
     EXPECT_FALSE(macro.hasProperty(IDs::Text));
-    EXPECT_TRUE(view.refreshes.isEmpty());
+    EXPECT_TRUE(page.refreshes.isEmpty());
 }
 
 TEST_F(ValueEdits, TargetValueQueuesTheModulationDepthOfLinkedNodesOnly)
 {
-    auto& manager = view.extension->paramLinkManager;
+    auto& manager = page.extension->paramLinkManager;
     auto addRuntime = [&](const juce::ValueTree& tree, int type, int links, double offset)
     {
         auto* node = manager.nodes.add(new ModulationNode());
@@ -272,17 +299,17 @@ TEST_F(ValueEdits, TargetValueQueuesTheModulationDepthOfLinkedNodesOnly)
 
     for (const char* id : {"knob-free", "knob-linked", "macro-1", "knob-none"})
         send(page_events::onRequestTargetValue, object({{"paramId", id}}));
-    EXPECT_EQ(view.extension->pageUpdates.modDepths.size(), 1);
-    EXPECT_DOUBLE_EQ(view.extension->pageUpdates.modDepths["knob-linked"], 0.2);
+    EXPECT_EQ(page.extension->pageUpdates.modDepths.size(), 1);
+    EXPECT_DOUBLE_EQ(page.extension->pageUpdates.modDepths["knob-linked"], 0.2);
 }
 
 TEST_F(ValueEdits, LfoModValuesAnswerOneEncodedScriptPerDrivenProperty)
 {
     const juce::String lfoId = "lfo-'1</script>";
-    auto lfo = addNode(view.root.getChildWithName(IDs::Macros), "LFO1", lfoId);
+    auto lfo = addNode(page.root.getChildWithName(IDs::Macros), "LFO1", lfoId);
     juce::ValueTree props{"Props"};
     lfo.appendChild(props, nullptr);
-    auto& links = view.extension->paramLinkManager.propertyLinks;
+    auto& links = page.extension->paramLinkManager.propertyLinks;
     auto addLink = [&](const juce::Identifier& prop, double applied)
     {
         PropertyLink link;
@@ -296,9 +323,9 @@ TEST_F(ValueEdits, LfoModValuesAnswerOneEncodedScriptPerDrivenProperty)
     addLink(juce::Identifier("envAttack"), 0.5);        // not asked for
 
     send(page_events::onRequestLfoModValues, object({{"nodeId", "lfo-2"}}));
-    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
     send(page_events::onRequestLfoModValues, object({{"nodeId", lfoId}}));
-    ASSERT_EQ(view.scripts.size(), 1);
-    EXPECT_EQ(view.scripts[0], R"(window.handleLfoPropUpdate('{\"nodeId\":\"lfo-\'1<\/script>\",)"
+    ASSERT_EQ(page.scripts.size(), 1);
+    EXPECT_EQ(page.scripts[0], R"(window.handleLfoPropUpdate('{\"nodeId\":\"lfo-\'1<\/script>\",)"
                                R"(\"prop\":\"freeRate\",\"val\":0.250000}'))");
 }

@@ -20,13 +20,13 @@ protected:
     {
         growProjectTo(4);
         ReaperApi::GetSetMediaTrackInfo_String(track(2), "P_NAME", const_cast<char*>("Lead"), true);
-        setInfo(track(0), "I_FOLDERDEPTH", 1);
+        setInfo(synth, "I_FOLDERDEPTH", 1);
         setInfo(track(2), "I_FOLDERDEPTH", -1);
     }
 
     juce::ValueTree capture(const juce::StringArray& ids)
     {
-        const auto text = capturePatch(view.root, ids);
+        const auto text = capturePatch(page.root, ids);
         auto xml = juce::parseXML(text);
         EXPECT_NE(xml, nullptr) << text;
         return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree{};
@@ -67,19 +67,19 @@ TEST_F(PatchCapture, CopiesChosenNodesWithTheirTypesOriginAndTracks)
     comment.setProperty(IDs::selected_slot, "slot-x", nullptr);
     patch_builder::at(comment, 300, 200);
 
-    auto onBus = addKnob("knob-1", 0, 1, 1);
+    auto onBus = addKnob("knob-1", 0, 1, indexOf(bus));
     patch_builder::at(onBus, 400, 900);
     addKnob("knob-2", -1, 0, 3);
     addKnob("knob-3", 0, 2, 3);
-    auto onTake = addKnob("knob-4", 0, 0, 0);
+    auto onTake = addKnob("knob-4", 0, 0);
     onTake.setProperty(IDs::Item, 0, nullptr);
     addKnob("knob-unchosen", 0, 3, 2);
-    const auto before = view.root.toXmlString();
+    const auto before = page.root.toXmlString();
 
-    const auto text = capturePatch(view.root, {"knob-4", "knob-3", "comment-a", "knob-2", "knob-1",
+    const auto text = capturePatch(page.root, {"knob-4", "knob-3", "comment-a", "knob-2", "knob-1",
                                                "macro-2", "nothing", "macro-2"});
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Patch"));
-    EXPECT_EQ(view.root.toXmlString(), before) << "the graph is only read";
+    EXPECT_EQ(page.root.toXmlString(), before) << "the graph is only read";
     EXPECT_EQ(steps().size(), 0);
 
     const auto patch = capture(

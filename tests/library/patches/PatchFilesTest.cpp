@@ -54,7 +54,7 @@ protected:
         data = juce::File::getSpecialLocation(juce::File::tempDirectory)
                    .getNonexistentChildFile("ferrulo-patch-data", "", false);
         data.createDirectory();
-        view.extension->presetsFolder = data;
+        page.extension->presetsFolder = data;
     }
     ~PatchFiles() override { data.deleteRecursively(); }
 
@@ -74,10 +74,10 @@ protected:
     // The library the page last received.
     juce::var lastLibrary()
     {
-        EXPECT_FALSE(view.scripts.isEmpty());
-        if (view.scripts.isEmpty())
+        EXPECT_FALSE(page.scripts.isEmpty());
+        if (page.scripts.isEmpty())
             return {};
-        const auto reply = seenByPage(view.scripts[view.scripts.size() - 1]);
+        const auto reply = seenByPage(page.scripts[page.scripts.size() - 1]);
         EXPECT_EQ(reply["type"].toString(), "patchesLoaded");
         return reply["value"];
     }
@@ -146,7 +146,7 @@ TEST_F(PatchFiles, RecordsWithoutNameOrIdAreNotWritten)
     EXPECT_TRUE(fileNames().isEmpty());
 
     send(page_events::onSavePatch, record("", "Bass"));
-    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
 }
 
 TEST_F(PatchFiles, AFolderInTheWayOfANewFileFailsTheSaveAndStaysAFolder)
@@ -191,9 +191,9 @@ TEST_F(PatchFiles, TheLibraryEventsAnswerOnlyWhenSomethingChanged)
     send(page_events::onSavePatch, record("patch-1", "Bass"));
     EXPECT_EQ(json(lastLibrary()), json(array({record("patch-1", "Bass")})));
 
-    view.scripts.clear();
+    page.scripts.clear();
     send(page_events::onDeletePatch, object({{"id", "patch-2"}}));
-    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
     send(page_events::onDeletePatch, object({{"id", "patch-1"}}));
     EXPECT_EQ(json(lastLibrary()), "[]");
     EXPECT_TRUE(fileNames().isEmpty());
@@ -208,7 +208,7 @@ TEST_F(PatchFiles, CaptureStoresTheCapturedPatchAndLoadPlacesIt)
     const auto stored = lastLibrary();
     ASSERT_EQ(stored.size(), 1);
     const auto text = stored[0]["data"].toString();
-    EXPECT_EQ(text, capturePatch(view.root, {"knob-a", "macro-1"}));
+    EXPECT_EQ(text, capturePatch(page.root, {"knob-a", "macro-1"}));
     EXPECT_EQ(stored[0]["name"].toString(), "Filter");
 
     const int knobsBefore = params().getNumChildren();
@@ -216,8 +216,8 @@ TEST_F(PatchFiles, CaptureStoresTheCapturedPatchAndLoadPlacesIt)
     selectTracks({0});
     send(page_events::onLoadPatchData,
          object({{"patchId", "patch-1"}, {"dropX", 120.7}, {"dropY", 40}, {"loadMode", ""}}));
-    EXPECT_EQ(view.refreshes, juce::StringArray({"loadPatchData"}));
-    EXPECT_FALSE(view.structuralChangeGuard);
+    EXPECT_EQ(page.refreshes, juce::StringArray({"loadPatchData"}));
+    EXPECT_FALSE(page.structuralChangeGuard);
     EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
     ASSERT_EQ(params().getNumChildren(), knobsBefore + 1);
     EXPECT_EQ(ReaperApi::TrackFX_GetCount(synth), fxBefore + 1) << "on-track: the selected track";
@@ -226,7 +226,7 @@ TEST_F(PatchFiles, CaptureStoresTheCapturedPatchAndLoadPlacesIt)
     ASSERT_TRUE(savePatchFile(data, record("patch-2", "Empty")));
     for (const char* id : {"patch-9", "patch-2", ""})
         send(page_events::onLoadPatchData, object({{"patchId", id}}));
-    EXPECT_EQ(view.refreshes.size(), 1);
+    EXPECT_EQ(page.refreshes.size(), 1);
     EXPECT_EQ(params().getNumChildren(), knobsBefore + 1);
 }
 
@@ -234,21 +234,21 @@ TEST_F(PatchFiles, CopyOncePasteTwiceGivesTwoSetsOfFreshNodes)
 {
     addKnob("knob-a", 0, 1).setProperty(IDs::Name, filterFx, nullptr);
     send(page_events::onPasteNodes, object({}));
-    EXPECT_TRUE(view.refreshes.isEmpty()) << "nothing copied yet";
+    EXPECT_TRUE(page.refreshes.isEmpty()) << "nothing copied yet";
 
     send(page_events::onCopyNodes, object({{"nodeIds", array({"knob-a", "macro-1"})}}));
-    const auto copied = view.clipboardPatch;
-    EXPECT_EQ(copied, capturePatch(view.root, {"knob-a", "macro-1"}));
+    const auto copied = page.clipboardPatch;
+    EXPECT_EQ(copied, capturePatch(page.root, {"knob-a", "macro-1"}));
     send(page_events::onCopyNodes, object({{"nodeIds", array({})}}));
     send(page_events::onCopyNodes, object({{"nodeIds", "knob-a"}}));
-    EXPECT_EQ(view.clipboardPatch, copied);
+    EXPECT_EQ(page.clipboardPatch, copied);
 
     for (int i = 0; i < 2; ++i)
         send(page_events::onPasteNodes, object({{"dropX", 400.9}, {"dropY", 200}}));
-    EXPECT_EQ(view.refreshes, juce::StringArray({"pasteNodes", "pasteNodes"}));
+    EXPECT_EQ(page.refreshes, juce::StringArray({"pasteNodes", "pasteNodes"}));
     EXPECT_EQ(steps(), juce::StringArray({"Import Patch", "Import Patch"}));
-    EXPECT_EQ(view.clipboardPatch, copied);
-    EXPECT_FALSE(view.structuralChangeGuard);
+    EXPECT_EQ(page.clipboardPatch, copied);
+    EXPECT_FALSE(page.structuralChangeGuard);
 
     std::set<juce::String> ids;
     for (const auto& group : {macros(), params()})
@@ -279,10 +279,10 @@ TEST_F(PatchFiles, SelectedTracksAreSentWithTheirIndexAndName)
     {
         SCOPED_TRACE(c.name);
         selectTracks(c.selected);
-        view.scripts.clear();
+        page.scripts.clear();
         send(page_events::onGetSelectedTracks, {});
-        ASSERT_EQ(view.scripts.size(), 1);
-        const auto reply = seenByPage(view.scripts[0]);
+        ASSERT_EQ(page.scripts.size(), 1);
+        const auto reply = seenByPage(page.scripts[0]);
         EXPECT_EQ(reply["type"].toString(), "selectedTracksInfo");
         EXPECT_EQ(json(reply["value"]), json(c.expected));
     }
@@ -292,11 +292,11 @@ TEST_F(PatchFiles, OpenPatchFolderMakesTheFolderAndOpensItThroughTheLauncher)
 {
     auto recording = std::make_unique<RecordingLauncher>();
     auto& launches = recording->launches;
-    view.extension->launcher = std::move(recording);
+    page.extension->launcher = std::move(recording);
 
     send(page_events::onOpenPatchFolder, {});
     EXPECT_TRUE(folder().isDirectory());
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0], openerArguments(folder().getFullPathName()));
-    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
 }

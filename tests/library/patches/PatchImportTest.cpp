@@ -6,6 +6,7 @@
 #include "PatchProject.h"
 
 #include "library/patches/PatchCapture.h"
+#include "support/StateTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,8 @@ protected:
     juce::ValueTree envelope(const juce::String& type, const juce::String& id)
     {
         auto node = copy(type, id);
-        juce::ValueTree props{IDs::Props};
-        props.setProperty(IDs::nodeMode, "ENV", nullptr);
-        props.appendChild(juce::ValueTree{"Anchor0"}.setProperty("x", 0.25, nullptr), nullptr);
+        auto props = state_trees::modulatorProps(true, {});
+        props.appendChild(state_trees::element("Anchor0", {{"x", 0.25}}), nullptr);
         node.appendChild(props, nullptr);
         return node;
     }
@@ -62,7 +62,7 @@ TEST_F(PatchImport, MacrosLfosAndKnobsTakeTheFirstFreeTypesAndFreshIds)
     EXPECT_FALSE(added[0].hasProperty("MidiCC")) << "a learned controller stays with the original";
     EXPECT_FALSE(added[0].hasProperty("MidiChannel"));
     EXPECT_FALSE(added[0].hasProperty(IDs::originalTag));
-    EXPECT_EQ(added[0][IDs::selected_slot], view.root[IDs::selected_slot]);
+    EXPECT_EQ(added[0][IDs::selected_slot], page.root[IDs::selected_slot]);
     juce::StringArray firstIds;
     for (const auto& node : added)
         firstIds.add(node["id"].toString());
@@ -142,7 +142,7 @@ TEST_F(PatchImport, CommentBoxesKeepTheirMembersAndEverythingElseLandsAtTheDropP
     const auto added = lastChildren(comments(), 2);
     EXPECT_EQ(typesOf(added), juce::StringArray({"Comment1", "Comment2"}));
     EXPECT_TRUE(isFreshId(added[0]["id"], "comment-"));
-    EXPECT_EQ(added[0][IDs::selected_slot], view.root[IDs::selected_slot]);
+    EXPECT_EQ(added[0][IDs::selected_slot], page.root[IDs::selected_slot]);
     EXPECT_EQ(static_cast<int>(added[0][IDs::X]), 1400);
     EXPECT_EQ(static_cast<int>(added[0][IDs::Y]), 1400);
 
@@ -175,8 +175,8 @@ TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)
     contents.macros = {macro, envelope("LFO1", "lfo-a")};
     contents.knobs = {knob("Param1", 0, 0), knob("Param2", 3, -1), knob("Param3", 0, 0, gainFx, 0)};
     contents.comments = {copy("Comment", "comment-a")};
-    view.undoManager->clearUndoHistory();
-    const auto before = view.root.toXmlString();
+    page.undoManager->clearUndoHistory();
+    const auto before = page.root.toXmlString();
 
     ASSERT_TRUE(load(patch(contents), 0, 0, "new-track").wasOk());
     EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
@@ -189,15 +189,15 @@ TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)
     const int tracksAfterLoad = trackCount();
     EXPECT_EQ(tracksAfterLoad, 4);
 
-    const auto loaded = view.root.toXmlString();
+    const auto loaded = page.root.toXmlString();
 
-    ASSERT_TRUE(view.undoManager->undo());
-    EXPECT_EQ(view.root.toXmlString(), before);
+    ASSERT_TRUE(page.undoManager->undo());
+    EXPECT_EQ(page.root.toXmlString(), before);
     EXPECT_EQ(trackCount(), tracksAfterLoad) << "tracks and effects stay";
     EXPECT_EQ(fxNames(track(2)), std::vector<std::string>{filterFx.toStdString()});
 
-    ASSERT_TRUE(view.undoManager->redo());
-    EXPECT_EQ(view.root.toXmlString(), loaded) << "the links come back toward their knobs";
+    ASSERT_TRUE(page.undoManager->redo());
+    EXPECT_EQ(page.root.toXmlString(), loaded) << "the links come back toward their knobs";
 }
 
 TEST_F(PatchImport, ACapturedSelectionLoadsOntoTheSelectedTrack)
@@ -207,7 +207,7 @@ TEST_F(PatchImport, ACapturedSelectionLoadsOntoTheSelectedTrack)
     patch_builder::at(knob, 400, 0);
     patch_builder::at(macro, 200, 0);
     addNode(macro, "Param1", "control-a").setProperty("target", "knob-1", nullptr);
-    const auto text = capturePatch(view.root, {"macro-1", "knob-1"});
+    const auto text = capturePatch(page.root, {"macro-1", "knob-1"});
     selectTracks({1});
 
     ASSERT_TRUE(loadText(text, 1000, 400, "on-track").wasOk());
@@ -261,7 +261,7 @@ TEST_F(PatchImport, UnreadablePatchTextIsRefusedWithNothingChanged)
          "<PatchTracks><TrackInfo origIndex=\"0\" nestLevel=\"deep\"/></PatchTracks></Patch>",
          "\"nestLevel\" of TrackInfo"},
     };
-    const auto before = view.root.toXmlString();
+    const auto before = page.root.toXmlString();
     const int tracksBefore = trackCount();
     for (const auto& c : cases)
     {
@@ -272,7 +272,7 @@ TEST_F(PatchImport, UnreadablePatchTextIsRefusedWithNothingChanged)
         EXPECT_TRUE(result.getErrorMessage().contains(c.reason)) << result.getErrorMessage();
         EXPECT_EQ(juce::String(sim.console()).substring(consoleBefore.length()),
                   "[Quorvel] Patch not loaded: " + result.getErrorMessage() + ".\n");
-        EXPECT_EQ(view.root.toXmlString(), before);
+        EXPECT_EQ(page.root.toXmlString(), before);
         EXPECT_EQ(steps().size(), 0);
         EXPECT_EQ(trackCount(), tracksBefore);
     }

@@ -1,26 +1,24 @@
 #pragma once
 
-// Patches against a page host over the simulated project of HandlerProject
+// Patches against a page host over the page-event project's "Synth" and "Bus"
 // (track 0 "Synth" with a filter and a take, track 1 "Bus", "Macro1"), with
 // builders for patch trees and helpers to load them.
 
-#include "webview/HandlerProject.h"
+#include "support/PageEventProject.h"
 
 #include "library/patches/ApplyPatch.h"
 #include "plugin/shared/Identifiers.h"
 
 #include <vector>
 
-inline const juce::String filterFx = "VST3: SimFilter (Simulated Audio)";
-inline const juce::String gainFx = "VST3: SimGain (Simulated Audio)";
-
-class PatchProject : public HandlerProject
+class PatchProject : public PageEventProject
 {
 protected:
-    juce::ValueTree macros() const { return view.root.getChildWithName(IDs::Macros); }
-    juce::ValueTree params() const { return view.root.getChildWithName(IDs::Params); }
-    juce::ValueTree comments() const { return view.root.getChildWithName(IDs::Comments); }
-    juce::StringArray steps() const { return view.undoManager->getUndoDescriptions(); }
+    PatchProject() { addSynthAndBus(); }
+
+    juce::ValueTree macros() const { return page.root.getChildWithName(IDs::Macros); }
+    juce::ValueTree params() const { return page.root.getChildWithName(IDs::Params); }
+    juce::ValueTree comments() const { return page.root.getChildWithName(IDs::Comments); }
 
     // Adds tracks up to `count` in all ("Track N" names stay empty).
     void growProjectTo(int count)
@@ -46,7 +44,7 @@ protected:
     juce::Result loadText(const juce::String& text, int dropX = 0, int dropY = 0,
                           const juce::String& mode = "on-track")
     {
-        return applyPatch(view.root, text, dropX, dropY, *view.undoManager, mode);
+        return applyPatch(page.root, text, dropX, dropY, *page.undoManager, mode);
     }
 
     // The last `n` children of `tree`, in order.

@@ -2,7 +2,7 @@
 // envelope of a carrier's value slider, edited through its state chunk in
 // the simulated REAPER.
 
-#include "PageEventProject.h"
+#include "support/PageEventProject.h"
 
 #include "plugin/shared/Identifiers.h"
 #include "webview/events/AutomationModes.h"
@@ -42,10 +42,10 @@ class AutomationModeEvents : public PageEventProject
 protected:
     AutomationModeEvents()
     {
+        addHostAndSlot();
         secondSlot = addSlot("Slot2", "slot-2");
-        secondTrack = ReaperApi::GetTrack(nullptr, 2);
-        // Three tracks of the user's above the plug-in's: the host track
-        // stands at index 3, the slot tracks at 4 and 5.
+        secondTrack = trackNamed("Slot2");
+        // Three tracks of the user's above the plug-in's.
         for (const char* name : {"Drums", "Bass", "Pad"})
             sim.addTrack(name);
         ReaperApi::SetOnlyTrackSelected(hostTrack);
@@ -69,14 +69,16 @@ protected:
 
 TEST_F(AutomationModeEvents, EachSlotsModeGoesToTheTrackItsPlaceBelowTheHostTrackNames)
 {
-    ASSERT_EQ(ReaperApi::GetTrack(nullptr, 3), hostTrack);
+    ASSERT_EQ(names(),
+              (std::vector<std::string>{"Drums", "Bass", "Pad", "Host", "Slot1", "Slot2"}));
+    const int host = indexOf(hostTrack);
     change("macro-1", "touch");
     change("macro-2", "latch");
 
     EXPECT_EQ(slot[IDs::Automation].toString(), "touch");
     EXPECT_EQ(secondSlot[IDs::Automation].toString(), "latch");
-    EXPECT_EQ(modeOf(ReaperApi::GetTrack(nullptr, 4)), 2);
-    EXPECT_EQ(modeOf(ReaperApi::GetTrack(nullptr, 5)), 4);
+    EXPECT_EQ(modeOf(track(host + 1)), 2);
+    EXPECT_EQ(modeOf(track(host + 2)), 4);
     EXPECT_EQ(steps(), juce::StringArray({"Automation Mode Change", "Automation Mode Change"}));
     EXPECT_EQ(page.refreshes,
               juce::StringArray({"macroAutomationChanged", "macroAutomationChanged"}));
@@ -127,6 +129,7 @@ class AutomationEnvelopeEvents : public PageEventProject
 protected:
     AutomationEnvelopeEvents()
     {
+        addHostAndSlot();
         macro = addNode("Macro1", "macro-1");
         carrier = &addCarrier(macro);
     }

@@ -2,7 +2,7 @@
 // the first buffer is read again into a larger one, and one that cannot be
 // read whole is never written back, so no point is ever lost.
 
-#include "PageEventProject.h"
+#include "support/PageEventProject.h"
 
 #include "webview/events/CarrierEnvelope.h"
 
@@ -45,6 +45,7 @@ class EnvelopeChunk : public PageEventProject
 protected:
     EnvelopeChunk()
     {
+        addHostAndSlot();
         addNode("Macro1", "macro-1");
         carrier = &addCarrier(extension.macrosTree.getChild(0));
         lane = valueEnvelope(*carrier, true);

@@ -3,7 +3,7 @@
 // carrier and the page; curve drags and morph snapshots as undo steps; and
 // the learn modes the editor arms, completed by REAPER's recent MIDI input.
 
-#include "PageEventProject.h"
+#include "support/PageEventProject.h"
 
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
@@ -43,6 +43,7 @@ class LfoEditor : public PageEventProject
 protected:
     LfoEditor()
     {
+        addHostAndSlot();
         lfoNode = addNode("LFO1", "lfo-l", "LFO");
         lfoProps = lfoNode.getChildWithName(IDs::Props);
         lfoProps.setProperty(IDs::rate, "1/4D", nullptr);

@@ -2,7 +2,7 @@
 // directions, as the page's events leave the tree, the undo history, the
 // instance's modes and the carriers in the simulated REAPER.
 
-#include "PageEventProject.h"
+#include "support/PageEventProject.h"
 
 #include "plugin/shared/Identifiers.h"
 
@@ -28,6 +28,7 @@ class MidiLearnEvents : public PageEventProject
 protected:
     MidiLearnEvents()
     {
+        addHostAndSlot();
         macroA = addNode("Macro1", "macro-a");
         macroB = addNode("Macro2", "macro-b");
     }

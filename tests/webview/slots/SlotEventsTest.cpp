@@ -269,14 +269,13 @@ TEST_F(SlotEvents, ReorderingMovesTheSlotTracksAndOneUndoRestoresTheTree)
 {
     const auto before = xml();
     const auto ids = slotIds();
-    const auto host = tracks()[0];
     const auto t0 = trackOf(0), t1 = trackOf(1), t2 = trackOf(2);
     const int redraws = sim.windowAdjustments();
 
     reorder(idList({ids[2], ids[1], ids[0]}));
 
     EXPECT_EQ(slotIds(), juce::StringArray(ids[2], ids[1], ids[0]));
-    EXPECT_EQ(tracks(), std::vector<MediaTrack*>({host, t2, t1, t0}));
+    EXPECT_EQ(tracks(), std::vector<MediaTrack*>({hostTrack, t2, t1, t0}));
     EXPECT_GE(sim.windowAdjustments(), redraws + 2) << "track list and arrange view redrawn";
     EXPECT_EQ(steps(), juce::StringArray{"Reorder Slots"});
     EXPECT_TRUE(page.refreshes.isEmpty());
@@ -311,8 +310,8 @@ TEST_F(SlotEvents, AReorderListThatIsNotTheWholeOrderKeepsEverySlot)
         const auto before = xml();
         reorder(idList(c.sent));
         EXPECT_EQ(slotIds(), c.order);
-        EXPECT_EQ(ReaperApi::GetTrack(nullptr, 1), trackOf(0));
-        EXPECT_EQ(ReaperApi::GetTrack(nullptr, 3), trackOf(2));
+        EXPECT_EQ(indexOf(trackOf(0)), indexOf(hostTrack) + 1);
+        EXPECT_EQ(indexOf(trackOf(2)), indexOf(hostTrack) + 3);
         undoManager.undo();
         EXPECT_EQ(xml(), before);
         extension.syncSlotTrackOrder();

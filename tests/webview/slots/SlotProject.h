@@ -4,7 +4,7 @@
 // host track (indices 1 to 3), the first selected; the page's refreshes do
 // the part of a real refresh the slots need: the scan and the slot tracks.
 
-#include "PageEventProject.h"
+#include "support/PageEventProject.h"
 
 #include "plugin/host/TrackByGuid.h"
 #include "plugin/shared/Identifiers.h"
@@ -16,6 +16,7 @@ class SlotProject : public PageEventProject
 protected:
     SlotProject()
     {
+        addHostAndSlot();
         addSlot("Slot2", "slot-2");
         addSlot("Slot3", "slot-3");
         page.onRefresh = [this]
