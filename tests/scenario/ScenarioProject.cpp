@@ -38,32 +38,17 @@ std::string attribute(const char* name, double value)
 
 } // namespace
 
-ScenarioProject::ScenarioProject() : reaper(resource.path())
+ScenarioProject::ScenarioProject()
 {
-    reaper.setProjectPath(reaper.currentProject(), resource.path() + "/Scenario.RPP");
-    std::string error;
-    module = host.loadModule(FERRULO_VST3_BUNDLE, error);
-    if (module == nullptr)
-    {
-        ADD_FAILURE() << error;
+    reaper.setProjectPath(reaper.currentProject(), plugin.resource.path() + "/Scenario.RPP");
+    if (plugin.module == nullptr)
         return;
-    }
     buildTracks();
     describeModulation();
-    services.getApi = [this](const char* name) { return reaper.getReaperApi(name); };
-    services.getParent = [this](vst3host::uint32 what)
-    { return reaper.hostedFxParent(hostedId, what); };
-}
-
-ScenarioProject::~ScenarioProject()
-{
-    module.reset();
 }
 
 void ScenarioProject::buildTracks()
 {
-    MediaTrack* hostTrack = reaper.addTrack("Plug-in");
-    reaper.addHostedFx(hostTrack, "VST3: " + module->classes().at(0).name, hostedId);
     for (int s = 0; s < 3; ++s)
         slotTracks.push_back(reaper.addTrack("Slot " + std::to_string(s + 1)));
     const auto addFx = reaper.function<reaper::fn::TrackFX_AddByName>("TrackFX_AddByName");
@@ -203,11 +188,7 @@ std::vector<std::uint8_t> ScenarioProject::projectState() const
 
 std::unique_ptr<vst3host::PluginInstance> ScenarioProject::loadInstance()
 {
-    std::string error;
-    auto instance = module ? host.createInstance(*module, &services, error) : nullptr;
-    if (instance == nullptr)
-        ADD_FAILURE() << error;
-    return instance;
+    return plugin.newInstance();
 }
 
 double ScenarioProject::tick(vst3host::PluginInstance& instance, bool playing, double ppq)
@@ -233,7 +214,7 @@ double ScenarioProject::tick(vst3host::PluginInstance& instance, bool playing, d
     audio.join();
     reaper.setPlayState(playing ? 1 : 0);
     reaper.fireTimer();
-    host.pump(std::chrono::milliseconds(0));
+    plugin.host.pump(std::chrono::milliseconds(0));
     return ppq;
 }
 

@@ -8,9 +8,7 @@
 // first synth's volume and pan, its send's volume and pan and its take
 // effect's gain.
 
-#include "platform/reaper/SimulatedReaper.h"
-#include "platform/vst3host/Vst3Host.h"
-#include "support/TemporaryFolder.h"
+#include "support/HostedPlugin.h"
 
 #include <memory>
 #include <string>
@@ -58,7 +56,6 @@ class ScenarioProject
 {
 public:
     ScenarioProject();
-    ~ScenarioProject();
 
     // A new instance of the plug-in in the host track's FX slot (as REAPER
     // loads it when the project opens); null after a reported failure.
@@ -95,12 +92,9 @@ private:
     std::string sourceXml(std::size_t index) const;
     std::string knobXml(const Knob& knob) const;
 
-    static constexpr int hostedId = 11;
-    TemporaryFolder resource;
-    simreaper::SimulatedReaper reaper;
-    vst3host::Vst3Host host;
-    std::unique_ptr<vst3host::PluginModule> module;
-    vst3host::ReaperServices services;
+    HostedPlugin plugin{FERRULO_VST3_BUNDLE, HostedPlugin::Host::Reaper,
+                        HostedPlugin::Start::later};
+    simreaper::SimulatedReaper& reaper = plugin.reaper;
     std::vector<MediaTrack*> slotTracks;
     MediaItem_Take* take = nullptr;
     std::vector<std::string> slotIds;

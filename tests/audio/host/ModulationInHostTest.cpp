@@ -5,10 +5,8 @@
 
 #include "ReaperCallWrap.h"
 #include "platform/reaper/Guid.h"
-#include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/StateBlob.h"
-#include "platform/vst3host/Vst3Host.h"
-#include "support/TemporaryFolder.h"
+#include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -43,37 +41,18 @@ struct CountAudioWrites
 class ModulationInHost : public ::testing::Test
 {
 protected:
-    ModulationInHost() : reaper(resource.path())
+    ModulationInHost()
     {
-        reaper.setProjectPath(reaper.currentProject(), resource.path() + "/Host Test.RPP");
-        std::string error;
-        module = host.loadModule(FERRULO_VST3_BUNDLE, error);
-        if (module == nullptr)
-        {
-            ADD_FAILURE() << error;
-            return;
-        }
-        MediaTrack* hostTrack = reaper.addTrack("Plug-in");
-        reaper.addHostedFx(hostTrack, "VST3: " + module->classes().at(0).name, hostedId);
+        reaper.setProjectPath(reaper.currentProject(), plugin.resource.path() + "/Host Test.RPP");
         slotTrack = reaper.addTrack("Slot 1");
         synth = reaper.addTrack("Synth");
         api<reaper::fn::TrackFX_AddByName>("TrackFX_AddByName")(synth, "VST3: SimFilter", false,
                                                                 -1);
         setParam(0.2);
 
-        services.getApi = [this](const char* name)
+        plugin.services.getApi = [this](const char* name)
         { return reaper_call_wrap::wrap<CountAudioWrites>(name, reaper.getReaperApi(name)); };
-        services.getParent = [this](vst3host::uint32 w)
-        { return reaper.hostedFxParent(hostedId, w); };
-        instance = host.createInstance(*module, &services, error);
-        if (instance == nullptr)
-            ADD_FAILURE() << error;
-    }
-
-    ~ModulationInHost() override
-    {
-        instance.reset();
-        module.reset();
+        plugin.instance = plugin.newInstance();
     }
 
     template <typename Fn> Fn api(const char* name) { return reaper.function<Fn>(name); }
@@ -143,19 +122,16 @@ protected:
             });
         audio.join();
         reaper.fireTimer();
-        host.pump(std::chrono::milliseconds(0));
+        plugin.host.pump(std::chrono::milliseconds(0));
         return ppq;
     }
 
-    static constexpr int hostedId = 7;
-    TemporaryFolder resource;
-    simreaper::SimulatedReaper reaper;
-    vst3host::Vst3Host host;
-    std::unique_ptr<vst3host::PluginModule> module;
-    vst3host::ReaperServices services;
+    HostedPlugin plugin{FERRULO_VST3_BUNDLE, HostedPlugin::Host::Reaper,
+                        HostedPlugin::Start::later};
+    simreaper::SimulatedReaper& reaper = plugin.reaper;
+    std::unique_ptr<vst3host::PluginInstance>& instance = plugin.instance;
     MediaTrack* slotTrack = nullptr;
     MediaTrack* synth = nullptr;
-    std::unique_ptr<vst3host::PluginInstance> instance;
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 // The real plug-in as REAPER's VST3 host sees it: buses, audio, state, and a
 // host that is not REAPER.
 
-#include "vst3/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // its four hooks, registered once per process while an instance is bound,
 // and what they do for REAPER's current project.
 
-#include "vst3/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include "platform/reaper/State.h"
 

@@ -1,7 +1,7 @@
 // The plug-in's REAPER hooks, JUCE async calls and JUCE timers all run on
 // the host's main thread (the test's thread), as in REAPER.
 
-#include "vst3/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include <pthread.h>
 
