@@ -197,6 +197,22 @@ describe("the graph canvas in Chromium", () => {
     expect(await page.locator('.react-flow__node[data-id^="__virtual"]').count()).toBe(0);
   });
 
+  it("offers the macro placeholder clear of the whole of an LFO editor in its way", async () => {
+    // The editor's top is in the macro's first choice of row, its lower part in the next.
+    const nodes = [node("knob-1", "knob", 1000, 200, { data: { label: "Cutoff" } }), node("lfo-1", "lfoDrawer", 600, 290, { data: { label: "Wobble" } })];
+    await openCanvas({ ...GRAPH, nodes }, []);
+    const from = await centre(handle("knob-1", "input"));
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x - 40, from.y + 10, { steps: 4 });
+    await page.locator('.react-flow__node[data-id="__virtual_macro__"]').waitFor();
+    expect(await nodeTransform("__virtual_macro__")).toBe("translate(600px, 600px)");
+    const box = (id: string) => page.locator(`.react-flow__node[data-id="${id}"]`).boundingBox().then((b) => b!);
+    const [macro, lfo] = [await box("__virtual_macro__"), await box("lfo-1")];
+    expect(macro.y).toBeGreaterThanOrEqual(lfo.y + lfo.height);
+    await page.mouse.up();
+  });
+
   it("disconnects every edge at a handle pressed with Alt, and starts no connection", async () => {
     await openCanvas();
     const at = await centre(handle("knob-1", "input"));
