@@ -1,6 +1,6 @@
 // The LFO editor's view of the page store: one node's record, read with a
-// selector, and the store's merge action for it (which ignores ids the store
-// holds no record for).
+// selector, the count of documents taken in, and the store's merge action for
+// it (which ignores ids the store holds no record for).
 import type { LfoState } from "../shell/store/records";
 import { useAppStore } from "../shell/store/useAppStore";
 
@@ -8,6 +8,11 @@ export type { CurveAnchor, LfoState, PresetSlot } from "../shell/store/records";
 
 export function useLfoRecord(nodeId: string): LfoState | undefined {
   return useAppStore((s) => s.lfos[nodeId]);
+}
+
+/** Changes with every editor state document the page takes in. */
+export function useDocumentVersion(): number {
+  return useAppStore((s) => s.documentVersion);
 }
 
 export function updateLfoRecord(nodeId: string, partial: Partial<LfoState>): void {

@@ -110,6 +110,30 @@ describe("sending the curve", () => {
   });
 });
 
+describe("a document sent again", () => {
+  const nextDocument = () => act(() => useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 })));
+
+  it("puts its curve back in place of an edit even when the node kept its curve object", () => {
+    const doc = curve([0, 0.2, 0.5], [1, 0.8, 0.5]);
+    const ed = mountEditor({ anchors: doc });
+    act(() => ed.logic.handleClear());
+    expect(triples(ed.logic.anchors)).toEqual(triples(FLAT));
+    juce.reset();
+    nextDocument();
+    expect(ed.logic.anchors).toEqual(doc);
+    expect(shapeUpdates()).toEqual([{ anchors: doc, checkpoint: false }]);
+  });
+
+  it("sends nothing back when the editor already shows its curve", () => {
+    const doc = curve([0, 0.2, 0.5], [1, 0.8, 0.5]);
+    const ed = mountEditor({ anchors: doc });
+    juce.reset();
+    nextDocument();
+    ed.rerender({ anchors: structuredClone(doc) });
+    expect(shapeUpdates()).toEqual([]);
+  });
+});
+
 describe("dragging anchors", () => {
   it("marks only the first update of a drag as an undo checkpoint", () => {
     const ed = mountEditor({ anchors: curve([0, 0.5, 0.5], [0.5, 0.5, 0.5], [1, 0.5, 0.5]) });

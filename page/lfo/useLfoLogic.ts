@@ -35,7 +35,8 @@ import {
   type Anchor,
 } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
-import { updateLfoRecord, useLfoRecord } from "./lfoStore";
+import { updateLfoRecord, useDocumentVersion, useLfoRecord } from "./lfoStore";
+import { sameValue } from "../shell/store/keepUnchanged";
 import { playheadLoop, watchOnScreen, type Playhead } from "./playheadLoop";
 
 export type LfoLogicOptions = {
@@ -128,13 +129,18 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
     updateLfoRecord(nodeId, { thumbnailAnchors: anchors });
   }, [nodeId, anchors]);
 
-  // A new document curve (after every full refresh) replaces the edited one.
-  const lastDocumentAnchors = useRef(documentAnchors);
+  // Every document (after every full refresh) puts its curve in place of the
+  // edited one; a document that keeps the node as it was brings the same
+  // curve object, so its arrival is told by the document count.
+  const documentVersion = useDocumentVersion();
+  const lastDocument = useRef({ anchors: documentAnchors, version: documentVersion });
   useEffect(() => {
-    if (documentAnchors === lastDocumentAnchors.current) return;
-    lastDocumentAnchors.current = documentAnchors;
-    if (documentAnchors && documentAnchors.length >= 2) applyAnchors(documentAnchors);
-  }, [documentAnchors, applyAnchors]);
+    const last = lastDocument.current;
+    if (documentAnchors === last.anchors && documentVersion === last.version) return;
+    lastDocument.current = { anchors: documentAnchors, version: documentVersion };
+    if (documentAnchors && documentAnchors.length >= 2 && !sameValue(documentAnchors, anchorsRef.current))
+      applyAnchors(documentAnchors);
+  }, [documentAnchors, documentVersion, applyAnchors]);
 
   // ---- morph ----
 

@@ -53,6 +53,8 @@ export interface AppState {
   connectingSourceType: PageNodeType | null;
   connectingTargetType: PageNodeType | null;
   connectingAlreadyConnected: Set<string>;
+  /** One more for every editor state document the page has taken in. */
+  documentVersion: number;
 }
 
 export interface AppActions {
@@ -124,6 +126,7 @@ export function initialAppState(): AppState {
     connectingSourceType: null,
     connectingTargetType: null,
     connectingAlreadyConnected: new Set(),
+    documentVersion: 0,
   };
 }
 
