@@ -72,6 +72,14 @@ async function drag(from: { x: number; y: number }, to: { x: number; y: number }
 
 const handle = (nodeId: string, handleId: string) => `.react-flow__node[data-id="${nodeId}"] .react-flow__handle[data-handleid="${handleId}"]`;
 
+/** Presses a node's handle and moves a little, as a connection drag starts. */
+async function startConnection(nodeId: string, handleId: string) {
+  const from = await centre(handle(nodeId, handleId));
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x - 40, from.y + 10, { steps: 4 });
+}
+
 function sendSettings(settings: object) {
   return page.evaluate((value) => {
     const double = window.__juceDouble;
@@ -183,10 +191,7 @@ describe("the graph canvas in Chromium", () => {
 
   it("offers a macro placeholder from a knob's input and adds a macro dropped on it", async () => {
     await openCanvas();
-    const from = await centre(handle("knob-1", "input"));
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(from.x - 40, from.y + 10, { steps: 4 });
+    await startConnection("knob-1", "input");
     await page.locator('.react-flow__node[data-id="__virtual_macro__"]').waitFor();
     expect(await nodeTransform("__virtual_macro__")).toBe("translate(600px, 200px)");
     expect(await nodeTransform("__virtual_lfo__")).toBe("translate(200px, 400px)");
@@ -201,10 +206,7 @@ describe("the graph canvas in Chromium", () => {
     // The editor's top is in the macro's first choice of row, its lower part in the next.
     const nodes = [node("knob-1", "knob", 1000, 200, { data: { label: "Cutoff" } }), node("lfo-1", "lfoDrawer", 600, 290, { data: { label: "Wobble" } })];
     await openCanvas({ ...GRAPH, nodes }, []);
-    const from = await centre(handle("knob-1", "input"));
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(from.x - 40, from.y + 10, { steps: 4 });
+    await startConnection("knob-1", "input");
     await page.locator('.react-flow__node[data-id="__virtual_macro__"]').waitFor();
     expect(await nodeTransform("__virtual_macro__")).toBe("translate(600px, 600px)");
     const box = (id: string) => page.locator(`.react-flow__node[data-id="${id}"]`).boundingBox().then((b) => b!);
