@@ -10,7 +10,7 @@ export function useLfoRecord(nodeId: string): LfoState | undefined {
   return useAppStore((s) => s.lfos[nodeId]);
 }
 
-/** Changes with every editor state document the page takes in. */
+/** Changes with every document's node list the canvas shows. */
 export function useDocumentVersion(): number {
   return useAppStore((s) => s.documentVersion);
 }

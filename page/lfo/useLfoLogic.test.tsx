@@ -7,7 +7,7 @@ import { installJuceDouble, type JuceDouble } from "../tests/support/juceDouble"
 import { fire, render } from "../tests/support/render";
 import { morphShapes, sampleCurve, toScreen, updateActiveCell, type Anchor } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
-import { useLfoLogic, type LfoLogic, type LfoLogicOptions } from "./useLfoLogic";
+import { DocumentCurveSync, useLfoLogic, type LfoLogic, type LfoLogicOptions } from "./useLfoLogic";
 
 const NODE = "lfo-1";
 
@@ -52,6 +52,7 @@ function mountEditor(options: LfoLogicOptions) {
         ))}
         <circle ref={logic.playheadCircleRef} data-testid="playhead" />
         <line ref={logic.playheadLineRef} data-testid="playhead-line" />
+        <DocumentCurveSync onDocument={logic.syncToDocument} />
       </svg>
     );
   }

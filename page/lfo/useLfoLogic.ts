@@ -35,8 +35,9 @@ import {
   type Anchor,
 } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
-import { updateLfoRecord, useDocumentVersion, useLfoRecord } from "./lfoStore";
+import { updateLfoRecord, useLfoRecord } from "./lfoStore";
 import { sameValue } from "../shell/store/keepUnchanged";
+import { useDocumentVersion } from "./lfoStore";
 import { playheadLoop, watchOnScreen, type Playhead } from "./playheadLoop";
 
 export type LfoLogicOptions = {
@@ -130,17 +131,21 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   }, [nodeId, anchors]);
 
   // Every document (after every full refresh) puts its curve in place of the
-  // edited one; a document that keeps the node as it was brings the same
-  // curve object, so its arrival is told by the document count.
-  const documentVersion = useDocumentVersion();
-  const lastDocument = useRef({ anchors: documentAnchors, version: documentVersion });
+  // edited one. A document that keeps the node as it was brings the same
+  // curve object: `syncToDocument` is called for every document the canvas
+  // shows (by `DocumentCurveSync`), without drawing the editor again.
+  const documentCurve = useRef(documentAnchors);
+  documentCurve.current = documentAnchors;
+  const syncToDocument = useCallback(() => {
+    const curve = documentCurve.current;
+    if (curve && curve.length >= 2 && !sameValue(curve, anchorsRef.current)) applyAnchors(curve);
+  }, [applyAnchors]);
+  const lastDocumentAnchors = useRef(documentAnchors);
   useEffect(() => {
-    const last = lastDocument.current;
-    if (documentAnchors === last.anchors && documentVersion === last.version) return;
-    lastDocument.current = { anchors: documentAnchors, version: documentVersion };
-    if (documentAnchors && documentAnchors.length >= 2 && !sameValue(documentAnchors, anchorsRef.current))
-      applyAnchors(documentAnchors);
-  }, [documentAnchors, documentVersion, applyAnchors]);
+    if (documentAnchors === lastDocumentAnchors.current) return;
+    lastDocumentAnchors.current = documentAnchors;
+    syncToDocument();
+  }, [documentAnchors, syncToDocument]);
 
   // ---- morph ----
 
@@ -452,6 +457,7 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   return {
     anchors,
     setAnchors: applyAnchors,
+    syncToDocument,
     gridX,
     gridY,
     selectedIndices,
@@ -475,3 +481,15 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
 }
 
 export type LfoLogic = ReturnType<typeof useLfoLogic>;
+
+/** Calls `onDocument` after every document the canvas shows; draws nothing. */
+export function DocumentCurveSync({ onDocument }: { onDocument: () => void }): null {
+  const version = useDocumentVersion();
+  const seen = useRef(version);
+  useEffect(() => {
+    if (version === seen.current) return;
+    seen.current = version;
+    onDocument();
+  }, [version, onDocument]);
+  return null;
+}

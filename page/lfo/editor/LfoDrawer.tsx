@@ -8,7 +8,7 @@ import { sendToJuce } from "../../shell/bridge/sendToJuce";
 import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "../../nodes/nodeState";
 import { ENV_BASE_DURATION, type Anchor } from "../curveMath";
 import { updateLfoRecord, useLfoRecord } from "../lfoStore";
-import { useLfoLogic } from "../useLfoLogic";
+import { DocumentCurveSync, useLfoLogic } from "../useLfoLogic";
 import { LfoBody } from "./LfoBody";
 import { LfoFooter } from "./LfoFooter";
 import { LfoHeader, type PresetMode } from "./LfoHeader";
@@ -123,6 +123,7 @@ function LfoDrawerView({ id, data }: NodeProps) {
   if (collapsedInComment) {
     return (
       <>
+        <DocumentCurveSync onDocument={logic.syncToDocument} />
         {targets}
         {outputHandle}
       </>
@@ -138,6 +139,7 @@ function LfoDrawerView({ id, data }: NodeProps) {
 
   return (
     <div className={"lfo-module" + (flowing ? " node-flowing" : "")} data-theme={record?.theme || undefined} style={style}>
+      <DocumentCurveSync onDocument={logic.syncToDocument} />
       {targets}
       <LfoHeader nodeId={id} presetMode={presetMode} setPresetMode={setPresetMode} onCloseSyncDropdown={closeSync} />
       {!collapsed && (

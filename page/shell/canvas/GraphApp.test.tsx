@@ -47,6 +47,17 @@ const rightClick = (target: EventTarget = document.body, init: MouseEventInit = 
 const menuItems = () => [...document.querySelectorAll(".canvas-menu-item")].map((i) => [i.textContent, i.classList.contains("disabled")]);
 const menuItem = (label: string) => [...document.querySelectorAll(".canvas-menu-item")].find((i) => i.textContent?.startsWith(label))!;
 
+describe("a document sent again", () => {
+  it("counts as shown once its node list is on the canvas, also when it changes nothing", () => {
+    const nodes = [node("knob-1", "knob", 0, 0), node("lfo-1", "lfoDrawer", 0, 200)];
+    const { container } = showGraph(nodes);
+    const shown = useAppStore.getState().documentVersion;
+    native(() => juce.loadState({ nodes }));
+    expect(useAppStore.getState().documentVersion).toBe(shown + 1);
+    expect(canvasIds(container)).toEqual(["knob-1", "lfo-1"]);
+  });
+});
+
 describe("the canvas's slot", () => {
   it("shows the active slot's nodes and nodes of no slot, and only edges between shown nodes", () => {
     const nodes = [

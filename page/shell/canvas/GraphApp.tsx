@@ -112,8 +112,15 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   const comments = useAppStore((s) => s.comments);
   const clickedRow = useAppStore((s) => s.modTableClickedRow);
 
-  // What a new document leaves as it was keeps its objects, so nothing is drawn again for it.
-  useJuceBridge({ setNodes: (next) => updateNodes((list) => keepUnchangedItems(list, next as Node[])) });
+  // What a new document leaves as it was keeps its objects, so nothing is
+  // drawn again for it; what must follow every document all the same counts
+  // the documents shown.
+  useJuceBridge({
+    setNodes: (next) => {
+      updateNodes((list) => keepUnchangedItems(list, next as Node[]));
+      useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 }));
+    },
+  });
 
   // ---- What the graph library gets ----
 

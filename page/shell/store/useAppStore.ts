@@ -53,7 +53,7 @@ export interface AppState {
   connectingSourceType: PageNodeType | null;
   connectingTargetType: PageNodeType | null;
   connectingAlreadyConnected: Set<string>;
-  /** One more for every editor state document the page has taken in. */
+  /** One more for every document's node list the canvas has shown. */
   documentVersion: number;
 }
 
