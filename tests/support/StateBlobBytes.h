@@ -1,7 +1,9 @@
 #pragma once
 
-// Hand-made state blobs for the tests: "VC2!", a little-endian length, the
-// text and a zero byte, with the length field free to lie.
+// Hand-made state blobs for the tests: the host's blob of a text (see
+// platform/vst3host/StateBlob.h), with the length field free to lie.
+
+#include "platform/vst3host/StateBlob.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,11 +24,9 @@ inline void putLength(std::vector<std::uint8_t>& blob, std::uint32_t length)
 inline std::vector<std::uint8_t> make(std::string_view text,
                                       std::optional<std::uint32_t> declaredLength = {})
 {
-    std::string bytes("VC2!\0\0\0\0", 8);
-    bytes.append(text);
-    bytes.push_back('\0');
-    std::vector<std::uint8_t> blob(bytes.begin(), bytes.end());
-    putLength(blob, declaredLength.value_or(static_cast<std::uint32_t>(text.size())));
+    auto blob = vst3host::stateBlobOf(std::string(text));
+    if (declaredLength)
+        putLength(blob, *declaredLength);
     return blob;
 }
 

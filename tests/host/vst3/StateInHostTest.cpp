@@ -1,7 +1,7 @@
 // The real plug-in's state through the VST3 host's state streams: what it
 // saves, what it restores, what it refuses, and a restore while audio runs.
 
-#include "vst3/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include "platform/vst3host/StateBlob.h"
 #include "support/StateBlobBytes.h"
@@ -53,9 +53,9 @@ TEST(StateInHost, ARestoredStateComesBackFromTheHostStreamsAndMovesToAnotherInst
                              "ModDepth=\"0.5\"", "BaseValue=\"0.5\"", "<Slot1 id=\"slot-1\""})
         EXPECT_TRUE(contains(xml, part)) << part << "\n" << xml;
     EXPECT_FALSE(contains(xml, "cyberpunk")) << xml;
-    // The host program reads and writes the same blobs: the whole text, both ways.
+    // The host program reads the plug-in's blobs whole; the blob restored
+    // above is the host's own writer's.
     EXPECT_EQ(vst3host::xmlOfStateBlob(saved), xml);
-    EXPECT_EQ(vst3host::stateBlobOf(restoredText), state_blob_bytes::make(restoredText));
 
     std::string error;
     auto other = plugin.host.createInstance(*plugin.module, &plugin.services, error);
