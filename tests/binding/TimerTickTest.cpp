@@ -14,6 +14,7 @@
 #include "proxy/ProxyTestSupport.h"
 #include "support/PageDocument.h"
 #include "support/RecordingWebView.h"
+#include "support/StateTrees.h"
 
 #include <memory>
 
@@ -269,10 +270,7 @@ ModulatorNode& addModulator(Extension& extension, const juce::String& id, bool e
 {
     juce::ValueTree node("LFO" + juce::String(extension.macrosTree.getNumChildren() + 1));
     node.setProperty("id", id, nullptr);
-    juce::ValueTree props(IDs::Props);
-    if (envelope)
-        props.setProperty(IDs::nodeMode, "ENV", nullptr);
-    node.appendChild(props, nullptr);
+    node.appendChild(state_trees::modulatorProps(envelope, {}), nullptr);
     extension.macrosTree.appendChild(node, nullptr);
     return *extension.modulatorNodes.add(
         new ModulatorNode(id, extension.rootTree, &extension.modulationEngine));

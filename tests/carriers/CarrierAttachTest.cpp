@@ -44,10 +44,7 @@ protected:
     juce::ValueTree addNode(const juce::String& type, const juce::String& id,
                             const juce::String& mode = {})
     {
-        auto node = carrierNode(type, id);
-        if (mode.isNotEmpty())
-            node = withProps(node, mode);
-        node.setProperty(IDs::selected_slot, "slot-1", nullptr);
+        auto node = slotNode(type, id, mode, "slot-1");
         root.getChildWithName(IDs::Macros).appendChild(node, nullptr);
         return node;
     }

@@ -3,6 +3,7 @@
 // whose parameters are its sliders (parameter index = slider number - 1).
 
 #include "support/SimulatedProject.h"
+#include "support/StateTrees.h"
 
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/JsfxCarrierPaths.h"
@@ -55,15 +56,12 @@ std::vector<TemplateCase> templateCases()
     macro.setProperty(IDs::Value, 0.25, nullptr);
 
     auto lfo = carrierNode("LFO1", "lfo-77", "Wobble");
-    juce::ValueTree lfoProps(IDs::Props);
-    lfoProps.setProperty(IDs::freeRate, 0.3, nullptr);
-    lfoProps.setProperty(IDs::morphValue, 0.6, nullptr);
-    lfo.appendChild(lfoProps, nullptr);
+    lfo.appendChild(
+        state_trees::modulatorProps(false, {{IDs::freeRate, 0.3}, {IDs::morphValue, 0.6}}),
+        nullptr);
 
     auto envelope = carrierNode("LFO2", "lfo-env_1", "Swell");
-    juce::ValueTree envProps(IDs::Props);
-    envProps.setProperty(IDs::nodeMode, "ENV", nullptr);
-    envelope.appendChild(envProps, nullptr);
+    envelope.appendChild(state_trees::modulatorProps(true, {}), nullptr);
 
     std::vector<Slider> envSliders{unit("Free Rate", 0.5),     cc("MIDI CC"),
                                    {"MIDI Channel", 0, 16, 0}, unit("MIDI Input"),

@@ -1,5 +1,7 @@
 #include "GraphEditFixture.h"
 
+#include "support/StateTrees.h"
+
 namespace
 {
 const juce::Identifier idProperty{"id"};
@@ -15,17 +17,6 @@ void collectWithId(const juce::ValueTree& tree, const juce::String& id,
     }
 }
 
-void setCurve(juce::ValueTree& props)
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        juce::ValueTree anchor{"Anchor" + juce::String(i)};
-        anchor.setProperty("x", i * 0.25, nullptr);
-        anchor.setProperty("y", i % 2 == 0 ? 0.5 : 1.0, nullptr);
-        anchor.setProperty("tension", 0.5, nullptr);
-        props.appendChild(anchor, nullptr);
-    }
-}
 } // namespace
 
 GraphEdit::GraphEdit()
@@ -68,11 +59,11 @@ juce::ValueTree GraphEdit::addLfo(const juce::String& id, const juce::String& ty
     const juce::ScopedValueSetter<bool> quiet(extension.listenerGuard, true);
     auto lfo = makeNode(type, id, x, y, slotId);
     lfo.setProperty(IDs::Text, envelope ? "ENV" : "LFO", nullptr);
-    juce::ValueTree props{IDs::Props};
-    if (envelope)
-        props.setProperty(IDs::nodeMode, "ENV", nullptr);
-    setCurve(props);
-    lfo.appendChild(props, nullptr);
+    // A zigzag of five points, "Anchor0" to "Anchor4".
+    lfo.appendChild(
+        state_trees::modulatorProps(
+            envelope, {}, {{0.0, 0.5}, {0.25, 1.0}, {0.5, 0.5}, {0.75, 1.0}, {1.0, 0.5}}, 0),
+        nullptr);
     macros.appendChild(lfo, nullptr);
     return lfo;
 }

@@ -6,6 +6,7 @@
 #include "library/lfopresets/LfoPresetFiles.h"
 #include "plugin/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
+#include "support/StateTrees.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
 #include "webview/events/LfoEvents.h"
@@ -45,27 +46,17 @@ protected:
         lfo = juce::ValueTree("LFO1");
         lfo.setProperty("id", "lfo-a", nullptr);
         lfo.setProperty(IDs::Text, "Wobble", nullptr);
-        props = juce::ValueTree(IDs::Props);
-        props.setProperty(IDs::rate, "1/4D", nullptr);
-        props.setProperty(IDs::mode, "SYNC", nullptr);
-        props.setProperty(IDs::freeRate, 0.25, nullptr);
-        props.setProperty(IDs::nodeMode, "LFO", nullptr);
-        props.setProperty(IDs::triggerPlay, true, nullptr);
-        props.setProperty(IDs::showAnchors, false, nullptr);
-        addAnchor(props, 0, 0.0, 0.0, 0.5);
-        addAnchor(props, 1, 0.5, 1.0, 0.25);
+        props = state_trees::element(IDs::Props, {{IDs::rate, "1/4D"},
+                                                  {IDs::mode, "SYNC"},
+                                                  {IDs::freeRate, 0.25},
+                                                  {IDs::nodeMode, "LFO"},
+                                                  {IDs::triggerPlay, true},
+                                                  {IDs::showAnchors, false}});
+        props.appendChild(state_trees::anchor(0, 0.0, 0.0, 0.5), nullptr);
+        props.appendChild(state_trees::anchor(1, 0.5, 1.0, 0.25), nullptr);
         lfo.appendChild(props, nullptr);
         view.root.getChildWithName(IDs::Macros).appendChild(lfo, nullptr);
         view.undoManager->clearUndoHistory();
-    }
-
-    static void addAnchor(juce::ValueTree parent, int index, double x, double y, double tension)
-    {
-        juce::ValueTree anchor("Anchor" + juce::String(index));
-        anchor.setProperty("x", x, nullptr);
-        anchor.setProperty("y", y, nullptr);
-        anchor.setProperty("tension", tension, nullptr);
-        parent.appendChild(anchor, nullptr);
     }
 
     juce::File lfoFolder() const { return presets.getChildFile("LFO"); }
@@ -122,7 +113,7 @@ TEST_F(LfoPresets, SavingWritesTheNodesPropsAsXmlAndSendsTheBankOfItsKind)
 {
     auto snapshots = juce::ValueTree(IDs::MorphSnapshots);
     auto snapshot = juce::ValueTree("Snapshot0");
-    addAnchor(snapshot, 0, 0.125, 0.75, 0.5);
+    snapshot.appendChild(state_trees::anchor(0, 0.125, 0.75, 0.5), nullptr);
     snapshots.appendChild(snapshot, nullptr);
     props.appendChild(snapshots, nullptr);
 

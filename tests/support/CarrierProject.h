@@ -11,6 +11,7 @@
 #include "modulation/carriers/JsfxProjectFolder.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "plugin/shared/Identifiers.h"
+#include "support/StateTrees.h"
 
 #include <string>
 #include <vector>
@@ -41,11 +42,11 @@ protected:
         return node;
     }
 
+    // The node with the Props of an LFO (mode "LFO") or an envelope ("ENV").
     static juce::ValueTree withProps(juce::ValueTree node, const juce::String& mode)
     {
-        juce::ValueTree props(IDs::Props);
-        props.setProperty(IDs::nodeMode, mode, nullptr);
-        node.appendChild(props, nullptr);
+        jassert(mode == "LFO" || mode == "ENV");
+        node.appendChild(state_trees::modulatorProps(mode == "ENV", {}), nullptr);
         return node;
     }
 

@@ -4,6 +4,7 @@
 
 #include "modulation/carriers/JsfxCarrierScripts.h"
 #include "plugin/shared/Identifiers.h"
+#include "support/StateTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -233,14 +234,11 @@ TEST(JsfxCarrierGolden, EachTemplateMatchesItsExpectedFileExactly)
     macro.setProperty(IDs::Text, "Macro 1", nullptr);
     macro.setProperty(IDs::Value, 0.123456789, nullptr);
 
-    juce::ValueTree lfoProps(IDs::Props);
-    lfoProps.setProperty(IDs::freeRate, 0.25, nullptr);
-    lfoProps.setProperty(IDs::morphValue, 0.5, nullptr);
-
-    juce::ValueTree envProps(IDs::Props);
-    envProps.setProperty(IDs::nodeMode, "ENV", nullptr);
-    envProps.setProperty(IDs::freeRate, 0.75, nullptr);
-    envProps.setProperty(IDs::morphValue, 0.9, nullptr); // not part of the envelope's file
+    const auto lfoProps =
+        state_trees::modulatorProps(false, {{IDs::freeRate, 0.25}, {IDs::morphValue, 0.5}});
+    // The morph value is not part of the envelope's file.
+    const auto envProps =
+        state_trees::modulatorProps(true, {{IDs::freeRate, 0.75}, {IDs::morphValue, 0.9}});
 
     struct Case
     {

@@ -2,6 +2,7 @@
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "plugin/shared/Identifiers.h"
+#include "support/StateTrees.h"
 #include "webview/protocol/PageUpdateBatch.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,7 @@ struct Modulators : ::testing::Test
     {
         juce::ValueTree node("LFO" + juce::String(macros.getNumChildren() + 1));
         node.setProperty("id", id, nullptr);
-        juce::ValueTree props(IDs::Props);
-        if (envelope)
-            props.setProperty(IDs::nodeMode, "ENV", nullptr);
-        node.appendChild(props, nullptr);
+        node.appendChild(state_trees::modulatorProps(envelope, {}), nullptr);
         macros.appendChild(node, nullptr);
         return *nodes.add(new ModulatorNode(id, root, &engine));
     }

@@ -1,6 +1,7 @@
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "plugin/shared/Identifiers.h"
+#include "support/StateTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,7 @@ struct ModulatorTree : ::testing::Test
 
     void addAnchor(juce::ValueTree parent, float x, float y, float tension = 0.5f)
     {
-        juce::ValueTree anchor("Anchor" + juce::String(parent.getNumChildren()));
-        anchor.setProperty("x", x, nullptr)
-            .setProperty("y", y, nullptr)
-            .setProperty("tension", tension, nullptr);
-        parent.appendChild(anchor, nullptr);
+        parent.appendChild(state_trees::anchor(parent.getNumChildren(), x, y, tension), nullptr);
     }
 
     void addConstantSnapshot(juce::ValueTree snapshots, float level)
@@ -57,7 +54,7 @@ struct ModulatorTree : ::testing::Test
     juce::ValueTree root{IDs::Ferrulo};
     juce::ValueTree macros{IDs::Macros};
     juce::ValueTree lfo{"LFO1"};
-    juce::ValueTree props{IDs::Props};
+    juce::ValueTree props = state_trees::modulatorProps(false, {});
 };
 } // namespace
 

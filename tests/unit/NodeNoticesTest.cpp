@@ -2,6 +2,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "support/JsonMatch.h"
 #include "support/RecordingWebView.h"
+#include "support/StateTrees.h"
 #include "unit/PageScriptRunner.h"
 #include "webview/protocol/PageUpdateBatch.h"
 
@@ -56,19 +57,13 @@ TEST(NodeNotices, EachKindCarriesItsOwnKeys)
     macro.setProperty(IDs::Value, 0.5, nullptr);
     macro.setProperty(IDs::Color, "#ff0000", nullptr);
     auto withAnchors = node("LFO1", "lfo-1");
-    juce::ValueTree props{IDs::Props};
+    auto props = state_trees::modulatorProps(false, {});
     for (int i = 0; i < 2; ++i)
-    {
-        juce::ValueTree anchor{"Anchor" + juce::String(i + 1)};
-        anchor.setProperty("x", i, nullptr);
-        anchor.setProperty("y", 0.5, nullptr);
-        anchor.setProperty("tension", 0.25, nullptr);
-        props.appendChild(anchor, nullptr);
-    }
+        props.appendChild(state_trees::anchor(i + 1, i, 0.5, 0.25), nullptr);
     props.appendChild(juce::ValueTree{"Other"}, nullptr);
     withAnchors.appendChild(props, nullptr);
     auto noAnchors = node("LFO2", "lfo-2");
-    noAnchors.appendChild(juce::ValueTree{IDs::Props}, nullptr);
+    noAnchors.appendChild(state_trees::modulatorProps(false, {}), nullptr);
 
     const struct
     {
