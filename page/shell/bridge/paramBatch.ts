@@ -83,20 +83,77 @@ export function applyParamBatch<S extends BatchTarget>(state: S, batch: ParamBat
   return batch.delta ? applyDelta(state, batch) : applyFull(state, batch);
 }
 
-function changesOf<S extends BatchTarget>(
-  state: S,
-  knobs: Record<string, KnobState>,
-  macros: Record<string, MacroState>,
-  lfos: BatchTarget["lfos"],
-): S | Partial<BatchTarget> {
-  const changes: Partial<BatchTarget> = {};
-  if (Object.keys(knobs).length > 0) changes.knobs = { ...state.knobs, ...knobs };
-  if (Object.keys(macros).length > 0) changes.macros = { ...state.macros, ...macros };
-  if (Object.keys(lfos).length > 0) changes.lfos = { ...state.lfos, ...lfos };
-  return Object.keys(changes).length > 0 ? changes : state;
+type LfoRecord = BatchTarget["lfos"][string];
+
+/** How one batch entry changes a node's record, per kind of node; a kind left out is passed over. */
+type RecordUpdate = {
+  knob?: (record: KnobState) => KnobState;
+  macro?: (record: MacroState) => MacroState;
+  lfo?: (record: LfoRecord) => LfoRecord;
+};
+
+/**
+ * The records one batch changes, built up entry by entry: each update goes
+ * to the node the id names (by its prefix), to the record as this batch left
+ * it so far, or else as the store holds it; ids the store does not hold are
+ * passed over.
+ */
+function batchChanges<S extends BatchTarget>(state: S) {
+  const knobs: Record<string, KnobState> = {};
+  const macros: Record<string, MacroState> = {};
+  const lfos: BatchTarget["lfos"] = {};
+
+  const update = (id: string, how: RecordUpdate) => {
+    if (id.startsWith("knob")) {
+      const record = entry(knobs, id) ?? entry(state.knobs, id);
+      if (record && how.knob) knobs[id] = how.knob(record);
+    } else if (id.startsWith("macro")) {
+      const record = entry(macros, id) ?? entry(state.macros, id);
+      if (record && how.macro) macros[id] = how.macro(record);
+    } else if (id.startsWith("lfo")) {
+      const record = entry(lfos, id) ?? entry(state.lfos, id);
+      if (record && how.lfo) lfos[id] = how.lfo(record);
+    }
+  };
+
+  /** The store fields changed, or the state itself when nothing changed. */
+  const result = (): S | Partial<BatchTarget> => {
+    const changes: Partial<BatchTarget> = {};
+    if (Object.keys(knobs).length > 0) changes.knobs = { ...state.knobs, ...knobs };
+    if (Object.keys(macros).length > 0) changes.macros = { ...state.macros, ...macros };
+    if (Object.keys(lfos).length > 0) changes.lfos = { ...state.lfos, ...lfos };
+    return Object.keys(changes).length > 0 ? changes : state;
+  };
+
+  return { update, result };
 }
 
 const unset = <T>(value: T | null | undefined) => (value === null ? undefined : value);
+
+/** A value entry: a knob's value (with its display text when given), a macro's value, an LFO's free rate. */
+function valueUpdate(value: number, displayValue?: string): RecordUpdate {
+  return {
+    knob: (record) => (displayValue === undefined ? { ...record, value } : { ...record, value, displayValue }),
+    macro: (record) => ({ ...record, value }),
+    lfo: (record) => ({ ...record, freeRate: value }),
+  };
+}
+
+/** Modulation fields of knobs and macros; the modulated display text is a knob's only. */
+function modulationUpdate(fields: {
+  modDepth?: number;
+  modArcs?: ModArc[];
+  modulatedDisplayValue?: string;
+}): RecordUpdate {
+  const { modulatedDisplayValue, ...shared } = fields;
+  const knobFields = "modulatedDisplayValue" in fields ? { ...shared, modulatedDisplayValue } : shared;
+  return {
+    knob: (record) => mergeRecord(record, knobFields),
+    macro: Object.keys(shared).length > 0 ? (record) => mergeRecord(record, shared) : undefined,
+  };
+}
+
+const cleared = { modDepth: undefined, modArcs: undefined, modulatedDisplayValue: undefined };
 
 /**
  * A delta batch: each field it names replaces the store's (null removes it);
@@ -105,109 +162,31 @@ const unset = <T>(value: T | null | undefined) => (value === null ? undefined : 
  * in a full batch.
  */
 function applyDelta<S extends BatchTarget>(state: S, batch: ParamBatch): S | Partial<BatchTarget> {
-  const knobs: Record<string, KnobState> = {};
-  const macros: Record<string, MacroState> = {};
-  const lfos: BatchTarget["lfos"] = {};
-  const knob = (id: string) => entry(knobs, id) ?? entry(state.knobs, id);
-  const macro = (id: string) => entry(macros, id) ?? entry(state.macros, id);
-
-  for (const [id, value] of batch.values) {
-    if (id.startsWith("knob")) {
-      const record = knob(id);
-      if (record) knobs[id] = { ...record, value };
-    } else if (id.startsWith("macro")) {
-      const record = macro(id);
-      if (record) macros[id] = { ...record, value };
-    } else if (id.startsWith("lfo")) {
-      const record = entry(lfos, id) ?? entry(state.lfos, id);
-      if (record) lfos[id] = { ...record, freeRate: value };
-    }
-  }
-
-  for (const [id, displayValue] of Object.entries(batch.displayValues)) {
-    const record = id.startsWith("knob") ? knob(id) : undefined;
-    if (record) knobs[id] = { ...record, displayValue };
-  }
-
-  for (const [id, modDepth] of Object.entries(batch.modDepths)) {
-    const cleared = { modDepth: undefined, modArcs: undefined };
-    if (id.startsWith("knob")) {
-      const record = knob(id);
-      if (record)
-        knobs[id] = mergeRecord(record, modDepth === null ? { ...cleared, modulatedDisplayValue: undefined } : { modDepth });
-    } else if (id.startsWith("macro")) {
-      const record = macro(id);
-      if (record) macros[id] = mergeRecord(record, modDepth === null ? cleared : { modDepth });
-    }
-  }
-
-  for (const [id, modulatedDisplayValue] of Object.entries(batch.modulatedDisplayValues)) {
-    const record = id.startsWith("knob") ? knob(id) : undefined;
-    if (record) knobs[id] = mergeRecord(record, { modulatedDisplayValue: unset(modulatedDisplayValue) });
-  }
-
-  for (const [id, modArcs] of Object.entries(batch.modArcs)) {
-    if (id.startsWith("knob")) {
-      const record = knob(id);
-      if (record) knobs[id] = mergeRecord(record, { modArcs: unset(modArcs) });
-    } else if (id.startsWith("macro")) {
-      const record = macro(id);
-      if (record) macros[id] = mergeRecord(record, { modArcs: unset(modArcs) });
-    }
-  }
-
-  return changesOf(state, knobs, macros, lfos);
+  const changes = batchChanges(state);
+  for (const [id, value] of batch.values) changes.update(id, valueUpdate(value));
+  for (const [id, displayValue] of Object.entries(batch.displayValues))
+    changes.update(id, { knob: (record) => ({ ...record, displayValue }) });
+  for (const [id, modDepth] of Object.entries(batch.modDepths))
+    changes.update(id, modulationUpdate(modDepth === null ? cleared : { modDepth }));
+  for (const [id, modulatedDisplayValue] of Object.entries(batch.modulatedDisplayValues))
+    changes.update(id, modulationUpdate({ modulatedDisplayValue: unset(modulatedDisplayValue) }));
+  for (const [id, modArcs] of Object.entries(batch.modArcs))
+    changes.update(id, modulationUpdate({ modArcs: unset(modArcs) }));
+  return changes.result();
 }
 
 function applyFull<S extends BatchTarget>(state: S, batch: ParamBatch): S | Partial<BatchTarget> {
-  const knobs: Record<string, KnobState> = {};
-  const macros: Record<string, MacroState> = {};
-  const lfos: BatchTarget["lfos"] = {};
-  const knob = (id: string) => entry(knobs, id) ?? entry(state.knobs, id);
-  const macro = (id: string) => entry(macros, id) ?? entry(state.macros, id);
-
-  for (const [id, value] of batch.values) {
-    if (id.startsWith("knob")) {
-      const record = knob(id);
-      if (!record) continue;
-      const displayValue = entry(batch.displayValues, id);
-      knobs[id] = displayValue === undefined ? { ...record, value } : { ...record, value, displayValue };
-    } else if (id.startsWith("macro")) {
-      const record = macro(id);
-      if (record) macros[id] = { ...record, value };
-    } else if (id.startsWith("lfo")) {
-      const record = entry(lfos, id) ?? entry(state.lfos, id);
-      if (record) lfos[id] = { ...record, freeRate: value };
-    }
-  }
-
-  for (const [id] of batch.values) {
-    if (own(batch.modDepths, id)) continue;
-    if (id.startsWith("knob")) {
-      const record = knob(id);
-      if (record)
-        knobs[id] = mergeRecord(record, { modDepth: undefined, modArcs: undefined, modulatedDisplayValue: undefined });
-    } else if (id.startsWith("macro")) {
-      const record = macro(id);
-      if (record) macros[id] = mergeRecord(record, { modDepth: undefined, modArcs: undefined });
-    }
-  }
-
-  for (const [id, modDepth] of Object.entries(batch.modDepths)) {
-    const modArcs = entry(batch.modArcs, id);
-    if (id.startsWith("knob")) {
-      const record = knob(id);
-      if (record)
-        knobs[id] = mergeRecord(record, {
-          modDepth: unset(modDepth),
-          modArcs: unset(modArcs),
-          modulatedDisplayValue: unset(entry(batch.modulatedDisplayValues, id)),
-        });
-    } else if (id.startsWith("macro")) {
-      const record = macro(id);
-      if (record) macros[id] = mergeRecord(record, { modDepth: unset(modDepth), modArcs: unset(modArcs) });
-    }
-  }
-
-  return changesOf(state, knobs, macros, lfos);
+  const changes = batchChanges(state);
+  for (const [id, value] of batch.values) changes.update(id, valueUpdate(value, entry(batch.displayValues, id)));
+  for (const [id] of batch.values) if (!own(batch.modDepths, id)) changes.update(id, modulationUpdate(cleared));
+  for (const [id, modDepth] of Object.entries(batch.modDepths))
+    changes.update(
+      id,
+      modulationUpdate({
+        modDepth: unset(modDepth),
+        modArcs: unset(entry(batch.modArcs, id)),
+        modulatedDisplayValue: unset(entry(batch.modulatedDisplayValues, id)),
+      }),
+    );
+  return changes.result();
 }
