@@ -6,6 +6,7 @@
 #include "modulation/graph/ModulationQueues.h"
 #include "modulation/graph/PropertyLink.h"
 #include "modulation/realtime/BlockLookups.h"
+#include "plugin/shared/TextHash.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -154,8 +155,9 @@ public:
 
     // The first binding of each node id, for the page's values, and the
     // bindings it was made from: made again when they change.
-    std::vector<const ModulationNodeBinding*> bindingsByIdSource;
-    std::unordered_map<juce::String, const ModulationNodeBinding*> bindingsById;
+    std::vector<ModulationNodeBinding*> bindingsByIdSource;
+    std::unordered_map<juce::String, ModulationNodeBinding*, TextHash> bindingsById;
+    int textCheckTurn = 0; // whose display texts are formatted again this tick
     std::unordered_set<juce::String> pendingCarrierDeletions;
     std::vector<juce::String> pendingTrackDeletions;
     std::atomic<bool> rebuildInProgress{false};

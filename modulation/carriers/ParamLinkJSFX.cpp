@@ -25,6 +25,29 @@ ParamLinkJSFX::~ParamLinkJSFX()
 
 CarrierLocation ParamLinkJSFX::resolve() const
 {
+    if (const auto found = foundAgain(); found.found)
+        return found;
+    return search();
+}
+
+CarrierLocation ParamLinkJSFX::foundAgain() const
+{
+    auto& last = lastFound;
+    if (last.trackIndex < 0 || last.trackGuid != trackGuid || last.fxGuid != fxGuid ||
+        !ReaperApi::bound(ReaperApi::CountTracks, ReaperApi::GetTrack, ReaperApi::GetTrackGUID,
+                          ReaperApi::TrackFX_GetCount, ReaperApi::TrackFX_GetFXGUID))
+        return {};
+    MediaTrack* track = ReaperApi::GetTrack(nullptr, last.trackIndex);
+    if (track == nullptr || !last.trackKey.matches(ReaperApi::GetTrackGUID(track)))
+        return {};
+    const GUID* fx = ReaperApi::TrackFX_GetFXGUID(track, last.fxIndex);
+    if (fx == nullptr || !last.fxKey.matches(fx))
+        return {};
+    return {track, last.fxIndex, true};
+}
+
+CarrierLocation ParamLinkJSFX::search() const
+{
     MediaTrack* track = findTrackByGuid(trackGuid);
     if (track == nullptr ||
         !ReaperApi::bound(ReaperApi::TrackFX_GetCount, ReaperApi::TrackFX_GetFXGUID))
@@ -32,7 +55,16 @@ CarrierLocation ParamLinkJSFX::resolve() const
     const int count = ReaperApi::TrackFX_GetCount(track);
     for (int i = 0; i < count; ++i)
         if (trackFxGuidMatches(track, i, fxGuid))
+        {
+            auto& last = lastFound;
+            last.trackIndex = trackIndexOf(track);
+            last.fxIndex = i;
+            if (last.trackGuid != trackGuid)
+                last.trackKey.set(last.trackGuid = trackGuid);
+            if (last.fxGuid != fxGuid)
+                last.fxKey.set(last.fxGuid = fxGuid);
             return {track, i, true};
+        }
     return {};
 }
 

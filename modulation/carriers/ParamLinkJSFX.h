@@ -11,6 +11,7 @@
 //
 // Message thread only; the audio thread never touches carriers.
 
+#include "modulation/graph/GuidKey.h"
 #include "reaper/ReaperTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -40,7 +41,10 @@ public:
     ParamLinkJSFX& operator=(const ParamLinkJSFX&) = delete;
 
     // The slot track (first project track, master excluded, with trackGuid)
-    // and the index of the first effect there with fxGuid.
+    // and the index of the first effect there with fxGuid. Where it was
+    // found last is tried first: the track now at that index, and the effect
+    // at that index on it, are taken when their GUID bytes are the ones
+    // looked for; otherwise the project is searched again.
     CarrierLocation resolve() const;
 
     juce::ValueTree node;  // the macro, LFO or envelope node
@@ -61,6 +65,21 @@ public:
     std::array<double, 6> stageValues = defaultStageValues;
     double lastMorphMidiIn = 0.0; // LFO "Morph MIDI In" (parameter 5)
     double lastMorph = 0.0;       // LFO "Morph" (parameter 6)
+
+private:
+    CarrierLocation foundAgain() const;
+    CarrierLocation search() const;
+
+    // Where resolve() last found the effect, and the GUID texts and bytes
+    // it was looking for then.
+    struct LastFound
+    {
+        int trackIndex = -1;
+        int fxIndex = -1;
+        juce::String trackGuid, fxGuid;
+        GuidKey trackKey, fxKey;
+    };
+    mutable LastFound lastFound;
 };
 
 // The Extension's carriers; removing a record deletes it.

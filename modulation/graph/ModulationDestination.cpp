@@ -199,3 +199,8 @@ MediaTrack* ModulationDestination::trackOfStoredFx() const noexcept
         return nullptr;
     return track;
 }
+
+bool ModulationDestination::isStoredTrackFx(MediaTrack* track) const noexcept
+{
+    return track != nullptr && isStored(fxKey, trackFxGuidOf(track, fxIndex));
+}

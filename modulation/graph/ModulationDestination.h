@@ -101,6 +101,10 @@ struct ModulationDestination
     // track FX's parameters themselves (a macro's carrier slider).
     MediaTrack* trackOfStoredFx() const noexcept;
 
+    // Whether the track FX behind fxIndex on `track` is the stored one, by
+    // GUID bytes. Any thread; no allocation.
+    bool isStoredTrackFx(MediaTrack* track) const noexcept;
+
 private:
     juce::String trackGuidText;
     juce::String fxGuidText;

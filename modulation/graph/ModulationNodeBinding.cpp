@@ -1,6 +1,5 @@
 #include "modulation/graph/ModulationNodeBinding.h"
 
-#include "plugin/host/GuidText.h"
 #include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationNode.h"
 #include "plugin/shared/Identifiers.h"
@@ -8,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -41,7 +41,7 @@ juce::String formatTrackFxParameter(const ModulationDestination& d, MediaTrack* 
                                               ReaperApi::TrackFX_FormatParamValueNormalized))
         return {};
     const int fx = d.fxIndex, param = d.paramIndex;
-    if (!trackFxGuidMatches(track, fx, d.fxGuid()) || param < 0 ||
+    if (!d.isStoredTrackFx(track) || param < 0 ||
         param >= ReaperApi::TrackFX_GetNumParams(track, fx))
         return {};
     return formatted(ReaperApi::TrackFX_FormatParamValueNormalized.get(), track, fx, param, value);
@@ -85,4 +85,26 @@ juce::String ModulationNodeBinding::formatValue(double value) const
     default:
         return {};
     }
+}
+
+const juce::String& ModulationNodeBinding::shownText(ShownText& shown, double value,
+                                                     bool recheck) const
+{
+    std::array<std::int32_t, 6> where{};
+    if (node != nullptr)
+    {
+        const auto& d = node->destination;
+        where = {d.destKind.get(),   d.trackIndex.get(), d.fxIndex.get(),
+                 d.paramIndex.get(), d.itemIndex.get(),  d.takeIndex.get()};
+    }
+    // Compared bit for bit: a NaN formats to the same empty text every time.
+    const bool sameValue = std::memcmp(&shown.value, &value, sizeof value) == 0;
+    if (recheck || !shown.valid || !sameValue || shown.where != where)
+    {
+        shown.text = formatValue(value);
+        shown.value = value;
+        shown.where = where;
+        shown.valid = true;
+    }
+    return shown.text;
 }

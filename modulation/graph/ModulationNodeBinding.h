@@ -2,6 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
+#include <cstdint>
+
 class ParamLinkJSFX;
 struct ModulationNode;
 
@@ -22,4 +25,24 @@ struct ModulationNodeBinding
     // or lacks the parameter), a volume in dB with one decimal, a pan as
     // "C", "50R" or "-50L"; empty for any other node. Message thread.
     juce::String formatValue(double value) const;
+
+    // A text the page was given for one of the node's values, with what it
+    // was formatted from: the value and where the destination was.
+    struct ShownText
+    {
+        double value = 0.0;
+        std::array<std::int32_t, 6> where{};
+        juce::String text;
+        bool valid = false;
+    };
+
+    // The page's texts for the base and the modulated value, formatted again
+    // only when the value or the destination changed, or on the node's turn
+    // to have its texts checked (a text can change without its value).
+    ShownText shownBase, shownModulated;
+    int textCheckTurn = 0;
+
+    // The text for `value` through `shown`: formatValue's, from the last
+    // call while nothing changed and `recheck` is false.
+    const juce::String& shownText(ShownText& shown, double value, bool recheck) const;
 };

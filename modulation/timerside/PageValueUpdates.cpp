@@ -10,15 +10,23 @@
 #include "modulation/graph/GraphTreeNames.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <cmath>
 
 namespace
 {
 
+// Every knob's texts are formatted again once in this many ticks, whether
+// or not its value changed: a text that changes without its value (another
+// unit, an effect that formats differently now) reaches the page that much
+// later at most.
+constexpr int textCheckTicks = 10;
+
 // The first binding of each node id. Every knob and macro pushes a value on
 // every tick, so a search per push would cost the square of the node count;
-// the map is kept while the bindings stay the same ones.
+// the map is kept while the bindings stay the same ones. Each binding gets
+// its turn to have its texts checked.
 void refreshBindingsById(ParamLinkManager& manager)
 {
     auto& source = manager.bindingsByIdSource;
@@ -29,20 +37,28 @@ void refreshBindingsById(ParamLinkManager& manager)
     source.assign(bindings.begin(), bindings.end());
     manager.bindingsById.clear();
     manager.bindingsById.reserve(source.size());
-    for (const auto* binding : source)
-        manager.bindingsById.emplace(GraphTreeNames::idOf(binding->tree), binding);
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        source[i]->textCheckTurn = (int)(i % textCheckTicks);
+        manager.bindingsById.emplace(GraphTreeNames::idOf(source[i]->tree), source[i]);
+    }
 }
 
-// The binding of a node id, or null. A binding made at the address of one
-// that went, or a tree whose id changed, is caught by looking again.
-const ModulationNodeBinding* bindingOf(ParamLinkManager& manager, const juce::String& id)
+// The binding of a node id, or null, from the map made for this tick's
+// bindings. A tree whose id changed is caught by making the map again: for a
+// wrong entry always, for a missing one once per tick (`mapRemade`), so that
+// ids without a binding cost no more than one remake.
+ModulationNodeBinding* bindingOf(ParamLinkManager& manager, const juce::String& id, bool& mapRemade)
 {
-    refreshBindingsById(manager);
     auto found = manager.bindingsById.find(id);
-    if (found == manager.bindingsById.end() || GraphTreeNames::idOf(found->second->tree) != id)
+    const bool stale = found == manager.bindingsById.end()
+                           ? !mapRemade
+                           : GraphTreeNames::idOf(found->second->tree) != id;
+    if (stale)
     {
         manager.bindingsByIdSource.clear();
         refreshBindingsById(manager);
+        mapRemade = true;
         found = manager.bindingsById.find(id);
     }
     return found != manager.bindingsById.end() ? found->second : nullptr;
@@ -75,22 +91,29 @@ void addValuePushes(ParamLinkManager& manager, PageUpdateBatch& pageUpdates)
 {
     if (manager.valuePushes.empty())
         return;
+    refreshBindingsById(manager);
+    const int turn =
+        std::exchange(manager.textCheckTurn, (manager.textCheckTurn + 1) % textCheckTicks);
+    bool mapRemade = false;
     for (auto& push : manager.valuePushes)
     {
-        const auto* binding = bindingOf(manager, push.id);
+        auto* binding = bindingOf(manager, push.id, mapRemade);
+        const bool recheck = binding != nullptr && binding->textCheckTurn == turn;
+        auto& pending = pageUpdates.pendingFor(push.id);
         if (binding != nullptr)
-            push.text = binding->formatValue(push.value);
+            push.text = binding->shownText(binding->shownBase, push.value, recheck);
         if (push.modulated >= 0.0)
         {
-            pageUpdates.modDepths.set(push.id, push.modulated - push.value);
+            pending.depth = push.modulated - push.value;
             if (binding != nullptr)
-                if (const auto modulatedText = binding->formatValue(push.modulated);
+                if (const auto& modulatedText =
+                        binding->shownText(binding->shownModulated, push.modulated, recheck);
                     modulatedText.isNotEmpty())
-                    pageUpdates.modulatedDisplayValues.set(push.id, modulatedText);
+                    pending.modulatedText = modulatedText;
         }
-        pageUpdates.values.set(push.id, push.value);
+        pending.value = push.value;
         if (binding != nullptr)
-            pageUpdates.displayValues.set(push.id, push.text);
+            pending.displayText = push.text;
     }
 }
 

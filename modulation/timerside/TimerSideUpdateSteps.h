@@ -29,7 +29,10 @@ void addModArcs(ParamLinkManager& manager, PageUpdateBatch& pageUpdates);
 // The queued tree writes, without undo.
 void applyTreeWrites(ParamLinkManager& manager);
 
-// The queued values with their display texts into the batch.
+// The queued values with their display texts into the batch. A knob's
+// texts are formatted again when its value or destination changed, and on
+// its turn, once every ten ticks, whatever changed: a text that changes
+// while its value stays arrives up to ten ticks later.
 void addValuePushes(ParamLinkManager& manager, PageUpdateBatch& pageUpdates);
 
 // The queued LFO and envelope property values, sent to the page at once.

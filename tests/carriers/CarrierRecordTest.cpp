@@ -41,6 +41,12 @@ TEST_F(CarrierRecords, ResolveReportsNotFound)
     };
     const Case cases[] = {
         {"effect deleted", [&](ParamLinkJSFX&) { ReaperApi::TrackFX_Delete(slot, 0); }},
+        {"another effect in its place",
+         [&](ParamLinkJSFX&)
+         {
+             ReaperApi::TrackFX_Delete(slot, 0);
+             ReaperApi::TrackFX_AddByName(slot, "SimGain", false, -1000);
+         }},
         {"track deleted", [&](ParamLinkJSFX&) { ReaperApi::DeleteTrack(slot); }},
         {"no track GUID", [](ParamLinkJSFX& c) { c.trackGuid = ""; }},
         {"GUID of another track", [&](ParamLinkJSFX& c) { c.trackGuid = trackGuidHex(other); }},
@@ -52,6 +58,7 @@ TEST_F(CarrierRecords, ResolveReportsNotFound)
         slot = sim.addTrack("Slot");
         auto carrier = recordFor(slot, carrierNode("Macro1", "macro-1"));
         carrier->keepFx = true;
+        ASSERT_TRUE(carrier->resolve().found) << "where it was found is remembered";
         c.change(*carrier);
         EXPECT_FALSE(carrier->resolve().found);
     }

@@ -318,6 +318,38 @@ TEST_F(TimerSideUpdate, ValuesReachTheBatchWithTheirTextsAndUnknownIdsWithTheVal
     EXPECT_FALSE(batch.modDepths.contains("macro-plain"));
 }
 
+// A knob's texts are formatted again when its value changes; a text that
+// changes while the value stays (here another effect took the knob's index,
+// which has no text for it) reaches the batch within ten ticks, each knob's
+// turn to have its texts checked.
+TEST_F(TimerSideUpdate, TextsFollowAValueAtOnceAndATextChangeAloneWithinTenTicks)
+{
+    const auto knob = addKnob(1, 0, 1);
+    ASSERT_TRUE(rebuild());
+    const auto id = idOf(knob);
+    const auto tick = [&](double value)
+    {
+        graph.valuePushes = {{id, value, value + 0.1, {}}};
+        timer_side_update::addValuePushes(graph, batch);
+        const auto texts = batch.displayValues[id] + " / " + batch.modulatedDisplayValues[id];
+        batch.displayValues.clear();
+        batch.modulatedDisplayValues.clear();
+        return texts;
+    };
+
+    EXPECT_EQ(tick(0.5), "0.50 / 0.60");
+    EXPECT_EQ(tick(0.5), "0.50 / 0.60");
+    EXPECT_EQ(tick(0.7), "0.70 / 0.80");
+
+    ReaperApi::TrackFX_AddByName(synthTrack, "VST3: SimGain", false, -1000);
+    ReaperApi::TrackFX_Delete(synthTrack, 1);
+    int ticks = 1;
+    while (tick(0.7) != " / " && ticks <= 20)
+        ++ticks;
+    EXPECT_LE(ticks, 10);
+    EXPECT_EQ(tick(0.7), " / ") << "and stays";
+}
+
 TEST_F(TimerSideUpdate, TreeWritesAreMadeAndPropertyPushesGoOnlyToAnOpenPage)
 {
     const auto macro = addMacro(1);

@@ -26,7 +26,7 @@ juce::String fromUtf8(const char* text)
 
 // The batch object as the page is meant to see it, built the way the batch
 // once built it: values first, then each non-empty section.
-template <typename Value> juce::var objectOf(const juce::HashMap<juce::String, Value>& map)
+template <typename Section> juce::var objectOf(const Section& map)
 {
     auto* object = new juce::DynamicObject();
     for (auto it = map.begin(); it != map.end(); ++it)

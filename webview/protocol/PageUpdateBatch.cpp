@@ -27,39 +27,38 @@ void appendValue(std::string& out, const juce::var& value)
     json_text::appendVar(out, value);
 }
 
-// Appends the map's entries as "key":value pairs, each after a comma but the
-// first of the object; returns whether the object has any entry now.
-template <typename Value>
-bool appendMembers(std::string& out, const juce::HashMap<juce::String, Value>& map, bool hasEntries)
+// Adds the queued nodes' `field` as an object under `key`; nothing when no
+// node has it. Returns whether the batch object has any member now.
+template <typename Value, typename Node>
+bool appendSection(std::string& out, std::string_view key, const std::vector<Node*>& queue,
+                   std::optional<Value> PageUpdateBatch::Pending::*field, bool hasEntries)
 {
-    for (auto it = map.begin(); it != map.end(); ++it)
+    bool opened = false;
+    for (const auto* node : queue)
     {
-        if (std::exchange(hasEntries, true))
+        const auto& value = node->pending.*field;
+        if (!value)
+            continue;
+        if (!std::exchange(opened, true))
+        {
+            if (hasEntries)
+                out += ',';
+            if (!key.empty())
+            {
+                out += '"';
+                out += key;
+                out += "\":{";
+            }
+        }
+        else
             out += ',';
-        json_text::appendString(out, it.getKey());
+        json_text::appendString(out, node->id);
         out += ':';
-        appendValue(out, it.getValue());
+        appendValue(out, *value);
     }
-    return hasEntries;
-}
-
-// Adds the map's entries as an object under `key` and empties it; an empty
-// map adds nothing.
-template <typename Value>
-bool moveSection(std::string& out, std::string_view key, juce::HashMap<juce::String, Value>& map,
-                 bool hasEntries)
-{
-    if (map.size() == 0)
-        return hasEntries;
-    if (hasEntries)
-        out += ',';
-    out += '"';
-    out += key;
-    out += "\":{";
-    appendMembers(out, map, false);
-    out += '}';
-    map.clear();
-    return true;
+    if (opened && !key.empty())
+        out += '}';
+    return hasEntries || opened;
 }
 
 // One "key":value member of a delta section.
@@ -79,7 +78,7 @@ void appendNull(std::string& out)
 }
 
 // Adds a delta section under `key`; nothing for an empty one.
-void appendSection(std::string& out, std::string_view key, const std::string& members)
+void appendDeltaSection(std::string& out, std::string_view key, const std::string& members)
 {
     if (members.empty())
         return;
@@ -90,107 +89,142 @@ void appendSection(std::string& out, std::string_view key, const std::string& me
     out += '}';
 }
 
-bool sameText(const std::optional<juce::String>& now, bool had, const juce::String& before)
-{
-    return now.has_value() == had && (!had || *now == before);
-}
 } // namespace
 
-PageUpdateBatch::Fields PageUpdateBatch::fieldsOf(const juce::String& id) const
+PageUpdateBatch::Pending& PageUpdateBatch::pendingFor(const juce::String& id)
+{
+    auto& slot = nodes[id];
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<Node>();
+        slot->id = id;
+    }
+    if (!std::exchange(slot->queued, true))
+        queue.push_back(slot.get());
+    return slot->pending;
+}
+
+const PageUpdateBatch::Node* PageUpdateBatch::queuedNode(const juce::String& id) const
+{
+    const auto found = nodes.find(id);
+    return found != nodes.end() && found->second->queued ? found->second.get() : nullptr;
+}
+
+PageUpdateBatch::Fields PageUpdateBatch::fieldsOf(const Pending& pending)
 {
     Fields fields;
-    if (values.contains(id))
+    if (pending.value)
     {
-        fields.value = values[id];
-        if (displayValues.contains(id))
-            fields.displayText = displayValues[id];
+        fields.value = &*pending.value;
+        if (pending.displayText)
+            fields.displayText = &*pending.displayText;
     }
-    if (modDepths.contains(id))
+    if (pending.depth)
     {
-        fields.depth = modDepths[id];
-        if (modulatedDisplayValues.contains(id))
-            fields.modulatedText = modulatedDisplayValues[id];
-        if (modArcs.contains(id))
-            fields.arcs = modArcs[id];
+        fields.depth = &*pending.depth;
+        if (pending.modulatedText)
+            fields.modulatedText = &*pending.modulatedText;
+        if (pending.arcs)
+            fields.arcs = &*pending.arcs;
     }
     return fields;
+}
+
+// The nodes whose picture the page takes from this batch: those with a
+// value, then those with a depth alone.
+template <typename Visit> void PageUpdateBatch::forEachStatedNode(Visit&& visit)
+{
+    for (auto* node : queue)
+        if (node->pending.value)
+            visit(*node, fieldsOf(node->pending));
+    for (auto* node : queue)
+        if (!node->pending.value && node->pending.depth)
+            visit(*node, fieldsOf(node->pending));
 }
 
 // What the page holds for the node after a full batch with these fields: a
 // value, its display text when there is one, and the depth with its
 // modulated text and arcs, all gone when a value comes without a depth.
-void PageUpdateBatch::remember(const juce::String& id, const Fields& fields)
+void PageUpdateBatch::remember(Node& node, const Fields& fields)
 {
-    auto& node = sent[id];
-    if (fields.value)
+    auto& was = node.sent;
+    if (!node.known)
     {
-        node.value = *fields.value;
-        node.hasValue = true;
+        was = Sent();
+        node.known = true;
     }
-    if (fields.displayText)
+    if (fields.value != nullptr)
     {
-        node.displayText = *fields.displayText;
-        node.hasDisplayText = true;
+        was.value = *fields.value;
+        was.hasValue = true;
     }
-    if (!fields.depth && !fields.value)
+    if (fields.displayText != nullptr)
+    {
+        was.displayText = *fields.displayText;
+        was.hasDisplayText = true;
+    }
+    if (fields.depth == nullptr && fields.value == nullptr)
         return;
-    node.hasDepth = fields.depth.has_value();
-    node.depth = fields.depth.value_or(0.0);
-    node.hasModulatedText = fields.modulatedText.has_value();
-    node.modulatedText = fields.modulatedText.value_or(juce::String());
-    if (!fields.arcs)
+    was.hasDepth = fields.depth != nullptr;
+    was.depth = fields.depth != nullptr ? *fields.depth : 0.0;
+    was.hasModulatedText = fields.modulatedText != nullptr;
+    was.modulatedText = fields.modulatedText != nullptr ? *fields.modulatedText : juce::String();
+    if (fields.arcs == nullptr)
     {
-        node.hasArcs = false;
-        node.arcs = juce::var();
-        node.arcsJson.clear();
+        was.hasArcs = false;
+        was.arcs = juce::var();
+        was.arcsJson.clear();
     }
-    else if (!node.hasArcs || fields.arcs->getArray() != node.arcs.getArray())
+    else if (!was.hasArcs || fields.arcs->getArray() != was.arcs.getArray())
     {
-        node.hasArcs = true;
-        node.arcs = *fields.arcs;
-        node.arcsJson.clear();
+        was.hasArcs = true;
+        was.arcs = *fields.arcs;
+        was.arcsJson.clear();
         if (arcsScratch.empty())
-            json_text::appendVar(node.arcsJson, node.arcs);
+            json_text::appendVar(was.arcsJson, was.arcs);
         else
-            node.arcsJson = arcsScratch;
+            was.arcsJson = arcsScratch;
     }
 }
 
 // The node's fields that differ from what the page holds, into the delta
 // sections; a node the page was never sent gets every field, with null for
 // what it lacks.
-void PageUpdateBatch::addChanges(const juce::String& id, const Fields& fields, DeltaText& delta)
+void PageUpdateBatch::addChanges(Node& node, const Fields& fields)
 {
-    const auto found = sent.find(id);
-    const Sent* before = found != sent.end() ? &found->second : nullptr;
-    const Sent none;
-    const Sent& was = before != nullptr ? *before : none;
+    const bool before = node.known;
+    const Sent& was = node.sent;
+    const auto& id = node.id;
 
-    if (fields.value && (before == nullptr || !was.hasValue || was.value != *fields.value))
+    if (fields.value != nullptr && (!before || !was.hasValue || was.value != *fields.value))
         appendMember(delta.values, id,
                      [&](std::string& out) { json_text::appendNumber(out, *fields.value); });
-    if (fields.displayText &&
-        (before == nullptr || !was.hasDisplayText || was.displayText != *fields.displayText))
+    if (fields.displayText != nullptr &&
+        (!before || !was.hasDisplayText || was.displayText != *fields.displayText))
         appendMember(delta.displayTexts, id,
                      [&](std::string& out) { json_text::appendString(out, *fields.displayText); });
 
-    if (!fields.depth)
+    if (fields.depth == nullptr)
     {
-        if (fields.value && (before == nullptr || was.hasDepth))
+        if (fields.value != nullptr && (!before || was.hasDepth))
             appendMember(delta.depths, id, appendNull);
-        remember(id, fields);
+        arcsScratch.clear();
+        remember(node, fields);
         return;
     }
-    if (before == nullptr || !was.hasDepth || was.depth != *fields.depth)
+    if (!before || !was.hasDepth || was.depth != *fields.depth)
         appendMember(delta.depths, id,
                      [&](std::string& out) { json_text::appendNumber(out, *fields.depth); });
     // Without a depth the page holds no modulated text and no arcs.
-    const bool known = before != nullptr && was.hasDepth;
-    if (!known || !sameText(fields.modulatedText, was.hasModulatedText, was.modulatedText))
+    const bool known = before && was.hasDepth;
+    const bool sameModulatedText =
+        (fields.modulatedText != nullptr) == was.hasModulatedText &&
+        (!was.hasModulatedText || *fields.modulatedText == was.modulatedText);
+    if (!known || !sameModulatedText)
         appendMember(delta.modulatedTexts, id,
                      [&](std::string& out)
                      {
-                         if (fields.modulatedText)
+                         if (fields.modulatedText != nullptr)
                              json_text::appendString(out, *fields.modulatedText);
                          else
                              appendNull(out);
@@ -200,7 +234,7 @@ void PageUpdateBatch::addChanges(const juce::String& id, const Fields& fields, D
     const bool hadArcs = known && was.hasArcs;
     bool arcsChanged = !known || hadArcs;
     arcsScratch.clear();
-    if (fields.arcs)
+    if (fields.arcs != nullptr)
     {
         const bool sameObject = hadArcs && fields.arcs->getArray() == was.arcs.getArray();
         if (!sameObject)
@@ -211,61 +245,78 @@ void PageUpdateBatch::addChanges(const juce::String& id, const Fields& fields, D
         appendMember(delta.arcs, id,
                      [&](std::string& out)
                      {
-                         if (fields.arcs)
+                         if (fields.arcs != nullptr)
                              out += arcsScratch;
                          else
                              appendNull(out);
                      });
-    remember(id, fields);
+    remember(node, fields);
 }
 
-void PageUpdateBatch::clearMaps()
+void PageUpdateBatch::DeltaText::clear()
 {
     values.clear();
-    displayValues.clear();
-    modDepths.clear();
-    modulatedDisplayValues.clear();
-    modArcs.clear();
+    displayTexts.clear();
+    depths.clear();
+    modulatedTexts.clear();
+    arcs.clear();
 }
 
-// The values first, then one object per non-empty section; every map is
-// emptied.
+bool PageUpdateBatch::DeltaText::empty() const
+{
+    return values.empty() && displayTexts.empty() && depths.empty() && modulatedTexts.empty() &&
+           arcs.empty();
+}
+
+void PageUpdateBatch::clearPending()
+{
+    for (auto* node : queue)
+    {
+        node->pending = Pending();
+        node->queued = false;
+    }
+    queue.clear();
+}
+
+bool PageUpdateBatch::anyValueOrArcs() const
+{
+    for (const auto* node : queue)
+        if (node->pending.value || node->pending.arcs)
+            return true;
+    return false;
+}
+
+// The values first, then one object per non-empty section.
 void PageUpdateBatch::writeBatchJson()
 {
     batchJson.clear();
     batchJson += '{';
-    auto hasEntries = appendMembers(batchJson, values, false);
-    hasEntries = moveSection(batchJson, "__displayValues__", displayValues, hasEntries);
-    hasEntries = moveSection(batchJson, "__modDepths__", modDepths, hasEntries);
+    auto hasEntries = appendSection(batchJson, {}, queue, &Pending::value, false);
     hasEntries =
-        moveSection(batchJson, "__modulatedDisplayValues__", modulatedDisplayValues, hasEntries);
-    moveSection(batchJson, "__modArcs__", modArcs, hasEntries);
+        appendSection(batchJson, "__displayValues__", queue, &Pending::displayText, hasEntries);
+    hasEntries = appendSection(batchJson, "__modDepths__", queue, &Pending::depth, hasEntries);
+    hasEntries = appendSection(batchJson, "__modulatedDisplayValues__", queue,
+                               &Pending::modulatedText, hasEntries);
+    appendSection(batchJson, "__modArcs__", queue, &Pending::arcs, hasEntries);
     batchJson += '}';
-    values.clear();
 }
 
 // Only the fields that differ from what the page holds; false when nothing
-// does. Every map is emptied.
+// does.
 bool PageUpdateBatch::writeDeltaJson()
 {
-    DeltaText delta;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        addChanges(it.getKey(), fieldsOf(it.getKey()), delta);
-    for (auto it = modDepths.begin(); it != modDepths.end(); ++it)
-        if (!values.contains(it.getKey()))
-            addChanges(it.getKey(), fieldsOf(it.getKey()), delta);
-    clearMaps();
+    delta.clear();
+    forEachStatedNode([this](Node& node, const Fields& fields) { addChanges(node, fields); });
 
     batchJson.assign("{\"__delta__\":true");
     if (!delta.values.empty())
         batchJson.append(",").append(delta.values);
-    appendSection(batchJson, "__displayValues__", delta.displayTexts);
-    appendSection(batchJson, "__modDepths__", delta.depths);
-    appendSection(batchJson, "__modulatedDisplayValues__", delta.modulatedTexts);
-    appendSection(batchJson, "__modArcs__", delta.arcs);
+    appendDeltaSection(batchJson, "__displayValues__", delta.displayTexts);
+    appendDeltaSection(batchJson, "__modDepths__", delta.depths);
+    appendDeltaSection(batchJson, "__modulatedDisplayValues__", delta.modulatedTexts);
+    appendDeltaSection(batchJson, "__modArcs__", delta.arcs);
     batchJson += '}';
-    return !(delta.values.empty() && delta.displayTexts.empty() && delta.depths.empty() &&
-             delta.modulatedTexts.empty() && delta.arcs.empty());
+    return !delta.empty();
 }
 
 void PageUpdateBatch::flushPageUpdates()
@@ -278,26 +329,23 @@ void PageUpdateBatch::flushPageUpdates()
     }
     if (page == nullptr)
     {
-        clearMaps();
+        clearPending();
         positionsDirty = false;
         return;
     }
 
-    if (values.size() > 0 || modArcs.size() > 0)
+    if (anyValueOrArcs())
     {
         bool changed = true;
         if (std::exchange(sendFull, false))
         {
             arcsScratch.clear();
-            for (auto it = values.begin(); it != values.end(); ++it)
-                remember(it.getKey(), fieldsOf(it.getKey()));
-            for (auto it = modDepths.begin(); it != modDepths.end(); ++it)
-                if (!values.contains(it.getKey()))
-                    remember(it.getKey(), fieldsOf(it.getKey()));
+            forEachStatedNode([this](Node& node, const Fields& fields) { remember(node, fields); });
             writeBatchJson();
         }
         else
             changed = writeDeltaJson();
+        clearPending();
         if (changed)
         {
             batchScript.assign("window.handleReaperParamChangeBatch && "
@@ -318,16 +366,27 @@ void PageUpdateBatch::flushPageUpdates()
         }
 }
 
+// Records of nodes that are not queued go with what they knew.
 void PageUpdateBatch::sendEverythingNext()
 {
-    sent.clear();
+    for (auto it = nodes.begin(); it != nodes.end();)
+    {
+        if (!it->second->queued)
+            it = nodes.erase(it);
+        else
+        {
+            it->second->known = false;
+            ++it;
+        }
+    }
     sentPositions.clear();
     sendFull = true;
 }
 
 void PageUpdateBatch::sendInFullNext(const juce::String& id)
 {
-    sent.erase(id);
+    if (const auto found = nodes.find(id); found != nodes.end())
+        found->second->known = false;
 }
 
 void evaluateInPage(const WebViewRef& webView, const juce::String& script)
