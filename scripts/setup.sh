@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache clang-format
+  cmake ninja-build g++ lld pkg-config ccache clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source libboost-dev libcurl4-gnutls-dev
   chromium xvfb xauth
