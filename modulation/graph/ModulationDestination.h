@@ -16,12 +16,17 @@
 // readNormalized and writeNormalized run on the audio thread as well and
 // never allocate or lock (the guard compares GUID bytes, not texts).
 
+#include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/GuidKey.h"
+#include "modulation/realtime/BlockLookups.h"
 #include "modulation/realtime/RelaxedAtomic.h"
+#include "plugin/host/ReaperApi.h"
 #include "reaper/ReaperTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace DestinationKind
@@ -38,8 +43,6 @@ enum : std::int32_t
 
 // The FX GUID text of a destination that addresses no FX; matches no FX.
 inline const char* const noFxGuid = "None";
-
-class BlockLookups;
 
 // Where a destination's indices lead at one moment: found once, then read
 // and written any number of times without asking REAPER again, so that a
@@ -82,7 +85,9 @@ struct ModulationDestination
     void setFxGuid(const juce::String& text);
 
     // The objects behind the indices now; with `block`, from the answers
-    // REAPER gave earlier in the same audio block.
+    // REAPER gave earlier in the same audio block. Inline, like the target
+    // forms of the read and the write below: the graph pass runs them for
+    // every destination in every block.
     DestinationTarget locate(BlockLookups* block = nullptr) const noexcept;
 
     // The current normalised value. -1 when no track is behind trackIndex;
@@ -106,11 +111,177 @@ struct ModulationDestination
     bool isStoredTrackFx(MediaTrack* track) const noexcept;
 
 private:
-    juce::String trackGuidText;
-    juce::String fxGuidText;
+    // The guards first: the graph pass reads them with the indices above,
+    // the texts only the message thread.
     GuidKey trackKey;
     GuidKey fxKey;
+    juce::String trackGuidText;
+    juce::String fxGuidText;
 };
+
+namespace destination_detail
+{
+inline double volumeToNormalized(double gain) noexcept
+{
+    return std::sqrt(std::clamp(gain / 4.0, 0.0, 1.0));
+}
+
+inline double normalizedToVolume(double v) noexcept
+{
+    const double clamped = std::clamp(v, 0.0, 1.0);
+    return 4.0 * clamped * clamped;
+}
+
+inline double panToNormalized(double pan) noexcept
+{
+    return (pan + 1.0) * 0.5;
+}
+
+inline double normalizedToPan(double v) noexcept
+{
+    return 2.0 * v - 1.0;
+}
+
+// The object behind the indices is the stored one. An object that is not
+// there (no GUID) never is, even for a destination set up while it was
+// missing (empty text): REAPER is not asked about objects that do not exist.
+inline bool isStored(const GuidKey& key, const GUID* current) noexcept
+{
+    return current != nullptr && key.matches(current);
+}
+
+inline bool isVolume(std::int32_t kind) noexcept
+{
+    return kind == DestinationKind::trackVolume || kind == DestinationKind::sendVolume;
+}
+
+// Volume and pan of the track (kinds 2, 3; only the one asked for) or of one
+// of its sends (kinds 4, 5). False when REAPER gives none.
+inline bool readVolumeAndPan(MediaTrack* track, std::int32_t kind, int sendIndex, double& volume,
+                             double& pan) noexcept
+{
+    if (kind == DestinationKind::trackVolume || kind == DestinationKind::trackPan)
+        return ReaperApi::GetTrackUIVolPan &&
+               ReaperApi::GetTrackUIVolPan(track,
+                                           kind == DestinationKind::trackVolume ? &volume : nullptr,
+                                           kind == DestinationKind::trackPan ? &pan : nullptr);
+    return ReaperApi::GetTrackSendUIVolPan &&
+           ReaperApi::GetTrackSendUIVolPan(track, sendIndex, &volume, &pan);
+}
+} // namespace destination_detail
+
+inline DestinationTarget ModulationDestination::locate(BlockLookups* block) const noexcept
+{
+    using destination_detail::isStored;
+    DestinationTarget target;
+    target.kind = destKind;
+    target.fx = fxIndex;
+    target.param = paramIndex;
+    target.send = sendIndex;
+
+    const int index = trackIndex;
+    const GUID* guid = nullptr;
+    if (block != nullptr)
+        target.track = block->track(index, guid);
+    else if ((target.track = destinationTrack(index)) != nullptr)
+        guid = trackGuidOf(target.track);
+    if (target.track == nullptr)
+        return target;
+    target.trackStored = isStored(trackKey, guid);
+    if (!target.trackStored || target.kind != DestinationKind::fxParameter)
+        return target;
+
+    const int item = itemIndex;
+    if (item < 0)
+    {
+        const GUID* fxGuid = block != nullptr ? block->trackFxGuid(target.track, target.fx)
+                                              : trackFxGuidOf(target.track, target.fx);
+        target.fxStored = isStored(fxKey, fxGuid);
+        return target;
+    }
+    target.take = destinationTake(target.track, item, takeIndex);
+    target.fxStored =
+        target.take != nullptr && isStored(fxKey, takeFxGuidOf(target.take, target.fx));
+    return target;
+}
+
+inline double ModulationDestination::readNormalized(const DestinationTarget& target,
+                                                    double whenMoved) const noexcept
+{
+    using namespace destination_detail;
+    if (target.track == nullptr)
+        return -1.0;
+    if (!target.trackStored)
+        return whenMoved;
+
+    const std::int32_t kind = target.kind;
+    if (kind == DestinationKind::fxParameter)
+    {
+        if (!target.fxStored)
+            return whenMoved;
+        if (target.take == nullptr)
+        {
+            const auto get = ReaperApi::TrackFX_GetParamNormalized.get();
+            return get != nullptr ? get(target.track, target.fx, target.param) : whenMoved;
+        }
+        const auto get = ReaperApi::TakeFX_GetParamNormalized.get();
+        return get != nullptr ? get(target.take, target.fx, target.param) : whenMoved;
+    }
+    if (kind < DestinationKind::trackVolume || kind > DestinationKind::sendPan)
+        return 0.0;
+
+    double volume = 0.0;
+    double pan = 0.0;
+    if (!readVolumeAndPan(target.track, kind, target.send, volume, pan))
+        return whenMoved;
+    return isVolume(kind) ? volumeToNormalized(volume) : panToNormalized(pan);
+}
+
+inline bool ModulationDestination::writeNormalized(const DestinationTarget& target,
+                                                   double v) noexcept
+{
+    using namespace destination_detail;
+    if (target.track == nullptr || !target.trackStored)
+        return false;
+
+    MediaTrack* track = target.track;
+    switch (target.kind)
+    {
+    case DestinationKind::fxParameter:
+        if (!target.fxStored)
+            return false;
+        if (target.take == nullptr)
+        {
+            if (const auto set = ReaperApi::TrackFX_SetParamNormalized.get())
+                set(track, target.fx, target.param, v);
+        }
+        else if (const auto set = ReaperApi::TakeFX_SetParamNormalized.get())
+            set(target.take, target.fx, target.param, v);
+        return false;
+    case DestinationKind::trackVolume:
+        if (!ReaperApi::SetTrackUIVolume)
+            return false;
+        ReaperApi::SetTrackUIVolume(track, normalizedToVolume(v), false, false, 0);
+        return true;
+    case DestinationKind::trackPan:
+        if (!ReaperApi::SetTrackUIPan)
+            return false;
+        ReaperApi::SetTrackUIPan(track, normalizedToPan(v), false, false, 0);
+        return true;
+    case DestinationKind::sendVolume:
+        if (!ReaperApi::SetTrackSendUIVol)
+            return false;
+        ReaperApi::SetTrackSendUIVol(track, target.send, normalizedToVolume(v), 0);
+        return true;
+    case DestinationKind::sendPan:
+        if (!ReaperApi::SetTrackSendUIPan)
+            return false;
+        ReaperApi::SetTrackSendUIPan(track, target.send, normalizedToPan(v), 0);
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The node's roles in the run-time graph.
 namespace ModulationNodeType

@@ -11,17 +11,6 @@ void ModulationNode::write(double newValue) noexcept
         wroteVolPan.raise();
 }
 
-double ModulationNode::read(const DestinationTarget& target) const noexcept
-{
-    return destination.readNormalized(target, lastWritten);
-}
-
-void ModulationNode::write(const DestinationTarget& target, double newValue) noexcept
-{
-    if (destination.writeNormalized(target, newValue))
-        wroteVolPan.raise();
-}
-
 void initModulationNode(ModulationNode& node, const juce::ValueTree& tree, std::int32_t destKind,
                         std::int32_t type)
 {

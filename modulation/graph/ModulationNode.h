@@ -35,8 +35,15 @@ struct ModulationNode
     // Writes the destination; a volume or pan write raises wroteVolPan.
     void write(double newValue) noexcept;
     // The same at a target the destination located before.
-    double read(const DestinationTarget& target) const noexcept;
-    void write(const DestinationTarget& target, double newValue) noexcept;
+    double read(const DestinationTarget& target) const noexcept
+    {
+        return destination.readNormalized(target, lastWritten);
+    }
+    void write(const DestinationTarget& target, double newValue) noexcept
+    {
+        if (destination.writeNormalized(target, newValue))
+            wroteVolPan.raise();
+    }
 
     // The fields every audio pass touches for every node come first, so
     // that a link reaching its source finds the value on the line that

@@ -18,43 +18,24 @@ void BlockLookups::beginBlock() noexcept
     trackCount = countKnown ? ReaperApi::CountTracks(nullptr) : 0;
 }
 
-MediaTrack* BlockLookups::askForTrack(int index) const noexcept
+void BlockLookups::askForTrack(TrackAnswer& answer, int index) const noexcept
 {
     // The rule of destinationTrack, with the count of this block.
+    MediaTrack* found = nullptr;
     if (index == -1 || (countKnown && index == trackCount))
-        return ReaperApi::GetMasterTrack ? ReaperApi::GetMasterTrack(nullptr) : nullptr;
-    if (index < 0 || !ReaperApi::GetTrack)
-        return nullptr;
-    return ReaperApi::GetTrack(nullptr, index);
+        found = ReaperApi::GetMasterTrack ? ReaperApi::GetMasterTrack(nullptr) : nullptr;
+    else if (index >= 0 && ReaperApi::GetTrack)
+        found = ReaperApi::GetTrack(nullptr, index);
+    answer.block = block;
+    answer.index = index;
+    answer.track = found;
+    answer.guid = trackGuidOf(found);
 }
 
-MediaTrack* BlockLookups::track(int index, const GUID*& guid) noexcept
+void BlockLookups::askForFxGuid(FxAnswer& answer, MediaTrack* track, int fx) const noexcept
 {
-    auto& answer = tracks[static_cast<unsigned>(index + 1) % tracks.size()];
-    if (answer.block != block || answer.index != index)
-    {
-        answer.block = block;
-        answer.index = index;
-        answer.track = askForTrack(index);
-        answer.guid = trackGuidOf(answer.track);
-    }
-    guid = answer.guid;
-    return answer.track;
-}
-
-const GUID* BlockLookups::trackFxGuid(MediaTrack* track, int fx) noexcept
-{
-    // Tracks are records of some dozens of bytes or more: the address bits
-    // above the lowest few tell them apart.
-    const auto address = reinterpret_cast<std::uintptr_t>(track);
-    const auto slot = ((address >> 4) * 8u + static_cast<std::uintptr_t>(fx)) % effects.size();
-    auto& answer = effects[slot];
-    if (answer.block != block || answer.track != track || answer.fx != fx)
-    {
-        answer.block = block;
-        answer.track = track;
-        answer.fx = fx;
-        answer.guid = trackFxGuidOf(track, fx);
-    }
-    return answer.guid;
+    answer.block = block;
+    answer.track = track;
+    answer.fx = fx;
+    answer.guid = trackFxGuidOf(track, fx);
 }

@@ -23,11 +23,29 @@ public:
     void beginBlock() noexcept;
 
     // destinationTrack(index), and in `guid` its GUID record (null with no
-    // track).
-    MediaTrack* track(int index, const GUID*& guid) noexcept;
+    // track). Inline, as trackFxGuid: asked for every destination in every
+    // block, and answered from the table but for the first time.
+    MediaTrack* track(int index, const GUID*& guid) noexcept
+    {
+        TrackAnswer& answer = tracks[static_cast<unsigned>(index + 1) % tracks.size()];
+        if (answer.block != block || answer.index != index)
+            askForTrack(answer, index);
+        guid = answer.guid;
+        return answer.track;
+    }
 
     // trackFxGuidOf(track, fx) for a track that track() gave in this block.
-    const GUID* trackFxGuid(MediaTrack* track, int fx) noexcept;
+    const GUID* trackFxGuid(MediaTrack* track, int fx) noexcept
+    {
+        // Tracks are records of some dozens of bytes or more: the address
+        // bits above the lowest few tell them apart.
+        const auto address = reinterpret_cast<std::uintptr_t>(track);
+        const auto slot = ((address >> 4) * 8u + static_cast<std::uintptr_t>(fx)) % effects.size();
+        FxAnswer& answer = effects[slot];
+        if (answer.block != block || answer.track != track || answer.fx != fx)
+            askForFxGuid(answer, track, fx);
+        return answer.guid;
+    }
 
 private:
     struct TrackAnswer
@@ -46,7 +64,9 @@ private:
         const GUID* guid = nullptr;
     };
 
-    MediaTrack* askForTrack(int index) const noexcept;
+    // Fill an entry from REAPER.
+    void askForTrack(TrackAnswer& answer, int index) const noexcept;
+    void askForFxGuid(FxAnswer& answer, MediaTrack* track, int fx) const noexcept;
 
     std::uint32_t block = 0; // 0 marks an entry never filled
     bool countKnown = false;
