@@ -13,6 +13,7 @@
 #include "webview/events/EventFrame.h"
 #include "webview/events/MidiLearnEvents.h"
 #include "webview/host/WebView.h"
+#include "plugin/host/ReaperText.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ bool JSFXSafetyTestRunner::findOrInjectEq()
         {
             char name[256] = {};
             ReaperApi::TrackFX_GetFXName(track, fx, name, sizeof(name));
-            if (juce::String::fromUTF8(name).containsIgnoreCase(eqName))
+            if (textFromReaperBuffer(name, sizeof(name)).containsIgnoreCase(eqName))
             {
                 eqTrack = t;
                 eqFx = fx;

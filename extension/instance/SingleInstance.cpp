@@ -3,6 +3,7 @@
 #include "plugin/host/GuidText.h"
 #include "plugin/host/InstanceFxName.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 namespace
 {
@@ -11,8 +12,7 @@ juce::String fxName(MediaTrack* track, int fx)
     char buffer[256] = {};
     if (!ReaperApi::TrackFX_GetFXName(track, fx, buffer, sizeof(buffer)))
         return {};
-    buffer[sizeof(buffer) - 1] = '\0';
-    return juce::String::fromUTF8(buffer);
+    return textFromReaperBuffer(buffer, sizeof(buffer));
 }
 
 // The track of scan record `record`: the master track for the record after

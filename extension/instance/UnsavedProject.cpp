@@ -2,6 +2,7 @@
 #include "plugin/shared/Identifiers.h"
 
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 bool namesNoProjectFile(const juce::String& projectPath)
 {
@@ -17,8 +18,7 @@ void markUnsavedWhenCurrentProjectHasNoFile(juce::ValueTree& root)
     constexpr int pathSize = 1024;
     char path[pathSize] = {};
     ReaperApi::EnumProjects(-1, path, pathSize);
-    path[pathSize - 1] = '\0';
-    if (namesNoProjectFile(juce::String::fromUTF8(path)))
+    if (namesNoProjectFile(textFromReaperBuffer(path, pathSize)))
         root.setProperty(IDs::Unsaved, 1, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "plugin/host/InstanceFxName.h"
 #include "plugin/host/TrackByGuid.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 namespace
 {
@@ -11,8 +12,7 @@ bool isMakersFx(MediaTrack* track, int fx)
 {
     char buffer[256] = {};
     ReaperApi::TrackFX_GetFXName(track, fx, buffer, sizeof(buffer));
-    buffer[sizeof(buffer) - 1] = '\0';
-    return isMakersFxName(juce::String::fromUTF8(buffer));
+    return isMakersFxName(textFromReaperBuffer(buffer, sizeof(buffer)));
 }
 } // namespace
 

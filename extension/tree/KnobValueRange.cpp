@@ -4,6 +4,7 @@
 #include "modulation/graph/ModulationDestination.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 #include <cmath>
 #include <optional>
@@ -35,8 +36,7 @@ ProbedRange probe(Target* target, int fx, int param, double base, SetParam setPa
         char text[formattedBufferSize] = {};
         setParam(target, fx, param, at);
         format(target, fx, param, text, formattedBufferSize);
-        text[formattedBufferSize - 1] = 0;
-        *number = leadingNumber(juce::String::fromUTF8(text));
+        *number = leadingNumber(textFromReaperBuffer(text, formattedBufferSize));
     }
     setParam(target, fx, param, base);
     return range;

@@ -2,6 +2,7 @@
 
 #include "modulation/carriers/JsfxCarrierPaths.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 #include <cstring>
 
@@ -16,6 +17,6 @@ juce::File jsfxProjectFolder()
     const char* resourcePath = ReaperApi::GetResourcePath();
     if (resourcePath == nullptr)
         return {};
-    return jsfxProjectFolderFor(juce::String::fromUTF8(resourcePath),
+    return jsfxProjectFolderFor(textFromReaper(resourcePath),
                                 {projectPath, std::strlen(projectPath)});
 }

@@ -2,6 +2,7 @@
 
 #include "modulation/carriers/JsfxCarrierPaths.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 #include <cstring>
 
@@ -32,7 +33,7 @@ juce::File carrierFolderOfProject(ReaProject* project)
         if (found == project)
         {
             projectPath[sizeof(projectPath) - 1] = '\0';
-            return jsfxProjectFolderFor(juce::String::fromUTF8(resourcePath),
+            return jsfxProjectFolderFor(textFromReaper(resourcePath),
                                         {projectPath, std::strlen(projectPath)});
         }
     }

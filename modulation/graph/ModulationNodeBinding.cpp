@@ -4,6 +4,7 @@
 #include "modulation/graph/ModulationNode.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,7 @@ juce::String formatted(Format format, Target* target, int fx, int param, double 
     char text[formattedBufferSize] = {};
     if (!format(target, fx, param, value, text, formattedBufferSize))
         return {};
-    text[formattedBufferSize - 1] = 0;
-    return juce::String::fromUTF8(text);
+    return textFromReaperBuffer(text, formattedBufferSize);
 }
 
 juce::String formatTakeFxParameter(const ModulationDestination& d, MediaTrack* track, double value)

@@ -3,6 +3,7 @@
 #include "plugin/host/GuidText.h"
 #include "plugin/host/ProjectScan.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -85,17 +86,11 @@ private:
     uint8_t matches[128] = {};
 };
 
-// Adds a name with a byte of 0x80 or above. juce::String::fromUTF8 copies
-// such a text byte for byte into room for the characters it decodes, which
-// is too little for some malformed texts (a stray continuation byte, an
-// overlong form); those are decoded and written again character by
-// character instead.
-void addNonAsciiName(ProjectParamNames& names, const char* buffer, size_t length)
+// Adds a name with a byte of 0x80 or above, read as REAPER's text
+// (malformed UTF-8 decoded within its own bytes).
+void addNonAsciiName(ProjectParamNames& names, const char* buffer)
 {
-    const auto decodedBytes =
-        juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(buffer));
-    const auto name = decodedBytes >= length ? juce::String::fromUTF8(buffer)
-                                             : juce::String(juce::CharPointer_UTF8(buffer), length);
+    const auto name = textFromReaper(buffer);
     if (isMidiParamName(name))
         names.add(nullptr, 0);
     else
@@ -128,7 +123,7 @@ ProjectParamNames readParams(const ChainFunctions<Holder>& f, Holder* holder, in
         for (; bytes[length] != 0; ++length)
             high = static_cast<unsigned char>(high | bytes[length]);
         if (high >= 0x80)
-            addNonAsciiName(names, buffer, length);
+            addNonAsciiName(names, buffer);
         else if (midi.isMidiName(bytes, length))
             names.add(nullptr, 0);
         else
@@ -149,8 +144,7 @@ std::optional<juce::String> readFxName(const ChainFunctions<Holder>& f, Holder* 
     char buffer[fxNameSize] = {};
     if (!f.name(holder, fx, buffer, fxNameSize))
         return std::nullopt;
-    buffer[fxNameSize - 1] = '\0';
-    return juce::String::fromUTF8(buffer);
+    return textFromReaperBuffer(buffer, fxNameSize);
 }
 
 // The number of items when the FX is a container, else 0.
@@ -221,8 +215,7 @@ juce::StringArray readTrackNames()
         char buffer[trackNameSize] = {};
         auto* track = ReaperApi::GetTrack(nullptr, i);
         const bool read = track != nullptr && ReaperApi::GetTrackName(track, buffer, trackNameSize);
-        buffer[trackNameSize - 1] = '\0';
-        names.add(read && buffer[0] != '\0' ? juce::String::fromUTF8(buffer)
+        names.add(read && buffer[0] != '\0' ? textFromReaperBuffer(buffer, trackNameSize)
                                             : "Track " + juce::String(i + 1));
     }
     names.add("Master");

@@ -1,6 +1,7 @@
 #include "plugin/host/TrackName.h"
 
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 #include <cstring>
 
@@ -37,8 +38,7 @@ juce::String readTrackName(MediaTrack* track)
     char buffer[nameBufferSize] = {};
     if (!ReaperApi::GetSetMediaTrackInfo_String(track, "P_NAME", buffer, false))
         return {};
-    buffer[nameBufferSize - 1] = '\0';
-    return juce::String::fromUTF8(buffer);
+    return textFromReaperBuffer(buffer, nameBufferSize);
 }
 
 void setTrackName(MediaTrack* track, const juce::String& name)

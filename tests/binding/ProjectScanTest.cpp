@@ -6,6 +6,7 @@
 #include "plugin/host/GuidText.h"
 #include "plugin/host/ProjectScan.h"
 #include "platform/reaper/SimulatedReaper.h"
+#include "support/MalformedUtf8.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -521,36 +522,30 @@ TEST_F(ProjectScanTest, MidiNamedParametersFollowTheLocalesUpperCase)
 
 TEST_F(ProjectScanTest, MalformedNamesAreDecodedWithinTheirOwnBytes)
 {
-    // Texts whose decoded characters need fewer bytes than the text has: a
-    // stray continuation byte decodes as the end of the text, an overlong
-    // form as the ASCII letter it spells, a 4-byte character cut short as a
-    // control character.
-    struct Case
-    {
-        const char* read;
-        const char* name;
-    };
-    const Case cases[] = {
-        {"Gain\x80 and the rest", "Gain"},
-        {"\xC1\x8DIDI Ch", ""},
-        {"\xC1\x8Dix", "Mix"},
-        {"Pan \xF0\x9F", "Pan \x1F"},
-        {"Gr\xC3\xB6\xC3\x9F"
-         "e \xE2\x82\xAC",
-         "Gr\xC3\xB6\xC3\x9F"
-         "e \xE2\x82\xAC"},
-    };
+    // Each text as a track's name, an effect's name and a parameter's name.
+    // A parameter whose name decodes to a MIDI name is left out as one.
+    const auto& cases = reaperTextCases();
     std::vector<std::string> names;
     for (const auto& c : cases)
-        names.push_back(c.read);
+        names.push_back(c.bytes);
     resource.write("Effects/test/malformed.jsfx", effectWithSliders(names));
-    ReaperApi::TrackFX_AddByName(reaper.addTrack("Synth"), "JS:test/malformed.jsfx", false, -1);
+    for (const auto& c : cases)
+    {
+        MediaTrack* track = reaper.addTrack(c.bytes);
+        ReaperApi::TrackFX_AddByName(track, "JS:test/malformed.jsfx", false, -1);
+        reaper.renameFx(track, 0, c.bytes);
+    }
 
     const auto result = scan();
-    const auto& fx = result[0].trackFx.at(0);
-    for (size_t i = 0; i < std::size(cases); ++i)
+    ASSERT_EQ(result.size(), cases.size() + 1);
+    for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(std::string(fx.params.name(i).toRawUTF8()), cases[i].name);
+        const auto& fx = result[i].trackFx.at(0);
+        EXPECT_EQ(std::string(result[i].name.toRawUTF8()), cases[i].text);
+        EXPECT_EQ(std::string(fx.name.toRawUTF8()), cases[i].text);
+        const bool midi = cases[i].text.rfind("MIDI", 0) == 0;
+        EXPECT_EQ(std::string(result[0].trackFx.at(0).params.name(i).toRawUTF8()),
+                  midi ? "" : cases[i].text);
     }
 }

@@ -1,6 +1,7 @@
 #include "webview/events/CarrierEnvelope.h"
 
 #include "plugin/host/ReaperApi.h"
+#include "plugin/host/ReaperText.h"
 
 #include <cstring>
 #include <memory>
@@ -16,8 +17,7 @@ bool isMidiEnvelope(TrackEnvelope* envelope)
 {
     char name[nameBuffer] = {};
     ReaperApi::GetSetEnvelopeInfo_String(envelope, "ENVELOPENAME", name, false);
-    name[nameBuffer - 1] = 0;
-    return juce::String::fromUTF8(name).containsIgnoreCase("MIDI");
+    return textFromReaperBuffer(name, nameBuffer).containsIgnoreCase("MIDI");
 }
 
 // The chunk's last line closes its block.

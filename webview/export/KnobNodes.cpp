@@ -4,6 +4,7 @@
 #include "plugin/host/ReaperApi.h"
 #include "webview/export/DocumentKeys.h"
 #include "webview/export/NodeRecords.h"
+#include "plugin/host/ReaperText.h"
 
 #include <cstring>
 
@@ -13,7 +14,7 @@ constexpr int displayBufferSize = 256;
 
 juce::String displayText(const char* buffer)
 {
-    return juce::String::fromUTF8(buffer, (int)::strnlen(buffer, displayBufferSize));
+    return textFromReaperBuffer(buffer, displayBufferSize);
 }
 
 juce::String takeFxText(ExportContext& context, const juce::ValueTree& knob, int fx, int param)
