@@ -58,16 +58,24 @@ stage "native tests (CTest)"
 
 # The stress test again under ThreadSanitizer and AddressSanitizer, each in a
 # build of its own next to the main one that makes only what the test needs
-# and embeds the page the main build made.
+# and embeds the page the main build made. Under AddressSanitizer also the
+# reading of malformed texts from REAPER (the binding suite's ReaperText and
+# malformed-name cases), where an overrun shows.
 for sanitizer in thread address; do
   case "$sanitizer" in thread) suffix=tsan ;; address) suffix=asan ;; esac
+  targets=(ferrulo_stress_tests)
+  [ "$sanitizer" = address ] && targets+=(ferrulo_binding_tests)
   sanitized_dir="${build_dir%/}-$suffix"
   stage "$suffix build ($sanitized_dir)"
   if cmake -S . -B "$sanitized_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DFERRULO_SANITIZE="$sanitizer" -DFERRULO_PAGE_DIST="$FERRULO_BUILD_DIR/page/dist" >/dev/null &&
-    cmake --build "$sanitized_dir" --target ferrulo_stress_tests -- -j"$jobs"; then
+    cmake --build "$sanitized_dir" --target "${targets[@]}" -- -j"$jobs"; then
     stage "$suffix stress run"
     (cd "$sanitized_dir" && ctest -L stress --output-on-failure) || failed
+    if [ "$sanitizer" = address ]; then
+      (cd "$sanitized_dir" && ctest -R '^(ReaperText\.|ProjectScanTest\.Malformed)' \
+        --output-on-failure) || failed
+    fi
   else
     failed
   fi
