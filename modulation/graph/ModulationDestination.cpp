@@ -35,5 +35,5 @@ MediaTrack* ModulationDestination::trackOfStoredFx() const noexcept
 
 bool ModulationDestination::isStoredTrackFx(MediaTrack* track) const noexcept
 {
-    return track != nullptr && isStored(fxKey, trackFxGuidOf(track, fxIndex));
+    return track != nullptr && destination_detail::isStored(fxKey, trackFxGuidOf(track, fxIndex));
 }
