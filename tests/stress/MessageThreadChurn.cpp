@@ -81,10 +81,10 @@ void MessageThreadChurn::addLinkedModulator()
     auto source = project.addModulator(random() % 3 == 0, random() % 2 == 0);
     for (int l = 0; l < 2; ++l)
         if (auto knob = pick(extension.paramsTree); knob.isValid())
-            StressProject::linkTo(source, knob, 0.2 + 0.6 * unit(), random() % 2 == 0);
+            ProcessorProject::linkTo(source, knob, 0.2 + 0.6 * unit(), random() % 2 == 0);
     auto other = pick(extension.macrosTree);
     if (other.isValid() && other.getType().toString().startsWith("Macro"))
-        StressProject::linkTo(source, other, 0.3);
+        ProcessorProject::linkTo(source, other, 0.3);
 }
 
 // A macro, LFO or envelope leaves; its carrier and runtime go with the rebuild.
@@ -109,7 +109,7 @@ void MessageThreadChurn::addOrRemoveKnob()
     auto knob = random() % 2 == 0 ? project.addFxKnob((int)(random() % 4))
                                   : project.addTakeKnob((int)(random() % 2));
     if (auto source = pick(project.extension().macrosTree); source.isValid())
-        StressProject::linkTo(source, knob, 0.5);
+        ProcessorProject::linkTo(source, knob, 0.5);
 }
 
 // New points for one curve, handed to the audio thread's table.

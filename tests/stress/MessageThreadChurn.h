@@ -5,7 +5,7 @@
 // snapshots and envelope stages edited, the state saved and restored), then a
 // timer tick and a graph rebuild, as REAPER's timer would run them.
 
-#include "StressProject.h"
+#include "support/ProcessorProject.h"
 
 #include <chrono>
 #include <random>
@@ -22,7 +22,7 @@ struct ChurnCounts
 class MessageThreadChurn
 {
 public:
-    explicit MessageThreadChurn(StressProject& project) : project(project) {}
+    explicit MessageThreadChurn(ProcessorProject& project) : project(project) {}
 
     // Rounds until `duration` has passed; then rebuilds until the graph is
     // up to date.
@@ -42,7 +42,7 @@ private:
     ModulatorNode* pickModulatorNode();
     float unit() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
 
-    StressProject& project;
+    ProcessorProject& project;
     std::mt19937 random{20};
     juce::MemoryBlock savedState;
     ChurnCounts counts;

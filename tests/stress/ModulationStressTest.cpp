@@ -6,7 +6,7 @@
 // whole afterwards.
 
 #include "MessageThreadChurn.h"
-#include "StressProject.h"
+#include "support/ProcessorProject.h"
 
 #include "graph/GraphChecks.h"
 #include "plugin/host/ReaperApi.h"
@@ -54,11 +54,9 @@ private:
 class AudioThread
 {
 public:
-    explicit AudioThread(AudioPluginAudioProcessor& p) : processor(p)
+    explicit AudioThread(ProcessorProject& project) : processor(*project.processor)
     {
-        processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
-        processor.prepareToPlay(sampleRate, blockSize);
-        processor.setPlayHead(&playHead);
+        project.prepare(sampleRate, blockSize, &playHead);
         thread = std::thread([this] { run(); });
     }
 
@@ -95,7 +93,7 @@ private:
     std::thread thread;
 };
 
-void populate(StressProject& project)
+void populate(ProcessorProject& project)
 {
     juce::Array<juce::ValueTree> knobs;
     for (int p = 0; p < 4; ++p)
@@ -112,20 +110,20 @@ void populate(StressProject& project)
                                        project.addModulator(false, true),
                                        project.addModulator(true, false), macro};
     for (int k = 0; k < knobs.size(); ++k)
-        StressProject::linkTo(sources[k % 4], knobs[k], 0.4, k % 3 == 0);
-    StressProject::linkTo(sources[0], macro, 0.5);
+        ProcessorProject::linkTo(sources[k % 4], knobs[k], 0.4, k % 3 == 0);
+    ProcessorProject::linkTo(sources[0], macro, 0.5);
 }
 } // namespace
 
 TEST(ModulationStress, BlocksOfThirtyTwoSamplesWhileTheMessageThreadReworksTheInstance)
 {
-    StressProject project;
+    ProcessorProject project;
     ASSERT_TRUE(project.processor->apiBound);
     populate(project);
     ASSERT_TRUE(project.rebuild());
     const double fxBefore = ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 0);
 
-    AudioThread audio(*project.processor);
+    AudioThread audio(project);
     const auto counts = MessageThreadChurn(project).run(stressDuration());
     const long blocks = audio.stop();
 

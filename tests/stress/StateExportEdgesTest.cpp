@@ -5,7 +5,7 @@
 // instance went. Everything here runs on the message thread, so the
 // ThreadSanitizer build has nothing to look at and skips it.
 
-#include "StressProject.h"
+#include "support/ProcessorProject.h"
 
 #include "support/RecordingWebView.h"
 #include "webview/export/StateExport.h"
@@ -20,9 +20,9 @@ void runMessagesFor(int milliseconds)
 }
 
 // A macro linked to a knob, so that every document has edges to send.
-void addLinkedMacro(StressProject& project)
+void addLinkedMacro(ProcessorProject& project)
 {
-    StressProject::linkTo(project.addMacro(0.5), project.addFxKnob(0), 0.5);
+    ProcessorProject::linkTo(project.addMacro(0.5), project.addFxKnob(0), 0.5);
 }
 } // namespace
 
@@ -36,7 +36,7 @@ TEST(DelayedEdgeRefresh, APageThatClosesOrAnInstanceThatGoesBeforeTheEdgesIsLeft
     for (const int elapsed : {0, 30, 60, 90, edgeRefreshDelayMs - 5})
     {
         SCOPED_TRACE(elapsed);
-        StressProject project;
+        ProcessorProject project;
         addLinkedMacro(project);
 
         auto closing = std::make_unique<RecordingWebView>();

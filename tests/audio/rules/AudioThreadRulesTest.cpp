@@ -8,15 +8,8 @@
 #include "ThreadRuleCounters.h"
 
 #include "ReaperCallWrap.h"
-#include "extension/instance/Extension.h"
-#include "plugin/host/GuidText.h"
-#include "modulation/graph/GraphTreeNames.h"
-#include "platform/reaper/SimulatedReaper.h"
-#include "platform/vst3host/HostContext.h"
 #include "plugin/shared/Identifiers.h"
-#include "plugin/processor/PluginProcessor.h"
-#include "support/StateTrees.h"
-#include "support/TemporaryFolder.h"
+#include "support/ProcessorProject.h"
 
 #include <gtest/gtest.h>
 
@@ -49,90 +42,12 @@ public:
 class AudioThreadRules : public ::testing::Test
 {
 protected:
-    AudioThreadRules()
-    {
-        sim.setProjectPath(sim.currentProject(), resource.path() + "/Rules.RPP");
-        sim.addTrack("Host");
-        slotTrack = sim.addTrack("Slot 1");
-        synth = sim.addTrack("Synth");
-        bus = sim.addTrack("Bus");
-
-        services.getApi = [this](const char* name) {
-            return reaper_call_wrap::wrap<thread_rules::InsideReaper>(name, sim.getReaperApi(name));
-        };
-        context = std::make_unique<vst3host::HostContext>(&services);
-        processor = std::make_unique<AudioPluginAudioProcessor>();
-        processor->setIHostApplication(context.get());
-        EXPECT_TRUE(processor->apiBound);
-
-        EXPECT_EQ(ReaperApi::TrackFX_AddByName(synth, "VST3: SimFilter", false, -1), 0);
-        EXPECT_EQ(ReaperApi::CreateTrackSend(synth, bus), 0);
-        sim.addTakeFx(sim.addTake(sim.addItem(synth), "take"), "SimGain");
-
-        auto& ext = processor->getExtension();
-        slot = ext.rootTree.getChildWithName(IDs::Slots).getChild(0);
-        slot.setProperty("TrackGUID", trackGuidHex(slotTrack), nullptr);
-    }
-
-    ~AudioThreadRules() override { processor.reset(); }
-
-    Extension& extension() { return processor->getExtension(); }
-    ParamLinkManager& graph() { return extension().paramLinkManager; }
-
-    juce::ValueTree addKnob(std::initializer_list<std::pair<juce::Identifier, juce::var>> props)
-    {
-        auto knob = state_trees::knob(
-            ++knobs, {{IDs::id, "knob-" + juce::Uuid().toString()}, {IDs::BaseValue, 0.3}});
-        for (const auto& [name, value] : props)
-            knob.setProperty(name, value, nullptr);
-        extension().paramsTree.appendChild(knob, nullptr);
-        graph().addedParamIds.add(GraphTreeNames::idOf(knob));
-        return knob;
-    }
-
-    juce::ValueTree addSource(const juce::String& type, const juce::String& prefix)
-    {
-        auto source = state_trees::sourceNode(type, prefix + juce::Uuid().toString(), slot[IDs::id],
-                                              {{IDs::Value, 0.4}});
-        extension().macrosTree.appendChild(source, nullptr);
-        graph().addedMacroIds.add(GraphTreeNames::idOf(source));
-        return source;
-    }
-
-    juce::ValueTree addModulator(bool envelope, bool synced)
-    {
-        auto node = addSource("LFO" + juce::String(++modulators), "lfo-");
-        node.appendChild(
-            state_trees::modulatorProps(
-                envelope,
-                {{IDs::mode, synced ? "Sync" : "Free"}, {IDs::freeRate, 0.8}, {IDs::rate, "1/4"}},
-                {{0.0, 0.0}, {0.2, 1.0}, {0.4, 0.6}, {0.6, 0.6}, {1.0, 0.0}}),
-            nullptr);
-        return node;
-    }
-
-    static void linkTo(juce::ValueTree source, const juce::ValueTree& target, double depth,
-                       bool bipolar = false, double skew = 0.5)
-    {
-        auto entry = state_trees::link(target, "control-" + juce::Uuid().toString(), depth);
-        entry.setProperty(IDs::Bipolar, bipolar, nullptr);
-        entry.setProperty(IDs::Skew, skew, nullptr);
-        source.appendChild(entry, nullptr);
-    }
-
     void rebuild()
     {
-        graph().setTree(extension().rootTree);
-        extension().scanProject();
-        graph().rebuild(extension().modulationEngine, extension().carriers,
-                        extension().modulatorNodes, extension().projectScan);
-        ASSERT_FALSE(graph().needsRebuild);
-    }
-
-    ModulationNode* nodeOf(const juce::ValueTree& tree)
-    {
-        const int index = graph().findBindingIndex(GraphTreeNames::idOf(tree));
-        return index >= 0 ? graph().bindings[index]->node : nullptr;
+        auto& extension = project.extension();
+        project.graph().setTree(extension.rootTree);
+        extension.scanProject();
+        ASSERT_TRUE(project.rebuild());
     }
 
     // Runs `blocks` blocks on a thread of their own while the host's
@@ -140,9 +55,8 @@ protected:
     // thread, taken over every block from the first.
     thread_rules::Counts runAudioThread(int blocks, const std::function<void()>& meanwhile)
     {
-        processor->setRateAndBufferSizeDetails(sampleRate, maxBlock);
-        processor->prepareToPlay(sampleRate, maxBlock);
-        processor->setPlayHead(&playHead);
+        auto& processor = *project.processor;
+        project.prepare(sampleRate, maxBlock, &playHead);
         juce::AudioBuffer<float> buffer(2, maxBlock);
         juce::MidiBuffer midi;
         std::atomic<bool> done{false};
@@ -160,7 +74,7 @@ protected:
                         const int samples = (b % 5 == 0) ? 64 : maxBlock;
                         ppq = stepTransport(b, samples, ppq);
                         buffer.setSize(2, samples, false, false, true);
-                        processor->processBlock(buffer, midi);
+                        processor.processBlock(buffer, midi);
                     }
                 }
                 counts = thread_rules::countsOfThisThread();
@@ -173,7 +87,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         audio.join();
-        processor->setPlayHead(nullptr);
+        processor.setPlayHead(nullptr);
         return counts;
     }
 
@@ -196,18 +110,11 @@ protected:
         return ppq;
     }
 
-    TemporaryFolder resource;
-    simreaper::SimulatedReaper sim{resource.path()};
-    MediaTrack* slotTrack = nullptr;
-    MediaTrack* synth = nullptr;
-    MediaTrack* bus = nullptr;
-    vst3host::ReaperServices services;
-    std::unique_ptr<vst3host::HostContext> context;
-    std::unique_ptr<AudioPluginAudioProcessor> processor;
-    juce::ValueTree slot;
     ScriptedPlayHead playHead;
-    int knobs = 0;
-    int modulators = 0;
+    // Every REAPER call the plug-in makes is counted as work inside REAPER.
+    ProcessorProject project{[](const char* name, void* function) {
+        return reaper_call_wrap::wrap<thread_rules::InsideReaper>(name, function);
+    }};
     bool flushedBefore = true;
     bool flushedAfter = true;
 };
@@ -259,49 +166,46 @@ TEST(ThreadRuleCounters, SeeAllocationsLocksAndFilesOnAWatchedThreadOnly)
 
 TEST_F(AudioThreadRules, BlocksThatModulateEveryKindOfDestinationAllocateLockAndOpenNothing)
 {
-    auto fxKnob = addKnob({{IDs::Track, 2}, {IDs::FX, 0}, {IDs::Param, 1}});
-    auto takeKnob =
-        addKnob({{IDs::Track, 2}, {IDs::FX, 0}, {IDs::Param, 0}, {IDs::Item, 0}, {IDs::Take, 0}});
-    auto volumeKnob = addKnob({{IDs::Track, 2}, {IDs::FX, -1}, {IDs::Param, 2}});
-    auto panKnob = addKnob({{IDs::Track, 2}, {IDs::FX, -1}, {IDs::Param, 3}});
-    auto sendVolumeKnob =
-        addKnob({{IDs::Track, 2}, {IDs::FX, -1}, {IDs::Param, 4}, {IDs::Sendidx, 0}});
-    auto sendPanKnob =
-        addKnob({{IDs::Track, 2}, {IDs::FX, -1}, {IDs::Param, 5}, {IDs::Sendidx, 0}});
-    auto masterKnob = addKnob({{IDs::Track, -1}, {IDs::FX, -1}, {IDs::Param, 2}});
+    auto fxKnob = project.addFxKnob(1);
+    auto takeKnob = project.addTakeKnob(0);
+    auto volumeKnob = project.addTrackKnob(2, false, false);
+    auto panKnob = project.addTrackKnob(3, false, false);
+    auto sendVolumeKnob = project.addTrackKnob(4, true, false);
+    auto sendPanKnob = project.addTrackKnob(5, true, false);
+    auto masterKnob = project.addTrackKnob(2, false, true);
 
-    auto freeLfo = addModulator(false, false);
-    auto syncedLfo = addModulator(false, true);
-    auto envelope = addModulator(true, false);
-    auto learnedMacro = addSource("Macro1", "macro-");
-    auto plainMacro = addSource("Macro2", "macro-");
+    auto freeLfo = project.addModulator(false, false, "1/4");
+    auto syncedLfo = project.addModulator(false, true, "1/4");
+    auto envelope = project.addModulator(true, false, "1/4");
+    auto learnedMacro = project.addSource("Macro1", "macro-");
+    auto plainMacro = project.addSource("Macro2", "macro-");
 
-    linkTo(freeLfo, fxKnob, 0.5);
-    linkTo(syncedLfo, fxKnob, 0.3, true, 0.2);
-    linkTo(envelope, takeKnob, 0.6);
-    linkTo(freeLfo, volumeKnob, 0.4);
-    linkTo(syncedLfo, panKnob, 0.8, true);
-    linkTo(envelope, sendVolumeKnob, 0.5, false, 0.8);
-    linkTo(freeLfo, sendPanKnob, 0.6, true);
-    linkTo(syncedLfo, masterKnob, 0.3);
-    linkTo(freeLfo, learnedMacro, 0.4);
-    linkTo(learnedMacro, fxKnob, 0.2);
-    linkTo(plainMacro, takeKnob, 0.2);
+    ProcessorProject::linkTo(freeLfo, fxKnob, 0.5);
+    ProcessorProject::linkTo(syncedLfo, fxKnob, 0.3, true, 0.2);
+    ProcessorProject::linkTo(envelope, takeKnob, 0.6);
+    ProcessorProject::linkTo(freeLfo, volumeKnob, 0.4);
+    ProcessorProject::linkTo(syncedLfo, panKnob, 0.8, true);
+    ProcessorProject::linkTo(envelope, sendVolumeKnob, 0.5, false, 0.8);
+    ProcessorProject::linkTo(freeLfo, sendPanKnob, 0.6, true);
+    ProcessorProject::linkTo(syncedLfo, masterKnob, 0.3);
+    ProcessorProject::linkTo(freeLfo, learnedMacro, 0.4);
+    ProcessorProject::linkTo(learnedMacro, fxKnob, 0.2);
+    ProcessorProject::linkTo(plainMacro, takeKnob, 0.2);
     rebuild();
-    ASSERT_EQ(graph().nodes.size(), 12);
-    ASSERT_EQ(graph().links.size(), 11);
-    nodeOf(learnedMacro)->midiLearned = true;
+    ASSERT_EQ(project.graph().nodes.size(), 12);
+    ASSERT_EQ(project.graph().links.size(), 11);
+    project.nodeOf(learnedMacro)->midiLearned = true;
 
-    const double fxBefore = ReaperApi::TrackFX_GetParamNormalized(synth, 0, 1);
-    const double volumeBefore = volume(synth);
+    const double fxBefore = ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 1);
+    const double volumeBefore = volume(project.synth);
     const double masterBefore = volume(ReaperApi::GetMasterTrack(nullptr));
     double sendVolumeBefore = -1.0, sendPanBefore = -2.0;
-    ReaperApi::GetTrackSendUIVolPan(synth, 0, &sendVolumeBefore, &sendPanBefore);
+    ReaperApi::GetTrackSendUIVolPan(project.synth, 0, &sendVolumeBefore, &sendPanBefore);
 
     // Meanwhile the timer side hands bases over, and the user turns the
     // learned macro's MIDI controller and one of the parameters.
-    auto* fxNode = nodeOf(fxKnob);
-    auto* macroNode = nodeOf(learnedMacro);
+    auto* fxNode = project.nodeOf(fxKnob);
+    auto* macroNode = project.nodeOf(learnedMacro);
     const int carrierFx = macroNode->destination.fxIndex;
     MediaTrack* carrierTrack = ReaperApi::GetTrack(nullptr, macroNode->destination.trackIndex);
     int turn = 0;
@@ -324,17 +228,17 @@ TEST_F(AudioThreadRules, BlocksThatModulateEveryKindOfDestinationAllocateLockAnd
     EXPECT_FALSE(flushedAfter) << "the thread's floating-point mode is restored";
 
     // The blocks did the work the counts are about.
-    EXPECT_NE(ReaperApi::TrackFX_GetParamNormalized(synth, 0, 1), fxBefore);
-    EXPECT_NE(volume(synth), volumeBefore);
-    EXPECT_NE(pan(synth), 0.0);
+    EXPECT_NE(ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 1), fxBefore);
+    EXPECT_NE(volume(project.synth), volumeBefore);
+    EXPECT_NE(pan(project.synth), 0.0);
     EXPECT_NE(volume(ReaperApi::GetMasterTrack(nullptr)), masterBefore);
     double sendVolume = -1.0, sendPan = -2.0;
-    ReaperApi::GetTrackSendUIVolPan(synth, 0, &sendVolume, &sendPan);
+    ReaperApi::GetTrackSendUIVolPan(project.synth, 0, &sendVolume, &sendPan);
     EXPECT_NE(sendVolume, sendVolumeBefore);
     EXPECT_NE(sendPan, sendPanBefore);
     for (const auto* knob : {&volumeKnob, &panKnob, &sendVolumeKnob, &sendPanKnob, &masterKnob})
-        EXPECT_TRUE(nodeOf(*knob)->wroteVolPan.take());
-    EXPECT_NE(nodeOf(takeKnob)->lastWritten, ModulationNode::notYet);
+        EXPECT_TRUE(project.nodeOf(*knob)->wroteVolPan.take());
+    EXPECT_NE(project.nodeOf(takeKnob)->lastWritten, ModulationNode::notYet);
     EXPECT_TRUE(macroNode->midiValueSet.take());
-    EXPECT_NE(nodeOf(learnedMacro)->total, 0.4);
+    EXPECT_NE(project.nodeOf(learnedMacro)->total, 0.4);
 }
