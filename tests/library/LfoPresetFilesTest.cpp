@@ -2,10 +2,10 @@
 // receives from whatever files the folders hold, loading a preset into a
 // node as one undo step, and deleting.
 
-#include "extension/instance/Extension.h"
+#include "support/PageEventProject.h"
+
 #include "library/lfopresets/LfoPresetFiles.h"
 #include "plugin/shared/Identifiers.h"
-#include "support/RecordingWebView.h"
 #include "support/StateTrees.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
@@ -18,28 +18,21 @@
 namespace
 {
 using test_support::object;
+using test_support::points;
 
 juce::String oneLine(const juce::var& value)
 {
     return json_text::toString(value);
 }
 
-juce::var points(std::initializer_list<std::array<double, 3>> list)
-{
-    juce::Array<juce::var> result;
-    for (const auto& p : list)
-        result.add(object({{"x", p[0]}, {"y", p[1]}, {"tension", p[2]}}));
-    return result;
-}
-
 // An instance with an LFO node "lfo-a" and a page that records its scripts,
 // over empty preset folders.
-class LfoPresets : public ::testing::Test
+class LfoPresets : public PageEventProject
 {
 protected:
     LfoPresets()
     {
-        presets = view.extension->presetsFolder;
+        presets = extension.presetsFolder;
         lfoFolder().deleteRecursively();
         envFolder().deleteRecursively();
 
@@ -55,18 +48,12 @@ protected:
         props.appendChild(state_trees::anchor(0, 0.0, 0.0, 0.5), nullptr);
         props.appendChild(state_trees::anchor(1, 0.5, 1.0, 0.25), nullptr);
         lfo.appendChild(props, nullptr);
-        view.root.getChildWithName(IDs::Macros).appendChild(lfo, nullptr);
-        view.undoManager->clearUndoHistory();
+        page.root.getChildWithName(IDs::Macros).appendChild(lfo, nullptr);
+        undoManager.clearUndoHistory();
     }
 
     juce::File lfoFolder() const { return presets.getChildFile("LFO"); }
     juce::File envFolder() const { return presets.getChildFile("ENV"); }
-
-    void send(void (*handler)(EventContext&, const juce::var&), const juce::var& payload)
-    {
-        EventContext context(view);
-        handler(context, payload);
-    }
 
     juce::var slotPayload(int slot, bool isEnv = false, const juce::String& nodeId = "lfo-a")
     {
@@ -77,9 +64,9 @@ protected:
     // Base64 of UTF-8 JSON.
     juce::var lastBank() const
     {
-        if (view.scripts.isEmpty())
+        if (page.scripts.isEmpty())
             return {};
-        const auto script = view.scripts[view.scripts.size() - 1];
+        const auto script = page.scripts[page.scripts.size() - 1];
         if (!script.startsWith("window.dispatchEvent(new CustomEvent('LFO_PRESET_BANK_UPDATE', "
                                "{ detail: '"))
             return {};
@@ -102,7 +89,6 @@ protected:
         return "<?xml version=\"1.0\"?><Props rate=\"Bar\">" + body + "</Props>";
     }
 
-    RecordingWebView view;
     juce::File presets;
     juce::ValueTree lfo;
     juce::ValueTree props;
@@ -138,17 +124,21 @@ TEST_F(LfoPresets, SavingWritesTheNodesPropsAsXmlAndSendsTheBankOfItsKind)
     EXPECT_EQ(lfoFolder().findChildFiles(juce::File::findFilesAndDirectories, false, "*").size(), 1)
         << "no temporary file left behind";
 
-    ASSERT_EQ(view.scripts.size(), 1);
+    ASSERT_EQ(page.scripts.size(), 1);
     const auto bank = lastBank();
     ASSERT_EQ(bank.size(), 32);
     EXPECT_EQ(oneLine(bank[3]), oneLine(points({{0, 0, 0.5}, {0.5, 1, 0.25}})))
         << "the curve only, not the snapshot's points";
     for (int i = 0; i < 32; ++i)
+    {
         if (i != 3)
+        {
             EXPECT_TRUE(bank[i].isVoid()) << i;
+        }
+    }
 
     // The page reads the message as sent.
-    const auto seen = page_script::runBase64Reply(view.scripts[0]);
+    const auto seen = page_script::runBase64Reply(page.scripts[0]);
     if (!seen.isVoid())
     {
         EXPECT_EQ(seen["type"].toString(), "LFO_PRESET_BANK_UPDATE");
@@ -160,8 +150,8 @@ TEST_F(LfoPresets, SavingWritesTheNodesPropsAsXmlAndSendsTheBankOfItsKind)
     EXPECT_TRUE(envFolder().getChildFile("ENV3.frul").existsAsFile());
     send(page_events::onGetLfoThumbs, object({{"isEnv", false}}));
     EXPECT_EQ(oneLine(lastBank()[3]), oneLine(points({{0, 0, 0.5}, {0.5, 1, 0.25}})));
-    EXPECT_EQ(view.undoManager->getNumActionsInCurrentTransaction(), 0);
-    EXPECT_FALSE(view.undoManager->canUndo()) << "saving changes no tree";
+    EXPECT_EQ(undoManager.getNumActionsInCurrentTransaction(), 0);
+    EXPECT_FALSE(undoManager.canUndo()) << "saving changes no tree";
 }
 
 TEST_F(LfoPresets, ASaveThatCannotWriteOrFindsNoNodeSendsNothingAndKeepsTheOldFile)
@@ -170,18 +160,18 @@ TEST_F(LfoPresets, ASaveThatCannotWriteOrFindsNoNodeSendsNothingAndKeepsTheOldFi
     const auto file = lfoFolder().getChildFile("LFO4.frul");
     const auto saved = file.loadFileAsString();
 
-    view.scripts.clear();
+    page.scripts.clear();
     send(page_events::onSaveLfoPreset, slotPayload(4, false, "lfo-missing"));
-    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
     EXPECT_EQ(file.loadFileAsString(), saved);
 
     send(page_events::onSaveLfoPreset, slotPayload(5, false, "lfo-missing"));
-    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
 
     // A folder standing where the slot file should be cannot be replaced.
     lfoFolder().getChildFile("LFO6.frul").createDirectory();
     send(page_events::onSaveLfoPreset, slotPayload(6));
-    EXPECT_TRUE(view.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
     EXPECT_TRUE(lfoFolder().getChildFile("LFO6.frul").isDirectory());
 }
 
@@ -266,7 +256,7 @@ TEST_F(LfoPresets, LoadingReplacesPropsAndOneUndoTakesTheNodeBackWithThePagesEch
     // The node has a morph snapshot list and a setting the preset lacks.
     props.setProperty(IDs::randomY, true, nullptr);
     props.appendChild(juce::ValueTree(IDs::MorphSnapshots), nullptr);
-    view.undoManager->clearUndoHistory();
+    undoManager.clearUndoHistory();
     const auto before = lfo.toXmlString();
 
     writeRaw("LFO2.frul", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
@@ -275,11 +265,11 @@ TEST_F(LfoPresets, LoadingReplacesPropsAndOneUndoTakesTheNodeBackWithThePagesEch
                           "  <Anchor1 x=\"0.5\" y=\"0\" tension=\"0.5\"/>\r\n"
                           "  <Anchor2 x=\"1\" y=\"1\" tension=\"0.5\"/>\r\n"
                           "</Whatever>\r\n");
-    view.startNewTransactionOnNextChange = false;
+    page.startNewTransactionOnNextChange = false;
     send(page_events::onLfoPresetChanged, slotPayload(2));
 
-    EXPECT_FALSE(view.structuralChangeGuard) << "the guard is put back";
-    EXPECT_EQ(view.refreshes, juce::StringArray({"loadLfoPreset"}));
+    EXPECT_FALSE(page.structuralChangeGuard) << "the guard is put back";
+    EXPECT_EQ(page.refreshes, juce::StringArray({"loadLfoPreset"}));
     EXPECT_EQ(props.getType(), IDs::Props);
     EXPECT_EQ(props.getNumProperties(), 3);
     EXPECT_EQ(props[IDs::rate].toString(), "1/8");
@@ -295,9 +285,9 @@ TEST_F(LfoPresets, LoadingReplacesPropsAndOneUndoTakesTheNodeBackWithThePagesEch
                  {"anchors", points({{0, 1, 0.5}, {0.5, 0, 0.5}, {1, 1, 0.5}})},
                  {"isUndoCheckpoint", false}}));
 
-    ASSERT_TRUE(view.undoManager->undo());
+    ASSERT_TRUE(undoManager.undo());
     EXPECT_EQ(lfo.toXmlString(), before);
-    EXPECT_FALSE(view.undoManager->canUndo()) << "load and echo were one step";
+    EXPECT_FALSE(undoManager.canUndo()) << "load and echo were one step";
 }
 
 TEST_F(LfoPresets, AFileThatIsNoPresetChangesNothing)
@@ -310,23 +300,23 @@ TEST_F(LfoPresets, AFileThatIsNoPresetChangesNothing)
         send(page_events::onLfoPresetChanged, slotPayload(slot));
         EXPECT_EQ(lfo.toXmlString(), before) << slot;
     }
-    EXPECT_TRUE(view.refreshes.isEmpty());
-    EXPECT_FALSE(view.undoManager->canUndo());
-    EXPECT_FALSE(view.structuralChangeGuard);
+    EXPECT_TRUE(page.refreshes.isEmpty());
+    EXPECT_FALSE(undoManager.canUndo());
+    EXPECT_FALSE(page.structuralChangeGuard);
 }
 
 TEST_F(LfoPresets, DeletingRemovesTheSlotFileAndAlwaysSendsTheBank)
 {
     send(page_events::onSaveLfoPreset, slotPayload(8));
     ASSERT_TRUE(lfoFolder().getChildFile("LFO8.frul").existsAsFile());
-    view.scripts.clear();
+    page.scripts.clear();
 
     send(page_events::onDeleteLfoPreset, object({{"slotIndex", 8}, {"isEnv", false}}));
     EXPECT_FALSE(lfoFolder().getChildFile("LFO8.frul").exists());
-    ASSERT_EQ(view.scripts.size(), 1);
+    ASSERT_EQ(page.scripts.size(), 1);
     EXPECT_TRUE(lastBank()[8].isVoid());
 
     send(page_events::onDeleteLfoPreset, object({{"slotIndex", 8}, {"isEnv", true}}));
-    EXPECT_EQ(view.scripts.size(), 2) << "nothing to delete, the bank still goes out";
+    EXPECT_EQ(page.scripts.size(), 2) << "nothing to delete, the bank still goes out";
     EXPECT_TRUE(envFolder().isDirectory());
 }

@@ -4,9 +4,7 @@
 
 #include "ThemeFixture.h"
 
-#include "extension/instance/Extension.h"
-#include "support/RecordingWebView.h"
-#include "webview/events/EventRegistry.h"
+#include "support/PageEventProject.h"
 
 using namespace theme_fixture;
 
@@ -17,86 +15,50 @@ juce::File settingsFolder()
     return juce::File("~/Quorvel/Ferrulo");
 }
 
-// A page host whose instance starts with no settings and no theme files.
-struct Page
+// No settings folder from before the instance is made until the test ends.
+struct NoSettings
 {
-    Page() : cleared(settingsFolder().deleteRecursively()) {}
-
-    const PageEventEntry& entry(const char* name) const
-    {
-        for (const auto& row : pageEventTable())
-            if (juce::String(row.name) == name)
-                return row;
-        ADD_FAILURE() << "not registered: " << name;
-        return pageEventTable().front();
-    }
-
-    void send(const char* name, const juce::var& payload)
-    {
-        view.receivePageEvent(entry(name), payload, nullptr);
-    }
-
-    // A native-function call: its answers, each with the number of scripts
-    // the page had been sent when it came.
-    struct Answer
-    {
-        juce::var result;
-        int scriptsBefore;
-    };
-    std::vector<Answer> call(const char* name, const juce::var& argument)
-    {
-        std::vector<Answer> answers;
-        view.receivePageEvent(entry(name), argument,
-                              [this, &answers](juce::var result) {
-                                  answers.push_back({result, view.scripts.size()});
-                              });
-        return answers;
-    }
-
-    juce::File themes() const { return view.extension->themeEditor->folder; }
-
-    bool cleared;
-    RecordingWebView view;
+    NoSettings() { settingsFolder().deleteRecursively(); }
+    ~NoSettings() { settingsFolder().deleteRecursively(); }
 };
 
-class PageEventsTest : public ::testing::Test
+// A page host whose instance starts with no settings and no theme files.
+class PageEventsTest : private NoSettings, public PageEventProject
 {
 protected:
-    void TearDown() override { settingsFolder().deleteRecursively(); }
+    juce::File themes() const { return extension.themeEditor->folder; }
 };
 } // namespace
 
 TEST_F(PageEventsTest, ThemeStartUpListsTheFolderWritesTheFactoryThemesAndListsAgain)
 {
-    Page page;
-    page.send("GET_ALL_THEMES", record("{}"));
-    ASSERT_EQ(page.view.scripts.size(), 1);
-    EXPECT_EQ(oneLine(themesSeenByPage(page.view.scripts[0])), "[]");
+    send("GET_ALL_THEMES", record("{}"));
+    ASSERT_EQ(page.scripts.size(), 1);
+    EXPECT_EQ(oneLine(themesSeenByPage(page.scripts[0])), "[]");
 
-    page.send("INIT_FACTORY_THEMES", factoryThemes());
-    ASSERT_EQ(page.view.scripts.size(), 2);
-    EXPECT_EQ(themesSeenByPage(page.view.scripts[1]).size(), 15);
-    EXPECT_EQ(filesBelow(page.themes()).size(), 15);
-    EXPECT_TRUE(page.view.refreshes.isEmpty());
+    send("INIT_FACTORY_THEMES", factoryThemes());
+    ASSERT_EQ(page.scripts.size(), 2);
+    EXPECT_EQ(themesSeenByPage(page.scripts[1]).size(), 15);
+    EXPECT_EQ(filesBelow(themes()).size(), 15);
+    EXPECT_TRUE(page.refreshes.isEmpty());
 
     // The same instance edits a factory theme at once.
     const auto answers =
-        page.call("themeEditorAction", record(R"({"action": "selectTheme", "themeId": "ruby"})"));
+        call("themeEditorAction", record(R"({"action": "selectTheme", "themeId": "ruby"})"));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].result.hasProperty("themeJson"));
-    EXPECT_EQ(page.view.scripts.size(), 2) << "selecting sends no list";
+    EXPECT_EQ(page.scripts.size(), 2) << "selecting sends no list";
 
     // A payload that is not an array writes nothing and still lists.
-    page.send("INIT_FACTORY_THEMES", record(R"({"id": "not-a-list"})"));
-    EXPECT_EQ(page.view.scripts.size(), 3);
-    EXPECT_FALSE(page.themes().getChildFile("not-a-list.json").exists());
+    send("INIT_FACTORY_THEMES", record(R"({"id": "not-a-list"})"));
+    EXPECT_EQ(page.scripts.size(), 3);
+    EXPECT_FALSE(themes().getChildFile("not-a-list.json").exists());
 }
 
 TEST_F(PageEventsTest, ThemeEditorAnswersOnceAndAfterTheListWhenItSaves)
 {
-    Page page;
-    page.send("INIT_FACTORY_THEMES", factoryThemes());
-    page.view.scripts.clear();
+    send("INIT_FACTORY_THEMES", factoryThemes());
+    page.scripts.clear();
 
     struct Case
     {
@@ -123,8 +85,8 @@ TEST_F(PageEventsTest, ThemeEditorAnswersOnceAndAfterTheListWhenItSaves)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        page.view.scripts.clear();
-        const auto answers = page.call("themeEditorAction", c.argument);
+        page.scripts.clear();
+        const auto answers = call("themeEditorAction", c.argument);
         ASSERT_EQ(answers.size(), 1u) << "answered exactly once";
         EXPECT_FALSE(answers[0].result.isUndefined()) << "undefined cannot reach the page";
         if (c.result == "no result")
@@ -137,20 +99,19 @@ TEST_F(PageEventsTest, ThemeEditorAnswersOnceAndAfterTheListWhenItSaves)
         }
         const int sent = c.listed < 0 ? 0 : 1;
         EXPECT_EQ(answers[0].scriptsBefore, sent) << "the list comes before the answer";
-        ASSERT_EQ(page.view.scripts.size(), sent) << "nothing sent after the answer";
+        ASSERT_EQ(page.scripts.size(), sent) << "nothing sent after the answer";
         if (sent > 0)
         {
-            EXPECT_EQ(themesSeenByPage(page.view.scripts[0]).size(), c.listed);
+            EXPECT_EQ(themesSeenByPage(page.scripts[0]).size(), c.listed);
         }
     }
-    EXPECT_TRUE(page.themes().getChildFile("sea.json").existsAsFile());
-    EXPECT_FALSE(page.themes().getParentDirectory().getChildFile("sea.json").exists());
+    EXPECT_TRUE(themes().getChildFile("sea.json").existsAsFile());
+    EXPECT_FALSE(themes().getParentDirectory().getChildFile("sea.json").exists());
 }
 
 TEST_F(PageEventsTest, SavedAndDeletedPresetsAreListedOnlyWhenTheFileChanged)
 {
-    Page page;
-    page.send("INIT_FACTORY_THEMES", factoryThemes());
+    send("INIT_FACTORY_THEMES", factoryThemes());
 
     struct Case
     {
@@ -170,34 +131,33 @@ TEST_F(PageEventsTest, SavedAndDeletedPresetsAreListedOnlyWhenTheFileChanged)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.event) + " " + c.payload);
-        page.view.scripts.clear();
-        page.send(c.event, record(c.payload));
+        page.scripts.clear();
+        send(c.event, record(c.payload));
         if (c.listed < 0)
         {
-            EXPECT_TRUE(page.view.scripts.isEmpty());
+            EXPECT_TRUE(page.scripts.isEmpty());
             continue;
         }
-        ASSERT_EQ(page.view.scripts.size(), 1);
-        EXPECT_EQ(themesSeenByPage(page.view.scripts[0]).size(), c.listed);
+        ASSERT_EQ(page.scripts.size(), 1);
+        EXPECT_EQ(themesSeenByPage(page.scripts[0]).size(), c.listed);
     }
     EXPECT_EQ(filesBelow(settingsFolder().getChildFile("Presets")).size(), 14);
-    EXPECT_TRUE(page.view.refreshes.isEmpty());
+    EXPECT_TRUE(page.refreshes.isEmpty());
 }
 
 TEST_F(PageEventsTest, GlobalSettingsAreStoredAndSentBack)
 {
-    Page page;
-    page.send("SET_GLOBAL_SETTING", record(R"({"key": "smallGrid", "value": true})"));
-    page.send("SET_GLOBAL_SETTING", record(R"({"key": "autoFlow", "value": 2})"));
-    EXPECT_TRUE(page.view.scripts.isEmpty()) << "no reply to a setting";
+    send("SET_GLOBAL_SETTING", record(R"({"key": "smallGrid", "value": true})"));
+    send("SET_GLOBAL_SETTING", record(R"({"key": "autoFlow", "value": 2})"));
+    EXPECT_TRUE(page.scripts.isEmpty()) << "no reply to a setting";
     const juce::PropertiesFile onDisk(settingsFolder().getChildFile("Ferrulo.settings"),
                                       ApplicationSettings::storageOptions());
     EXPECT_EQ(onDisk.getValue("global.smallGrid"), "1");
     EXPECT_EQ(onDisk.getValue("global.autoFlow"), "2");
 
-    page.send("GET_GLOBAL_SETTINGS", record("{}"));
-    ASSERT_EQ(page.view.scripts.size(), 1);
-    const auto reply = page_script::runBase64Reply(page.view.scripts[0]);
+    send("GET_GLOBAL_SETTINGS", record("{}"));
+    ASSERT_EQ(page.scripts.size(), 1);
+    const auto reply = page_script::runBase64Reply(page.scripts[0]);
     ASSERT_EQ(reply["type"].toString(), "globalSettingsLoaded") << juce::JSON::toString(reply);
     const auto& settings = reply["value"];
     EXPECT_EQ(settings["smallGrid"], juce::var(true));

@@ -104,15 +104,44 @@ protected:
         return -1;
     }
 
-    // The registered handler of the page event `name` runs with the payload.
-    void send(const char* eventName, const juce::var& payload)
+    // The registration of the page event or native function `name`, null
+    // (a failure) when there is none.
+    static const PageEventEntry* entryOf(const char* eventName)
     {
         const auto table = pageEventTable();
         const auto entry = std::find_if(table.begin(), table.end(),
                                         [eventName](const PageEventEntry& e)
                                         { return juce::String(e.name) == eventName; });
-        ASSERT_NE(entry, table.end()) << eventName << " is not registered";
-        page.receivePageEvent(*entry, payload, nullptr);
+        if (entry != table.end())
+            return &*entry;
+        ADD_FAILURE() << eventName << " is not registered";
+        return nullptr;
+    }
+
+    // The registered handler of the page event `name` runs with the payload.
+    void send(const char* eventName, const juce::var& payload)
+    {
+        if (const auto* entry = entryOf(eventName))
+            page.receivePageEvent(*entry, payload, nullptr);
+    }
+
+    // The registered native function `name` runs with the argument: its
+    // answers, each with the number of scripts the page had been sent when
+    // it came.
+    struct Answer
+    {
+        juce::var result;
+        int scriptsBefore;
+    };
+    std::vector<Answer> call(const char* eventName, const juce::var& argument)
+    {
+        std::vector<Answer> answers;
+        if (const auto* entry = entryOf(eventName))
+            page.receivePageEvent(*entry, argument,
+                                  [this, &answers](juce::var result) {
+                                      answers.push_back({result, page.scripts.size()});
+                                  });
+        return answers;
     }
     // The handler runs with the payload, in a handler frame of its own.
     void send(void (*handler)(EventContext&, const juce::var&), const juce::var& payload)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <initializer_list>
 #include <utility>
 
@@ -15,5 +16,15 @@ inline juce::var object(std::initializer_list<std::pair<const char*, juce::var>>
     for (const auto& [name, value] : properties)
         o->setProperty(name, value);
     return o;
+}
+
+// Curve points as the page sends them, an array of {x, y, tension}:
+//     points({{0.0, 0.0, 0.5}, {1.0, 1.0, 0.5}})
+inline juce::var points(std::initializer_list<std::array<double, 3>> list)
+{
+    juce::Array<juce::var> result;
+    for (const auto& p : list)
+        result.add(object({{"x", p[0]}, {"y", p[1]}, {"tension", p[2]}}));
+    return result;
 }
 } // namespace test_support

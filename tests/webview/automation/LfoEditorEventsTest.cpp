@@ -21,14 +21,7 @@
 namespace
 {
 using test_support::object;
-
-juce::var points(std::initializer_list<std::array<double, 3>> list)
-{
-    juce::Array<juce::var> result;
-    for (const auto& p : list)
-        result.add(object({{"x", p[0]}, {"y", p[1]}, {"tension", p[2]}}));
-    return result;
-}
+using test_support::points;
 
 double barsPerCycleOf(const char* division)
 {
