@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <thread>
 
 namespace scenario
 {
@@ -193,25 +192,12 @@ std::unique_ptr<vst3host::PluginInstance> ScenarioProject::loadInstance()
 
 double ScenarioProject::tick(vst3host::PluginInstance& instance, bool playing, double ppq)
 {
-    std::thread audio(
-        [&]
-        {
-            std::vector<float> inL(blockFrames, 0.1f), inR(blockFrames, -0.1f), outL(blockFrames),
-                outR(blockFrames);
-            const float* in[] = {inL.data(), inR.data()};
-            float* out[] = {outL.data(), outR.data()};
-            for (int b = 0; b < blocksPerTick; ++b)
-            {
-                vst3host::Transport transport;
-                transport.playing = playing;
-                transport.tempo = tempo;
-                transport.positionSeconds = ppq * 60.0 / tempo;
-                instance.process(in, out, 2, blockFrames, transport);
-                if (playing)
-                    ppq += blockFrames / sampleRate * tempo / 60.0;
-            }
-        });
-    audio.join();
+    ppq = HostedPlugin::runBlocks(instance, {.blocks = blocksPerTick,
+                                             .frames = blockFrames,
+                                             .sampleRate = sampleRate,
+                                             .playing = playing,
+                                             .bpm = tempo,
+                                             .ppq = ppq});
     reaper.setPlayState(playing ? 1 : 0);
     reaper.fireTimer();
     plugin.host.pump(std::chrono::milliseconds(0));

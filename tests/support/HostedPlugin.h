@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct HostedPlugin
 {
@@ -64,6 +67,55 @@ struct HostedPlugin
         if (made == nullptr)
             ADD_FAILURE() << error;
         return made;
+    }
+
+    // Blocks for runBlocks: `blocks` blocks of `frames` samples (inputs 0.1
+    // and -0.1), the transport at `bpm` moving from `ppq` while it plays and
+    // going back to `loopStart` once it reaches `loopEnd`; `onAudioThread`
+    // runs first on the blocks' thread.
+    struct Blocks
+    {
+        int blocks = 1;
+        int frames = 512;
+        double sampleRate = 48000.0;
+        bool playing = false;
+        double bpm = 120.0;
+        double ppq = 0.0;
+        double loopStart = 0.0;
+        double loopEnd = 1e9;
+        std::function<void()> onAudioThread;
+    };
+
+    // Runs the blocks through `instance` on a thread of their own, as the
+    // host's audio thread would; the transport's position afterwards.
+    static double runBlocks(vst3host::PluginInstance& instance, const Blocks& run)
+    {
+        double ppq = run.ppq;
+        std::thread audio(
+            [&]
+            {
+                if (run.onAudioThread)
+                    run.onAudioThread();
+                const auto frames = static_cast<std::size_t>(run.frames);
+                std::vector<float> inL(frames, 0.1f), inR(frames, -0.1f), outL(frames),
+                    outR(frames);
+                const float* in[] = {inL.data(), inR.data()};
+                float* out[] = {outL.data(), outR.data()};
+                for (int b = 0; b < run.blocks; ++b)
+                {
+                    vst3host::Transport transport;
+                    transport.playing = run.playing;
+                    transport.tempo = run.bpm;
+                    transport.positionSeconds = ppq * 60.0 / run.bpm;
+                    instance.process(in, out, 2, run.frames, transport);
+                    if (run.playing)
+                        ppq += run.frames / run.sampleRate * run.bpm / 60.0;
+                    if (ppq >= run.loopEnd)
+                        ppq = run.loopStart + (ppq - run.loopEnd);
+                }
+            });
+        audio.join();
+        return ppq;
     }
 
     static constexpr int hostedId = 7;

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -99,28 +98,15 @@ protected:
     double runBlocks(int blocks, bool playing, double bpm, double ppq, double loopStart = 0.0,
                      double loopEnd = 1e9)
     {
-        std::thread audio(
-            [&]
-            {
-                onAudioThread = true;
-                std::vector<float> inL(frames, 0.1f), inR(frames, -0.1f), outL(frames),
-                    outR(frames);
-                const float* in[] = {inL.data(), inR.data()};
-                float* out[] = {outL.data(), outR.data()};
-                for (int b = 0; b < blocks; ++b)
-                {
-                    vst3host::Transport transport;
-                    transport.playing = playing;
-                    transport.tempo = bpm;
-                    transport.positionSeconds = ppq * 60.0 / bpm;
-                    instance->process(in, out, 2, frames, transport);
-                    if (playing)
-                        ppq += frames / sampleRate * bpm / 60.0;
-                    if (ppq >= loopEnd)
-                        ppq = loopStart + (ppq - loopEnd);
-                }
-            });
-        audio.join();
+        ppq = HostedPlugin::runBlocks(*instance, {.blocks = blocks,
+                                                  .frames = frames,
+                                                  .sampleRate = sampleRate,
+                                                  .playing = playing,
+                                                  .bpm = bpm,
+                                                  .ppq = ppq,
+                                                  .loopStart = loopStart,
+                                                  .loopEnd = loopEnd,
+                                                  .onAudioThread = [] { onAudioThread = true; }});
         reaper.fireTimer();
         plugin.host.pump(std::chrono::milliseconds(0));
         return ppq;

@@ -82,9 +82,8 @@ TEST(PluginInHost, StateSurvivesASaveAndRestoreIntoAnotherInstance)
     HostedPlugin first(FERRULO_VST3_BUNDLE);
     ASSERT_NE(first.instance, nullptr);
     const auto saved = first.instance->saveState();
-    std::string error;
-    auto second = first.host.createInstance(*first.module, &first.services, error);
-    ASSERT_NE(second, nullptr) << error;
+    auto second = first.newInstance();
+    ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->restoreState(saved));
     EXPECT_EQ(second->saveState(), saved);
 }
@@ -96,9 +95,8 @@ TEST(PluginInHost, HostStreamsCarryAStateBlobBothWays)
     // checks the host's streams rather than a plug-in's state format.
     HostedPlugin probe(PROBE_VST3_BUNDLE);
     ASSERT_NE(probe.instance, nullptr);
-    std::string error;
-    auto other = probe.host.createInstance(*probe.module, &probe.services, error);
-    ASSERT_NE(other, nullptr) << error;
+    auto other = probe.newInstance();
+    ASSERT_NE(other, nullptr);
     for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, std::size_t{70000}})
     {
         SCOPED_TRACE(size);

@@ -69,9 +69,8 @@ TEST(ReaperHooksInHost, RegistersItsHooksOnceWhileAnyInstanceIsBound)
         EXPECT_STREQ(sim->hooks.customActions.front().record->name, "Ferrulo: Show/Hide UI");
     }
 
-    std::string error;
-    auto second = plugin.host.createInstance(*plugin.module, &plugin.services, error);
-    ASSERT_NE(second, nullptr) << error;
+    auto second = plugin.newInstance();
+    ASSERT_NE(second, nullptr);
     EXPECT_TRUE(hooksRegistered(plugin.reaper, 1));
 
     plugin.instance.reset();
@@ -84,8 +83,8 @@ TEST(ReaperHooksInHost, RegistersItsHooksOnceWhileAnyInstanceIsBound)
     EXPECT_TRUE(hooksRegistered(plugin.reaper, 0));
     plugin.reaper.fireTimer();
 
-    plugin.instance = plugin.host.createInstance(*plugin.module, &plugin.services, error);
-    ASSERT_NE(plugin.instance, nullptr) << error;
+    plugin.instance = plugin.newInstance();
+    ASSERT_NE(plugin.instance, nullptr);
     EXPECT_TRUE(hooksRegistered(plugin.reaper, 1));
     const int renewedCommand = toggleUiCommand(plugin.reaper);
     EXPECT_GT(renewedCommand, 0);
@@ -106,9 +105,8 @@ TEST(ReaperHooksInHost, RegistersNothingWhenReaperLacksAFunction)
         ASSERT_NE(plugin.instance, nullptr);
         plugin.instance.reset();
         plugin.reaper.withhold(name);
-        std::string error;
-        plugin.instance = plugin.host.createInstance(*plugin.module, &plugin.services, error);
-        ASSERT_NE(plugin.instance, nullptr) << error;
+        plugin.instance = plugin.newInstance();
+        ASSERT_NE(plugin.instance, nullptr);
         EXPECT_TRUE(plugin.instance->askedForReaper());
         EXPECT_TRUE(hooksRegistered(plugin.reaper, 0));
     }

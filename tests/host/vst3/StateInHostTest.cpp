@@ -56,10 +56,16 @@ TEST(StateInHost, ARestoredStateComesBackFromTheHostStreamsAndMovesToAnotherInst
     // The host program reads the plug-in's blobs whole; the blob restored
     // above is the host's own writer's.
     EXPECT_EQ(vst3host::xmlOfStateBlob(saved), xml);
+    // The plug-in's blob is byte for byte what the host's writer makes of its
+    // text (length field and closing zero included); JUCE's wrapper appends
+    // its private data (the bypass state) after it and takes it off again
+    // before a restore reaches the plug-in.
+    const auto own = vst3host::stateBlobOf(xml);
+    ASSERT_GT(saved.size(), own.size());
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), saved.begin()));
 
-    std::string error;
-    auto other = plugin.host.createInstance(*plugin.module, &plugin.services, error);
-    ASSERT_NE(other, nullptr) << error;
+    auto other = plugin.newInstance();
+    ASSERT_NE(other, nullptr);
     ASSERT_TRUE(other->restoreState(saved));
     EXPECT_EQ(other->saveState(), saved);
 }
