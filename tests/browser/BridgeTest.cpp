@@ -1,6 +1,7 @@
 #include "BridgeClient.h"
 
 #include "browser/WebBrowserComponent.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include <tuple>
 
 using namespace bridge_client;
+using namespace std::chrono_literals;
+using test_support::pumpFor;
+using test_support::pumpUntil;
 
 namespace
 {
@@ -76,20 +80,6 @@ protected:
         if (path == "/missing")
             return std::nullopt;
         return juce::WebBrowserComponent::Resource{bytesOf(testPage), "text/html"};
-    }
-
-    // Runs the message loop until done() holds (asked once per turn).
-    template <class Predicate> bool pumpUntil(Predicate done, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-        for (;;)
-        {
-            if (done())
-                return true;
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        }
     }
 
     Request page(const std::string& rest = "") const { return {"/" + token + "/" + rest}; }
@@ -297,7 +287,7 @@ TEST_F(BridgeTest, EvaluationResultsReachTheirCallbacks)
     socket->sendText(R"({"result":3,"json":"\"text\""})");
     socket->sendText(R"({"result":1,"json":"0"})"); // answered already: ignored
     ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 3; }));
-    pumpUntil([] { return false; }, 100);
+    pumpFor(100ms);
     EXPECT_EQ(outcomes, (std::vector<juce::String>{"error 1 boom is not defined",
                                                    "value {\"answer\": 42}", "value \"text\""}));
 }
@@ -313,7 +303,7 @@ TEST_F(BridgeTest, NothingIsHandledAfterTheComponentIsDestroyed)
         socket->sendText(pageMessage("PING", object({{"i", i}})));
     juce::Thread::sleep(100); // the messages are queued for the message thread
     browser.reset();
-    pumpUntil([] { return false; }, 200);
+    pumpFor(200ms);
     EXPECT_TRUE(events.empty());
 
     savedCompletion("too late"); // must not crash or send

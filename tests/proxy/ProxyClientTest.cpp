@@ -5,6 +5,7 @@
 
 #include "extension/instance/Extension.h"
 #include "extension/instance/UpdateNotice.h"
+#include "support/MessageLoop.h"
 #include "support/RecordingWebView.h"
 #include "unit/PageScriptRunner.h"
 
@@ -15,6 +16,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+
+using namespace std::chrono_literals;
+using test_support::pumpFor;
+using test_support::pumpUntil;
 
 namespace
 {
@@ -127,7 +132,7 @@ TEST(ProxyClient, WithoutAnAddressNothingIsSent)
         extension.sendPing();
         extension.checkForUpdate();
         page.extension->checkForUpdate();
-        pumpUntil([] { return false; }, 300);
+        pumpFor(300ms);
         EXPECT_TRUE(page.scripts.isEmpty());
         page.extension->pageUpdates.webView = nullptr;
     }
@@ -136,7 +141,7 @@ TEST(ProxyClient, WithoutAnAddressNothingIsSent)
         Extension extension;
         extension.sendPing();
     }
-    pumpUntil([] { return false; }, 300);
+    pumpFor(300ms);
     EXPECT_TRUE(stub.requests().empty());
 }
 

@@ -3,23 +3,7 @@
 #include "extension/proxy/ProxyClient.h"
 #include "support/ProxyStub.h"
 
-#include <juce_events/juce_events.h>
-
 #include <cstdlib>
-#include <functional>
-
-// Runs the message loop until `done` holds or the time is up; true when done.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
 
 // A port on 127.0.0.1 that takes no connection: its listen queue is full, so
 // the kernel drops every further connection attempt unanswered, as for a host

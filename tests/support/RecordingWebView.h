@@ -4,6 +4,7 @@
 #include "webview/host/WebView.h"
 
 #include <functional>
+#include <utility>
 
 namespace test_support
 {
@@ -44,4 +45,26 @@ struct RecordingWebView : private test_support::OwnProcessor, WebView
     juce::StringArray scripts;
     juce::StringArray refreshes;
     std::function<void()> onRefresh;
+};
+
+// A page host for tests, with a processor of its own, that shows every page
+// event it receives (on whatever thread it arrives) to an observer before
+// handling it as usual.
+struct ObservedWebView : private test_support::OwnProcessor, WebView
+{
+    using Observer = std::function<void(const PageEventEntry&, const juce::var&)>;
+
+    explicit ObservedWebView(Observer observe) : WebView(ownProcessor), observer(std::move(observe))
+    {
+    }
+
+    void receivePageEvent(const PageEventEntry& entry, const juce::var& payload,
+                          juce::WebBrowserComponent::NativeFunctionCompletion completion) override
+    {
+        if (observer)
+            observer(entry, payload);
+        WebView::receivePageEvent(entry, payload, std::move(completion));
+    }
+
+    Observer observer;
 };

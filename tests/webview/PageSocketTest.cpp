@@ -5,6 +5,7 @@
 
 #include "browser/BridgeClient.h"
 #include "plugin/processor/PluginProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/RecordingWebView.h"
 #include "webview/host/PageRefresh.h"
 #include "webview/host/WebView.h"
@@ -17,6 +18,8 @@
 
 using namespace bridge_client;
 using namespace std::chrono_literals;
+using test_support::pumpFor;
+using test_support::pumpUntil;
 
 namespace
 {
@@ -26,40 +29,18 @@ struct Received
 {
     juce::StringArray names;
     int onOtherThreads = 0;
-};
 
-struct ObservedWebView : private test_support::OwnProcessor, WebView
-{
-    explicit ObservedWebView(Received& receivedIn) : WebView(ownProcessor), received(receivedIn) {}
-
-    void receivePageEvent(const PageEventEntry& entry, const juce::var& payload,
-                          juce::WebBrowserComponent::NativeFunctionCompletion completion) override
+    // Records each event as the page host receives it.
+    ObservedWebView::Observer recorder()
     {
-        received.names.add(entry.name);
-        if (!juce::MessageManager::existsAndIsCurrentThread())
-            ++received.onOtherThreads;
-        WebView::receivePageEvent(entry, payload, std::move(completion));
+        return [this](const PageEventEntry& entry, const juce::var&)
+        {
+            names.add(entry.name);
+            if (!juce::MessageManager::existsAndIsCurrentThread())
+                ++onOtherThreads;
+        };
     }
-
-    Received& received;
 };
-
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    }
-    return true;
-}
-
-void pumpFor(std::chrono::milliseconds duration)
-{
-    pumpUntil([] { return false; }, duration);
-}
 
 std::unique_ptr<Socket> connectTo(const WebView& view)
 {
@@ -71,7 +52,7 @@ std::unique_ptr<Socket> connectTo(const WebView& view)
 TEST(PageSocket, EventsAndCallsReachTheirHandlersAndOnlyTheThemeEditorAnswers)
 {
     Received received;
-    ObservedWebView view(received);
+    ObservedWebView view(received.recorder());
     auto socket = connectTo(view);
     ASSERT_TRUE(socket->open());
 
@@ -97,7 +78,7 @@ TEST(PageSocket, EventsAndCallsReachTheirHandlersAndOnlyTheThemeEditorAnswers)
 TEST(PageSocket, NothingReachesAPageHostThatIsGone)
 {
     Received received;
-    auto view = std::make_unique<ObservedWebView>(received);
+    auto view = std::make_unique<ObservedWebView>(received.recorder());
     auto socket = connectTo(*view);
     ASSERT_TRUE(socket->open());
 
