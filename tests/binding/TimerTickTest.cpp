@@ -275,14 +275,6 @@ ModulatorNode& addModulator(Extension& extension, const juce::String& id, bool e
     return *extension.modulatorNodes.add(
         new ModulatorNode(id, extension.rootTree, &extension.modulationEngine));
 }
-
-int countScripts(const juce::StringArray& scripts, const juce::String& part)
-{
-    int count = 0;
-    for (const auto& script : scripts)
-        count += script.contains(part) ? 1 : 0;
-    return count;
-}
 } // namespace
 
 class TimerTickWithCarriers : public TimerTick
@@ -375,13 +367,13 @@ TEST_F(TimerTick, PositionsGoToThePageWhileModulatorsExistAndNotAgainUnchanged)
     CountingPage page;
     auto& extension = startInstance(page);
     reaper.fireTimer();
-    EXPECT_EQ(countScripts(page.scripts, "__LFO_POSITIONS__"), 0);
+    EXPECT_EQ(page.scriptsWith("__LFO_POSITIONS__").size(), 0);
 
     addModulator(extension, "lfo-1", false);
     addModulator(extension, "lfo-2", false);
     reaper.fireTimer();
     reaper.fireTimer();
-    EXPECT_EQ(countScripts(page.scripts, "__LFO_POSITIONS__"), 1)
+    EXPECT_EQ(page.scriptsWith("__LFO_POSITIONS__").size(), 1)
         << "no audio ran between the ticks: the same positions are not sent again";
     const auto positions = extension.pageUpdates.lfoPositions;
     EXPECT_TRUE(positions.hasProperty("lfo-1"));
@@ -414,7 +406,7 @@ TEST_F(TimerTick, TheUnsavedNoticeGoesOutOnlyOnTicksWithARebuildDue)
             extension.rootTree.removeProperty("Unsaved", nullptr);
         extension.pageUpdates.webView = c.editorOpen ? &page : nullptr;
         reaper.fireTimer();
-        EXPECT_EQ(countScripts(page.scripts, notice), c.notices);
+        EXPECT_EQ(page.scriptsWith(notice).size(), c.notices);
     }
 }
 

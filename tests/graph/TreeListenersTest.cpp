@@ -25,14 +25,6 @@ juce::String newId(const juce::String& prefix)
 {
     return prefix + juce::Uuid().toString();
 }
-
-int scriptsContaining(const juce::StringArray& scripts, const juce::String& text)
-{
-    int count = 0;
-    for (const auto& script : scripts)
-        count += script.contains(text) ? 1 : 0;
-    return count;
-}
 } // namespace
 
 class TreeListeners : public ::testing::Test
@@ -263,14 +255,14 @@ TEST_F(TreeListeners, NewMacroNodesAreListedAndAnnouncedUnlessThePageIsApplyingA
     const auto macro = addMacro(1);
     EXPECT_EQ(macro[IDs::selected_slot], ext().rootTree[IDs::selected_slot]);
     EXPECT_TRUE(graph().addedMacroIds.contains(macro[idProperty].toString()));
-    EXPECT_EQ(scriptsContaining(page.scripts, "handleNodeAdded"), 1);
+    EXPECT_EQ(page.scriptsWith("handleNodeAdded").size(), 1);
 
     // An entry without a target is announced, never listed.
     juce::ValueTree unassigned{"UnAssigned"};
     unassigned.setProperty(idProperty, newId("control-"), nullptr);
     ext().macrosTree.appendChild(unassigned, &ext().undoManager);
     EXPECT_FALSE(graph().addedMacroIds.contains(unassigned[idProperty].toString()));
-    EXPECT_EQ(scriptsContaining(page.scripts, "handleNodeAdded"), 2);
+    EXPECT_EQ(page.scriptsWith("handleNodeAdded").size(), 2);
 
     // A macro whose slot does not exist is not listed.
     ext().rootTree.setProperty(IDs::selected_slot, "slot-gone", nullptr);
