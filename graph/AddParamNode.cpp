@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int step = 200;
+constexpr int nodeSpacing = 200;
 constexpr int modulatorWidth = 600;
 
 juce::Identifier knobType(int number)
@@ -79,14 +79,14 @@ bool linkKnobToMappingMacro(Extension& extension, juce::ValueTree knob, const ju
         return true;
 
     const bool modulator = macro[IDs::id].toString().startsWith("lfo");
-    const int cx = (int)macro[IDs::X] + (modulator ? modulatorWidth : step);
+    const int cx = (int)macro[IDs::X] + (modulator ? modulatorWidth : nodeSpacing);
     const int cy = (int)macro[IDs::Y];
     auto entry = createControlNode(extension, knob.getType(), text, cx, cy);
     auto* undo = &extension.undoManager;
     macro.appendChild(entry, undo);
     extension.paramsTree.appendChild(knob, undo);
     knob.setProperty(IDs::theme, entry[IDs::theme], nullptr);
-    setNodePositionSnapped(knob, cx + step, cy, undo);
+    setNodePositionSnapped(knob, cx + nodeSpacing, cy, undo);
     resolveNodeOverlaps(extension.rootTree, {entry, knob},
                         extension.rootTree[IDs::selected_slot].toString(), undo);
     capture.widenTargets.add(entry);

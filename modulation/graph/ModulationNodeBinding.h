@@ -39,7 +39,7 @@ struct ModulationNodeBinding
     // The page's texts for the base and the modulated value, formatted again
     // only when the value or the destination changed, or on the node's turn
     // to have its texts checked (a text can change without its value).
-    ShownText shownBase, shownModulated;
+    ShownText shownBase{}, shownModulated{};
     int textCheckTurn = 0;
 
     // The text for `value` through `shown`: formatValue's, from the last

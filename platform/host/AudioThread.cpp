@@ -6,9 +6,9 @@
 
 namespace ferrulohost
 {
-AudioThread::AudioThread(vst3host::PluginInstance& plugin, simreaper::SimulatedReaper& reaper,
-                         double sampleRate, int blockSize)
-    : plugin(plugin), reaper(reaper), sampleRate(sampleRate), blockSize(blockSize),
+AudioThread::AudioThread(vst3host::PluginInstance& pluginToRun,
+                         simreaper::SimulatedReaper& project, double rate, int frames)
+    : plugin(pluginToRun), reaper(project), sampleRate(rate), blockSize(frames),
       getPlayState(reaper.function<::reaper::fn::GetPlayState>("GetPlayState")),
       getPlayPosition(reaper.function<::reaper::fn::GetPlayPosition>("GetPlayPosition")),
       getTempo(reaper.function<::reaper::fn::Master_GetTempo>("Master_GetTempo"))

@@ -15,8 +15,8 @@ namespace ferrulohost
 class AudioThread
 {
 public:
-    AudioThread(vst3host::PluginInstance& plugin, simreaper::SimulatedReaper& reaper,
-                double sampleRate, int blockSize);
+    AudioThread(vst3host::PluginInstance& pluginToRun, simreaper::SimulatedReaper& project,
+                double rate, int frames);
     ~AudioThread();
     AudioThread(const AudioThread&) = delete;
     AudioThread& operator=(const AudioThread&) = delete;

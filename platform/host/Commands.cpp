@@ -83,7 +83,10 @@ bool toInt(const std::string& word, int& value)
 class Commands
 {
 public:
-    Commands(CommandHost& host, const std::string& line) : host(host), line(line), w(split(line)) {}
+    Commands(CommandHost& commandHost, const std::string& commandLine)
+        : host(commandHost), line(commandLine), w(split(commandLine))
+    {
+    }
 
     void run()
     {

@@ -91,7 +91,7 @@ struct Target
 class DemoState
 {
 public:
-    explicit DemoState(simreaper::SimulatedReaper& reaper) : reaper(reaper) {}
+    explicit DemoState(simreaper::SimulatedReaper& project) : reaper(project) {}
 
     std::string xml(MediaTrack* slotTrack, const std::vector<Target>& macroTargets,
                     const std::vector<Target>& lfoTargets)

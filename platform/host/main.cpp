@@ -130,13 +130,12 @@ void printLine(const std::string& line)
 class Session
 {
 public:
-    Session(vst3host::Vst3Host& host, vst3host::PluginModule& module,
-            simreaper::SimulatedReaper& reaper)
-        : host(host), module(module),
-          reaper(reaper), services{[&reaper](const char* name)
-                                   { return reaper.getReaperApi(name); },
-                                   [&reaper](vst3host::uint32 what)
-                                   { return reaper.hostedFxParent(hostedId, what); }}
+    Session(vst3host::Vst3Host& vst3Host, vst3host::PluginModule& pluginModule,
+            simreaper::SimulatedReaper& project)
+        : host(vst3Host), module(pluginModule), reaper(project),
+          services{[&project](const char* name) { return project.getReaperApi(name); },
+                   [&project](vst3host::uint32 what)
+                   { return project.hostedFxParent(hostedId, what); }}
     {
     }
 

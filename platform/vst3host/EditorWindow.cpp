@@ -75,11 +75,11 @@ void EditorWindow::show(bool visible)
     shown = visible;
 }
 
-tresult PLUGIN_API EditorWindow::queryInterface(const Steinberg::TUID iid, void** obj)
+tresult PLUGIN_API EditorWindow::queryInterface(const Steinberg::TUID queried, void** obj)
 {
-    if (sameIid(iid, Steinberg::FUnknown_iid) || sameIid(iid, Steinberg::IPlugFrame_iid))
+    if (sameIid(queried, Steinberg::FUnknown_iid) || sameIid(queried, Steinberg::IPlugFrame_iid))
         return answer(static_cast<Steinberg::IPlugFrame*>(this), obj);
-    if (sameIid(iid, Steinberg::Linux::IRunLoop_iid))
+    if (sameIid(queried, Steinberg::Linux::IRunLoop_iid))
         return answer(static_cast<Steinberg::Linux::IRunLoop*>(&runLoop), obj);
     return answer<Steinberg::FUnknown>(nullptr, obj);
 }

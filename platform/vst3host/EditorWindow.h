@@ -14,7 +14,10 @@ namespace vst3host
 class EditorWindow : public Steinberg::IPlugFrame
 {
 public:
-    EditorWindow(XDisplay& display, RunLoop& runLoop) : display(display), runLoop(runLoop) {}
+    EditorWindow(XDisplay& displayToUse, RunLoop& runLoopToUse)
+        : display(displayToUse), runLoop(runLoopToUse)
+    {
+    }
     virtual ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;

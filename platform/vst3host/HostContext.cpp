@@ -2,9 +2,9 @@
 
 namespace vst3host
 {
-tresult PLUGIN_API ReaperInterface::queryInterface(const Steinberg::TUID iid, void** obj)
+tresult PLUGIN_API ReaperInterface::queryInterface(const Steinberg::TUID queried, void** obj)
 {
-    if (sameIid(iid, Steinberg::FUnknown_iid) || sameIid(iid, IReaperHostApplication_iid))
+    if (sameIid(queried, Steinberg::FUnknown_iid) || sameIid(queried, IReaperHostApplication_iid))
         return answer(static_cast<IReaperHostApplication*>(this), obj);
     return answer<Steinberg::FUnknown>(nullptr, obj);
 }
@@ -30,11 +30,11 @@ HostContext::HostContext(const ReaperServices* services)
         reaper = std::make_unique<ReaperInterface>(*services);
 }
 
-tresult PLUGIN_API HostContext::queryInterface(const Steinberg::TUID iid, void** obj)
+tresult PLUGIN_API HostContext::queryInterface(const Steinberg::TUID queried, void** obj)
 {
-    if (sameIid(iid, Steinberg::FUnknown_iid) || sameIid(iid, Steinberg::Vst::IHostApplication_iid))
+    if (sameIid(queried, Steinberg::FUnknown_iid) || sameIid(queried, Steinberg::Vst::IHostApplication_iid))
         return answer(static_cast<Steinberg::Vst::IHostApplication*>(this), obj);
-    if (reaper != nullptr && sameIid(iid, IReaperHostApplication_iid))
+    if (reaper != nullptr && sameIid(queried, IReaperHostApplication_iid))
     {
         if (!requested && reaperRequested)
         {

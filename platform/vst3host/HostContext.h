@@ -23,7 +23,7 @@ struct ReaperServices
 class ReaperInterface : public IReaperHostApplication
 {
 public:
-    explicit ReaperInterface(ReaperServices services) : services(std::move(services)) {}
+    explicit ReaperInterface(ReaperServices servicesToUse) : services(std::move(servicesToUse)) {}
     virtual ~ReaperInterface() = default;
 
     tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;

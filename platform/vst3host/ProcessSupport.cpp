@@ -2,9 +2,9 @@
 
 namespace vst3host
 {
-tresult PLUGIN_API EventList::queryInterface(const Steinberg::TUID iid, void** obj)
+tresult PLUGIN_API EventList::queryInterface(const Steinberg::TUID queried, void** obj)
 {
-    if (sameIid(iid, Steinberg::FUnknown_iid) || sameIid(iid, Steinberg::Vst::IEventList_iid))
+    if (sameIid(queried, Steinberg::FUnknown_iid) || sameIid(queried, Steinberg::Vst::IEventList_iid))
         return answer(static_cast<Steinberg::Vst::IEventList*>(this), obj);
     return answer<Steinberg::FUnknown>(nullptr, obj);
 }
@@ -25,18 +25,18 @@ tresult PLUGIN_API EventList::addEvent(Steinberg::Vst::Event& e)
     return Steinberg::kResultOk;
 }
 
-tresult PLUGIN_API NoParameterChanges::queryInterface(const Steinberg::TUID iid, void** obj)
+tresult PLUGIN_API NoParameterChanges::queryInterface(const Steinberg::TUID queried, void** obj)
 {
-    if (sameIid(iid, Steinberg::FUnknown_iid) ||
-        sameIid(iid, Steinberg::Vst::IParameterChanges_iid))
+    if (sameIid(queried, Steinberg::FUnknown_iid) ||
+        sameIid(queried, Steinberg::Vst::IParameterChanges_iid))
         return answer(static_cast<Steinberg::Vst::IParameterChanges*>(this), obj);
     return answer<Steinberg::FUnknown>(nullptr, obj);
 }
 
-tresult PLUGIN_API ComponentHandler::queryInterface(const Steinberg::TUID iid, void** obj)
+tresult PLUGIN_API ComponentHandler::queryInterface(const Steinberg::TUID queried, void** obj)
 {
-    if (sameIid(iid, Steinberg::FUnknown_iid) ||
-        sameIid(iid, Steinberg::Vst::IComponentHandler_iid))
+    if (sameIid(queried, Steinberg::FUnknown_iid) ||
+        sameIid(queried, Steinberg::Vst::IComponentHandler_iid))
         return answer(static_cast<Steinberg::Vst::IComponentHandler*>(this), obj);
     return answer<Steinberg::FUnknown>(nullptr, obj);
 }

@@ -27,9 +27,9 @@ RunLoop::~RunLoop()
         ::close(wakeWrite);
 }
 
-tresult PLUGIN_API RunLoop::queryInterface(const Steinberg::TUID iid, void** obj)
+tresult PLUGIN_API RunLoop::queryInterface(const Steinberg::TUID queried, void** obj)
 {
-    if (sameIid(iid, Steinberg::FUnknown_iid) || sameIid(iid, Steinberg::Linux::IRunLoop_iid))
+    if (sameIid(queried, Steinberg::FUnknown_iid) || sameIid(queried, Steinberg::Linux::IRunLoop_iid))
         return answer(static_cast<Steinberg::Linux::IRunLoop*>(this), obj);
     return answer<Steinberg::FUnknown>(nullptr, obj);
 }

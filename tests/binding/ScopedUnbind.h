@@ -9,8 +9,8 @@
 class ScopedEntry
 {
 public:
-    ScopedEntry(std::size_t position, void* replacement)
-        : position(position), saved(reaper_api::entries[position].exchange(replacement))
+    ScopedEntry(std::size_t entry, void* replacement)
+        : position(entry), saved(reaper_api::entries[entry].exchange(replacement))
     {
     }
     ~ScopedEntry() { reaper_api::entries[position].store(saved); }
@@ -28,5 +28,5 @@ private:
 class ScopedUnbind : public ScopedEntry
 {
 public:
-    explicit ScopedUnbind(std::size_t position) : ScopedEntry(position, nullptr) {}
+    explicit ScopedUnbind(std::size_t entry) : ScopedEntry(entry, nullptr) {}
 };

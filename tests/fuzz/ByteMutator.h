@@ -17,8 +17,8 @@ class Mutator
 public:
     // `putLength`, when given, writes a length field into an input (the
     // state blob's), so that some mutations make it lie.
-    explicit Mutator(unsigned seed, std::function<void(Bytes&, std::uint32_t)> putLength = {})
-        : random(seed), putLength(std::move(putLength))
+    explicit Mutator(unsigned seed, std::function<void(Bytes&, std::uint32_t)> lengthWriter = {})
+        : random(seed), putLength(std::move(lengthWriter))
     {
     }
 

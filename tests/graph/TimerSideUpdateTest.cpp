@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Shifts, MacroCarriersAfterAScan,
                          ::testing::Values(CarrierShift{"the first macro is deleted", true, false},
                                            CarrierShift{"a track comes in above the slot track",
                                                         false, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.removeFirstMacro ? "Removal" : "Track");
+                         [](const auto& shift) {
+                             return std::string(shift.param.removeFirstMacro ? "Removal" : "Track");
                          });
 
 TEST_F(TimerSideUpdate, AKnobOnATakeEffectFollowsTheItemToAnotherTrack)

@@ -22,7 +22,7 @@
 // was added to or removed from the tree it listens to.
 struct GuardProbe : juce::ValueTree::Listener
 {
-    explicit GuardProbe(const bool& guard) : guard(guard) {}
+    explicit GuardProbe(const bool& guardFlag) : guard(guardFlag) {}
     void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override { note(); }
     void valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) override { note(); }
     void note() { sawGuardDown = sawGuardDown || !guard; }

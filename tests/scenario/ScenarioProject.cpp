@@ -117,7 +117,8 @@ std::string ScenarioProject::knobXml(const Knob& knob) const
     case KnobKind::sendPan:
         xml += attribute("FX", "-1") + attribute("Sendidx", "0");
         break;
-    default:
+    case KnobKind::volume:
+    case KnobKind::pan:
         xml += attribute("FX", "-1");
         break;
     }

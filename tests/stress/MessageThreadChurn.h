@@ -22,7 +22,7 @@ struct ChurnCounts
 class MessageThreadChurn
 {
 public:
-    explicit MessageThreadChurn(ProcessorProject& project) : project(project) {}
+    explicit MessageThreadChurn(ProcessorProject& processorProject) : project(processorProject) {}
 
     // Rounds until `duration` has passed; then rebuilds until the graph is
     // up to date.

@@ -11,8 +11,8 @@
 class ScopedUserSetting
 {
 public:
-    ScopedUserSetting(const char* key, const char* stored)
-        : settings(ApplicationSettings::getInstance()), key(key)
+    ScopedUserSetting(const char* settingKey, const char* stored)
+        : settings(ApplicationSettings::getInstance()), key(settingKey)
     {
         settings->open();
         auto* file = settings->userSettings;

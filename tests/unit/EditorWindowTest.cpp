@@ -19,8 +19,8 @@ using Size = juce::Point<int>;
 class OpenEditor
 {
 public:
-    explicit OpenEditor(AudioPluginAudioProcessor& processor)
-        : processor(processor), editor(processor.createEditorIfNeeded())
+    explicit OpenEditor(AudioPluginAudioProcessor& owner)
+        : processor(owner), editor(owner.createEditorIfNeeded())
     {
     }
     ~OpenEditor() { close(); }

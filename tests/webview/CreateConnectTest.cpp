@@ -57,12 +57,12 @@ TEST_F(CreateConnect, AMacroAtTheSnappedDropPointLinkedToTheTargetIsOneStep)
         send(page_events::onAddMacroAndConnect,
              object({{"x", 250}, {"y", -30}, {"targetId", "knob-a"}}));
 
-        const auto macro = lastMacro();
-        EXPECT_TRUE(macro.getType().toString().startsWith("Macro"));
-        EXPECT_EQ(static_cast<int>(macro[IDs::X]), c.x);
-        EXPECT_EQ(static_cast<int>(macro[IDs::Y]), c.y);
-        ASSERT_EQ(macro.getNumChildren(), 1);
-        EXPECT_EQ(macro.getChild(0).getType(), knob.getType());
+        const auto created = lastMacro();
+        EXPECT_TRUE(created.getType().toString().startsWith("Macro"));
+        EXPECT_EQ(static_cast<int>(created[IDs::X]), c.x);
+        EXPECT_EQ(static_cast<int>(created[IDs::Y]), c.y);
+        ASSERT_EQ(created.getNumChildren(), 1);
+        EXPECT_EQ(created.getChild(0).getType(), knob.getType());
         EXPECT_EQ(steps(), juce::StringArray{"Add Macro & Connect"});
         EXPECT_EQ(page.refreshes.size(), 1);
         EXPECT_FALSE(page.extension->suppressNewTransactions);

@@ -78,12 +78,12 @@ TEST_F(NativeFunctions, EachMenuTypeMakesItsNodeInItsOwnStep)
         SCOPED_TRACE(c.type);
         page.undoManager->clearUndoHistory();
         const int count = macros().getNumChildren();
-        const int knobs = page.root.getChildWithName(IDs::Params).getNumChildren();
+        const int knobCount = page.root.getChildWithName(IDs::Params).getNumChildren();
 
         send(page_events::onRequestAddComponent,
              object({{"type", c.type}, {"x", 430}, {"y", 610}}));
 
-        EXPECT_EQ(page.root.getChildWithName(IDs::Params).getNumChildren(), knobs);
+        EXPECT_EQ(page.root.getChildWithName(IDs::Params).getNumChildren(), knobCount);
         if (c.step == nullptr)
         {
             EXPECT_EQ(macros().getNumChildren(), count);
@@ -212,17 +212,17 @@ TEST_F(NativeFunctions, TheTreeDumpReplacesPresetsDebugger)
 TEST_F(NativeFunctions, TheViewportIsStoredOnTheSelectedSlotWithoutUndo)
 {
     const auto slotId = page.root[IDs::selected_slot].toString();
-    auto slot = page.root.getChildWithName(IDs::Slots).getChildWithProperty("id", slotId);
-    ASSERT_TRUE(slot.isValid());
+    auto selectedSlot = page.root.getChildWithName(IDs::Slots).getChildWithProperty("id", slotId);
+    ASSERT_TRUE(selectedSlot.isValid());
 
     send(page_events::onViewportChanged, object({{"x", 12.5}, {"y", -40}, {"zoom", 0.8}}));
-    EXPECT_EQ(static_cast<double>(slot[IDs::Zoom]), 0.8);
-    EXPECT_EQ(static_cast<double>(slot[IDs::PanX]), 12.5);
-    EXPECT_EQ(static_cast<double>(slot[IDs::PanY]), -40.0);
+    EXPECT_EQ(static_cast<double>(selectedSlot[IDs::Zoom]), 0.8);
+    EXPECT_EQ(static_cast<double>(selectedSlot[IDs::PanX]), 12.5);
+    EXPECT_EQ(static_cast<double>(selectedSlot[IDs::PanY]), -40.0);
     EXPECT_TRUE(steps().isEmpty());
     EXPECT_TRUE(page.refreshes.isEmpty());
 
     page.root.setProperty(IDs::selected_slot, "slot-none", nullptr);
     send(page_events::onViewportChanged, object({{"x", 1}, {"y", 1}, {"zoom", 1}}));
-    EXPECT_EQ(static_cast<double>(slot[IDs::Zoom]), 0.8);
+    EXPECT_EQ(static_cast<double>(selectedSlot[IDs::Zoom]), 0.8);
 }

@@ -127,11 +127,11 @@ TEST_F(PageStart, ClearingTheCanvasStartsOverWithOneSlotInOneStep)
     EXPECT_EQ(group(IDs::Macros).getNumChildren(), 0);
     EXPECT_EQ(group(IDs::Comments).getNumChildren(), 0);
     ASSERT_EQ(slots.getNumChildren(), 1);
-    const auto slot = slots.getChild(0);
-    EXPECT_EQ(slot.getType().toString(), "Slot1");
-    EXPECT_EQ(slot[IDs::Name].toString(), "Slot1");
-    EXPECT_EQ(slot[IDs::theme].toString(), "cyberpunk");
-    const auto newId = slot["id"].toString();
+    const auto onlySlot = slots.getChild(0);
+    EXPECT_EQ(onlySlot.getType().toString(), "Slot1");
+    EXPECT_EQ(onlySlot[IDs::Name].toString(), "Slot1");
+    EXPECT_EQ(onlySlot[IDs::theme].toString(), "cyberpunk");
+    const auto newId = onlySlot["id"].toString();
     EXPECT_TRUE(newId.startsWith("slot-"));
     EXPECT_EQ(page.root[IDs::selected_slot].toString(), newId);
     EXPECT_EQ(page.extension->paramLinkManager.pendingTrackDeletions,
@@ -141,8 +141,8 @@ TEST_F(PageStart, ClearingTheCanvasStartsOverWithOneSlotInOneStep)
     EXPECT_TRUE(page.scripts.isEmpty());
     EXPECT_EQ(page.undoManager->getUndoDescriptions(), juce::StringArray{"Clear Canvas"});
 
-    // Undo brings every node and slot back; the selection, written without
-    // undo, keeps the new slot.
+    // Undo brings every node and onlySlot back; the selection, written without
+    // undo, keeps the new onlySlot.
     page.undoManager->undo();
     page.root.setProperty(IDs::selected_slot,
                           juce::parseXML(before)->getStringAttribute("selected_slot"), nullptr);

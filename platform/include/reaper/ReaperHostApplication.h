@@ -4,7 +4,15 @@
 // the host context with IReaperHostApplication_iid. Declared on the VST3
 // SDK's FUnknown (the SDK headers that come with JUCE).
 
+// The SDK's header is not written for our warnings.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
 #include "pluginterfaces/base/funknown.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 class IReaperHostApplication : public Steinberg::FUnknown
 {

@@ -157,22 +157,22 @@ TEST_F(PatchImport, CommentBoxesKeepTheirMembersAndEverythingElseLandsAtTheDropP
     EXPECT_EQ(static_cast<int>(nodes[2][IDs::X]), 800);
     EXPECT_EQ(static_cast<int>(nodes[2][IDs::Y]), 800);
 
-    const auto knobs = lastChildren(params(), 2);
-    EXPECT_EQ(knobs[0][IDs::ParentComment], added[0]["id"]);
-    EXPECT_EQ(static_cast<int>(knobs[0][IDs::Y]), 220);
-    EXPECT_FALSE(knobs[1].hasProperty(IDs::X)) << "a knob copied without a position";
-    EXPECT_FALSE(knobs[1].hasProperty(IDs::Y));
+    const auto loadedKnobs = lastChildren(params(), 2);
+    EXPECT_EQ(loadedKnobs[0][IDs::ParentComment], added[0]["id"]);
+    EXPECT_EQ(static_cast<int>(loadedKnobs[0][IDs::Y]), 220);
+    EXPECT_FALSE(loadedKnobs[1].hasProperty(IDs::X)) << "a knob copied without a position";
+    EXPECT_FALSE(loadedKnobs[1].hasProperty(IDs::Y));
 }
 
 TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)
 {
     addKnob("knob-1", 0, 0);
-    auto macro = copy("Macro2", "macro-a");
-    macro.appendChild(entry("Param1", "control-a"), nullptr);
-    macro.appendChild(entry("Param2", "control-a"), nullptr);
-    macro.appendChild(entry("Param3", "control-b"), nullptr); // toward the take's knob
+    auto copiedMacro = copy("Macro2", "macro-a");
+    copiedMacro.appendChild(entry("Param1", "control-a"), nullptr);
+    copiedMacro.appendChild(entry("Param2", "control-a"), nullptr);
+    copiedMacro.appendChild(entry("Param3", "control-b"), nullptr); // toward the take's knob
     Contents contents;
-    contents.macros = {macro, envelope("LFO1", "lfo-a")};
+    contents.macros = {copiedMacro, envelope("LFO1", "lfo-a")};
     contents.knobs = {knob("Param1", 0, 0), knob("Param2", 3, -1), knob("Param3", 0, 0, gainFx, 0)};
     contents.comments = {copy("Comment", "comment-a")};
     page.undoManager->clearUndoHistory();

@@ -129,12 +129,12 @@ TEST_F(PatchLoad, EachEffectIsAddedOnceToItsMappedTrackInFirstUse)
               (std::vector<std::string>{filterFx.toStdString(), gainFx.toStdString()}));
     EXPECT_EQ(ReaperApi::TrackFX_GetFloatingWindow(track(6), 1), nullptr);
 
-    const auto knobs = lastChildren(params(), 4);
+    const auto loadedKnobs = lastChildren(params(), 4);
     const std::vector<std::pair<int, int>> expected{{6, 0}, {6, 0}, {6, 1}, {5, 0}};
-    for (size_t i = 0; i < knobs.size(); ++i)
+    for (size_t i = 0; i < loadedKnobs.size(); ++i)
     {
-        EXPECT_EQ(static_cast<int>(knobs[i][IDs::Track]), expected[i].first) << i;
-        EXPECT_EQ(static_cast<int>(knobs[i][IDs::FX]), expected[i].second) << i;
+        EXPECT_EQ(static_cast<int>(loadedKnobs[i][IDs::Track]), expected[i].first) << i;
+        EXPECT_EQ(static_cast<int>(loadedKnobs[i][IDs::FX]), expected[i].second) << i;
     }
 }
 
@@ -187,9 +187,9 @@ TEST_F(PatchLoad, TheDropPointIsRoundedDownToTheGrid)
         contents.originY = 60;
         contents.macros = {at(copy("Macro1", "macro-a"), 40, 60)};
         ASSERT_TRUE(load(patch(contents), c.dropX, c.dropY).wasOk());
-        const auto macro = macros().getChild(macros().getNumChildren() - 1);
-        EXPECT_EQ(static_cast<int>(macro[IDs::X]), c.expectedX);
-        EXPECT_EQ(static_cast<int>(macro[IDs::Y]), c.expectedY);
+        const auto loadedMacro = macros().getChild(macros().getNumChildren() - 1);
+        EXPECT_EQ(static_cast<int>(loadedMacro[IDs::X]), c.expectedX);
+        EXPECT_EQ(static_cast<int>(loadedMacro[IDs::Y]), c.expectedY);
     }
 }
 
@@ -205,11 +205,12 @@ TEST_F(PatchLoad, KnobsOfAnEffectThatCannotBeAddedAreLeftOutAndTheirLinksUnassig
 {
     growProjectTo(3);
     Contents contents;
-    auto macro = copy("Macro4", "macro-a");
-    macro.appendChild(entry("Param1", "control-a"), nullptr); // toward the missing effect only
-    macro.appendChild(entry("Param2", "control-b"), nullptr); // one link toward both
-    macro.appendChild(entry("Param3", "control-b"), nullptr);
-    contents.macros = {macro};
+    auto copiedMacro = copy("Macro4", "macro-a");
+    copiedMacro.appendChild(entry("Param1", "control-a"),
+                            nullptr); // toward the missing effect only
+    copiedMacro.appendChild(entry("Param2", "control-b"), nullptr); // one link toward both
+    copiedMacro.appendChild(entry("Param3", "control-b"), nullptr);
+    contents.macros = {copiedMacro};
     contents.knobs = {knob("Param1", 0, 0, "VST3: NotInstalled (Nobody)"),
                       knob("Param2", 0, 1, filterFx),
                       knob("Param3", 0, 2, "VST3: NotInstalled (Nobody)")};

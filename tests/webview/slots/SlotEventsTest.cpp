@@ -174,10 +174,10 @@ TEST_F(SlotEvents, RemovingASlotTakesItsNodesAndOneUndoBringsThemBackLinked)
     // The first slot: a macro linked to a knob, a free link entry, an LFO
     // with its settings, a comment. The second slot: a macro linked to the
     // first slot's knob, a knob and a comment.
-    auto macro = node("Macro1", "macro-a");
+    auto slotMacro = node("Macro1", "macro-a");
     auto entry = node("Param1", "control-a");
-    macro.appendChild(entry, nullptr);
-    addMember(IDs::Macros, macro, first);
+    slotMacro.appendChild(entry, nullptr);
+    addMember(IDs::Macros, slotMacro, first);
     addMember(IDs::Macros, node("UnAssigned", "control-free"), first);
     auto lfo = node("LFO1", "lfo-a");
     lfo.appendChild(juce::ValueTree(IDs::Props), nullptr);
@@ -212,7 +212,7 @@ TEST_F(SlotEvents, RemovingASlotTakesItsNodesAndOneUndoBringsThemBackLinked)
 
     undoManager.undo();
     EXPECT_EQ(xml(), before);
-    EXPECT_EQ(macro.getChild(0).getType().toString(), "Param1");
+    EXPECT_EQ(slotMacro.getChild(0).getType().toString(), "Param1");
 }
 
 TEST_F(SlotEvents, RemovingAnUnknownSlotChangesNothingButStillAsksForTheReload)

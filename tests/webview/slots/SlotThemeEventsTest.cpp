@@ -85,23 +85,23 @@ TEST_F(SlotThemeEvents, TheSlotsNodesAndWhatTheyDriveTakeTheThemeAndOneUndoResto
     const auto first = idOf(0);
     // A macro of the slot drives a knob of the slot and an LFO of another
     // slot; a macro of another slot stays as it is.
-    auto macro = node("Macro1", "macro-a");
-    macro.appendChild(node("Param1", "control-a"), nullptr);
-    macro.appendChild(node("LFO1", "control-b"), nullptr);
-    addMember(IDs::Macros, macro, first);
+    auto slotMacro = node("Macro1", "macro-a");
+    slotMacro.appendChild(node("Param1", "control-a"), nullptr);
+    slotMacro.appendChild(node("LFO1", "control-b"), nullptr);
+    addMember(IDs::Macros, slotMacro, first);
     auto lfo = node("LFO1", "lfo-a");
     lfo.appendChild(juce::ValueTree(IDs::Props), nullptr);
     addMember(IDs::Macros, lfo, "slot-2");
     auto knob = addMember(IDs::Params, node("Param1", "knob-a"), first);
     auto other = addMember(IDs::Macros, node("Macro2", "macro-b"), "slot-3");
-    for (auto n : {macro, lfo, knob, other})
+    for (auto n : {slotMacro, lfo, knob, other})
         n.setProperty(IDs::theme, "cyberpunk", nullptr);
     const auto before = xml();
 
     theme(first, "ocean");
 
-    EXPECT_EQ(macro[IDs::theme].toString(), "ocean");
-    EXPECT_EQ(macro.getChild(0)[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(slotMacro[IDs::theme].toString(), "ocean");
+    EXPECT_EQ(slotMacro.getChild(0)[IDs::theme].toString(), "ocean");
     EXPECT_EQ(knob[IDs::theme].toString(), "ocean");
     EXPECT_EQ(lfo[IDs::theme].toString(), "ocean") << "downstream through the link";
     EXPECT_EQ(other[IDs::theme].toString(), "cyberpunk");
