@@ -95,6 +95,10 @@ void HttpSession::serve(const http::request<http::string_body>& request, const s
     write(response);
 }
 
+// Beast's async_write defaults an enable_if parameter of its own to 0,
+// which GCC reports at this call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
 template <class Response> void HttpSession::write(std::shared_ptr<Response> response)
 {
     http::async_write(stream, *response,
@@ -108,6 +112,7 @@ template <class Response> void HttpSession::write(std::shared_ptr<Response> resp
                           self->read();
                       });
 }
+#pragma GCC diagnostic pop
 
 // One page at a time: while a page holds the socket, a second is refused.
 void HttpSession::upgrade(http::request<http::string_body> request)

@@ -93,9 +93,14 @@ unsigned short LoopbackServer::port() const
     return state->port;
 }
 
+// Asio's post defaults an enable_if parameter of its own to 0, which GCC
+// reports at this call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
 void LoopbackServer::sendToPage(std::string frame)
 {
     asio::post(state->io, [s = state.get(), frame = std::move(frame)]() mutable
                { s->deliver(std::move(frame)); });
 }
+#pragma GCC diagnostic pop
 } // namespace ferrulo::browser
