@@ -55,9 +55,9 @@ protected:
     juce::File lfoFolder() const { return presets.getChildFile("LFO"); }
     juce::File envFolder() const { return presets.getChildFile("ENV"); }
 
-    juce::var slotPayload(int slot, bool isEnv = false, const juce::String& nodeId = "lfo-a")
+    juce::var slotPayload(int presetSlot, bool isEnv = false, const juce::String& nodeId = "lfo-a")
     {
-        return object({{"nodeId", nodeId}, {"slotIndex", slot}, {"isEnv", isEnv}});
+        return object({{"nodeId", nodeId}, {"slotIndex", presetSlot}, {"isEnv", isEnv}});
     }
 
     // The bank in the last script, decoded as the page decodes it here:
@@ -245,8 +245,8 @@ TEST_F(LfoPresets, SlotNumbersOfNames)
         {"LFO7", 7}, {"LFO07", 7}, {"LFO-1", -1},          {"favourite", 0},         {"ENV31", 31},
         {"a-", 0},   {"-12", -12}, {"LFO000000000005", 5}, {"LFO1234567890123", 32},
     };
-    for (const auto& [name, slot] : cases)
-        EXPECT_EQ(lfo_presets::slotOfName(name), slot) << name;
+    for (const auto& [name, presetSlot] : cases)
+        EXPECT_EQ(lfo_presets::slotOfName(name), presetSlot) << name;
     EXPECT_EQ(lfo_presets::slotFile(presets, false, -1).getFileName(), "LFO-1.frul");
     EXPECT_EQ(lfo_presets::slotFile(juce::File(), false, 1), juce::File());
 }
@@ -295,10 +295,10 @@ TEST_F(LfoPresets, AFileThatIsNoPresetChangesNothing)
     writeRaw("LFO1.frul", "<Props rate=\"1/8\"><Anchor0");
     lfoFolder().getChildFile("LFO2.frul").createDirectory();
     const auto before = lfo.toXmlString();
-    for (const int slot : {1, 2, 3})
+    for (const int presetSlot : {1, 2, 3})
     {
-        send(page_events::onLfoPresetChanged, slotPayload(slot));
-        EXPECT_EQ(lfo.toXmlString(), before) << slot;
+        send(page_events::onLfoPresetChanged, slotPayload(presetSlot));
+        EXPECT_EQ(lfo.toXmlString(), before) << presetSlot;
     }
     EXPECT_TRUE(page.refreshes.isEmpty());
     EXPECT_FALSE(undoManager.canUndo());

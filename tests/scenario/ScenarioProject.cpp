@@ -198,7 +198,8 @@ double ScenarioProject::tick(vst3host::PluginInstance& instance, bool playing, d
                                              .sampleRate = sampleRate,
                                              .playing = playing,
                                              .bpm = tempo,
-                                             .ppq = ppq});
+                                             .ppq = ppq,
+                                             .onAudioThread = {}});
     reaper.setPlayState(playing ? 1 : 0);
     reaper.fireTimer();
     plugin.host.pump(std::chrono::milliseconds(0));
