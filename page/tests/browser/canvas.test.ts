@@ -109,7 +109,11 @@ describe("the graph canvas in Chromium", () => {
       "Last Touched",
       "Load Patch...",
     ]);
-    expect(await events("GET_SELECTED_TRACKS")).toEqual([{}]);
+    // The press asks for the selected tracks; the open menu asks again every
+    // half second, so a slow machine may see a second request here.
+    const asked = await events("GET_SELECTED_TRACKS");
+    expect(asked.length).toBeGreaterThanOrEqual(1);
+    expect(asked).toEqual(asked.map(() => ({})));
     await page.locator(".canvas-menu-item", { hasText: "Add Macro" }).click();
     expect(await page.locator(".canvas-menu").count()).toBe(0);
     expect(await calls("requestAddComponent")).toEqual([[{ type: "macro", x: 900, y: 550 }]]);
