@@ -10,9 +10,6 @@
 
 namespace
 {
-constexpr int nodeSpacing = 200;
-constexpr int modulatorWidth = 600;
-
 juce::Identifier knobType(int number)
 {
     return "Param" + juce::String(number);
@@ -70,7 +67,7 @@ bool placeKnob(Extension& extension, juce::ValueTree knob, int x, int y)
 }
 
 // Mapping mode: a link entry from the mapping macro toward the knob, the
-// knob one step to its right, both clear of the slot's nodes.
+// knob one footprint to its right, both clear of the slot's nodes.
 bool linkKnobToMappingMacro(Extension& extension, juce::ValueTree knob, const juce::String& text)
 {
     auto& capture = extension.parameterCapture;
@@ -79,14 +76,14 @@ bool linkKnobToMappingMacro(Extension& extension, juce::ValueTree knob, const ju
         return true;
 
     const bool modulator = macro[IDs::id].toString().startsWith("lfo");
-    const int cx = (int)macro[IDs::X] + (modulator ? modulatorWidth : nodeSpacing);
+    const int cx = (int)macro[IDs::X] + (modulator ? modulatorNodeWidth : nodeFootprintSize);
     const int cy = (int)macro[IDs::Y];
     auto entry = createControlNode(extension, knob.getType(), text, cx, cy);
     auto* undo = &extension.undoManager;
     macro.appendChild(entry, undo);
     extension.paramsTree.appendChild(knob, undo);
     knob.setProperty(IDs::theme, entry[IDs::theme], nullptr);
-    setNodePositionSnapped(knob, cx + nodeSpacing, cy, undo);
+    setNodePositionSnapped(knob, cx + nodeFootprintSize, cy, undo);
     resolveNodeOverlaps(extension.rootTree, {entry, knob},
                         extension.rootTree[IDs::selected_slot].toString(), undo);
     capture.widenTargets.add(entry);

@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr int step = 200;
-
 // A connection's target: a knob, or else a node under "Macros".
 juce::ValueTree targetNode(const juce::ValueTree& root, const juce::String& id)
 {
@@ -108,7 +106,8 @@ void directKnobConnection(GraphEditContext& context, const juce::var& payload)
 
     const int tx = (int)target[IDs::X];
     const int ty = (int)target[IDs::Y];
-    auto entry = createControlNode(extension, target.getType(), "Control", tx - step, ty);
+    auto entry =
+        createControlNode(extension, target.getType(), "Control", tx - nodeFootprintSize, ty);
     if (target[IDs::ParentComment].toString().isNotEmpty())
         entry.setProperty(IDs::ParentComment, target[IDs::ParentComment], nullptr);
     if (target.getParent() != macros)
@@ -119,7 +118,7 @@ void directKnobConnection(GraphEditContext& context, const juce::var& payload)
         {
             entry.setProperty(IDs::destProp, driven->toString(), undo);
             if (*driven == IDs::freeRate)
-                setNodePositionSnapped(entry, tx, ty + step, nullptr);
+                setNodePositionSnapped(entry, tx, ty + nodeFootprintSize, nullptr);
         }
     }
     source.appendChild(entry, undo);

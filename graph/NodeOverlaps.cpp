@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr int footprintSize = 200;
-constexpr int modulatorWidth = 600;
 constexpr int maxMoves = 50;
 
 bool inCommentBox(const juce::ValueTree& node)
@@ -63,7 +61,7 @@ bool overlapsAny(const juce::Array<juce::ValueTree>& group,
 void moveDownOneStep(const juce::Array<juce::ValueTree>& group, juce::UndoManager* undoManager)
 {
     for (const auto& member : group)
-        setNodePositionSnapped(member, (int)member[IDs::X], (int)member[IDs::Y] + footprintSize,
+        setNodePositionSnapped(member, (int)member[IDs::X], (int)member[IDs::Y] + nodeFootprintSize,
                                undoManager);
 }
 } // namespace
@@ -71,8 +69,8 @@ void moveDownOneStep(const juce::Array<juce::ValueTree>& group, juce::UndoManage
 juce::Rectangle<int> getNodeFootprint(const juce::ValueTree& node)
 {
     const bool modulator = node[IDs::id].toString().startsWith("lfo");
-    return {(int)node[IDs::X], (int)node[IDs::Y], modulator ? modulatorWidth : footprintSize,
-            footprintSize};
+    return {(int)node[IDs::X], (int)node[IDs::Y],
+            modulator ? modulatorNodeWidth : nodeFootprintSize, nodeFootprintSize};
 }
 
 void resolveNodeOverlaps(const juce::ValueTree& root, const juce::Array<juce::ValueTree>& group,

@@ -24,7 +24,7 @@ constexpr JSFXSafetyTestRunner::ParamRecord test3Records[] = {{0, "Low Gain", 0.
 constexpr JSFXSafetyTestRunner::ParamRecord test4Records[] = {
     {0, "Low Gain", 0.15}, {1, "Mid Gain", 0.35}, {2, "High Gain", 0.65}};
 
-bool isLinkEntry(const juce::ValueTree& node)
+bool isMacroControlEntry(const juce::ValueTree& node)
 {
     return !node.hasType(IDs::Props) && node["id"].toString().startsWith("control");
 }
@@ -33,7 +33,7 @@ bool isLinkEntry(const juce::ValueTree& node)
 juce::ValueTree JSFXSafetyTestRunner::findControlOfMacro(const juce::String& macroId) const
 {
     for (const auto& child : findNodeInGroup(owner.rootTree, IDs::Macros, macroId))
-        if (isLinkEntry(child))
+        if (isMacroControlEntry(child))
             return child;
     return {};
 }
@@ -178,7 +178,7 @@ bool JSFXSafetyTestRunner::captureEqParam(int n, const ParamRecord& record)
                paramsCount() == n + paramsCountBefore + 1);
     int links = 0;
     for (const auto& child : findNodeInGroup(owner.rootTree, IDs::Macros, testMacroId))
-        if (isLinkEntry(child))
+        if (isMacroControlEntry(child))
             ++links;
     expectTrue(396, "Control " + juce::String(n) + " created", links == n + 1);
 

@@ -10,11 +10,11 @@
 #include "modulation/modulators/RateRules.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "modulation/modulators/EnvelopeShape.h"
+#include "plugin/shared/ChangeThreshold.h"
 
 namespace
 {
-constexpr int stageCount = 6;
-
 bool playbackStoppedOrPaused()
 {
     if (!ReaperApi::GetPlayState)
@@ -38,7 +38,7 @@ void followStageControllers(Extension& extension, ParamLinkJSFX& carrier,
 {
     auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier.nodeId);
     bool anyStageSet = false;
-    for (int k = 0; k < stageCount; ++k)
+    for (int k = 0; k < envelopeStageCount; ++k)
     {
         if (!sliders.controllerAssigned(CarrierParam::envFirstStageCc + 2 * k))
             continue;

@@ -9,15 +9,15 @@
 #include "webview/protocol/EnvelopeAnchorsMessage.h"
 #include "webview/protocol/LfoPropMessages.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/EnvelopeShape.h"
+#include "plugin/shared/ChangeThreshold.h"
 
 namespace
 {
-constexpr int stageCount = 6;
-
 float stageValueOf(const ModulatorNode& node, int stage)
 {
-    const float values[stageCount] = {node.envDelay, node.envAttack,  node.envHold,
-                                      node.envDecay, node.envSustain, node.envRelease};
+    const float values[envelopeStageCount] = {node.envDelay, node.envAttack,  node.envHold,
+                                              node.envDecay, node.envSustain, node.envRelease};
     return values[stage];
 }
 
@@ -90,7 +90,7 @@ void syncEnvelopeStageSliders(Extension& extension)
         const CarrierSliderAccess sliders(*carrier);
         const int mode = sliders.automationMode();
         bool changed = false;
-        for (int k = 0; k < stageCount; ++k)
+        for (int k = 0; k < envelopeStageCount; ++k)
             changed = syncStage(*carrier, *node, sliders, mode, k) || changed;
         if (changed)
             sendEnvAnchors(extension, node->id, node->anchors);

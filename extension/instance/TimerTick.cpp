@@ -17,6 +17,7 @@
 #include "extension/instance/UnsavedProject.h"
 #include "webview/protocol/PageUpdateBatch.h"
 #include "webview/host/WebView.h"
+#include "modulation/modulators/ModulatorLookup.h"
 
 #include <set>
 #include <utility>
@@ -187,27 +188,19 @@ void sendRequestedRefresh(Extension& extension)
         extension.parseReact();
 }
 
-ModulatorNode* findModulatorNode(const Extension& extension, const juce::String& id)
-{
-    for (auto* node : extension.modulatorNodes)
-        if (node->id == id)
-            return node;
-    return nullptr;
-}
-
 // 15. Envelope stages changed during the update reach their envelopes, and
 // each changed envelope's points reach the page once, in id order.
 void applyEnvelopeStageUpdates(Extension& extension)
 {
     std::set<juce::String> changed;
     for (const auto& update : extension.paramLinkManager.envStageUpdates)
-        if (auto* node = findModulatorNode(extension, update.nodeId))
+        if (auto* node = firstModulatorNodeWithId(extension.modulatorNodes, update.nodeId))
         {
             node->setEnvelopeStage(update.stage, update.value);
             changed.insert(update.nodeId);
         }
     for (const auto& id : changed)
-        if (auto* node = findModulatorNode(extension, id))
+        if (auto* node = firstModulatorNodeWithId(extension.modulatorNodes, id))
             sendEnvAnchors(extension, id, node->anchors);
 }
 

@@ -8,11 +8,10 @@
 #include "modulation/carriers/CarrierSliders.h"
 #include "plugin/shared/Identifiers.h"
 #include "webview/protocol/PageUpdateBatch.h"
+#include "modulation/modulators/EnvelopeShape.h"
 
 namespace
 {
-constexpr int stageCount = 6;
-
 bool isControlChange(const LearnMidiEvent& event)
 {
     return (event.status & 0xF0) == 0xB0;
@@ -83,7 +82,7 @@ void learnEnvelopeController(Extension& extension)
     const auto id = extension.envCcLearnNodeId;
     const int stage = extension.envCcLearnStage;
     const int controller = event->data;
-    const bool knownStage = stage >= 0 && stage < stageCount;
+    const bool knownStage = stage >= 0 && stage < envelopeStageCount;
     auto* carrier =
         findModulatorCarrier(extension, id, [](const ParamLinkJSFX& c) { return c.isEnv; });
     if (carrier != nullptr && knownStage)

@@ -9,6 +9,8 @@
 #include "extension/tree/TreeListenerSteps.h"
 #include "webview/protocol/TreePageMessages.h"
 #include "plugin/shared/Identifiers.h"
+#include "modulation/modulators/ModulatorProps.h"
+#include "modulation/modulators/ModulatorLookup.h"
 
 #include <utility>
 
@@ -21,20 +23,6 @@ bool isChildOfBranch(const juce::ValueTree& parent, const juce::Identifier& bran
     return parent.getType() == branch && parent.getParent() == root;
 }
 
-// Curve points change far too often to matter to the graph's structure.
-bool isCurvePoint(const juce::ValueTree& node)
-{
-    return node.getType().toString().startsWith("Anchor");
-}
-
-ModulatorNode* findModulatorNode(Extension& extension, const juce::String& id)
-{
-    for (auto* node : extension.modulatorNodes)
-        if (node->id == id)
-            return node;
-    return nullptr;
-}
-
 // "freeRate" and "morphValue" of an LFO's or envelope's "Props" go straight
 // to its running modulator.
 void pushModulatorSetting(Extension& extension, const juce::ValueTree& props,
@@ -43,7 +31,7 @@ void pushModulatorSetting(Extension& extension, const juce::ValueTree& props,
     const auto owner = props.getParent();
     if (!owner.getType().toString().startsWith("LFO"))
         return;
-    auto* modulator = findModulatorNode(extension, owner[IDs::id].toString());
+    auto* modulator = firstModulatorNodeWithId(extension.modulatorNodes, owner[IDs::id].toString());
     if (modulator == nullptr)
         return;
     const float value = static_cast<float>((double)props[property]);
@@ -87,7 +75,8 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
 
 void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (listenerGuard || isCurvePoint(child))
+    // Curve points change far too often to matter to the graph's structure.
+    if (listenerGuard || isCurveAnchor(child))
         return;
     paramLinkManager.needsRebuild = true;
 
@@ -101,7 +90,7 @@ void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& ch
 
 void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (listenerGuard || isCurvePoint(child))
+    if (listenerGuard || isCurveAnchor(child))
         return;
     paramLinkManager.needsRebuild = true;
 

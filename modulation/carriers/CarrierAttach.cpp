@@ -14,10 +14,6 @@
 
 namespace
 {
-
-const juce::Identifier stageProperties[] = {IDs::envDelay, IDs::envAttack,  IDs::envHold,
-                                            IDs::envDecay, IDs::envSustain, IDs::envRelease};
-
 // The slot track as the project scan knows it; null when the slot has no
 // track yet or the scan does not hold it.
 MediaTrack* scannedSlotTrack(const ProjectScan& scan, const juce::String& trackGuid)
@@ -67,7 +63,7 @@ void writeEnvelopeSliders(ParamLinkJSFX& carrier, const CarrierLocation& at)
     for (std::size_t k = 0; k < carrier.stageValues.size(); ++k)
     {
         const float v = (float)(double)carrier.props.getProperty(
-            stageProperties[k], ParamLinkJSFX::defaultStageValues[k]);
+            *IDs::envStages[k], ParamLinkJSFX::defaultStageValues[k]);
         setCarrierSlider(at, CarrierParam::envFirstStageValue + (int)k, v);
         carrier.stageValues[k] = v;
     }

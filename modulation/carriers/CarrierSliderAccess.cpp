@@ -2,13 +2,6 @@
 
 #include "plugin/host/ReaperApi.h"
 
-#include <cmath>
-
-namespace
-{
-constexpr double changeThreshold = 0.001;
-} // namespace
-
 CarrierSliderAccess::CarrierSliderAccess(const ParamLinkJSFX& carrier) : at(carrier.resolve()) {}
 
 double CarrierSliderAccess::read(int param, double fallback) const
@@ -42,9 +35,4 @@ int CarrierSliderAccess::automationMode() const
     if (!at.found || !ReaperApi::GetTrackAutomationMode)
         return 0;
     return ReaperApi::GetTrackAutomationMode(at.track);
-}
-
-bool changedBeyondThreshold(double a, double b)
-{
-    return std::abs(a - b) > changeThreshold;
 }

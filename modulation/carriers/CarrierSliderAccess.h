@@ -30,6 +30,3 @@ public:
 private:
     CarrierLocation at;
 };
-
-// Two exchanged values differ by more than the synchronisation's threshold.
-bool changedBeyondThreshold(double a, double b);

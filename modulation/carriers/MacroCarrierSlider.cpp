@@ -10,14 +10,12 @@
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
-
-#include <cmath>
+#include "plugin/shared/ChangeThreshold.h"
+#include "modulation/carriers/CarrierSliders.h"
 
 namespace
 {
-constexpr double changeThreshold = 0.001;
 constexpr double noModulation = -1.0;
-constexpr int valueSlider = 0;
 
 // Writes the value slider where the node knows its carrier; nothing while
 // the track or effect there is not the carrier's (indices shifted since the
@@ -30,8 +28,8 @@ void writeMacroSlider(const ModulationNode& node, double value)
     if (track == nullptr)
         return;
     const int fx = node.destination.fxIndex;
-    ReaperApi::TrackFX_SetParamNormalized(track, fx, valueSlider, value);
-    ReaperApi::TrackFX_EndParamEdit(track, fx, valueSlider);
+    ReaperApi::TrackFX_SetParamNormalized(track, fx, CarrierParam::value, value);
+    ReaperApi::TrackFX_EndParamEdit(track, fx, CarrierParam::value);
 }
 
 // Stopped (0) or paused (2) ends a latch.
@@ -53,7 +51,7 @@ AutomationModeRule ruleFor(const ParamLinkJSFX& carrier)
 
 bool treeValueMoved(const ModulationNodeBinding& binding)
 {
-    return std::abs((double)binding.tree[IDs::Value] - binding.lastTreeValue) > changeThreshold;
+    return changedBeyondThreshold((double)binding.tree[IDs::Value], binding.lastTreeValue);
 }
 
 // The slider's value as the audio pass saw it change: read again now, or the
@@ -70,7 +68,7 @@ double sliderValue(const ModulationNode& node)
 // since (the last value of a page gesture, arriving with its end).
 bool isNews(const ModulationNodeBinding& binding, double sliderValue)
 {
-    return std::abs(sliderValue - binding.lastTreeValue) > changeThreshold;
+    return changedBeyondThreshold(sliderValue, binding.lastTreeValue);
 }
 } // namespace
 

@@ -7,14 +7,10 @@
 #include "modulation/graph/NodeSlot.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/shared/TreeValues.h"
 
 namespace
 {
-int intProperty(const juce::ValueTree& node, const juce::Identifier& name, int whenAbsent)
-{
-    return node.hasProperty(name) ? (int)node.getProperty(name) : whenAbsent;
-}
-
 void reset(ModulationDestination& d, std::int32_t destKind)
 {
     d.destKind = destKind;

@@ -8,6 +8,7 @@
 #include "modulation/timerside/TimerSideUpdateSteps.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/shared/TreeValues.h"
 
 #include <unordered_map>
 
@@ -82,11 +83,6 @@ bool findEffectAgain(ModulationDestination& d, juce::ValueTree& tree, int i,
                 return true;
             }
     return false;
-}
-
-int intProperty(const juce::ValueTree& tree, const juce::Identifier& name)
-{
-    return (int)tree.getProperty(name, 0);
 }
 
 void readIndicesBack(ModulationDestination& d, const juce::ValueTree& tree)

@@ -1,11 +1,11 @@
 #include "modulation/graph/GuidKey.h"
 
+#include "plugin/host/GuidText.h"
+
 #include <cstring>
 
 namespace
 {
-constexpr int textLength = 32;
-
 int upperHexDigit(juce::juce_wchar c) noexcept
 {
     if (c >= '0' && c <= '9')
@@ -19,7 +19,7 @@ int upperHexDigit(juce::juce_wchar c) noexcept
 // upper-case hex digits.
 bool parseGuidText(const juce::String& text, unsigned char (&out)[sizeof(GUID)]) noexcept
 {
-    if (text.length() != textLength)
+    if (text.length() != guidTextLength)
         return false;
     auto p = text.getCharPointer();
     for (std::size_t i = 0; i < sizeof(GUID); ++i)

@@ -12,16 +12,16 @@
 
 namespace
 {
-constexpr int formattedBufferSize = 256;
+constexpr int valueTextBufferSize = 256;
 
 // REAPER's formatter's text, or empty when it reports none.
 template <typename Target, typename Format>
 juce::String formatted(Format format, Target* target, int fx, int param, double value)
 {
-    char text[formattedBufferSize] = {};
-    if (!format(target, fx, param, value, text, formattedBufferSize))
+    char text[valueTextBufferSize] = {};
+    if (!format(target, fx, param, value, text, valueTextBufferSize))
         return {};
-    return textFromReaperBuffer(text, formattedBufferSize);
+    return textFromReaperBuffer(text, valueTextBufferSize);
 }
 
 juce::String formatTakeFxParameter(const ModulationDestination& d, MediaTrack* track, double value)

@@ -8,13 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-const std::array<const juce::Identifier*, envelopeStageCount> stageKeys{
-    &IDs::envDelay, &IDs::envAttack,  &IDs::envHold,
-    &IDs::envDecay, &IDs::envSustain, &IDs::envRelease};
-} // namespace
-
 ModulatorNode::ModulatorNode(const juce::String& nodeId, const juce::ValueTree& rootTree,
                              ModulationEngine* e)
     : root(rootTree), engine(e), id(nodeId)
@@ -202,7 +195,7 @@ void ModulatorNode::writeEnvelopeProps(juce::UndoManager* undoManager)
 
     const EnvelopeStages stages = getEnvelopeStages();
     for (size_t stage = 0; stage < stages.size(); ++stage)
-        props.setProperty(*stageKeys[stage], (double)stages[stage], undoManager);
+        props.setProperty(*IDs::envStages[stage], (double)stages[stage], undoManager);
 }
 
 void ModulatorNode::setFreeRate(double normalisedRate)

@@ -24,11 +24,16 @@ juce::ValueTree findModulatorProps(const juce::ValueTree& root, const juce::Stri
     return node.getChildWithName(IDs::Props);
 }
 
+bool isCurveAnchor(const juce::ValueTree& child)
+{
+    return child.getType().toString().startsWith(IDs::Anchor.toString());
+}
+
 std::vector<CurveAnchor> readAnchorPoints(const juce::ValueTree& props)
 {
     std::vector<CurveAnchor> points;
     for (const auto& child : props)
-        if (child.getType().toString().startsWith(IDs::Anchor.toString()))
+        if (isCurveAnchor(child))
             points.push_back(readPoint(child, 0.5f));
     return points;
 }

@@ -11,8 +11,12 @@
 // of the three is missing.
 juce::ValueTree findModulatorProps(const juce::ValueTree& root, const juce::String& nodeId);
 
-// The node's curve points: every child of Props whose type begins with
-// "Anchor", in child order, read as "x" (0), "y" (0) and "tension" (0.5).
+// A child of Props that holds a curve point: its type begins with "Anchor"
+// ("Anchor0", "Anchor1", ...).
+bool isCurveAnchor(const juce::ValueTree& child);
+
+// The node's curve points: every curve anchor of Props, in child order, read as "x" (0), "y" (0)
+// and "tension" (0.5).
 std::vector<CurveAnchor> readAnchorPoints(const juce::ValueTree& props);
 
 // The points of one morph snapshot: all of its children, in child order, read

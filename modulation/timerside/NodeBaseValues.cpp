@@ -7,12 +7,10 @@
 
 #include "modulation/graph/GraphTreeNames.h"
 #include "plugin/shared/Identifiers.h"
-
-#include <cmath>
+#include "plugin/shared/ChangeThreshold.h"
 
 namespace
 {
-constexpr double changeThreshold = 0.001;
 
 void handBase(ModulationNode& node, double base)
 {
@@ -70,14 +68,14 @@ void TimerSideModulation::followLinkedMacroBase(ModulationNode& node,
     }
 
     const double value = binding.tree[IDs::Value];
-    if (std::abs(value - binding.lastTreeValue) > changeThreshold)
+    if (changedBeyondThreshold(value, binding.lastTreeValue))
     {
         binding.lastTreeValue = value;
         graph.pushValueUpdate(id, value, modulated);
         binding.lastModulatedValue = modulated;
         handBase(node, value);
     }
-    else if (std::abs(modulated - binding.lastModulatedValue) > changeThreshold)
+    else if (changedBeyondThreshold(modulated, binding.lastModulatedValue))
     {
         binding.lastModulatedValue = modulated;
         graph.pushValueUpdate(id, binding.lastTreeValue, modulated);

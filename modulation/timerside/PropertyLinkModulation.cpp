@@ -13,13 +13,13 @@
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "modulation/modulators/RateRules.h"
 #include "plugin/shared/Identifiers.h"
+#include "plugin/shared/ChangeThreshold.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double changeThreshold = 0.001;
 
 // The tree holds the user's value of these; the others hold the modulated one.
 bool keepsBaseInTree(const juce::Identifier& prop)
@@ -78,7 +78,7 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     const double offset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
     const double base = propertyBase(link);
     const double value = heldAs(link.prop, std::clamp(base + offset, 0.0, 1.0));
-    if (std::abs(value - link.lastApplied) <= changeThreshold)
+    if (std::abs(value - link.lastApplied) <= valueChangeThreshold)
         return; // the property still holds the offset put in last time
 
     // The offset actually in the property: at either end of the range it is
@@ -120,7 +120,7 @@ void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)
         const double barsPerCycle = 1.0 / (double)cyclesPerBarFor(division);
         const double previous = state->barsPerCycle;
         state->barsPerCycle = barsPerCycle;
-        if (std::abs(barsPerCycle - previous) > changeThreshold)
+        if (changedBeyondThreshold(barsPerCycle, previous))
             graph.lfoPropPushes.push_back({nodeId, IDs::rate.toString(), 0.0, division, true});
     }
     else if (link.prop == IDs::freeRate)

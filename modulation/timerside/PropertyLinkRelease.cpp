@@ -14,10 +14,6 @@ namespace
 {
 constexpr double offsetThreshold = 0.0001;
 
-const std::array<const juce::Identifier*, 6> stageProperties{&IDs::envDelay,   &IDs::envAttack,
-                                                             &IDs::envHold,    &IDs::envDecay,
-                                                             &IDs::envSustain, &IDs::envRelease};
-
 // Both speeds of the LFO from the tree: a synced LFO's division may be the
 // one the link had picked.
 void restoreRate(const juce::ValueTree& props, ModulatorState& state)
@@ -29,8 +25,8 @@ void restoreRate(const juce::ValueTree& props, ModulatorState& state)
 
 int envelopeStageOf(const juce::Identifier& prop)
 {
-    for (size_t stage = 0; stage < stageProperties.size(); ++stage)
-        if (*stageProperties[stage] == prop)
+    for (size_t stage = 0; stage < IDs::envStages.size(); ++stage)
+        if (*IDs::envStages[stage] == prop)
             return (int)stage;
     return -1;
 }

@@ -42,7 +42,8 @@ std::string lower(std::string s)
     return s;
 }
 
-std::string trim(const std::string& s)
+// Without the spaces and tabs at either end.
+std::string trimBlanks(const std::string& s)
 {
     const auto begin = s.find_first_not_of(" \t");
     const auto end = s.find_last_not_of(" \t");
@@ -55,15 +56,15 @@ void splitPrefix(const std::string& name, std::string& prefix, std::string& rest
     static const char* const prefixes[] = {"VST3", "VST2", "VST", "AU", "JS", "DX", "CLAP", "LV2"};
     const auto colon = name.find(':');
     prefix.clear();
-    rest = trim(name);
+    rest = trimBlanks(name);
     if (colon == std::string::npos)
         return;
-    const std::string head = lower(trim(name.substr(0, colon)));
+    const std::string head = lower(trimBlanks(name.substr(0, colon)));
     for (const char* p : prefixes)
         if (head == lower(p))
         {
             prefix = p;
-            rest = trim(name.substr(colon + 1));
+            rest = trimBlanks(name.substr(colon + 1));
             return;
         }
 }

@@ -1,21 +1,13 @@
 #include "plugin/editor/EditorSize.h"
 #include "plugin/shared/Identifiers.h"
+#include "plugin/shared/TreeValues.h"
 
 namespace editor_size
 {
-namespace
-{
-
-int intOf(const juce::ValueTree& root, const juce::Identifier& property)
-{
-    return static_cast<int>(root.getProperty(property));
-}
-} // namespace
-
 std::optional<juce::Point<int>> storedWindowSize(const juce::ValueTree& root)
 {
-    const int width = intOf(root, IDs::Width);
-    const int height = intOf(root, IDs::Height);
+    const int width = intProperty(root, IDs::Width);
+    const int height = intProperty(root, IDs::Height);
     if (width <= 0 || height <= 0)
         return std::nullopt;
     return juce::Point<int>{width, height};
@@ -40,9 +32,9 @@ juce::Point<int> windowSizeFor(juce::Point<int> editorSize)
 void storeEditorSize(juce::ValueTree& root, juce::Point<int> editorSize)
 {
     const auto window = windowSizeFor(editorSize);
-    if (window.x != intOf(root, IDs::Width))
+    if (window.x != intProperty(root, IDs::Width))
         root.setProperty(IDs::MaxWidth, window.x, nullptr);
-    if (window.y != intOf(root, IDs::Height))
+    if (window.y != intProperty(root, IDs::Height))
         root.setProperty(IDs::MaxHeight, window.y, nullptr);
     root.setProperty(IDs::Width, window.x, nullptr);
     root.setProperty(IDs::Height, window.y, nullptr);

@@ -6,12 +6,10 @@
 
 namespace
 {
-constexpr int textLength = 32;
-
 // The GUID text in a fixed buffer; empty (all NUL) for null.
 struct GuidChars
 {
-    char text[textLength + 1] = {};
+    char text[guidTextLength + 1] = {};
 };
 
 GuidChars formatGuid(const GUID* guid)

@@ -13,6 +13,9 @@
 
 #include <juce_core/juce_core.h>
 
+// The length of a GUID's text: two digits for each of its 16 bytes.
+constexpr int guidTextLength = 32;
+
 // The text of a GUID record; empty for null.
 juce::String guidHex(const GUID* guid);
 

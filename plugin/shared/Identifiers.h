@@ -100,6 +100,9 @@ inline const juce::Identifier envHold{"envHold"};
 inline const juce::Identifier envDecay{"envDecay"};
 inline const juce::Identifier envSustain{"envSustain"};
 inline const juce::Identifier envRelease{"envRelease"};
+// An envelope's stage properties of "Props", in stage order.
+inline const std::array<const juce::Identifier*, 6> envStages{&envDelay, &envAttack,  &envHold,
+                                                              &envDecay, &envSustain, &envRelease};
 // The patch tree: a copy of chosen nodes with the tracks their knobs use.
 inline const juce::Identifier Patch{"Patch"};
 inline const juce::Identifier originX{"originX"};

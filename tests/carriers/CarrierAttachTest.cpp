@@ -5,11 +5,10 @@
 
 #include "modulation/carriers/CarrierAttach.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {
-const juce::Identifier midiCc{"MidiCC"};
-const juce::Identifier midiChannel{"MidiChannel"};
 
 class CarrierAttach : public CarrierProject
 {
@@ -109,8 +108,8 @@ TEST_F(CarrierAttach, AttachingTwiceReturnsTheSameRecord)
 TEST_F(CarrierAttach, ALearnedControllerIsWrittenUnderTrimMode)
 {
     auto node = addNode("Macro1", "macro-1");
-    node.setProperty(midiCc, 64, nullptr);
-    node.setProperty(midiChannel, "3", nullptr); // as a restored state brings it
+    node.setProperty(IDs::MidiCC, 64, nullptr);
+    node.setProperty(IDs::MidiChannel, "3", nullptr); // as a restored state brings it
     ReaperApi::SetTrackAutomationMode(slotTrack, 4);
     spyOnSliderWrites();
 

@@ -7,12 +7,12 @@
 #include "extension/carriersync/CarrierSliderSync.h"
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <vector>
 
 namespace
 {
-const juce::Identifier midiCc{"MidiCC"};
 constexpr int attack = 1;
 constexpr int attackValue = CarrierParam::envFirstStageValue + attack;
 constexpr int attackCc = CarrierParam::envFirstStageCc + 2 * attack;
@@ -100,9 +100,9 @@ TEST_F(CarrierSync, TheRateSliderAndFreeRateFollowTheAutomationMode)
         setSlider(*lfo, CarrierParam::value, c.sliderMoves ? 0.7 : 0.5);
         lfo->props.setProperty(IDs::freeRate, c.modelMoves ? 0.3 : 0.5, nullptr);
         if (c.learned)
-            lfo->node.setProperty(midiCc, 1, nullptr);
+            lfo->node.setProperty(IDs::MidiCC, 1, nullptr);
         else
-            lfo->node.removeProperty(midiCc, nullptr);
+            lfo->node.removeProperty(IDs::MidiCC, nullptr);
         extension.pageUpdates.values.clear();
 
         tick();
@@ -260,7 +260,7 @@ TEST_F(CarrierSync, LearnedControllersMoveStagesMorphAndTheSyncedDivision)
     setSlider(*lfo, CarrierParam::midiChannel, 1);
     setSlider(*lfo, CarrierParam::morphCc, 21);
     setSlider(*lfo, CarrierParam::midiCc, 22);
-    lfo->node.setProperty(midiCc, 22, nullptr);
+    lfo->node.setProperty(IDs::MidiCC, 22, nullptr);
     lfo->props.setProperty(IDs::mode, "SYNC", nullptr).setProperty(IDs::rate, "1/8T", nullptr);
     lfoRuntime->setModeText("SYNC");
 

@@ -16,7 +16,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 struct Slider
 {
@@ -45,7 +44,7 @@ juce::ValueTree carrierNode(const juce::String& type, const juce::String& id,
                             const juce::String& text)
 {
     juce::ValueTree node(type);
-    node.setProperty(idProperty, id, nullptr);
+    node.setProperty(IDs::id, id, nullptr);
     node.setProperty(IDs::Text, text, nullptr);
     return node;
 }
@@ -129,7 +128,7 @@ TEST_F(CarrierTemplates, EachTemplateLoadsWithItsSliderLayout)
     for (const auto& c : templateCases())
     {
         SCOPED_TRACE(c.what);
-        const auto id = c.node.getProperty(idProperty).toString();
+        const auto id = c.node.getProperty(IDs::id).toString();
         ASSERT_TRUE(writeCarrierScriptIfMissing(folder, c.node).existsAsFile());
         const int fx =
             ReaperApi::TrackFX_AddByName(track, carrierFxName(folder, id).toRawUTF8(), false, 1);
@@ -160,7 +159,7 @@ TEST_F(CarrierTemplates, TheIndicesOtherCodeUsesNameTheirSliders)
     for (int i = 0; i < 3; ++i)
     {
         writeCarrierScriptIfMissing(folder, cases[(size_t)i].node);
-        const auto id = cases[(size_t)i].node.getProperty(idProperty).toString();
+        const auto id = cases[(size_t)i].node.getProperty(IDs::id).toString();
         fxOf[i] =
             ReaperApi::TrackFX_AddByName(track, carrierFxName(folder, id).toRawUTF8(), false, 1);
     }

@@ -8,7 +8,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 const juce::Identifier trackGuidProperty{"TrackGUID"};
 
 class DestinationSetUp : public SimulatedProject
@@ -30,7 +29,7 @@ protected:
     juce::ValueTree addSlot(const juce::String& id, const juce::var& trackGuid)
     {
         juce::ValueTree slot("Slot" + juce::String(root.getChild(2).getNumChildren() + 1));
-        slot.setProperty(idProperty, id, nullptr);
+        slot.setProperty(IDs::id, id, nullptr);
         if (!trackGuid.isVoid())
             slot.setProperty(trackGuidProperty, trackGuid, nullptr);
         root.getChildWithName(IDs::Slots).appendChild(slot, nullptr);

@@ -7,14 +7,13 @@
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "unit/PageScriptRunner.h"
+#include "plugin/shared/Identifiers.h"
 
 #include <vector>
 
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-const juce::Identifier midiCc{"MidiCC"};
-const juce::Identifier midiChannel{"MidiChannel"};
 } // namespace
 
 class MidiLearn : public CarrierInstance
@@ -75,8 +74,8 @@ TEST_F(MidiLearn, AMacroLearnsControllerOrPitchBendWithItsChannelInOneUndoStep)
 
         runMidiLearn(extension);
 
-        EXPECT_EQ(static_cast<int>(macro[midiCc]), c.controller);
-        EXPECT_EQ(static_cast<int>(macro[midiChannel]), c.channel);
+        EXPECT_EQ(static_cast<int>(macro[IDs::MidiCC]), c.controller);
+        EXPECT_EQ(static_cast<int>(macro[IDs::MidiChannel]), c.channel);
         EXPECT_EQ(sliderWrites, writes({{1, c.controller}, {2, c.channel}}));
         EXPECT_EQ(slider(slotTrack, macroFx, 1), c.controller);
         EXPECT_EQ(slider(slotTrack, macroFx, 2), c.channel);
@@ -89,8 +88,8 @@ TEST_F(MidiLearn, AMacroLearnsControllerOrPitchBendWithItsChannelInOneUndoStep)
 
     // One undo takes both properties back to the previous learn.
     extension.undoManager.undo();
-    EXPECT_EQ(static_cast<int>(macro[midiCc]), 74);
-    EXPECT_EQ(static_cast<int>(macro[midiChannel]), 16);
+    EXPECT_EQ(static_cast<int>(macro[IDs::MidiCC]), 74);
+    EXPECT_EQ(static_cast<int>(macro[IDs::MidiChannel]), 16);
     EXPECT_EQ(slider(slotTrack, macroFx, 1), 0) << "the carrier is not part of the undo step";
 }
 

@@ -10,11 +10,6 @@
 namespace
 {
 const juce::Identifier trackGuidProperty{"TrackGUID"};
-
-juce::String newId(const juce::String& prefix)
-{
-    return prefix + juce::Uuid().toString();
-}
 } // namespace
 
 GraphFixture::GraphFixture()
@@ -32,7 +27,7 @@ GraphFixture::GraphFixture()
     params = root.getChildWithName(IDs::Params);
     macros = root.getChildWithName(IDs::Macros);
     slot = juce::ValueTree{"Slot1"};
-    slot.setProperty(IDs::id, newId("slot-"), nullptr);
+    slot.setProperty(IDs::id, state_trees::newId("slot-"), nullptr);
     slot.setProperty(trackGuidProperty, trackGuidHex(slotTrack), nullptr);
     root.getChildWithName(IDs::Slots).appendChild(slot, nullptr);
     root.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
@@ -48,8 +43,9 @@ GraphFixture::~GraphFixture()
 
 juce::ValueTree GraphFixture::addMacro(int number, double value)
 {
-    auto macro = state_trees::sourceNode("Macro" + juce::String(number), newId("macro-"),
-                                         slot[IDs::id], {{IDs::Value, value}});
+    auto macro =
+        state_trees::sourceNode("Macro" + juce::String(number), state_trees::newId("macro-"),
+                                slot[IDs::id], {{IDs::Value, value}});
     macros.appendChild(macro, nullptr);
     graph.addedMacroIds.add(idOf(macro));
     graph.needsRebuild = true;
@@ -58,7 +54,8 @@ juce::ValueTree GraphFixture::addMacro(int number, double value)
 
 juce::ValueTree GraphFixture::addLfo(int number, bool envelope)
 {
-    auto lfo = state_trees::sourceNode("LFO" + juce::String(number), newId("lfo-"), slot[IDs::id]);
+    auto lfo = state_trees::sourceNode("LFO" + juce::String(number), state_trees::newId("lfo-"),
+                                       slot[IDs::id]);
     lfo.appendChild(
         state_trees::modulatorProps(
             envelope, {{IDs::freeRate, 0.5}, {IDs::mode, "Free"}, {IDs::lfoPosition, 0.25}}),
@@ -71,7 +68,7 @@ juce::ValueTree GraphFixture::addLfo(int number, bool envelope)
 
 juce::ValueTree GraphFixture::addKnob(int number, int fx, int param, double base)
 {
-    auto knob = state_trees::knob(number, {{IDs::id, newId("knob-")},
+    auto knob = state_trees::knob(number, {{IDs::id, state_trees::newId("knob-")},
                                            {IDs::Track, 2},
                                            {IDs::FX, fx},
                                            {IDs::Param, param},
@@ -85,7 +82,7 @@ juce::ValueTree GraphFixture::addKnob(int number, int fx, int param, double base
 juce::ValueTree GraphFixture::addEntry(juce::ValueTree source, const juce::ValueTree& target,
                                        double depth)
 {
-    auto entry = state_trees::link(target, newId("control-"), depth);
+    auto entry = state_trees::link(target, state_trees::newId("control-"), depth);
     source.appendChild(entry, nullptr);
     graph.needsRebuild = true;
     return entry;

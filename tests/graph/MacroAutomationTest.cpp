@@ -10,7 +10,6 @@
 
 namespace
 {
-const juce::Identifier midiCc{"MidiCC"};
 
 constexpr double start = 0.25;   // the macro's value when built
 constexpr double fromPage = 0.5; // the page's edit of the tree value
@@ -61,7 +60,7 @@ protected:
     {
         auto macro = addMacro(1, start);
         if (learned)
-            macro.setProperty(midiCc, 20, nullptr);
+            macro.setProperty(IDs::MidiCC, 20, nullptr);
         EXPECT_TRUE(rebuild());
         return macro;
     }

@@ -12,20 +12,11 @@
 #include "support/RecordingWebView.h"
 #include "support/TemporaryFolder.h"
 #include "unit/PageScriptRunner.h"
+#include "support/StateTrees.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace
-{
-const juce::Identifier idProperty{"id"};
-
-juce::String newId(const juce::String& prefix)
-{
-    return prefix + juce::Uuid().toString();
-}
-} // namespace
 
 class TreeListeners : public ::testing::Test
 {
@@ -63,7 +54,7 @@ protected:
     juce::ValueTree addMacro(int number)
     {
         juce::ValueTree macro{"Macro" + juce::String(number)};
-        macro.setProperty(idProperty, newId("macro-"), nullptr);
+        macro.setProperty(IDs::id, state_trees::newId("macro-"), nullptr);
         macro.setProperty(IDs::theme, "sunset", nullptr);
         ext().macrosTree.appendChild(macro, &ext().undoManager);
         return macro;
@@ -73,7 +64,7 @@ protected:
                              const juce::String& id, int x = 0, int y = 0)
     {
         juce::ValueTree entry{targetType};
-        entry.setProperty(idProperty, id, nullptr);
+        entry.setProperty(IDs::id, id, nullptr);
         entry.setProperty(IDs::X, x, nullptr);
         entry.setProperty(IDs::Y, y, nullptr);
         source.appendChild(entry, &ext().undoManager);
@@ -97,7 +88,7 @@ TEST_F(TreeListeners, ANewKnobGetsAnIdTheSelectedSlotItsThemeAndIsListedForTheRe
     graph().needsRebuild = false;
     const auto knob = addKnob(1, 0, 0);
 
-    const auto id = knob[idProperty].toString();
+    const auto id = knob[IDs::id].toString();
     EXPECT_TRUE(id.startsWith("knob-") && id.substring(5).containsOnly("0123456789abcdef") &&
                 id.length() == 37)
         << id;
@@ -180,7 +171,7 @@ TEST_F(TreeListeners, UndoingAKnobsDeletionBringsItBackWithItsIdentityAndProbesI
 {
     slot.setProperty(IDs::theme, "neon", nullptr);
     const auto knob = addKnob(1, 0, 0, 0.25);
-    const auto id = knob[idProperty];
+    const auto id = knob[IDs::id];
     ext().undoManager.beginNewTransaction();
     ext().paramsTree.removeChild(knob, &ext().undoManager);
     EXPECT_TRUE(graph().removedParamIds.contains(id.toString()));
@@ -191,7 +182,7 @@ TEST_F(TreeListeners, UndoingAKnobsDeletionBringsItBackWithItsIdentityAndProbesI
     ASSERT_TRUE(ext().undoManager.undo());
 
     const auto back = ext().paramsTree.getChild(0);
-    EXPECT_EQ(back[idProperty], id);
+    EXPECT_EQ(back[IDs::id], id);
     EXPECT_EQ(back[IDs::theme].toString(), "neon");
     EXPECT_EQ(back[IDs::selected_slot], ext().rootTree[IDs::selected_slot]);
     EXPECT_TRUE(graph().addedParamIds.contains(id.toString()));
@@ -203,12 +194,12 @@ TEST_F(TreeListeners, DeletingAKnobRemovesOrUnassignsTheEntriesThatPointAtIt)
     addKnob(1, 0, 0);
     const auto keptKnob = addKnob(2, 0, 1);
     auto shared = addMacro(1);
-    const auto sharedId = newId("control-");
+    const auto sharedId = state_trees::newId("control-");
     addEntry(shared, "Param1", sharedId);
     addEntry(shared, "Param2", sharedId);
     auto only = addMacro(2);
     only.appendChild(juce::ValueTree{IDs::Props}, nullptr);
-    const auto onlyId = newId("control-");
+    const auto onlyId = state_trees::newId("control-");
     auto onlyEntry = addEntry(only, "Param1", onlyId);
     onlyEntry.setProperty(IDs::ModDepth, 0.3, nullptr);
     onlyEntry.setProperty(IDs::Text, "to gain", nullptr);
@@ -216,17 +207,17 @@ TEST_F(TreeListeners, DeletingAKnobRemovesOrUnassignsTheEntriesThatPointAtIt)
     only.appendChild(juce::ValueTree{"Extra"}, nullptr);
     ext().refreshRequested = false;
 
-    const auto knobId = ext().paramsTree.getChild(0)[idProperty].toString();
+    const auto knobId = ext().paramsTree.getChild(0)[IDs::id].toString();
     ext().paramsTree.removeChild(0, &ext().undoManager);
 
     ASSERT_EQ(shared.getNumChildren(), 1) << "the link keeps its other entry";
     EXPECT_EQ(shared.getChild(0).getType().toString(), "Param2");
-    EXPECT_EQ(shared.getChild(0)[idProperty].toString(), sharedId);
+    EXPECT_EQ(shared.getChild(0)[IDs::id].toString(), sharedId);
 
     ASSERT_EQ(only.getNumChildren(), 3);
     const auto unassigned = only.getChild(2);
     EXPECT_EQ(unassigned.getType().toString(), "UnAssigned");
-    EXPECT_EQ(unassigned[idProperty].toString(), onlyId);
+    EXPECT_EQ(unassigned[IDs::id].toString(), onlyId);
     EXPECT_DOUBLE_EQ((double)unassigned[IDs::ModDepth], 0.3);
     EXPECT_TRUE(unassigned.hasProperty(IDs::Text));
     EXPECT_EQ(unassigned[IDs::Text].toString(), "");
@@ -240,7 +231,7 @@ TEST_F(TreeListeners, DeletingAKnobRemovesOrUnassignsTheEntriesThatPointAtIt)
 TEST_F(TreeListeners, CurvePointsChangeNothing)
 {
     auto lfo = juce::ValueTree{"LFO1"};
-    lfo.setProperty(idProperty, newId("lfo-"), nullptr);
+    lfo.setProperty(IDs::id, state_trees::newId("lfo-"), nullptr);
     lfo.appendChild(juce::ValueTree{IDs::Props}, nullptr);
     ext().macrosTree.appendChild(lfo, nullptr);
     graph().needsRebuild = false;
@@ -254,29 +245,29 @@ TEST_F(TreeListeners, NewMacroNodesAreListedAndAnnouncedUnlessThePageIsApplyingA
 {
     const auto macro = addMacro(1);
     EXPECT_EQ(macro[IDs::selected_slot], ext().rootTree[IDs::selected_slot]);
-    EXPECT_TRUE(graph().addedMacroIds.contains(macro[idProperty].toString()));
+    EXPECT_TRUE(graph().addedMacroIds.contains(macro[IDs::id].toString()));
     EXPECT_EQ(page.scriptsWith("handleNodeAdded").size(), 1);
 
     // An entry without a target is announced, never listed.
     juce::ValueTree unassigned{"UnAssigned"};
-    unassigned.setProperty(idProperty, newId("control-"), nullptr);
+    unassigned.setProperty(IDs::id, state_trees::newId("control-"), nullptr);
     ext().macrosTree.appendChild(unassigned, &ext().undoManager);
-    EXPECT_FALSE(graph().addedMacroIds.contains(unassigned[idProperty].toString()));
+    EXPECT_FALSE(graph().addedMacroIds.contains(unassigned[IDs::id].toString()));
     EXPECT_EQ(page.scriptsWith("handleNodeAdded").size(), 2);
 
     // A macro whose slot does not exist is not listed.
     ext().rootTree.setProperty(IDs::selected_slot, "slot-gone", nullptr);
-    EXPECT_FALSE(graph().addedMacroIds.contains(addMacro(2)[idProperty].toString()));
+    EXPECT_FALSE(graph().addedMacroIds.contains(addMacro(2)[IDs::id].toString()));
 
     page.scripts.clear();
-    ext().rootTree.setProperty(IDs::selected_slot, slot[idProperty], nullptr);
+    ext().rootTree.setProperty(IDs::selected_slot, slot[IDs::id], nullptr);
     page.structuralChangeGuard = true;
     const auto guarded = addMacro(3);
     const auto knob = addKnob(1, 0, 0);
-    EXPECT_TRUE(knob[idProperty].toString().startsWith("knob-"));
-    EXPECT_EQ(knob[IDs::selected_slot], slot[idProperty]);
+    EXPECT_TRUE(knob[IDs::id].toString().startsWith("knob-"));
+    EXPECT_EQ(knob[IDs::selected_slot], slot[IDs::id]);
     EXPECT_FALSE(knob.hasProperty(IDs::theme));
-    EXPECT_TRUE(graph().addedMacroIds.contains(guarded[idProperty].toString()));
+    EXPECT_TRUE(graph().addedMacroIds.contains(guarded[IDs::id].toString()));
     EXPECT_TRUE(page.scripts.isEmpty());
 }
 
@@ -290,16 +281,16 @@ TEST_F(TreeListeners, AnEntryPlacesTheKnobItPointsAtWhenTheKnobWasNeverPlaced)
     page.scripts.clear();
 
     ext().undoManager.beginNewTransaction();
-    const auto entry = addEntry(macro, "Param1", newId("control-"), 430, 215);
+    const auto entry = addEntry(macro, "Param1", state_trees::newId("control-"), 430, 215);
     EXPECT_EQ(entry[IDs::theme].toString(), "sunset");
     EXPECT_EQ(entry[IDs::selected_slot], ext().rootTree[IDs::selected_slot]);
     EXPECT_EQ(knob[IDs::theme].toString(), "sunset");
     EXPECT_EQ((int)knob[IDs::X], 600) << "430 + 200, snapped to the grid of 200";
     EXPECT_EQ((int)knob[IDs::Y], 200);
     ASSERT_EQ(page.scripts.size(), 1);
-    EXPECT_TRUE(page.scripts[0].contains(knob[idProperty].toString()));
+    EXPECT_TRUE(page.scripts[0].contains(knob[IDs::id].toString()));
 
-    addEntry(macro, "Param2", newId("control-"));
+    addEntry(macro, "Param2", state_trees::newId("control-"));
     EXPECT_EQ((int)placed[IDs::X], 1000) << "a placed knob stays where it is";
 
     // The placement is one undo step with the entry's own change.
@@ -329,7 +320,7 @@ TEST_F(TreeListeners, RangeAndRateEditsReachThePage)
     ASSERT_EQ(result["calls"].size(), 3) << juce::JSON::toString(result["errors"]);
     const auto range = juce::JSON::parse(result["calls"][1]["args"][0]["text"].toString());
     EXPECT_EQ(result["calls"][1]["fn"].toString(), "setRangeMinMax");
-    EXPECT_EQ(range["id"].toString(), macro[idProperty].toString());
+    EXPECT_EQ(range["id"].toString(), macro[IDs::id].toString());
     EXPECT_DOUBLE_EQ((double)range["rangeMin"], 0.1);
     EXPECT_DOUBLE_EQ((double)range["rangeMax"], 0.9);
     EXPECT_EQ(result["calls"][2]["fn"].toString(), "setLfoRate");
@@ -346,12 +337,12 @@ TEST_F(TreeListeners, RangeAndRateEditsReachThePage)
 TEST_F(TreeListeners, RateAndMorphReachTheRunningModulator)
 {
     juce::ValueTree lfo{"LFO1"};
-    lfo.setProperty(idProperty, newId("lfo-"), nullptr);
+    lfo.setProperty(IDs::id, state_trees::newId("lfo-"), nullptr);
     juce::ValueTree props{IDs::Props};
     lfo.appendChild(props, nullptr);
     ext().macrosTree.appendChild(lfo, &ext().undoManager);
     auto* modulator = ext().modulatorNodes.add(
-        new ModulatorNode(lfo[idProperty].toString(), ext().rootTree, &ext().modulationEngine));
+        new ModulatorNode(lfo[IDs::id].toString(), ext().rootTree, &ext().modulationEngine));
     ASSERT_NE(modulator->state, nullptr);
 
     props.setProperty(IDs::freeRate, 0.5, &ext().undoManager);

@@ -5,6 +5,7 @@
 #include "GraphEditFixture.h"
 
 #include "graph/Connections.h"
+#include "support/StateTrees.h"
 
 #include <functional>
 #include <optional>
@@ -12,14 +13,6 @@
 namespace
 {
 using Operation = void (*)(GraphEditContext&, const juce::var&);
-
-juce::StringArray typesOf(const juce::Array<juce::ValueTree>& nodes)
-{
-    juce::StringArray types;
-    for (const auto& node : nodes)
-        types.add(node.getType().toString());
-    return types;
-}
 } // namespace
 
 TEST(HandleToDestProp, MapsTheLfoAndEnvelopeHandlesExactly)
@@ -109,7 +102,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          [](Connections& t)
          {
              const auto entries = t.nodesWithId("control-free");
-             ASSERT_EQ(typesOf(entries), juce::StringArray({"Param1"}));
+             ASSERT_EQ(state_trees::typesOf(entries), juce::StringArray({"Param1"}));
              const auto entry = entries[0];
              EXPECT_EQ(entry.getParent(), t.macros);
              EXPECT_EQ(t.macros.indexOf(entry), t.macros.getNumChildren() - 1);
@@ -138,7 +131,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          [](Connections& t)
          {
              const auto entries = t.nodesWithId("control-morph");
-             ASSERT_EQ(typesOf(entries), juce::StringArray({"LFO1", "LFO1"}));
+             ASSERT_EQ(state_trees::typesOf(entries), juce::StringArray({"LFO1", "LFO1"}));
              EXPECT_EQ(entries[1][IDs::destProp].toString(), "freeRate");
          }},
         {"the same LFO without a handle: a further entry, still driving morph",
@@ -149,7 +142,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          [](Connections& t)
          {
              const auto entries = t.nodesWithId("control-morph");
-             ASSERT_EQ(typesOf(entries), juce::StringArray({"LFO1", "LFO1"}));
+             ASSERT_EQ(state_trees::typesOf(entries), juce::StringArray({"LFO1", "LFO1"}));
              EXPECT_EQ(entries[1][IDs::destProp].toString(), "morphValue");
          }},
         {"a morph link to another LFO's input drives its free rate",
@@ -160,7 +153,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          [](Connections& t)
          {
              const auto entries = t.nodesWithId("control-morph");
-             ASSERT_EQ(typesOf(entries), juce::StringArray({"LFO1", "LFO2"}));
+             ASSERT_EQ(state_trees::typesOf(entries), juce::StringArray({"LFO1", "LFO2"}));
              EXPECT_EQ(entries[1].getParent(), t.macro1);
              EXPECT_EQ(entries[1][IDs::destProp].toString(), "freeRate");
              EXPECT_EQ(entries[1][IDs::Text].toString(), "ENV");
@@ -173,7 +166,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          [](Connections& t)
          {
              const auto entries = t.nodesWithId("control-morph");
-             ASSERT_EQ(typesOf(entries), juce::StringArray({"LFO1", "Param1"}));
+             ASSERT_EQ(state_trees::typesOf(entries), juce::StringArray({"LFO1", "Param1"}));
              EXPECT_EQ(entries[1][IDs::destProp].toString(), "morphValue");
          }},
         {"only the first entry is tested: a second entry toward K",
@@ -183,7 +176,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          1,
          [](Connections& t)
          {
-             EXPECT_EQ(typesOf(t.nodesWithId("control-mk")),
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-mk")),
                        juce::StringArray({"Macro2", "Param2", "Param2"}));
          }},
         {"no such link: nothing changes, but the page is refreshed",
@@ -198,7 +191,10 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          {},
          0,
          [](Connections& t)
-         { EXPECT_EQ(typesOf(t.nodesWithId("control-free")), juce::StringArray({"UnAssigned"})); }},
+         {
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-free")),
+                       juce::StringArray({"UnAssigned"}));
+         }},
         {"macro 2 to knob A: a new link one step left of the knob",
          directKnobConnection,
          payload({{"sourceId", "macro-2"}, {"targetId", "knob-a"}}),
@@ -331,7 +327,7 @@ TEST_F(Connections, WhileTransactionsAreSuppressedTheCallersStepHoldsTheConnecti
     EXPECT_EQ(page.refreshes, juce::StringArray({"directKnobConnection", "updateKnobConnection"}));
     ASSERT_TRUE(extension.undoManager.undo());
     EXPECT_EQ(macro2.getNumChildren(), 0);
-    EXPECT_EQ(typesOf(nodesWithId("control-free")), juce::StringArray({"UnAssigned"}));
+    EXPECT_EQ(state_trees::typesOf(nodesWithId("control-free")), juce::StringArray({"UnAssigned"}));
 }
 
 // The link update puts the structural-change guard back as it found it;

@@ -6,19 +6,12 @@
 
 #include "graph/DeleteItems.h"
 #include "support/ScopedUserSetting.h"
+#include "support/StateTrees.h"
 
 #include <functional>
 
 namespace
 {
-juce::StringArray typesOf(const juce::Array<juce::ValueTree>& nodes)
-{
-    juce::StringArray types;
-    for (const auto& node : nodes)
-        types.add(node.getType().toString());
-    return types;
-}
-
 juce::var nodeList(std::initializer_list<const char*> ids)
 {
     juce::Array<juce::var> nodes;
@@ -88,9 +81,12 @@ TEST_F(DeleteItems, EveryCaseIsOneDeleteStepThatOneUndoTakesBack)
          [](DeleteItems& t)
          {
              EXPECT_TRUE(t.nodesWithId("knob-a").isEmpty());
-             EXPECT_EQ(typesOf(t.nodesWithId("control-a")), juce::StringArray({"Param2"}));
-             EXPECT_EQ(typesOf(t.nodesWithId("control-f")), juce::StringArray({"Macro2"}));
-             EXPECT_EQ(typesOf(t.nodesWithId("control-g")), juce::StringArray({"Param2"}));
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-a")),
+                       juce::StringArray({"Param2"}));
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-f")),
+                       juce::StringArray({"Macro2"}));
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-g")),
+                       juce::StringArray({"Param2"}));
              const auto unassigned = t.only("control-b");
              EXPECT_EQ(unassigned.getType().toString(), "UnAssigned");
              EXPECT_EQ(unassigned.getParent(), t.macro1);
@@ -113,8 +109,10 @@ TEST_F(DeleteItems, EveryCaseIsOneDeleteStepThatOneUndoTakesBack)
              EXPECT_EQ(t.macros.getChild(4)["id"].toString(), "control-d");
              EXPECT_EQ(t.macros.getChild(3)[IDs::destProp].toString(), "freeRate");
              EXPECT_EQ(t.positionOf(t.macros.getChild(3)), juce::Point<int>(200, 600));
-             EXPECT_EQ(typesOf(t.nodesWithId("control-c")), juce::StringArray({"UnAssigned"}));
-             EXPECT_EQ(typesOf(t.nodesWithId("control-f")), juce::StringArray({"Param1"}));
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-c")),
+                       juce::StringArray({"UnAssigned"}));
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-f")),
+                       juce::StringArray({"Param1"}));
          }},
         {"the LFO: its Props go with it, its entries stay", nodeList({"lfo-1"}),
          [](DeleteItems& t)
@@ -122,7 +120,8 @@ TEST_F(DeleteItems, EveryCaseIsOneDeleteStepThatOneUndoTakesBack)
              EXPECT_TRUE(t.nodesWithId("lfo-1").isEmpty());
              EXPECT_EQ(t.childTypes(t.macros), juce::StringArray({"Macro1", "Macro2", "Param2",
                                                                   "Param1", "Param1", "Macro2"}));
-             EXPECT_EQ(typesOf(t.nodesWithId("control-e")), juce::StringArray({"UnAssigned"}));
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-e")),
+                       juce::StringArray({"UnAssigned"}));
          }},
         {"a link: its entries everywhere", nodeList({"control-g"}),
          [](DeleteItems& t)
@@ -167,7 +166,7 @@ TEST_F(DeleteItems, EveryCaseIsOneDeleteStepThatOneUndoTakesBack)
          payload({{"id", "edge-control-a-knob-a"}, {"source", "control-a"}, {"target", "knob-a"}}),
          [](DeleteItems& t)
          {
-             EXPECT_EQ(typesOf(t.nodesWithId("control-a")),
+             EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-a")),
                        juce::StringArray({"Param2", "UnAssigned"}));
              EXPECT_EQ(t.nodesWithId("control-a")[1].getParent(), t.macro1);
              EXPECT_EQ(t.nodesWithId("knob-a").size(), 1);
@@ -177,7 +176,7 @@ TEST_F(DeleteItems, EveryCaseIsOneDeleteStepThatOneUndoTakesBack)
          [](DeleteItems& t)
          {
              const auto entries = t.nodesWithId("control-a");
-             ASSERT_EQ(typesOf(entries), juce::StringArray({"Param1", "Param2"}));
+             ASSERT_EQ(state_trees::typesOf(entries), juce::StringArray({"Param1", "Param2"}));
              EXPECT_EQ(entries[0].getParent(), t.macros);
              EXPECT_EQ(entries[1].getParent(), t.macros);
              EXPECT_EQ(t.macros.indexOf(entries[1]), t.macros.getNumChildren() - 1);

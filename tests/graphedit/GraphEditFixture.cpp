@@ -1,17 +1,17 @@
 #include "GraphEditFixture.h"
 
 #include "support/StateTrees.h"
+#include "plugin/shared/Identifiers.h"
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 void collectWithId(const juce::ValueTree& tree, const juce::String& id,
                    juce::Array<juce::ValueTree>& found)
 {
     for (const auto& child : tree)
     {
-        if (child.hasProperty(idProperty) && child[idProperty].toString() == id)
+        if (child.hasProperty(IDs::id) && child[IDs::id].toString() == id)
             found.add(child);
         collectWithId(child, id, found);
     }
@@ -36,7 +36,7 @@ juce::ValueTree makeNode(const juce::String& type, const juce::String& id, int x
     juce::ValueTree node{type};
     node.setProperty(IDs::X, x, nullptr);
     node.setProperty(IDs::Y, y, nullptr);
-    node.setProperty(idProperty, id, nullptr);
+    node.setProperty(IDs::id, id, nullptr);
     node.setProperty(IDs::theme, "cyberpunk", nullptr);
     node.setProperty(IDs::selected_slot, slotId, nullptr);
     return node;
@@ -97,7 +97,7 @@ juce::ValueTree GraphEdit::addComment(const juce::String& id, int x, int y)
 {
     const juce::ScopedValueSetter<bool> quiet(extension.listenerGuard, true);
     juce::ValueTree comment{IDs::Comment};
-    comment.setProperty(idProperty, id, nullptr);
+    comment.setProperty(IDs::id, id, nullptr);
     comment.setProperty(IDs::X, x, nullptr);
     comment.setProperty(IDs::Y, y, nullptr);
     comment.setProperty(IDs::Text, "Group", nullptr);

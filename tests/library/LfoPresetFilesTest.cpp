@@ -20,9 +20,6 @@ namespace
 using test_support::object;
 using test_support::points;
 
-juce::String oneLine(const juce::var& value)
-{
-    return json_text::toString(value);
 }
 
 // An instance with an LFO node "lfo-a" and a page that records its scripts,
@@ -127,7 +124,8 @@ TEST_F(LfoPresets, SavingWritesTheNodesPropsAsXmlAndSendsTheBankOfItsKind)
     ASSERT_EQ(page.scripts.size(), 1);
     const auto bank = lastBank();
     ASSERT_EQ(bank.size(), 32);
-    EXPECT_EQ(oneLine(bank[3]), oneLine(points({{0, 0, 0.5}, {0.5, 1, 0.25}})))
+    EXPECT_EQ(json_text::toString(bank[3]),
+              json_text::toString(points({{0, 0, 0.5}, {0.5, 1, 0.25}})))
         << "the curve only, not the snapshot's points";
     for (int i = 0; i < 32; ++i)
     {
@@ -142,14 +140,15 @@ TEST_F(LfoPresets, SavingWritesTheNodesPropsAsXmlAndSendsTheBankOfItsKind)
     if (!seen.isVoid())
     {
         EXPECT_EQ(seen["type"].toString(), "LFO_PRESET_BANK_UPDATE");
-        EXPECT_EQ(oneLine(seen["value"]), oneLine(bank));
+        EXPECT_EQ(json_text::toString(seen["value"]), json_text::toString(bank));
     }
 
     // The same slot as an envelope preset lives apart.
     send(page_events::onSaveLfoPreset, slotPayload(3, true));
     EXPECT_TRUE(envFolder().getChildFile("ENV3.frul").existsAsFile());
     send(page_events::onGetLfoThumbs, object({{"isEnv", false}}));
-    EXPECT_EQ(oneLine(lastBank()[3]), oneLine(points({{0, 0, 0.5}, {0.5, 1, 0.25}})));
+    EXPECT_EQ(json_text::toString(lastBank()[3]),
+              json_text::toString(points({{0, 0, 0.5}, {0.5, 1, 0.25}})));
     EXPECT_EQ(undoManager.getNumActionsInCurrentTransaction(), 0);
     EXPECT_FALSE(undoManager.canUndo()) << "saving changes no tree";
 }
@@ -216,15 +215,15 @@ TEST_F(LfoPresets, TheBankTakesEachUsableFileByTheNumberAtTheEndOfItsName)
         SCOPED_TRACE(i);
         const auto found = filled.find(i);
         if (found == filled.end())
-            EXPECT_TRUE(bank[i].isVoid()) << oneLine(bank[i]);
+            EXPECT_TRUE(bank[i].isVoid()) << json_text::toString(bank[i]);
         else
-            EXPECT_EQ(oneLine(bank[i]), oneLine(found->second));
+            EXPECT_EQ(json_text::toString(bank[i]), json_text::toString(found->second));
     }
 
     // The envelope folder is missing: 32 empty slots.
     send(page_events::onGetLfoThumbs, object({{"isEnv", true}}));
-    EXPECT_EQ(oneLine(lastBank()),
-              oneLine(juce::var(juce::Array<juce::var>(std::vector<juce::var>(32).data(), 32))));
+    EXPECT_EQ(json_text::toString(lastBank()), json_text::toString(juce::var(juce::Array<juce::var>(
+                                                   std::vector<juce::var>(32).data(), 32))));
 }
 
 TEST_F(LfoPresets, TwoFilesOfOneSlotGiveTheCurveOfOneOfThem)
@@ -233,9 +232,9 @@ TEST_F(LfoPresets, TwoFilesOfOneSlotGiveTheCurveOfOneOfThem)
     writeRaw("preset9.frul", anchorsXml("<Anchor0 x=\"0.9\" y=\"0.9\" tension=\"0.9\"/>"
                                         "<Anchor1 x=\"1\" y=\"1\" tension=\"1\"/>"));
     send(page_events::onGetLfoThumbs, object({{"isEnv", false}}));
-    const auto entry = oneLine(lastBank()[9]);
-    EXPECT_TRUE(entry == oneLine(points({{0.1, 0.1, 0.1}})) ||
-                entry == oneLine(points({{0.9, 0.9, 0.9}, {1, 1, 1}})))
+    const auto entry = json_text::toString(lastBank()[9]);
+    EXPECT_TRUE(entry == json_text::toString(points({{0.1, 0.1, 0.1}})) ||
+                entry == json_text::toString(points({{0.9, 0.9, 0.9}, {1, 1, 1}})))
         << entry;
 }
 

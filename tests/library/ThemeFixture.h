@@ -32,9 +32,7 @@ inline juce::var record(const juce::String& jsonText)
 // One-line JSON of a value, for comparing results as text.
 inline juce::String oneLine(const juce::var& value)
 {
-    std::string text;
-    json_text::appendVar(text, value);
-    return juce::String::fromUTF8(text.data(), (int)text.size());
+    return json_text::toString(value);
 }
 
 // Every file below a folder, as paths relative to it, sorted.

@@ -2,7 +2,7 @@
 
 // The instance's state tree as the tests build it by hand: macro, LFO and
 // envelope nodes with their Props and curve points, knobs, and the links
-// that a source node holds toward a knob.
+// that a source node holds toward a knob; and the types of a list of nodes.
 
 #include "plugin/shared/Identifiers.h"
 
@@ -10,10 +10,17 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace state_trees
 {
 using Properties = std::initializer_list<std::pair<juce::Identifier, juce::var>>;
+
+// A fresh node id: `prefix` ("macro-", "knob-", ...) and a new UUID.
+inline juce::String newId(const juce::String& prefix)
+{
+    return prefix + juce::Uuid().toString();
+}
 
 // An element of `type` holding `properties`, in that order.
 inline juce::ValueTree element(const juce::Identifier& type, Properties properties = {})
@@ -73,5 +80,15 @@ inline juce::ValueTree knob(int number, Properties properties)
 inline juce::ValueTree link(const juce::ValueTree& target, const juce::String& id, double depth)
 {
     return element(target.getType(), {{IDs::id, id}, {IDs::ModDepth, depth}});
+}
+
+// The types of `nodes` (any range of trees, or a braced list), in order.
+template <typename Nodes = std::vector<juce::ValueTree>>
+juce::StringArray typesOf(const Nodes& nodes)
+{
+    juce::StringArray types;
+    for (const auto& node : nodes)
+        types.add(node.getType().toString());
+    return types;
 }
 } // namespace state_trees

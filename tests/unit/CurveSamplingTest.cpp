@@ -1,6 +1,7 @@
 #include "modulation/realtime/CurveSampling.h"
 #include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/modulators/SnapshotMorph.h"
+#include "support/CurveTables.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,13 @@
 
 namespace
 {
+using test_support::constantCurve;
+
 CurveSamples sampled(const std::vector<CurveAnchor>& points, StepRule rule = StepRule::laterPoint)
 {
     CurveSamples out{};
     EXPECT_TRUE(sampleCurve(points, rule, out));
     return out;
-}
-
-CurveSamples constant(float level)
-{
-    CurveSamples samples;
-    samples.fill(level);
-    return samples;
 }
 } // namespace
 
@@ -117,12 +113,13 @@ TEST(CurveSampling, NoUsablePointGivesNoTable)
     out.fill(0.5f);
     EXPECT_FALSE(sampleCurve({}, StepRule::laterPoint, out));
     EXPECT_FALSE(sampleCurve({{nan, 0.5f, 0.5f}, {0.5f, nan, 0.5f}}, StepRule::laterPoint, out));
-    EXPECT_EQ(out, constant(0.0f));
+    EXPECT_EQ(out, constantCurve(0.0f));
 }
 
 TEST(SnapshotMorph, BlendsNeighbouringSnapshotsAndExtrapolatesOutside)
 {
-    const std::vector<CurveSamples> three{constant(0.5f), constant(0.6f), constant(0.7f)};
+    const std::vector<CurveSamples> three{constantCurve(0.5f), constantCurve(0.6f),
+                                          constantCurve(0.7f)};
     struct Case
     {
         float morph;
@@ -150,10 +147,10 @@ TEST(SnapshotMorph, BlendsNeighbouringSnapshotsAndExtrapolatesOutside)
 
 TEST(SnapshotMorph, FewerThanTwoSnapshotsChangeNothing)
 {
-    CurveSamples out = constant(0.3f);
+    CurveSamples out = constantCurve(0.3f);
     EXPECT_FALSE(blendSnapshots({}, 0.5f, out));
-    EXPECT_FALSE(blendSnapshots({constant(0.9f)}, 0.5f, out));
-    EXPECT_EQ(out, constant(0.3f));
+    EXPECT_FALSE(blendSnapshots({constantCurve(0.9f)}, 0.5f, out));
+    EXPECT_EQ(out, constantCurve(0.3f));
 }
 
 TEST(EnvelopeShape, DefaultStagesPutSustainAt055AndTheEndAt1)

@@ -1,5 +1,7 @@
 #include "modulation/realtime/CurveTable.h"
 
+#include "support/CurveTables.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,12 +12,7 @@
 
 namespace
 {
-CurveSamples constant(float level)
-{
-    CurveSamples samples;
-    samples.fill(level);
-    return samples;
-}
+using test_support::constantCurve;
 
 float lookedUp(const CurveTable& table, float phase)
 {
@@ -39,18 +36,18 @@ TEST(CurveTable, StartsAsAnUnreadyRamp)
 TEST(CurveTable, EveryPublishFlipsAndTheLatestIsRead)
 {
     CurveTable table;
-    table.publish(constant(0.25f));
+    table.publish(constantCurve(0.25f));
     EXPECT_TRUE(table.isReady());
     EXPECT_EQ(table.getActiveTable(), 1);
     EXPECT_FLOAT_EQ(lookedUp(table, 0.3f), 0.25f);
 
-    table.publish(constant(0.75f));
+    table.publish(constantCurve(0.75f));
     EXPECT_EQ(table.getActiveTable(), 0);
     EXPECT_FLOAT_EQ(lookedUp(table, 0.3f), 0.75f);
 
     CurveSamples copy{};
     ASSERT_TRUE(table.copyActive(copy));
-    EXPECT_EQ(copy, constant(0.75f));
+    EXPECT_EQ(copy, constantCurve(0.75f));
 }
 
 TEST(CurveTable, LookupInterpolatesExceptAcrossJumps)
@@ -95,7 +92,7 @@ TEST(CurveTable, PhasesOutsideTheTableUseItsEnds)
 TEST(CurveTable, ConcurrentReaderOnlySeesWholeTables)
 {
     CurveTable table;
-    table.publish(constant(0.0f));
+    table.publish(constantCurve(0.0f));
 
     std::atomic<bool> stop{false};
     std::atomic<long> reads{0};
@@ -147,7 +144,7 @@ TEST(CurveTable, ConcurrentReaderOnlySeesWholeTables)
     while (std::chrono::steady_clock::now() < until)
     {
         ++build;
-        table.publish(constant((float)(build % 2048) / 4096.0f));
+        table.publish(constantCurve((float)(build % 2048) / 4096.0f));
     }
     stop = true;
     reader.join();

@@ -6,7 +6,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 struct CarrierFolder : ::testing::Test
 {
@@ -17,7 +16,7 @@ struct CarrierFolder : ::testing::Test
     static juce::ValueTree macro(const juce::String& id, const juce::String& text)
     {
         juce::ValueTree node("Macro1");
-        node.setProperty(idProperty, id, nullptr);
+        node.setProperty(IDs::id, id, nullptr);
         node.setProperty(IDs::Text, text, nullptr);
         return node;
     }
@@ -59,7 +58,7 @@ TEST_F(CarrierFolder, AnExistingScriptIsNeverRewritten)
 
     // Also a file written for another template stays as it is.
     juce::ValueTree lfo("LFO1");
-    lfo.setProperty(idProperty, "macro-1", nullptr);
+    lfo.setProperty(IDs::id, "macro-1", nullptr);
     writeCarrierScriptIfMissing(folder, lfo);
     EXPECT_EQ(bytesOf(file), first);
 

@@ -4,6 +4,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "support/StateTrees.h"
 #include "webview/protocol/PageUpdateBatch.h"
+#include "support/CurveTables.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,13 @@
 
 namespace
 {
+using test_support::constantCurve;
+
 CurveSamples ramp()
 {
     CurveSamples samples{};
     for (int j = 0; j < curveTableSize; ++j)
         samples[(size_t)j] = (float)j / 1023.0f;
-    return samples;
-}
-
-CurveSamples constant(float level)
-{
-    CurveSamples samples{};
-    samples.fill(level);
     return samples;
 }
 
@@ -83,12 +79,12 @@ TEST_F(Modulators, PositionsAndOutputsReachThePageAndTheTree)
     lfo.state->phase = 0.25;
 
     auto& running = add("lfo-env-running", true);
-    running.state->curveTable.publish(constant(0.5f));
+    running.state->curveTable.publish(constantCurve(0.5f));
     running.state->envPosition = 0.4f;
     running.state->envRunning = true;
 
     auto& idle = add("lfo-env-idle", true);
-    idle.state->curveTable.publish(constant(0.5f));
+    idle.state->curveTable.publish(constantCurve(0.5f));
     idle.state->envPosition = 0.7f;
     idle.displayOutput = 0.9f;
 

@@ -19,11 +19,6 @@ namespace
 const auto notANumber = std::numeric_limits<double>::quiet_NaN();
 const auto infinity = std::numeric_limits<double>::infinity();
 
-juce::String fromUtf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
-
 // The batch object as the page is meant to see it, built the way the batch
 // once built it: values first, then each non-empty section.
 template <typename Section> juce::var objectOf(const Section& map)
@@ -112,12 +107,12 @@ const std::vector<juce::String>& hostileTexts()
     static const std::vector<juce::String> texts{
         "it's 5\" a\\b",
         "line\nbreak\r\ttab",
-        fromUtf8("\x01\x07\x08\x0b\x0c\x1b\x1f\x7f"),
-        fromUtf8("sep \xe2\x80\xa8 para \xe2\x80\xa9"),
+        juce::String::fromUTF8("\x01\x07\x08\x0b\x0c\x1b\x1f\x7f"),
+        juce::String::fromUTF8("sep \xe2\x80\xa8 para \xe2\x80\xa9"),
         "</script><script>alert(1)</script>",
         "');alert(1);//",
-        fromUtf8("Gr\xc3\xbc\xc3\x9f"
-                 "e \xe2\x80\x93 \xe6\x97\xa5 \xf0\x9f\x8e\x9b"),
+        juce::String::fromUTF8("Gr\xc3\xbc\xc3\x9f"
+                               "e \xe2\x80\x93 \xe6\x97\xa5 \xf0\x9f\x8e\x9b"),
         "\\u0041 \\n",
         "",
     };

@@ -6,18 +6,13 @@
 
 namespace
 {
-juce::String fromUtf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
-
 struct HostileText
 {
     const char* what;
     juce::String text;
 };
 
-std::vector<HostileText> hostileTexts()
+std::vector<HostileText> hostileTextCases()
 {
     return {
         {"single quote", "it's"},
@@ -27,16 +22,17 @@ std::vector<HostileText> hostileTexts()
         {"trailing backslash", "a\\"},
         {"line feed", "line\nbreak"},
         {"carriage return and line feed", "one\r\ntwo"},
-        {"line separator", fromUtf8("a\xe2\x80\xa8"
-                                    "b")},
-        {"paragraph separator", fromUtf8("a\xe2\x80\xa9"
-                                         "b")},
+        {"line separator", juce::String::fromUTF8("a\xe2\x80\xa8"
+                                                  "b")},
+        {"paragraph separator", juce::String::fromUTF8("a\xe2\x80\xa9"
+                                                       "b")},
         {"breakout", "');alert(1);//"},
         {"double-quote breakout", "\");alert(1);//"},
         {"script close", "</script><script>alert(1)</script>"},
-        {"non-ASCII", fromUtf8("Gr\xc3\xbc\xc3\x9f"
-                               "e \xe2\x80\x93 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\x9b")},
-        {"control characters", fromUtf8("\x01\x08\x09\x0b\x0c\x1b\x1f\x7f")},
+        {"non-ASCII",
+         juce::String::fromUTF8("Gr\xc3\xbc\xc3\x9f"
+                                "e \xe2\x80\x93 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\x9b")},
+        {"control characters", juce::String::fromUTF8("\x01\x08\x09\x0b\x0c\x1b\x1f\x7f")},
         {"escape-like text", "\\u2028 \\n \\x41"},
         {"template syntax", "`${alert(1)}`"},
         {"JSON with both quotes", "{\"label\":\"it's \\\"5\\\"\"}"},
@@ -50,7 +46,7 @@ std::vector<HostileText> hostileTexts()
 // nothing else run.
 TEST(PageScript, HostileTextsArriveUnchangedInThePage)
 {
-    const auto cases = hostileTexts();
+    const auto cases = hostileTextCases();
     juce::StringArray scripts;
     for (const auto& c : cases)
         scripts.add("window.receive && window.receive(" + scriptStringLiteral(c.text) + ")");
@@ -76,11 +72,12 @@ TEST(PageScript, HostileTextsArriveUnchangedInThePage)
 // an HTML script block and on transports that split lines.
 TEST(PageScript, LiteralHoldsNoRawLineTerminatorOrScriptClose)
 {
-    for (const auto& c : hostileTexts())
+    for (const auto& c : hostileTextCases())
     {
         const auto literal = scriptStringLiteral(c.text);
         EXPECT_TRUE(literal.startsWithChar('\'') && literal.endsWithChar('\'')) << c.what;
-        EXPECT_FALSE(literal.containsAnyOf(fromUtf8("\r\n\xe2\x80\xa8\xe2\x80\xa9"))) << c.what;
+        EXPECT_FALSE(literal.containsAnyOf(juce::String::fromUTF8("\r\n\xe2\x80\xa8\xe2\x80\xa9")))
+            << c.what;
         EXPECT_FALSE(literal.containsIgnoreCase("</")) << c.what;
     }
 }

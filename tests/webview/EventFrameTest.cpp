@@ -15,13 +15,12 @@ using test_support::object;
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 juce::ValueTree node(const juce::String& type, const juce::String& id)
 {
     juce::ValueTree tree{type};
     if (id.isNotEmpty())
-        tree.setProperty(idProperty, id, nullptr);
+        tree.setProperty(IDs::id, id, nullptr);
     return tree;
 }
 } // namespace

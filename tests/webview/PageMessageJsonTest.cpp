@@ -17,7 +17,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 // U+0001, U+0007 (which the framework's JSON writer writes as "\a"), U+001F
 // and DEL, with quotes, a backslash, a line break, U+2028, a script end and
@@ -65,12 +64,12 @@ TEST(PageMessageJson, EverySenderGivesThePageJsonItsParserAccepts)
     const auto text = hostile();
 
     juce::ValueTree knob{"Param1"};
-    knob.setProperty(idProperty, "knob-" + text, nullptr);
+    knob.setProperty(IDs::id, "knob-" + text, nullptr);
     knob.setProperty(IDs::Text, text, nullptr);
     knob.setProperty(IDs::theme, text, nullptr);
 
     juce::ValueTree macro{"Macro1"};
-    macro.setProperty(idProperty, text, nullptr);
+    macro.setProperty(IDs::id, text, nullptr);
     macro.setProperty(IDs::Min, 0.1, nullptr);
     macro.setProperty(IDs::Max, 0.9, nullptr);
 

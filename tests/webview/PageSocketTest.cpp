@@ -25,7 +25,7 @@ namespace
 {
 // What reached the handlers, kept apart from the page host so that it can
 // be read after the host is gone.
-struct Received
+struct HandledEvents
 {
     juce::StringArray names;
     int onOtherThreads = 0;
@@ -51,7 +51,7 @@ std::unique_ptr<Socket> connectTo(const WebView& view)
 
 TEST(PageSocket, EventsAndCallsReachTheirHandlersAndOnlyTheThemeEditorAnswers)
 {
-    Received received;
+    HandledEvents received;
     ObservedWebView view(received.recorder());
     auto socket = connectTo(view);
     ASSERT_TRUE(socket->open());
@@ -77,7 +77,7 @@ TEST(PageSocket, EventsAndCallsReachTheirHandlersAndOnlyTheThemeEditorAnswers)
 
 TEST(PageSocket, NothingReachesAPageHostThatIsGone)
 {
-    Received received;
+    HandledEvents received;
     auto view = std::make_unique<ObservedWebView>(received.recorder());
     auto socket = connectTo(*view);
     ASSERT_TRUE(socket->open());

@@ -15,7 +15,6 @@
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
 
 using test_support::object;
 
@@ -87,7 +86,7 @@ void addLfoAndConnect(EventContext& context, const juce::var&)
     context.beginNamedTransaction("Add LFO & Connect");
     context.beginNamedTransaction("Add LFO");
     juce::ValueTree lfo{"LFO1"};
-    lfo.setProperty(idProperty, "lfo-1", nullptr);
+    lfo.setProperty(IDs::id, "lfo-1", nullptr);
     context.group(IDs::Macros).appendChild(lfo, &context.undoManager);
 }
 
@@ -108,7 +107,7 @@ struct Page
 {
     Page()
     {
-        macro.setProperty(idProperty, "macro-1", nullptr);
+        macro.setProperty(IDs::id, "macro-1", nullptr);
         macro.setProperty(IDs::Value, 0.5, nullptr);
         macro.setProperty(IDs::Text, "Macro 1", nullptr);
         view.root.getChildWithName(IDs::Macros).appendChild(macro, nullptr);
@@ -287,7 +286,7 @@ TEST(UndoGrouping, TheGuardKeepsTheListenersNoticesFromThePage)
     auto addMacro = [&](const juce::String& id)
     {
         juce::ValueTree macro{"Macro" + id.getLastCharacters(1)};
-        macro.setProperty(idProperty, id, nullptr);
+        macro.setProperty(IDs::id, id, nullptr);
         context.group(IDs::Macros).appendChild(macro, &context.undoManager);
     };
 

@@ -2,13 +2,13 @@
 
 #include "plugin/host/ReaperApi.h"
 #include "plugin/host/ReaperText.h"
+#include "modulation/carriers/CarrierSliders.h"
 
 #include <cstring>
 #include <memory>
 
 namespace
 {
-constexpr int valueSlider = 0;
 constexpr size_t firstChunkBuffer = 32768;
 constexpr size_t largestChunkBuffer = size_t{64} << 20;
 constexpr int nameBuffer = 256;
@@ -47,7 +47,7 @@ TrackEnvelope* carrierValueEnvelope(const CarrierList& carriers, const juce::Str
     const auto at = carrier->resolve();
     if (!at.found)
         return nullptr;
-    auto* envelope = ReaperApi::GetFXEnvelope(at.track, at.fxIndex, valueSlider, create);
+    auto* envelope = ReaperApi::GetFXEnvelope(at.track, at.fxIndex, CarrierParam::value, create);
     if (envelope == nullptr || isMidiEnvelope(envelope))
         return nullptr;
     return envelope;

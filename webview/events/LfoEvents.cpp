@@ -4,6 +4,7 @@
 #include "modulation/modulators/ModulatorLookup.h"
 #include "plugin/shared/Identifiers.h"
 #include "webview/events/LfoPropEdit.h"
+#include "modulation/modulators/ModulatorProps.h"
 
 #include <vector>
 
@@ -29,11 +30,6 @@ int anchorIndexOf(const juce::ValueTree& child)
     return child.getType().toString().substring(6).getIntValue();
 }
 
-bool isAnchor(const juce::ValueTree& child)
-{
-    return child.getType().toString().startsWith("Anchor");
-}
-
 juce::Identifier numbered(const char* prefix, int index)
 {
     return juce::Identifier(prefix + juce::String(index));
@@ -55,7 +51,7 @@ void writeAnchors(juce::ValueTree props, const std::vector<CurveAnchor>& anchors
     for (int i = props.getNumChildren(); --i >= 0;)
     {
         const auto child = props.getChild(i);
-        if (isAnchor(child) && anchorIndexOf(child) >= count)
+        if (isCurveAnchor(child) && anchorIndexOf(child) >= count)
             props.removeChild(i, &undoManager);
     }
     for (int j = 0; j < count; ++j)

@@ -23,14 +23,10 @@ enum class Kind
     unlisted   // Props[prop] := val as text; nothing else happens
 };
 
-const std::array<const juce::Identifier*, 6> envStageKeys{&IDs::envDelay,   &IDs::envAttack,
-                                                          &IDs::envHold,    &IDs::envDecay,
-                                                          &IDs::envSustain, &IDs::envRelease};
-
 int envStageOf(const juce::String& prop)
 {
-    for (size_t k = 0; k < envStageKeys.size(); ++k)
-        if (prop == envStageKeys[k]->toString())
+    for (size_t k = 0; k < IDs::envStages.size(); ++k)
+        if (prop == IDs::envStages[k]->toString())
             return (int)k;
     return -1;
 }

@@ -9,6 +9,7 @@
 #include "plugin/editor/FloatingWindow.h"
 #include "plugin/host/ProjectScan.h"
 #include "plugin/shared/Identifiers.h"
+#include "plugin/shared/TreeValues.h"
 
 // None of these functions calls context.complete: the page never waits on
 // them, and its promise stays pending.
@@ -22,11 +23,6 @@ constexpr int collapsedHeight = 100;
 void setInt(juce::ValueTree& root, const juce::Identifier& property, int value)
 {
     root.setProperty(property, value, nullptr);
-}
-
-int intOf(const juce::ValueTree& root, const juce::Identifier& property)
-{
-    return static_cast<int>(root[property]);
 }
 } // namespace
 
@@ -53,16 +49,16 @@ void onResizeExtension(EventContext& context, const juce::var& payload)
     }
     else if (type.equalsIgnoreCase("maximizeRight"))
     {
-        setInt(root, IDs::Width, intOf(root, IDs::MaxWidth));
+        setInt(root, IDs::Width, intProperty(root, IDs::MaxWidth));
     }
     else if (type.equalsIgnoreCase("collapseUp"))
     {
-        setInt(root, IDs::MaxHeight, intOf(root, IDs::Height));
+        setInt(root, IDs::MaxHeight, intProperty(root, IDs::Height));
         setInt(root, IDs::Height, collapsedHeight);
     }
     else if (type.equalsIgnoreCase("maximizeDown"))
     {
-        setInt(root, IDs::Height, intOf(root, IDs::MaxHeight));
+        setInt(root, IDs::Height, intProperty(root, IDs::MaxHeight));
     }
 
     context.extension.restoreEditorSizePending = true;

@@ -8,6 +8,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
+#include "plugin/shared/TreeValues.h"
 
 #include <string>
 #include <vector>
@@ -23,11 +24,6 @@ constexpr int maxPushes = 50;
 juce::String parentOf(const juce::ValueTree& node)
 {
     return node[IDs::ParentComment].toString();
-}
-
-int intOf(const juce::ValueTree& node, const juce::Identifier& property)
-{
-    return static_cast<int>(node[property]);
 }
 
 bool isComment(const juce::String& id)
@@ -129,25 +125,26 @@ void settleInsideComment(EventContext& context, const juce::String& id)
         return;
     const auto comment = context.findComment(parent);
     const juce::Point<int> origin =
-        comment.isValid() ? juce::Point<int>{intOf(comment, IDs::X), intOf(comment, IDs::Y)}
-                          : juce::Point<int>{};
+        comment.isValid()
+            ? juce::Point<int>{intProperty(comment, IDs::X), intProperty(comment, IDs::Y)}
+            : juce::Point<int>{};
 
     for (int pushes = 0; pushes < maxPushes; ++pushes)
     {
         if (!overlapsSibling(context, node, parent) && !overlapsFreeNode(context, node, origin))
             break;
-        setNodePositionSnapped(node, intOf(node, IDs::X), intOf(node, IDs::Y) + nodeHeight,
-                               &context.undoManager);
+        setNodePositionSnapped(node, intProperty(node, IDs::X),
+                               intProperty(node, IDs::Y) + nodeHeight, &context.undoManager);
     }
 
     if (!comment.isValid())
         return;
     const int height =
-        comment.hasProperty(IDs::Height) ? intOf(comment, IDs::Height) : defaultCommentHeight;
-    if (intOf(node, IDs::Y) + nodeHeight <= height)
+        comment.hasProperty(IDs::Height) ? intProperty(comment, IDs::Height) : defaultCommentHeight;
+    if (intProperty(node, IDs::Y) + nodeHeight <= height)
         return;
-    setNodePositionSnapped(node, intOf(node, IDs::X) + origin.x, intOf(node, IDs::Y) + origin.y,
-                           &context.undoManager);
+    setNodePositionSnapped(node, intProperty(node, IDs::X) + origin.x,
+                           intProperty(node, IDs::Y) + origin.y, &context.undoManager);
     node.removeProperty(IDs::ParentComment, &context.undoManager);
 }
 
@@ -164,8 +161,8 @@ juce::String positionReplyJson(EventContext& context, const juce::StringArray& i
             json += ',';
         json += "{\"id\":";
         json_text::appendString(json, id);
-        json += ",\"x\":" + std::to_string(intOf(node, IDs::X));
-        json += ",\"y\":" + std::to_string(intOf(node, IDs::Y));
+        json += ",\"x\":" + std::to_string(intProperty(node, IDs::X));
+        json += ",\"y\":" + std::to_string(intProperty(node, IDs::Y));
         json += ",\"parentId\":";
         if (parent.isEmpty())
             json += "null";
@@ -215,8 +212,8 @@ void onNodePositionChanged(EventContext& context, const juce::var& payload)
             if (leader)
                 setNodePositionSnapped(node, leaderX, leaderY, &context.undoManager);
             else
-                setNodePositionSnapped(node, intOf(node, IDs::X) + deltaX,
-                                       intOf(node, IDs::Y) + deltaY, &context.undoManager);
+                setNodePositionSnapped(node, intProperty(node, IDs::X) + deltaX,
+                                       intProperty(node, IDs::Y) + deltaY, &context.undoManager);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "plugin/shared/Identifiers.h"
 #include "webview/export/DocumentKeys.h"
 #include "webview/export/ExportContext.h"
+#include "modulation/modulators/ModulatorProps.h"
 
 #include <algorithm>
 
@@ -63,11 +64,6 @@ const Setting settings[] = {
     {IDs::morphValue, As::number, false},
 };
 
-bool isAnchor(const juce::ValueTree& child)
-{
-    return child.getType().toString().startsWith("Anchor");
-}
-
 juce::var anchorObject(const juce::ValueTree& point, double missingTension)
 {
     auto anchor = newJsonObject();
@@ -89,7 +85,7 @@ juce::Array<juce::var> anchorList(const juce::ValueTree& tree, double missingTen
 {
     juce::Array<juce::var> anchors;
     for (const auto& child : tree)
-        if (isAnchor(child))
+        if (isCurveAnchor(child))
             anchors.add(anchorObject(child, missingTension));
     return anchors;
 }

@@ -4,6 +4,7 @@
 #include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 #include "webview/protocol/PageUpdateBatch.h"
+#include "modulation/modulators/ModulatorProps.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ juce::var anchorsOf(const juce::ValueTree& props)
     juce::Array<juce::var> anchors;
     for (const auto& child : props)
     {
-        if (!child.getType().toString().startsWith("Anchor"))
+        if (!isCurveAnchor(child))
             continue;
         auto* anchor = new juce::DynamicObject();
         anchor->setProperty("x", (double)child["x"]);

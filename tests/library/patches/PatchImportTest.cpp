@@ -20,14 +20,6 @@ bool isFreshId(const juce::String& id, const juce::String& prefix)
     return id.startsWith(prefix) && hex.length() == 32 && hex.containsOnly("0123456789abcdef");
 }
 
-juce::StringArray typesOf(const std::vector<juce::ValueTree>& nodes)
-{
-    juce::StringArray types;
-    for (const auto& node : nodes)
-        types.add(node.getType().toString());
-    return types;
-}
-
 class PatchImport : public PatchProject
 {
 protected:
@@ -53,7 +45,7 @@ TEST_F(PatchImport, MacrosLfosAndKnobsTakeTheFirstFreeTypesAndFreshIds)
 
     ASSERT_TRUE(load(source).wasOk());
     auto added = lastChildren(macros(), 3);
-    EXPECT_EQ(typesOf(added), juce::StringArray({"Macro2", "LFO2", "Macro3"}))
+    EXPECT_EQ(state_trees::typesOf(added), juce::StringArray({"Macro2", "LFO2", "Macro3"}))
         << "Macro1 and LFO1 are taken; the second macro sees the first's type";
     EXPECT_TRUE(isFreshId(added[0]["id"], "macro-"));
     EXPECT_TRUE(isFreshId(added[1]["id"], "lfo-")) << "an envelope is an LFO node";
@@ -70,12 +62,13 @@ TEST_F(PatchImport, MacrosLfosAndKnobsTakeTheFirstFreeTypesAndFreshIds)
     macros().removeAllChildren(nullptr);
     ASSERT_TRUE(load(source).wasOk());
     added = lastChildren(macros(), 3);
-    EXPECT_EQ(typesOf(added), juce::StringArray({"Macro1", "LFO1", "Macro2"})) << "empty graph";
+    EXPECT_EQ(state_trees::typesOf(added), juce::StringArray({"Macro1", "LFO1", "Macro2"}))
+        << "empty graph";
     for (const auto& node : added)
         EXPECT_FALSE(firstIds.contains(node["id"].toString())) << "every load mints new ids";
 
     ASSERT_TRUE(load(source).wasOk());
-    EXPECT_EQ(typesOf(lastChildren(params(), 3)),
+    EXPECT_EQ(state_trees::typesOf(lastChildren(params(), 3)),
               juce::StringArray({"Param3", "Param32", "Param33"}));
     for (const auto& knob : lastChildren(params(), 3))
         EXPECT_TRUE(isFreshId(knob["id"], "knob-"));
@@ -100,7 +93,8 @@ TEST_F(PatchImport, LinksFollowTheirImportedTargetsAsOneLinkEach)
         load(patchOf({source, copy("Macro2", "macro-b"), freeEntry, freeToKnob}, {knobCopy}))
             .wasOk());
     const auto added = lastChildren(macros(), 4);
-    EXPECT_EQ(typesOf(added), juce::StringArray({"Macro2", "Macro3", "UnAssigned", "Param3"}))
+    EXPECT_EQ(state_trees::typesOf(added),
+              juce::StringArray({"Macro2", "Macro3", "UnAssigned", "Param3"}))
         << "entries that stand alone stay links without a source";
     const auto importedKnob = params().getChild(params().getNumChildren() - 1);
     ASSERT_EQ(importedKnob.getType().toString(), "Param3");
@@ -140,7 +134,7 @@ TEST_F(PatchImport, CommentBoxesKeepTheirMembersAndEverythingElseLandsAtTheDropP
 
     ASSERT_TRUE(load(patch(contents), 1000, 1000).wasOk());
     const auto added = lastChildren(comments(), 2);
-    EXPECT_EQ(typesOf(added), juce::StringArray({"Comment1", "Comment2"}));
+    EXPECT_EQ(state_trees::typesOf(added), juce::StringArray({"Comment1", "Comment2"}));
     EXPECT_TRUE(isFreshId(added[0]["id"], "comment-"));
     EXPECT_EQ(added[0][IDs::selected_slot], page.root[IDs::selected_slot]);
     EXPECT_EQ(static_cast<int>(added[0][IDs::X]), 1400);
@@ -181,9 +175,10 @@ TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)
     ASSERT_TRUE(load(patch(contents), 0, 0, "new-track").wasOk());
     EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
     EXPECT_EQ(params().getNumChildren(), 3) << "the take's knob is left out";
-    EXPECT_EQ(typesOf(lastChildren(params(), 2)), juce::StringArray({"Param12", "Param2"}));
+    EXPECT_EQ(state_trees::typesOf(lastChildren(params(), 2)),
+              juce::StringArray({"Param12", "Param2"}));
     const auto links = macros().getChild(1);
-    EXPECT_EQ(typesOf({links.getChild(0), links.getChild(1), links.getChild(2)}),
+    EXPECT_EQ(state_trees::typesOf({links.getChild(0), links.getChild(1), links.getChild(2)}),
               juce::StringArray({"Param12", "Param2", "UnAssigned"}))
         << "a link toward the left-out knob drives nothing";
     const int tracksAfterLoad = trackCount();

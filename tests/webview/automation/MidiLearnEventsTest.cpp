@@ -8,8 +8,6 @@
 
 namespace
 {
-const juce::Identifier midiCc{"MidiCC"};
-const juce::Identifier midiChannel{"MidiChannel"};
 const juce::Identifier midiLearnMacro{"MidiLearnMacro"};
 
 juce::ValueTree linkEntry(const juce::String& type, const juce::String& id,
@@ -68,13 +66,13 @@ TEST_F(MidiLearnEvents, AControllerArrivingInREAPERCompletesTheLearnThroughTheTi
 
     extension.timerTick();
 
-    EXPECT_EQ(static_cast<int>(macroB[midiCc]), 21);
-    EXPECT_EQ(static_cast<int>(macroB[midiChannel]), 4);
+    EXPECT_EQ(static_cast<int>(macroB[IDs::MidiCC]), 21);
+    EXPECT_EQ(static_cast<int>(macroB[IDs::MidiChannel]), 4);
     EXPECT_EQ(slider(slotTrack, fxOf(carrier), 1), 21);
     EXPECT_EQ(slider(slotTrack, fxOf(carrier), 2), 4);
     EXPECT_EQ(learning(), "");
     EXPECT_EQ(learningInTree(), "");
-    EXPECT_FALSE(macroA.hasProperty(midiCc));
+    EXPECT_FALSE(macroA.hasProperty(IDs::MidiCC));
     EXPECT_EQ(steps(), juce::StringArray{"MIDI Learn"});
     EXPECT_TRUE(page.refreshes.contains("midiLearnUpdate"));
 }
@@ -83,8 +81,8 @@ TEST_F(MidiLearnEvents, ClearForgetsTheControllerOnTheNodeAndItsCarrierInOneStep
 {
     auto& carrier = addCarrier(macroA);
     const int fx = fxOf(carrier);
-    macroA.setProperty(midiCc, 74, nullptr);
-    macroA.setProperty(midiChannel, 3, nullptr);
+    macroA.setProperty(IDs::MidiCC, 74, nullptr);
+    macroA.setProperty(IDs::MidiChannel, 3, nullptr);
     ReaperApi::TrackFX_SetParam(slotTrack, fx, 1, 74);
     ReaperApi::TrackFX_SetParam(slotTrack, fx, 2, 3);
     carrier.lastMidiInput = 0.6;
@@ -94,8 +92,8 @@ TEST_F(MidiLearnEvents, ClearForgetsTheControllerOnTheNodeAndItsCarrierInOneStep
 
     sendFor("MACRO_MIDI_CLEAR", "macro-a");
 
-    EXPECT_FALSE(macroA.hasProperty(midiCc));
-    EXPECT_FALSE(macroA.hasProperty(midiChannel));
+    EXPECT_FALSE(macroA.hasProperty(IDs::MidiCC));
+    EXPECT_FALSE(macroA.hasProperty(IDs::MidiChannel));
     const std::vector<SliderWrite> bracketed = {{1, -1.0, 0}, {2, 0.0, 0}};
     EXPECT_EQ(sliderWrites, bracketed) << "written with the track's automation mode at 0";
     EXPECT_EQ(slider(slotTrack, fx, 1), -1);
@@ -118,7 +116,7 @@ TEST_F(MidiLearnEvents, ClearForgetsTheControllerOnTheNodeAndItsCarrierInOneStep
 TEST_F(MidiLearnEvents, ClearWithoutAMacroOrWithoutItsEffectStillRefreshes)
 {
     auto& carrier = addCarrier(macroB);
-    macroB.setProperty(midiCc, 5, nullptr);
+    macroB.setProperty(IDs::MidiCC, 5, nullptr);
     ReaperApi::TrackFX_SetParam(slotTrack, fxOf(carrier), 1, 5);
     carrier.lastMidiInput = 0.3;
     ReaperApi::TrackFX_Delete(slotTrack, fxOf(carrier));
@@ -128,7 +126,7 @@ TEST_F(MidiLearnEvents, ClearWithoutAMacroOrWithoutItsEffectStillRefreshes)
     EXPECT_FALSE(undoManager.canUndo()) << "no node, no step";
 
     sendFor("MACRO_MIDI_CLEAR", "macro-b");
-    EXPECT_FALSE(macroB.hasProperty(midiCc));
+    EXPECT_FALSE(macroB.hasProperty(IDs::MidiCC));
     EXPECT_TRUE(sliderWrites.empty()) << "the carrier's effect is gone";
     EXPECT_EQ(carrier.lastMidiInput, 0.0);
     EXPECT_EQ(steps(), juce::StringArray{"MIDI Clear"});

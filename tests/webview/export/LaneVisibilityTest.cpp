@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* project = R"(
+const char* sourcesInTwoSlots = R"(
 <Ferrulo selected_slot="slot-a">
   <Params/>
   <Macros>
@@ -28,7 +28,7 @@ protected:
     LaneVisibility()
     {
         slotTrack = sim.addTrack("Slot 1");
-        load(project);
+        load(sourcesInTwoSlots);
     }
 
     // The node's carrier on the slot track, known to the instance.
@@ -109,7 +109,7 @@ TEST_F(LaneVisibility, ReadFromTheCarriersFirstParameterEnvelope)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        load(project);
+        load(sourcesInTwoSlots);
         extension->carriers.clear();
         slotTrack = sim.addTrack(std::string("Slot for ") + c.what);
         const int fx = addCarrier("macro-1");

@@ -19,7 +19,7 @@ juce::String withCommonKeys(const juce::String& lfoKeys)
     return "{" + juce::String(commonKeys) + (lfoKeys.isEmpty() ? "" : ", " + lfoKeys) + "}";
 }
 
-juce::String project(const juce::String& id, const juce::String& lfoChildren)
+juce::String projectWithLfo(const juce::String& id, const juce::String& lfoChildren)
 {
     return R"(<Ferrulo selected_slot=""><Params/><Macros><LFO1 id=")" + id + R"(">)" + lfoChildren +
            R"(</LFO1></Macros><Comments/><Slots/></Ferrulo>)";
@@ -104,7 +104,7 @@ TEST_F(LfoNodeData, SettingsByPresenceInTheirOrderForLfosAndEnvelopes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        load(project(c.id, c.children));
+        load(projectWithLfo(c.id, c.children));
         const auto document = exported();
         EXPECT_EQ(withId(document["nodes"], c.id)["type"], "lfoDrawer");
         auto expected = json(withCommonKeys(c.lfoKeys));
@@ -115,7 +115,7 @@ TEST_F(LfoNodeData, SettingsByPresenceInTheirOrderForLfosAndEnvelopes)
 
 TEST_F(LfoNodeData, TypedSettingsConvertAsTheyAreStored)
 {
-    load(project("lfo-1", "<Props/>"));
+    load(projectWithLfo("lfo-1", "<Props/>"));
     auto props = child("lfo-1").getChildWithName(IDs::Props);
     props.setProperty(IDs::snap, true, nullptr);
     props.setProperty(IDs::gridX, 3.99, nullptr);

@@ -11,7 +11,7 @@ namespace
 {
 // Knobs Param1 and Param2 (Param2 in another slot), macros Macro1 and
 // Macro2, and an LFO of tree type LFO1; the test puts the links in.
-juce::String project(const juce::String& links)
+juce::String projectWithLinks(const juce::String& links)
 {
     return R"(
 <Ferrulo selected_slot="slot-a">
@@ -66,7 +66,7 @@ TEST(LinkHandles, EachDrivenPropertyHasItsHandle)
 
 TEST_F(LinkRecords, ALinkToTwoKnobsIsOneNodeWithAnEdgeInAndOneToEachKnob)
 {
-    load(project(R"(
+    load(projectWithLinks(R"(
     <Macro1 id="macro-1">
       <Param1 id="control-1" X="10" Y="20" Min="0.1" Max="0.9" theme="t" collapsed="0"/>
       <Param2 id="control-1" X="99" Y="99" Bypass="1"/>
@@ -95,7 +95,7 @@ TEST_F(LinkRecords, ALinkToTwoKnobsIsOneNodeWithAnEdgeInAndOneToEachKnob)
 
 TEST_F(LinkRecords, TheSameLinkUnderTwoMacrosGetsAnEdgeInFromEach)
 {
-    load(project(R"(
+    load(projectWithLinks(R"(
     <Macro1 id="macro-1"><Param1 id="control-1"/></Macro1>
     <Macro2 id="macro-2"><Param1 id="control-1"/></Macro2>)"));
     const auto document = exported();
@@ -158,8 +158,8 @@ TEST_F(LinkRecords, TargetsByTypeOrStatedWithTheHandleOfTheDrivenProperty)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        load(project(juce::String(R"(<Macro1 id="macro-1">)") + c.entry +
-                     R"(</Macro1><Macro2 id="macro-2"/>)"));
+        load(projectWithLinks(juce::String(R"(<Macro1 id="macro-1">)") + c.entry +
+                              R"(</Macro1><Macro2 id="macro-2"/>)"));
         const auto document = exported();
         auto expected = c.edgesOut;
         expected.insert(0, "edge-macro-1-control-1 input #0088ff");
@@ -170,7 +170,7 @@ TEST_F(LinkRecords, TargetsByTypeOrStatedWithTheHandleOfTheDrivenProperty)
 
 TEST_F(LinkRecords, SlotsHiddenEntriesAndMapping)
 {
-    load(project(R"(
+    load(projectWithLinks(R"(
     <Macro1 id="macro-1">
       <Param1 id="control-1" selected_slot="slot-b"/>
       <Param2 id="control-1" selected_slot="slot-a" X="5" Y="6"/>
@@ -197,7 +197,7 @@ TEST_F(LinkRecords, SlotsHiddenEntriesAndMapping)
 
 TEST_F(LinkRecords, FreeLinkEntriesAreNodesOfTheirOwnWithInputHandlesOnly)
 {
-    load(project(R"(
+    load(projectWithLinks(R"(
     <Macro1 id="macro-1"/>
     <LFO1 id="control-1" destProp="envAttack" Min="0.1" Max="0.2" Text="Free">
       <Macro1 destProp="morphValue"/>

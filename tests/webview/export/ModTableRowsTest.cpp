@@ -5,7 +5,7 @@
 
 namespace
 {
-const char* project = R"(
+const char* modTableProject = R"(
 <Ferrulo selected_slot="slot-a">
   <Params>
     <Param1 id="knob-1" BaseValue="0.3" theme="kt" FX="-1"/>
@@ -85,13 +85,13 @@ class ModTableRows : public EditorStateExport
 
 TEST_F(ModTableRows, OneRowPerRouteNumberedInTableOrder)
 {
-    load(project);
+    load(modTableProject);
     EXPECT_TRUE(jsonMatches(exported()["modTableRows"], json(rows)));
 }
 
 TEST_F(ModTableRows, AnLfoWithoutFreeRateShowsItsValue)
 {
-    load(project);
+    load(modTableProject);
     child("lfo-1").getChildWithName("Props").removeProperty("freeRate", nullptr);
     const auto document = exported();
     EXPECT_TRUE(jsonMatches(withId(document["modTableRows"], "LFO1-1-4")["macroValue"], 0.9));
