@@ -58,8 +58,11 @@ stage "native tests (CTest)"
 
 # The stress test again under ThreadSanitizer and AddressSanitizer, each in a
 # build of its own next to the main one that makes only what the test needs
-# and embeds the page the main build made. Under AddressSanitizer also the
-# reading of malformed texts from REAPER (the binding suite's ReaperText and
+# and embeds the page the main build made; there each target's sources are
+# compiled as one batch (FERRULO_UNITY_BATCH_SIZE=0), so the instrumented
+# inline code is compiled once per target rather than once per batch of 16
+# (about a third less compiler time). Under AddressSanitizer also the reading
+# of malformed texts from REAPER (the binding suite's ReaperText and
 # malformed-name cases), where an overrun shows.
 for sanitizer in thread address; do
   case "$sanitizer" in thread) suffix=tsan ;; address) suffix=asan ;; esac
@@ -68,7 +71,8 @@ for sanitizer in thread address; do
   sanitized_dir="${build_dir%/}-$suffix"
   stage "$suffix build ($sanitized_dir)"
   if cmake -S . -B "$sanitized_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DFERRULO_SANITIZE="$sanitizer" -DFERRULO_PAGE_DIST="$FERRULO_BUILD_DIR/page/dist" >/dev/null &&
+      -DFERRULO_SANITIZE="$sanitizer" -DFERRULO_UNITY_BATCH_SIZE=0 \
+      -DFERRULO_PAGE_DIST="$FERRULO_BUILD_DIR/page/dist" >/dev/null &&
     cmake --build "$sanitized_dir" --target "${targets[@]}" -- -j"$jobs"; then
     stage "$suffix stress run"
     (cd "$sanitized_dir" && ctest -L stress --output-on-failure) || failed
