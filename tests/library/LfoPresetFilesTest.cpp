@@ -20,8 +20,6 @@ namespace
 using test_support::object;
 using test_support::points;
 
-}
-
 // An instance with an LFO node "lfo-a" and a page that records its scripts,
 // over empty preset folders.
 class LfoPresets : public PageEventProject
