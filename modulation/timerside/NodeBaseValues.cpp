@@ -11,7 +11,6 @@
 
 namespace
 {
-
 void handBase(ModulationNode& node, double base)
 {
     node.pendingBase = base;

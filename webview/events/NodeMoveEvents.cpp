@@ -139,8 +139,7 @@ void settleInsideComment(EventContext& context, const juce::String& id)
 
     if (!comment.isValid())
         return;
-    const int height =
-        comment.hasProperty(IDs::Height) ? intProperty(comment, IDs::Height) : defaultCommentHeight;
+    const int height = intProperty(comment, IDs::Height, defaultCommentHeight);
     if (intProperty(node, IDs::Y) + nodeHeight <= height)
         return;
     setNodePositionSnapped(node, intProperty(node, IDs::X) + origin.x,
