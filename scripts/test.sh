@@ -89,7 +89,9 @@ if [ -f page/package.json ]; then
   stage "page unit tests"
   (cd page && npm test --silent) || failed
   if grep -q '"test:browser"' page/package.json; then
-    stage "browser tests"
+    # The summary names the browser met, so that a red stage says which.
+    browser_version="$(/usr/bin/chromium --version 2>/dev/null | grep -o '[0-9][0-9.]*' | head -n 1 || true)"
+    stage "browser tests (Chromium ${browser_version:-unknown})"
     (cd page && npm run --silent test:browser) || failed
   fi
 fi

@@ -36,6 +36,10 @@ Extension::Extension()
 
     rootTree.addListener(this);
     rootTree.setProperty(IDs::selected_slot, createSlot(), nullptr);
+    // The first slot is where a new instance starts, not a step of the
+    // user's: undo must not take it away (nor, after a restore, act on the
+    // tree that the restore replaced).
+    undoManager.clearUndoHistory();
 }
 
 // The goodbye comes first and waits for the service; the members then go in

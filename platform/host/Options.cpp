@@ -15,7 +15,8 @@ std::string usage()
                "REAPER's console. The plug-in's saved state holds a macro and an LFO linked to\n"
                "the demo effects' parameters, with the transport playing; with --no-demo-graph\n"
                "the plug-in starts afresh and the transport stands. Stops after N seconds, on\n"
-               "\"quit\" or on Ctrl-C.\n\n") +
+               "\"quit\", at the end of its input (unless --seconds is given), or on Ctrl-C,\n"
+               "SIGTERM or SIGHUP.\n\n") +
            commandHelp;
 }
 

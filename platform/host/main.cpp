@@ -45,7 +45,7 @@ void onStopSignal(int)
 
 // Lines from standard input, read on a thread of their own (left blocked in
 // its read at exit, so the queue is never destroyed) and taken by the main
-// loop.
+// loop, which also learns when the input has ended.
 class InputLines
 {
 public:
@@ -57,6 +57,7 @@ public:
             {
                 for (std::string line; std::getline(std::cin, line);)
                     lines->push(line);
+                lines->end();
             })
             .detach();
         return *lines;
@@ -78,7 +79,22 @@ public:
         return true;
     }
 
+    // True once the input has ended and every line of it has been taken.
+    bool finished()
+    {
+        std::lock_guard lock(mutex);
+        return ended && queue.empty();
+    }
+
 private:
+    void end()
+    {
+        std::lock_guard lock(mutex);
+        ended = true;
+        if (wake != nullptr)
+            wake->wake();
+    }
+
     void push(const std::string& line)
     {
         std::lock_guard lock(mutex);
@@ -89,6 +105,7 @@ private:
 
     std::mutex mutex;
     std::deque<std::string> queue;
+    bool ended = false;
     vst3host::Vst3Host* wake = nullptr;
 };
 
@@ -198,16 +215,29 @@ void runMainLoop(vst3host::Vst3Host& host, simreaper::SimulatedReaper& reaper, S
         }
         for (std::string line; !stopRequested && input.take(line);)
             ferrulohost::runCommand(commands, line);
+        // The end of the input stops the program as "quit" does, unless it
+        // runs for a given time.
+        if (seconds <= 0 && input.finished())
+            break;
         if (const int request = windowRequest.exchange(-1);
             request >= 0 && session.instance() != nullptr)
             session.instance()->showEditor(request == 1);
         host.pump(duration_cast<milliseconds>(nextTick - steady_clock::now()) + milliseconds(1));
     }
 }
+
+// SIGINT, SIGTERM and SIGHUP stop the program cleanly at any moment: one
+// that comes during start-up ends it as soon as start-up is over.
+void handleStopSignals(void (*handler)(int))
+{
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signalNumber, handler);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    handleStopSignals(onStopSignal);
     ferrulohost::Options options;
     std::string error;
     if (!ferrulohost::parseOptions(argc, argv, options, error))
@@ -258,8 +288,6 @@ int main(int argc, char** argv)
         reaper.setPlayState(1);
 
     wakeTarget = &host;
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
     std::fprintf(stderr,
                  "ferrulo_host: running %s in the simulated REAPER project%s; \"help\" lists "
                  "the commands\n",
@@ -286,8 +314,6 @@ int main(int argc, char** argv)
     runMainLoop(host, reaper, session, commands, input, windowRequest, options.seconds);
     input.setWake(nullptr);
 
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     wakeTarget = nullptr;
     const long long blocks = session.blocksProcessed();
     session.unload();

@@ -4,12 +4,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace vst3host
 {
@@ -42,35 +40,48 @@ bool PrivateXServer::start(std::string& error)
         error = "cannot create a pipe for Xvfb";
         return false;
     }
-    // Only the write end goes to Xvfb.
-    ::fcntl(fds[1], F_SETFD, 0);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const std::string displayFd = std::to_string(fds[1]);
     const char* argv[] = {"Xvfb",     "-displayfd",   displayFd.c_str(), "-screen",
                           "0",        "1600x1200x24", "-nolisten",       "tcp",
                           "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned =
-        ::posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    // fork and exec rather than posix_spawn, so that the server is told to
+    // end when this process does, however it ends (kill -9 included).
+    pid = ::fork();
+    if (pid == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        // Only the write end of the pipe goes to Xvfb.
+        ::fcntl(fds[1], F_SETFD, 0);
+        if (devNull >= 0)
+        {
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+        }
+        ::execvp("Xvfb", const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    const bool spawned = pid > 0;
+    if (devNull >= 0)
+        ::close(devNull);
     ::close(fds[1]);
     std::string number;
-    const bool ready = spawned == 0 && readDisplayNumber(fds[0], number);
+    const bool ready = spawned && readDisplayNumber(fds[0], number);
     ::close(fds[0]);
     if (!ready)
     {
-        error = spawned != 0 ? "Xvfb is not installed" : "Xvfb did not start";
-        if (spawned != 0)
-            pid = -1;
+        error = spawned ? "Xvfb did not start (is it installed?)" : "cannot start Xvfb";
+        stop();
         return false;
     }
     name = ":" + number;
     return true;
 }
 
-PrivateXServer::~PrivateXServer()
+void PrivateXServer::stop()
 {
     if (pid <= 0)
         return;
@@ -79,5 +90,11 @@ PrivateXServer::~PrivateXServer()
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
     {
     }
+    pid = -1;
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    stop();
 }
 } // namespace vst3host

@@ -1,7 +1,8 @@
 #pragma once
 
 // A private Xvfb server for hosts that run without a display (tests, CI):
-// started on a free display number, stopped with the object.
+// started on a free display number, stopped with the object, and ended by
+// the system when the process that started it ends in any other way.
 
 #include <string>
 #include <sys/types.h>
@@ -23,6 +24,8 @@ public:
     const std::string& displayName() const { return name; }
 
 private:
+    void stop();
+
     pid_t pid = -1;
     std::string name;
 };

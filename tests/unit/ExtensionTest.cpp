@@ -62,21 +62,19 @@ TEST(Extension, NewInstanceHoldsTheTreeWithOneSelectedSlot)
     EXPECT_EQ(extension.pageUpdates.webView, nullptr);
 }
 
-// The slot's creation is the only step in the history: undoing it removes
-// the slot and leaves the defaults and the selection in place.
-TEST(Extension, UndoHistoryHoldsOnlyTheFirstSlot)
+// A new instance starts with its first slot in place and nothing to undo:
+// an undo changes nothing.
+TEST(Extension, StartsWithTheFirstSlotAndAnEmptyUndoHistory)
 {
     Extension extension;
-    EXPECT_EQ(extension.undoManager.getUndoDescriptions().size(), 1);
-    const auto selected = extension.rootTree[IDs::selected_slot].toString();
-
-    ASSERT_TRUE(extension.undoManager.undo());
-
     EXPECT_FALSE(extension.undoManager.canUndo());
-    EXPECT_EQ(extension.rootTree.getChildWithName(IDs::Slots).getNumChildren(), 0);
-    EXPECT_EQ(extension.rootTree[IDs::selected_slot].toString(), selected);
-    EXPECT_EQ((int)extension.rootTree["Width"], 1300);
-    EXPECT_EQ((int)extension.macrosTree[IDs::Assign], -1);
+    EXPECT_TRUE(extension.undoManager.getUndoDescriptions().isEmpty());
+    const auto before = extension.rootTree.toXmlString();
+
+    EXPECT_FALSE(extension.undoManager.undo());
+
+    EXPECT_EQ(extension.rootTree.toXmlString(), before);
+    EXPECT_EQ(extension.rootTree.getChildWithName(IDs::Slots).getNumChildren(), 1);
 }
 
 TEST(Extension, InstancesShareSettingsButNothingElse)
@@ -91,7 +89,7 @@ TEST(Extension, InstancesShareSettingsButNothingElse)
 
     first.createSlot();
     EXPECT_EQ(second.rootTree.getChildWithName(IDs::Slots).getNumChildren(), 1);
-    EXPECT_EQ(second.undoManager.getUndoDescriptions().size(), 1);
+    EXPECT_TRUE(second.undoManager.getUndoDescriptions().isEmpty());
 }
 
 TEST(Extension, CreateSlotTakesTheFirstFreeNumberAndAppends)

@@ -160,6 +160,24 @@ TEST(PluginState, ABlobSavedByOneInstanceRestoresAnotherWithEveryPropertyAsText)
     EXPECT_EQ(*size, juce::Point<int>(1000, 700 - editor_size::frameHeight));
 }
 
+// A project opened in REAPER restores into a fresh instance: it starts with
+// nothing to undo, so the first undo cannot act on the tree the restore
+// replaced.
+TEST(PluginState, ARestoredInstanceHasNothingToUndo)
+{
+    AudioPluginAudioProcessor source;
+    fillWithContent(source.getExtension());
+    const auto saved = saveState(source);
+
+    AudioPluginAudioProcessor target;
+    restoreState(target, saved);
+    auto& extension = target.getExtension();
+    const auto restored = extension.rootTree.toXmlString();
+
+    EXPECT_FALSE(extension.undoManager.undo());
+    EXPECT_EQ(extension.rootTree.toXmlString(), restored);
+}
+
 TEST(PluginState, RestoreReplacesTheLiveTreeInPlaceWithoutUndo)
 {
     AudioPluginAudioProcessor source;
@@ -171,7 +189,8 @@ TEST(PluginState, RestoreReplacesTheLiveTreeInPlaceWithoutUndo)
     auto& extension = target.getExtension();
     const auto rootBefore = extension.rootTree;
     const auto oldMacros = extension.macrosTree;
-    extension.rootTree.setProperty("OnlyHere", 5, nullptr);
+    extension.undoManager.beginNewTransaction("Edit");
+    extension.rootTree.setProperty("OnlyHere", 5, &extension.undoManager);
     const auto undoBefore = extension.undoManager.getUndoDescriptions();
     ASSERT_TRUE(extension.undoManager.canUndo());
     CountingListener listener;

@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { settled, topmostAt } from "./harness";
 import { pageSession } from "./staticPage";
 import { comment, edge, node } from "../support/canvasNodes";
 
@@ -40,6 +41,9 @@ async function openCanvas(document: object = GRAPH, edges: object[] = GRAPH_EDGE
   if ((document as typeof GRAPH).nodes.length > 0) await page.locator(".react-flow__node").first().waitFor();
   // Edges are drawn once their nodes are measured.
   if (edges.length > 0) await page.locator(".react-flow__edge-path").first().waitFor({ state: "attached" });
+  // The slot list starts open and slides away when the document says it is
+  // closed; a press at the canvas's left edge lands on it until it has gone.
+  await settled(page, ".slot-sidebar");
   return page;
 }
 
@@ -62,7 +66,9 @@ async function centre(selector: string) {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
-async function drag(from: { x: number; y: number }, to: { x: number; y: number }, button: "left" | "right" = "left") {
+/** A press-move-release; `startsOn` names what the press must land on, waited for first. */
+async function drag(from: { x: number; y: number }, to: { x: number; y: number }, button: "left" | "right" = "left", startsOn?: string) {
+  if (startsOn) await topmostAt(page, from, startsOn);
   await page.mouse.move(from.x, from.y);
   await page.mouse.down({ button });
   await page.mouse.move(from.x + (to.x - from.x) / 3, from.y + (to.y - from.y) / 3, { steps: 4 });
@@ -147,8 +153,8 @@ describe("the graph canvas in Chromium", () => {
 
   it("selects with a box started in a comment's body, without the comment, and sends the keys' events", async () => {
     await openCanvas();
-    await drag(await client(100, 300), await client(700, 380));
-    expect(await selectedIds()).toEqual(["macro-1", "control-1"]);
+    await drag(await client(100, 300), await client(700, 380), "left", ".react-flow__pane");
+    await expect.poll(selectedIds).toEqual(["macro-1", "control-1"]);
     expect(await page.locator(".hint-bar").textContent()).toContain("Comment: C");
 
     await page.keyboard.press("Shift+D");
@@ -175,7 +181,7 @@ describe("the graph canvas in Chromium", () => {
     await page.keyboard.press("Delete");
     expect(await events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "macro-1" }, { id: "control-1" }] }]);
     await page.keyboard.press("Escape");
-    expect(await selectedIds()).toEqual([]);
+    await expect.poll(selectedIds).toEqual([]);
   });
 
   it("selects what a right-button lasso touches with swapped buttons, and opens no menu", async () => {
@@ -183,7 +189,7 @@ describe("the graph canvas in Chromium", () => {
     await sendSettings({ swapMouseButtons: true });
     await page.locator('.react-flow__node[data-id="macro-1"]').click();
     await drag(await client(585, 300), await client(1100, 650), "right");
-    expect(await selectedIds()).toEqual(["comment-1", "knob-1"]);
+    await expect.poll(selectedIds).toEqual(["comment-1", "knob-1"]);
     expect(await page.locator(".canvas-menu").count()).toBe(0);
   });
 
@@ -203,7 +209,7 @@ describe("the graph canvas in Chromium", () => {
     await page.mouse.move(to.x, to.y, { steps: 8 });
     await page.mouse.up();
     expect(await events("ADD_MACRO_AND_CONNECT")).toEqual([{ x: 600, y: 200, targetId: "knob-1", targetHandle: "input" }]);
-    expect(await page.locator('.react-flow__node[data-id^="__virtual"]').count()).toBe(0);
+    await expect.poll(() => page.locator('.react-flow__node[data-id^="__virtual"]').count()).toBe(0);
   });
 
   it("offers the macro placeholder clear of the whole of an LFO editor in its way", async () => {
@@ -257,7 +263,7 @@ describe("the graph canvas in Chromium", () => {
     await cursor("crosshair");
     expect(await events("VIEWPORT_CHANGED")).toEqual([{ x: 100, y: -50, zoom: 1 }]);
     expect(await page.locator(".canvas-menu").count()).toBe(0);
-    expect(await nodeTransform("macro-1")).toBe("translate(200px, 200px)");
+    await expect.poll(() => nodeTransform("macro-1")).toBe("translate(200px, 200px)");
   });
 
   it("drops a dragged node on the grid led by the grab point, and into a comment", async () => {
@@ -267,7 +273,7 @@ describe("the graph canvas in Chromium", () => {
     expect(await events("NODE_POSITION_CHANGED")).toEqual([
       { leaderId: "knob-1", leaderX: 1200, leaderY: 400, gridDeltaX: 200, gridDeltaY: 200, nodes: ["knob-1"], parentChanges: [] },
     ]);
-    expect(await nodeTransform("knob-1")).toBe("translate(1200px, 400px)");
+    await expect.poll(() => nodeTransform("knob-1")).toBe("translate(1200px, 400px)");
 
     const moved = (await page.locator('.react-flow__node[data-id="knob-1"]').boundingBox())!;
     await drag({ x: moved.x + 30, y: moved.y + 30 }, await client(630, 250));
@@ -293,7 +299,7 @@ describe("the graph canvas in Chromium", () => {
       },
     ]);
     expect(await events("TEXT_INPUT_FOCUS")).toEqual([]);
-    expect(await nodeTransform("knob-1")).toBe("translate(1000px, 200px)");
+    await expect.poll(() => nodeTransform("knob-1")).toBe("translate(1000px, 200px)");
   });
 
   it("pushes members out of a comment shrunk below them", async () => {

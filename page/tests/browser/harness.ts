@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { chromium, type BrowserContext } from "playwright-core";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
 
 const pageDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -156,4 +156,20 @@ export async function writeFixtures(pages: Record<string, string>): Promise<stri
   for (const file of ["index.js", "check_native_interop.js"]) await copyFile(join(library, file), join(dir, file));
   for (const [name, html] of Object.entries(pages)) await writeFile(join(dir, name), html);
   return dir;
+}
+
+/** Waits until the element `selector` names runs no animation or transition (a panel sliding, say). */
+export async function settled(page: Page, selector: string): Promise<void> {
+  await page.waitForFunction((sel) => {
+    const element = document.querySelector(sel);
+    return element !== null && element.getAnimations().every((a) => a.playState !== "running" && !a.pending);
+  }, selector);
+}
+
+/** Waits until a press at `point` (client coordinates) would land on, or inside, what `selector` names. */
+export async function topmostAt(page: Page, point: { x: number; y: number }, selector: string): Promise<void> {
+  await page.waitForFunction(
+    ([x, y, sel]) => document.elementFromPoint(x, y)?.closest(sel) != null,
+    [point.x, point.y, selector] as const,
+  );
 }

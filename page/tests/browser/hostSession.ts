@@ -3,7 +3,7 @@
 // whole product share. The REAPER side and the plug-in's state tree are read
 // through the host program's commands, never through the page.
 import type { BrowserContext, Page } from "playwright-core";
-import { launchChromium, Harness } from "./harness";
+import { launchChromium, Harness, settled } from "./harness";
 
 export type XY = { x: number; y: number };
 export type Element = { type: string; attrs: Record<string, string> };
@@ -33,6 +33,10 @@ export class HostSession {
     await page.setViewportSize({ width: 1300, height: 747 });
     await page.goto(this.host.address);
     await page.locator(waitFor).first().waitFor();
+    // The editor state has arrived once the slot list shows its slots; the
+    // list then slides away if the saved state has it closed.
+    await page.locator(".slot-row").first().waitFor({ state: "attached" });
+    await settled(page, ".slot-sidebar");
     this.page = page;
     return page;
   }

@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { shot } from "../support/shots";
 import { node } from "../support/canvasNodes";
@@ -42,6 +43,7 @@ async function openLfos(lfo: Data = {}, env: Data = {}, shown = '.react-flow__no
   await page.locator(".react-flow__pane").waitFor();
   await page.evaluate((d) => window.__juceDouble.loadState(d), documentWith(lfo, env));
   await page.locator(shown).first().waitFor({ state: "attached" });
+  await settled(page, ".slot-sidebar");
   return page;
 }
 
@@ -245,7 +247,7 @@ describe("LFO and envelope nodes in Chromium", () => {
     await page.mouse.down();
     await page.mouse.move(bar.x + bar.width + 20, bar.y + bar.height / 2, { steps: 3 });
     await page.mouse.up();
-    expect(await lfo.locator(".lfo-rate-text").textContent()).toBe("15 Hz");
+    await expect.poll(() => lfo.locator(".lfo-rate-text").textContent()).toBe("15 Hz");
     expect(await session.events("PARAM_EDIT_STARTED")).toEqual([{ nodeType: "lfo", parentId: "lfo-1" }]);
     expect(await session.events("PARAM_EDIT_ENDED")).toEqual([{ nodeType: "lfo", parentId: "lfo-1" }]);
 

@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { shot } from "../support/shots";
 import { edge, node } from "../support/canvasNodes";
@@ -66,6 +67,7 @@ async function openNodes(): Promise<Page> {
   );
   await page.locator(".knob-node").first().waitFor();
   await page.locator(".modtable-row").first().waitFor();
+  await settled(page, ".slot-sidebar");
   return page;
 }
 
@@ -90,7 +92,7 @@ describe("canvas nodes in Chromium", () => {
 
     // The pointer over the link lights its arc on the knobs it drives.
     await page.locator('.react-flow__node[data-id="control-1"] .control-depth-label').hover();
-    expect(await page.locator('.react-flow__node[data-id="knob-1"] .knob-arc-hovered').count()).toBe(1);
+    await expect.poll(() => page.locator('.react-flow__node[data-id="knob-1"] .knob-arc-hovered').count()).toBe(1);
 
     await shot(page, "macro", '.react-flow__node[data-id="macro-1"]');
     await shot(page, "link", '.react-flow__node[data-id="control-1"]');

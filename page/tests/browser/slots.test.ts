@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { FACTORY_THEMES } from "../../library/themes/factoryThemes";
 
@@ -53,6 +54,7 @@ async function openSlots(document: object = DOCUMENT): Promise<Page> {
     [FACTORY_THEMES, document] as const,
   );
   await page.locator(".slot-row").first().waitFor();
+  await settled(page, ".slot-sidebar");
   return page;
 }
 

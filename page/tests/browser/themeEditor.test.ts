@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { FACTORY_THEMES } from "../../library/themes/factoryThemes";
 
@@ -110,6 +111,7 @@ async function openEditor(themeId: string): Promise<Page> {
   await page.evaluate((id) => window.__ferruloThemeEditor.open(id), themeId);
   await page.locator(".theme-editor-row[data-variable='--bg-app'] .theme-editor-text").waitFor();
   await page.waitForFunction(() => window.__juceDouble.calls.every((c) => c.done));
+  await settled(page, ".slot-sidebar");
   return page;
 }
 
