@@ -64,6 +64,12 @@ void JSFXSafetyTestRunner::abandon()
     running = false;
     restoreEqValues();
     removeInjectedTrack(false);
+    forgetRunSteps();
+}
+
+void JSFXSafetyTestRunner::forgetRunSteps()
+{
+    owner.undoManager.clearUndoHistory();
 }
 
 void JSFXSafetyTestRunner::logTest(int number, const juce::String& message)
@@ -151,6 +157,7 @@ void JSFXSafetyTestRunner::finishRun()
     logTest(73, "=== Results: " + juce::String(passedCount) + " passed, " +
                     juce::String(failedCount) + " failed ===");
     running = false;
+    forgetRunSteps();
     refreshPage(owner.pageUpdates.webView, "test");
 }
 

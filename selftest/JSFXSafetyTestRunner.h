@@ -14,7 +14,9 @@
 // A run leaves the user's project as it found it: it deletes only the
 // nodes it made, puts back the values the EQ had when the run first used it,
 // and removes the track it inserted, at its end and when it is abandoned (a
-// new run replaces it, or the instance goes). Message thread only.
+// new run replaces it, or the instance goes). Its edits go through the undo
+// history like the page's; at its end, and when a new run replaces it, the
+// history is cleared, so no undo brings them back. Message thread only.
 
 #include "extension/capture/ParameterCapture.h"
 
@@ -77,6 +79,11 @@ private:
 
     // The run's end, the per-tick checks, and moving on.
     void finishRun();
+    // The run's own edits are ordinary undo steps, stacked on the user's;
+    // the undo manager can drop steps only all together, so at the run's end
+    // (and when it is abandoned) the whole history goes. Otherwise the user's
+    // next undo would bring back what the run made and cleaned up.
+    void forgetRunSteps();
     void tickGuards();
     void nextTest();
     void dispatch(int testId);

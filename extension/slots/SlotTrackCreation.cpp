@@ -9,6 +9,7 @@
 #include "plugin/host/TrackName.h"
 #include "plugin/shared/Identifiers.h"
 #include "plugin/host/ReaperApi.h"
+#include "webview/events/AutomationModes.h"
 
 #include <algorithm>
 #include <vector>
@@ -61,6 +62,25 @@ void colourSlotTrack(MediaTrack* track, const juce::ValueTree& slot, const Theme
         ReaperApi::TrackList_AdjustWindows(false);
 }
 
+// A new track for a slot (a slot brought back by undo among them) stands as
+// the slot says: hidden unless its slot is selected or always visible, and
+// in the slot's automation mode. A new track is shown and in trim/read, so
+// only what differs is written.
+void applySlotSettings(MediaTrack* track, const juce::ValueTree& slot, const juce::ValueTree& root)
+{
+    if (!ReaperApi::bound(ReaperApi::SetMediaTrackInfo_Value, ReaperApi::GetMediaTrackInfo_Value))
+        return;
+    const bool visible = slot[IDs::AlwaysVisible].toString() == "1" ||
+                         slot[IDs::id].toString() == root[IDs::selected_slot].toString();
+    for (const char* flag : {"B_SHOWINTCP", "B_SHOWINMIXER"})
+        if ((ReaperApi::GetMediaTrackInfo_Value(track, flag) != 0.0) != visible)
+            ReaperApi::SetMediaTrackInfo_Value(track, flag, visible ? 1 : 0);
+    const int mode = reaperAutomationMode(slot[IDs::Automation].toString());
+    if (ReaperApi::bound(ReaperApi::GetTrackAutomationMode, ReaperApi::SetTrackAutomationMode) &&
+        ReaperApi::GetTrackAutomationMode(track) != mode)
+        ReaperApi::SetTrackAutomationMode(track, mode);
+}
+
 void runNewTrackAction(MediaTrack* track)
 {
     if (!ReaperApi::bound(ReaperApi::SetTrackSelected, ReaperApi::Main_OnCommand))
@@ -87,6 +107,7 @@ void Extension::ensureSlotTracks()
         setTrackName(track, slotTrackName(slot, k));
         slot.setProperty(IDs::TrackGUID, trackGuidHex(track), nullptr);
         colourSlotTrack(track, slot, themeEditor.get());
+        applySlotSettings(track, slot, rootTree);
         ensureMidiRouting();
         runNewTrackAction(track);
     }

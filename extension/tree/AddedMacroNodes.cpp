@@ -15,6 +15,16 @@ bool pageIsApplyingChange(const Extension& extension)
     return isApplyingPageChange(extension.pageUpdates.webView);
 }
 
+// The page hears of a node added here at once, unless the full refresh that
+// ends the change brings it anyway: a change the page applies, and undo and
+// redo, whose refresh carries the nodes where they were. A notice would have
+// the page place the node afresh, on the grid and into the comment under it,
+// and write that place back.
+bool pageNeedsNotice(const Extension& extension)
+{
+    return !pageIsApplyingChange(extension) && !extension.undoManager.isPerformingUndoRedo();
+}
+
 bool slotExists(const juce::ValueTree& root, const juce::var& slotId)
 {
     return slot_tree::slotsOf(root).getChildWithProperty(IDs::id, slotId).isValid();
@@ -29,7 +39,8 @@ void setUpAddedMacroNode(Extension& extension, juce::ValueTree node)
 
     if (node.getType() == IDs::UnAssigned)
     {
-        sendNodeAdded(extension.pageUpdates, node);
+        if (!extension.undoManager.isPerformingUndoRedo())
+            sendNodeAdded(extension.pageUpdates, node);
         return;
     }
 
@@ -38,15 +49,18 @@ void setUpAddedMacroNode(Extension& extension, juce::ValueTree node)
     if (first.isValid() && slotExists(root, first[IDs::selected_slot]))
         extension.paramLinkManager.addedMacroIds.add(id.toString());
 
-    if (!pageIsApplyingChange(extension))
+    if (pageNeedsNotice(extension))
         sendNodeAdded(extension.pageUpdates, node);
 }
 
 void setUpAddedNestedNode(Extension& extension, juce::ValueTree node)
 {
+    // Undo and redo bring an entry back as it was, in its own slot.
     if (!extension.undoManager.isPerformingUndoRedo())
+    {
         node.setProperty(IDs::theme, node.getParent()[IDs::theme], nullptr);
-    node.setProperty(IDs::selected_slot, extension.rootTree[IDs::selected_slot], nullptr);
+        node.setProperty(IDs::selected_slot, extension.rootTree[IDs::selected_slot], nullptr);
+    }
 
     auto knob = extension.paramsTree.getChildWithName(node.getType());
     if (!knob.isValid())
@@ -59,6 +73,6 @@ void setUpAddedNestedNode(Extension& extension, juce::ValueTree node)
         setNodePositionSnapped(knob, (int)node[IDs::X] + knobOffsetX, (int)node[IDs::Y],
                                &extension.undoManager);
     }
-    if (!pageIsApplyingChange(extension))
+    if (pageNeedsNotice(extension))
         sendNodeAdded(extension.pageUpdates, knob);
 }

@@ -13,7 +13,8 @@ namespace ferrulohost
 {
 const char* const commandHelp =
     "Commands (one a line on standard input; TRACK is a track's name or index):\n"
-    "  tracks                          list the tracks, their effects and parameters\n"
+    "  tracks                          list the tracks (shown in the track list and mixer,\n"
+    "                                  automation mode), their sends, effects and parameters\n"
     "  touch TRACK FX PARAM            touch an effect parameter (REAPER's last touched)\n"
     "  set TRACK FX PARAM VALUE        set a parameter to a normalised value (0..1)\n"
     "  get TRACK FX PARAM              print a parameter's normalised and shown value\n"
@@ -216,7 +217,8 @@ private:
         {
             char text[512] = {};
             trackName(t, text, sizeof text);
-            host.print("track " + std::to_string(i) + " " + quoted(text));
+            host.print("track " + std::to_string(i) + " " + quoted(text) + trackView(t));
+            printSends(t);
             for (int fx = 0; fx < fxCount(t); ++fx)
             {
                 std::string params;
@@ -228,6 +230,49 @@ private:
                 fxName(t, fx, text, sizeof text);
                 host.print("  fx " + std::to_string(fx) + " " + quoted(text) + ": " + params);
             }
+        }
+    }
+
+    // Where REAPER shows the track and its automation mode, as
+    // " tcp 1 mixer 0 automation touch".
+    std::string trackView(MediaTrack* t)
+    {
+        static const char* const modes[] = {"trim/read", "read",  "touch",
+                                            "write",     "latch", "latch preview"};
+        const auto info = api<::reaper::fn::GetMediaTrackInfo_Value>("GetMediaTrackInfo_Value");
+        const int mode = api<::reaper::fn::GetTrackAutomationMode>("GetTrackAutomationMode")(t);
+        const auto flag = [&](const char* key) { return info(t, key) != 0.0 ? "1" : "0"; };
+        return std::string(" tcp ") + flag("B_SHOWINTCP") + " mixer " + flag("B_SHOWINMIXER") +
+               " automation " + (mode >= 0 && mode <= 5 ? modes[mode] : std::to_string(mode));
+    }
+
+    // One line a send: its index, the track it goes to, the audio channels
+    // it carries ("none" for a MIDI-only send) and its MIDI channels ("all",
+    // "off" or the source channel 1-16).
+    void printSends(MediaTrack* t)
+    {
+        const auto count = api<::reaper::fn::GetTrackNumSends>("GetTrackNumSends");
+        const auto sendInfo = api<::reaper::fn::GetTrackSendInfo_Value>("GetTrackSendInfo_Value");
+        const auto sendPointer = api<::reaper::fn::GetSetTrackSendInfo>("GetSetTrackSendInfo");
+        const auto trackName = api<::reaper::fn::GetTrackName>("GetTrackName");
+        const auto getTrack = api<::reaper::fn::GetTrack>("GetTrack");
+        for (int k = 0; k < count(t, 0); ++k)
+        {
+            auto* destination =
+                static_cast<MediaTrack*>(sendPointer(t, 0, k, "P_DESTTRACK", nullptr));
+            int index = 0;
+            while (getTrack(nullptr, index) != nullptr && getTrack(nullptr, index) != destination)
+                ++index;
+            char text[512] = {};
+            if (destination != nullptr)
+                trackName(destination, text, sizeof text);
+            const int source = static_cast<int>(sendInfo(t, 0, k, "I_SRCCHAN"));
+            const int midi = static_cast<int>(sendInfo(t, 0, k, "I_MIDIFLAGS")) & 31;
+            host.print("  send " + std::to_string(k) + " to " + std::to_string(index) + " " +
+                       quoted(text) + " audio " +
+                       (source < 0 ? std::string("none") : std::to_string(source)) + " midi " +
+                       (midi == 0 ? std::string("all")
+                                  : (midi == 31 ? std::string("off") : std::to_string(midi))));
         }
     }
 

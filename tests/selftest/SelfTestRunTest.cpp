@@ -321,6 +321,37 @@ TEST_F(SelfTestInUserProject, TheUsersNodesTracksAndEqValuesAreUnchangedAfterARu
     EXPECT_EQ(extension.carriers.size(), carriersBefore);
 }
 
+// The run's edits are ordinary undo steps; after the run no undo brings
+// back its knobs and links onto the EQ or its values. The history goes with
+// the run's steps, the user's earlier ones too; what the user edits after
+// the run undoes step by step again.
+TEST_F(SelfTestInUserProject, AfterARunUndoTouchesNothingTheRunMade)
+{
+    undoManager.beginNewTransaction("User Edit");
+    userMacro.setProperty(IDs::Value, 0.6, &undoManager);
+    run(runPayload(ids({2, 3}), 1));
+    tickUntilDone();
+    const auto macrosAfter = extension.macrosTree.createXml()->toString();
+    const auto paramsAfter = extension.paramsTree.createXml()->toString();
+    const auto valuesAfter = eqValues();
+    const int carriersAfter = extension.carriers.size();
+
+    EXPECT_FALSE(undoManager.canUndo());
+    send("REQUEST_UNDO", test_support::object({}));
+    for (int i = 0; i < 3; ++i)
+        hostTick();
+    EXPECT_EQ(extension.macrosTree.createXml()->toString(), macrosAfter);
+    EXPECT_EQ(extension.paramsTree.createXml()->toString(), paramsAfter);
+    EXPECT_EQ(eqValues(), valuesAfter);
+    EXPECT_EQ(extension.carriers.size(), carriersAfter);
+
+    undoManager.beginNewTransaction("User Edit");
+    userMacro.setProperty(IDs::Value, 0.8, &undoManager);
+    send("REQUEST_UNDO", test_support::object({}));
+    EXPECT_DOUBLE_EQ((double)userMacro[IDs::Value], 0.6);
+    EXPECT_EQ(extension.paramsTree.createXml()->toString(), paramsAfter);
+}
+
 // A new run replaces one under way: the first ends without its results, and
 // what it made, changed or put in goes the same way as at a run's end.
 TEST_F(SelfTestInUserProject, ASecondRunReplacesTheFirstAndUndoesWhatItDid)
@@ -342,6 +373,7 @@ TEST_F(SelfTestInUserProject, ASecondRunReplacesTheFirstAndUndoesWhatItDid)
     EXPECT_FALSE(extension.parameterCapture.isMapping());
     EXPECT_EQ(extension.macrosTree.createXml()->toString(), macrosBefore);
     EXPECT_EQ(extension.paramsTree.createXml()->toString(), paramsBefore);
+    EXPECT_FALSE(undoManager.canUndo()) << "the replaced run's steps are gone";
     tickUntilDone();
     EXPECT_EQ(eqValues(), valuesBefore);
     EXPECT_EQ(trackCount(), tracksBefore);

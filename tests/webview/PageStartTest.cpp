@@ -141,11 +141,8 @@ TEST_F(PageStart, ClearingTheCanvasStartsOverWithOneSlotInOneStep)
     EXPECT_TRUE(page.scripts.isEmpty());
     EXPECT_EQ(page.undoManager->getUndoDescriptions(), juce::StringArray{"Clear Canvas"});
 
-    // Undo brings every node and onlySlot back; the selection, written without
-    // undo, keeps the new onlySlot.
+    // Undo brings every node and slot back, and the selection with them.
     page.undoManager->undo();
-    page.root.setProperty(IDs::selected_slot,
-                          juce::parseXML(before)->getStringAttribute("selected_slot"), nullptr);
     EXPECT_EQ(page.root.toXmlString(), before);
 }
 

@@ -45,8 +45,10 @@ void onReactReady(EventContext& context, const juce::var&)
 }
 
 // Empties the graph in one step "Clear Canvas" and starts again with one new
-// slot. The old slots' tracks go with the next graph rebuild, and the next
-// timer tick reloads everything and refreshes the page.
+// slot, selected within the same step, so that undo selects the slot the
+// restored nodes belong to again. The old slots' tracks go with the next
+// graph rebuild, and the next timer tick reloads everything and refreshes
+// the page.
 void onClearCanvas(EventContext& context, const juce::var&)
 {
     context.beginNamedTransaction("Clear Canvas");
@@ -62,7 +64,7 @@ void onClearCanvas(EventContext& context, const juce::var&)
         removeAllChildren(context, groupType);
 
     const auto slotId = extension.createSlot();
-    context.root.setProperty(IDs::selected_slot, slotId, nullptr);
+    context.root.setProperty(IDs::selected_slot, slotId, &context.undoManager);
     extension.stateReloaded.store(true);
 }
 } // namespace page_events

@@ -7,6 +7,8 @@
 #include "webview/events/AutomationModes.h"
 #include "webview/events/SlotEvents.h"
 
+#include <algorithm>
+
 // Undo and redo change the tree; what a step did in REAPER (slot tracks,
 // their order and visibility, automation modes, the carriers' MIDI
 // settings) is done again afterwards from the restored tree, chosen by the
@@ -43,6 +45,43 @@ void restoreSlotTrackOrder(EventContext& context)
     showSelectedSlot(context);
 }
 
+// What the visibility of the slot tracks depends on: the selected slot and
+// each slot's "always visible" mark.
+juce::String visibilityKey(const juce::ValueTree& root)
+{
+    auto key = root[IDs::selected_slot].toString();
+    for (const auto& slot : slot_tree::slotsOf(root))
+        key << '\n' << slot[IDs::id].toString() << ' ' << slot[IDs::AlwaysVisible].toString();
+    return key;
+}
+
+// Slots that an undo or redo took out hand their tracks over for deletion;
+// slots it brought back keep theirs when the deletion is still pending (a
+// track already gone is made anew, from the slot's settings, by the page's
+// refresh).
+void followSlotTracks(EventContext& context, const juce::StringArray& before)
+{
+    const auto after = slotTrackGuids(context.root);
+    auto& pending = context.extension.paramLinkManager.pendingTrackDeletions;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&after](const juce::String& guid)
+                                 { return guid.isNotEmpty() && after.contains(guid); }),
+                  pending.end());
+    for (const auto& guid : before)
+        if (!after.contains(guid))
+            queueTrackDeletion(context, guid);
+}
+
+// Clearing the canvas replaces every slot: undo and redo swap the slots and
+// their tracks back and reload the runtime state.
+void repeatClearCanvas(EventContext& context, const juce::StringArray& before)
+{
+    followSlotTracks(context, before);
+    context.extension.paramLinkManager.needsRebuild = true;
+    showSelectedSlot(context);
+    context.extension.requestStateReload();
+}
+
 // The REAPER-side work both directions share; false for the names whose
 // work differs between undo and redo.
 bool repeatCommonWork(EventContext& context, const juce::String& step)
@@ -59,6 +98,43 @@ bool repeatCommonWork(EventContext& context, const juce::String& step)
         return false;
     return true;
 }
+
+// The REAPER-side work of an undo or redo; `before` holds the slot tracks
+// and `visibilityBefore` the visibility key from before it. A step that
+// changed what the slot tracks' visibility depends on without a name for
+// it (an "always visible" mark) shows the slots anew.
+void repeatWork(EventContext& context, const juce::String& step, bool undo,
+                const juce::StringArray& before, const juce::String& visibilityBefore)
+{
+    if (repeatCommonWork(context, step))
+        return;
+    if (step == "Clear Canvas")
+        repeatClearCanvas(context, before);
+    else if (step == "Add Slot" && undo)
+    {
+        // The step added the slot that was last before the undo.
+        if (!before.isEmpty())
+            queueTrackDeletion(context, before[before.size() - 1]);
+        showSelectedSlot(context);
+        context.extension.requestStateReload();
+    }
+    else if (step == "Add Slot")
+        showSelectedSlot(context);
+    else if (step == "Remove Slot" && undo)
+    {
+        followSlotTracks(context, before);
+        showSelectedSlot(context);
+    }
+    else if (step == "Remove Slot")
+    {
+        followSlotTracks(context, before);
+        context.extension.paramLinkManager.needsRebuild = true;
+        showSelectedSlot(context);
+        context.extension.requestStateReload();
+    }
+    else if (visibilityKey(context.root) != visibilityBefore)
+        showSelectedSlot(context);
+}
 } // namespace
 
 namespace page_events
@@ -66,54 +142,20 @@ namespace page_events
 void onRequestUndo(EventContext& context, const juce::var&)
 {
     const auto step = context.undoManager.getUndoDescription();
-    // The step added the slot that is last now.
-    const auto slots = slot_tree::slotsOf(context.root);
-    const auto addedTrack = step == "Add Slot"
-                                ? slotTrackGuid(slots.getChild(slots.getNumChildren() - 1))
-                                : juce::String();
-
+    const auto before = slotTrackGuids(context.root);
+    const auto visibilityBefore = visibilityKey(context.root);
     context.undoManager.undo();
-
-    if (!repeatCommonWork(context, step))
-    {
-        if (step == "Add Slot")
-        {
-            queueTrackDeletion(context, addedTrack);
-            showSelectedSlot(context);
-            context.extension.requestStateReload();
-        }
-        else if (step == "Remove Slot")
-        {
-            showSelectedSlot(context);
-        }
-    }
+    repeatWork(context, step, true, before, visibilityBefore);
     context.fullRefresh("requestUndo");
 }
 
 void onRequestRedo(EventContext& context, const juce::var&)
 {
     const auto step = context.undoManager.getRedoDescription();
-    const auto before = step == "Remove Slot" ? slotTrackGuids(context.root) : juce::StringArray();
-
+    const auto before = slotTrackGuids(context.root);
+    const auto visibilityBefore = visibilityKey(context.root);
     context.undoManager.redo();
-
-    if (!repeatCommonWork(context, step))
-    {
-        if (step == "Add Slot")
-        {
-            showSelectedSlot(context);
-        }
-        else if (step == "Remove Slot")
-        {
-            const auto after = slotTrackGuids(context.root);
-            for (const auto& guid : before)
-                if (!after.contains(guid))
-                    queueTrackDeletion(context, guid);
-            context.extension.paramLinkManager.needsRebuild = true;
-            showSelectedSlot(context);
-            context.extension.requestStateReload();
-        }
-    }
+    repeatWork(context, step, false, before, visibilityBefore);
     context.fullRefresh("requestRedo");
 }
 

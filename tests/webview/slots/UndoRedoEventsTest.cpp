@@ -4,12 +4,15 @@
 
 #include "SlotProject.h"
 #include "plugin/shared/Identifiers.h"
+#include "support/PageDocument.h"
+#include "support/StateTrees.h"
 
 #include "webview/events/AutomationModes.h"
 
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -255,17 +258,24 @@ protected:
         {
             EXPECT_TRUE(tracksFollowSlots());
         }
-        else if (step == "Add Slot" || step == "Remove Slot" || step == "slotSelected")
+        else if (step == "Add Slot" || step == "Remove Slot" || step == "slotSelected" ||
+                 step.isEmpty())
         {
-            const auto selectedSlot = slots().getChildWithProperty(IDs::id, selected());
-            for (const auto& s : slots())
-            {
-                if (auto* track = findSlotTrack(s))
-                {
-                    EXPECT_EQ(shown(track), s == selectedSlot) << s.getType().toString();
-                }
-            }
+            expectSlotTracksShownAsTheSlotsSay();
         }
+    }
+
+    // Each slot's track is shown exactly when its slot is selected or marked
+    // always visible.
+    void expectSlotTracksShownAsTheSlotsSay()
+    {
+        for (const auto& s : slots())
+            if (auto* track = findSlotTrack(s))
+            {
+                EXPECT_EQ(shown(track), s[IDs::id].toString() == selected() ||
+                                            s[IDs::AlwaysVisible].toString() == "1")
+                    << s.getType().toString();
+            }
     }
 
     juce::ValueTree macro;
@@ -324,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"Reorder Slots", trackOrder, Queued::none, false, trackOrder, Queued::none, false},
         StepCase{"slotSelected", visibility, Queued::none, false, visibility, Queued::none, false},
         StepCase{"Rename Slot", {}, Queued::none, false, {}, Queued::none, false},
-        StepCase{"", {}, Queued::none, false, {}, Queued::none, false}));
+        // The unnamed step of an "always visible" mark.
+        StepCase{"", visibility, Queued::none, false, visibility, Queued::none, false}));
 
 TEST_F(UndoRedoEvents, UndoOfAddSlotDeletesItsTrackOnTheNextTick)
 {
@@ -390,4 +401,194 @@ TEST_F(UndoRedoEvents, AStepOfAnyOtherNameOnlyChangesTheTree)
     EXPECT_FALSE(macro.hasProperty(IDs::X));
     EXPECT_EQ(request("REQUEST_REDO"), Calls{});
     EXPECT_EQ((int)macro[IDs::X], 400);
+}
+
+// What REAPER and the page hold when a step that replaces slots is undone
+// and redone, with the instance's timer ticking in between as it would.
+class SlotRestoringUndo : public UndoRedoEvents
+{
+protected:
+    SlotRestoringUndo()
+    {
+        // The page's refresh also sends the editor state document.
+        page.onRefresh = [this, refresh = page.onRefresh]
+        {
+            refresh();
+            extension.parseReact();
+        };
+    }
+
+    // Host track first, then one track for each slot, in slot order, and no
+    // other track.
+    void expectOneTrackPerSlot() const
+    {
+        for (int i = 0; i < slots().getNumChildren(); ++i)
+            EXPECT_NE(trackOf(i), nullptr) << "slot " << i << " has no track";
+        EXPECT_EQ(tracks().size(), (size_t)slots().getNumChildren() + 1);
+        EXPECT_EQ(tracks().front(), hostTrack);
+        EXPECT_TRUE(tracksFollowSlots());
+    }
+
+    // The MIDI-only sends from the host track to `track`.
+    int midiSendsTo(MediaTrack* track) const
+    {
+        int count = 0;
+        for (int k = 0; k < ReaperApi::GetTrackNumSends(hostTrack, 0); ++k)
+            if (ReaperApi::GetSetTrackSendInfo(hostTrack, 0, k, "P_DESTTRACK", nullptr) == track &&
+                ReaperApi::GetTrackSendInfo_Value(hostTrack, 0, k, "I_SRCCHAN") == -1.0 &&
+                ReaperApi::GetTrackSendInfo_Value(hostTrack, 0, k, "I_MIDIFLAGS") == 0.0)
+                ++count;
+        return count;
+    }
+
+    // The node `id` of the last document the page received; null when absent.
+    juce::var documentNode(const juce::String& id) const
+    {
+        const auto received = documentsReceived(page.scripts);
+        EXPECT_TRUE(received.ran);
+        if (received.documents.isEmpty())
+            return {};
+        for (const auto& n : *received.lastDocument()["nodes"].getArray())
+            if (n["id"].toString() == id)
+                return n;
+        return {};
+    }
+};
+
+TEST_F(SlotRestoringUndo, UndoOfClearingTheCanvasSelectsTheSlotOfTheNodesAndKeepsOneTrackPerSlot)
+{
+    send("SLOT_SELECTED", test_support::object({{"slotId", "slot-2"}}));
+    addMember(IDs::Macros, node("Macro2", "macro-2"), "slot-2");
+    send("CLEAR_CANVAS", test_support::object({}));
+    extension.timerTick();
+    const auto clearSlot = selected();
+    ASSERT_EQ(slots().getNumChildren(), 1);
+    expectOneTrackPerSlot();
+
+    page.scripts.clear();
+    request("REQUEST_UNDO");
+    extension.timerTick();
+    EXPECT_EQ(selected(), "slot-2");
+    ASSERT_EQ(slots().getNumChildren(), 3);
+    expectOneTrackPerSlot();
+    expectSlotTracksShownAsTheSlotsSay();
+    EXPECT_FALSE(documentNode("macro-2").isVoid()) << "the page shows the slot's nodes";
+
+    request("REQUEST_REDO");
+    extension.timerTick();
+    EXPECT_EQ(selected(), clearSlot);
+    ASSERT_EQ(slots().getNumChildren(), 1);
+    expectOneTrackPerSlot();
+    EXPECT_TRUE(shown(trackOf(0)));
+}
+
+// The removed slot's track is gone by the time of the undo; the new one
+// stands in the slot's place as the slot says, whatever the deleted one
+// looked like.
+TEST_F(SlotRestoringUndo, UndoOfRemovingAnUnselectedSlotMakesItsTrackAsTheSlotSays)
+{
+    struct Case
+    {
+        const char* automation;
+        int mode;
+        bool alwaysVisible;
+    };
+    for (const auto& c : {Case{"touch", 2, false}, Case{"latch", 4, true}, Case{"", 0, false}})
+    {
+        SCOPED_TRACE(c.automation);
+        slotAt(1).setProperty(IDs::Automation, c.automation, nullptr);
+        slotAt(1).setProperty(IDs::AlwaysVisible, c.alwaysVisible ? "1" : "0", nullptr);
+        applyAutomationModes(extension);
+        // What a user may have done to the track by hand.
+        ReaperApi::SetMediaTrackInfo_Value(trackOf(1), "B_SHOWINTCP", c.alwaysVisible ? 0 : 1);
+        ReaperApi::SetTrackAutomationMode(trackOf(1), 3);
+        const auto deletedGuid = guidOf(1);
+
+        send("SLOT_REMOVED", test_support::object({{"slotId", "slot-2"}}));
+        extension.timerTick();
+        ASSERT_EQ(findTrackByGuid(deletedGuid), nullptr);
+
+        request("REQUEST_UNDO");
+        ASSERT_EQ(idOf(1), "slot-2");
+        MediaTrack* const track = trackOf(1);
+        ASSERT_NE(track, nullptr);
+        EXPECT_NE(guidOf(1), deletedGuid);
+        expectOneTrackPerSlot();
+        EXPECT_EQ(shown(track), c.alwaysVisible);
+        EXPECT_EQ(ReaperApi::GetTrackAutomationMode(track), c.mode);
+        EXPECT_EQ(midiSendsTo(track), 1);
+        EXPECT_EQ(ReaperApi::TrackFX_GetCount(track), 0);
+    }
+}
+
+// Undone before the timer deleted it, the slot keeps its track.
+TEST_F(SlotRestoringUndo, UndoOfRemovingASlotBeforeTheTickKeepsItsTrack)
+{
+    MediaTrack* const track = trackOf(1);
+    const auto guid = guidOf(1);
+    send("SLOT_REMOVED", test_support::object({{"slotId", "slot-2"}}));
+    ASSERT_EQ(queuedTracks(), std::vector<juce::String>{guid});
+
+    request("REQUEST_UNDO");
+    EXPECT_TRUE(queuedTracks().empty());
+    extension.timerTick();
+    EXPECT_EQ(trackOf(1), track);
+    expectOneTrackPerSlot();
+}
+
+TEST_F(SlotRestoringUndo, UndoOfAnAlwaysVisibleMarkShowsAndHidesTheTrackAtOnce)
+{
+    send("SLOT_VISIBILITY_CHANGED",
+         test_support::object({{"slotId", "slot-2"}, {"alwaysVisible", true}}));
+    EXPECT_EQ(shownSlotTracks(), "110");
+    request("REQUEST_UNDO");
+    EXPECT_EQ(shownSlotTracks(), "100");
+    request("REQUEST_REDO");
+    EXPECT_EQ(shownSlotTracks(), "110");
+}
+
+// An LFO at (40, 260) linked to a knob at (1040, 260), outside the comment
+// box at (1000, -200), 600 x 600. Undo of deleting either puts the tree back
+// as it was; the page gets the nodes with the refresh's document, where they
+// were, and no notice that would have it place them anew (on the grid, into
+// the comment box under them) and write that place back.
+TEST_F(SlotRestoringUndo, UndoOfDeleteRestoresPlacesAndCommentMembership)
+{
+    auto lfo = addNode("LFO1", "lfo-1", "LFO");
+    lfo.setProperty(IDs::X, 40, nullptr);
+    lfo.setProperty(IDs::Y, 260, nullptr);
+    auto knob = addKnob("knob-pan", 0, 1);
+    knob.setProperty(IDs::selected_slot, idOf(0), nullptr);
+    knob.setProperty(IDs::X, 1040, nullptr);
+    knob.setProperty(IDs::Y, 260, nullptr);
+    auto link = state_trees::link(knob, "control-pan", 0.5);
+    link.setProperty(IDs::X, 840, nullptr);
+    link.setProperty(IDs::Y, 260, nullptr);
+    lfo.appendChild(link, nullptr);
+    auto comment = addMember(IDs::Comments, node("Comment", "comment-1"), idOf(0));
+    comment.setProperty(IDs::X, 1000, nullptr);
+    comment.setProperty(IDs::Y, -200, nullptr);
+    comment.setProperty(IDs::Width, 600, nullptr);
+    comment.setProperty(IDs::Height, 600, nullptr);
+    undoManager.clearUndoHistory();
+    const auto before = xml();
+
+    for (const auto* id : {"lfo-1", "knob-pan"})
+    {
+        SCOPED_TRACE(id);
+        send("REQUEST_DELETE_ITEMS",
+             test_support::object({{"nodes", juce::Array<juce::var>{test_support::object(
+                                                 {{"id", juce::String(id)}})}}}));
+        page.scripts.clear();
+        request("REQUEST_UNDO");
+        EXPECT_EQ(xml(), before);
+        EXPECT_TRUE(page.scriptsWith("handleNodeAdded").isEmpty());
+        for (const auto& [nodeId, x, y] : {std::tuple{"lfo-1", 40, 260}, {"knob-pan", 1040, 260}})
+        {
+            const auto shownNode = documentNode(nodeId);
+            EXPECT_EQ((int)shownNode["position"]["x"], x) << nodeId;
+            EXPECT_EQ((int)shownNode["position"]["y"], y) << nodeId;
+            EXPECT_FALSE(shownNode.hasProperty("parentId")) << nodeId;
+        }
+    }
 }
