@@ -19,8 +19,7 @@ bool isStopPoint(const char* destination)
         return false;
     const auto length = std::strlen(destination);
     const auto suffixLength = std::strlen(suffix);
-    return length >= suffixLength &&
-           std::strcmp(destination + length - suffixLength, suffix) == 0;
+    return length >= suffixLength && std::strcmp(destination + length - suffixLength, suffix) == 0;
 }
 
 void stopIfAt(const char* destination)
@@ -29,8 +28,7 @@ void stopIfAt(const char* destination)
         ::kill(::getpid(), SIGKILL);
 }
 
-template <typename Function>
-Function next(const char* name)
+template <typename Function> Function next(const char* name)
 {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }

@@ -63,8 +63,8 @@ public:
             const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
             for (const auto* quote : {"'", "\""})
             {
-                const auto start = juce::String("CustomEvent(") + quote + name + quote +
-                                   ", { detail: " + quote;
+                const auto start =
+                    juce::String("CustomEvent(") + quote + name + quote + ", { detail: " + quote;
                 if (!script.contains(start))
                     continue;
                 const auto base64 = script.fromFirstOccurrenceOf(start, false, false)
@@ -82,9 +82,8 @@ public:
     {
         const auto since = process.lineCount();
         process.send("state");
-        const auto line = process.waitForLine([](const std::string& l)
-                                              { return l.rfind("state ", 0) == 0; },
-                                              15s, since);
+        const auto line = process.waitForLine(
+            [](const std::string& l) { return l.rfind("state ", 0) == 0; }, 15s, since);
         if (!line)
             return {};
         const auto xml = juce::JSON::fromString(juce::String(line->substr(6))).toString();
@@ -182,8 +181,9 @@ const SaveKind kinds[] = {
          run.send("GET_GLOBAL_SETTINGS", {});
          EXPECT_EQ(run.nextEvent("globalSettingsLoaded")["probe"].toString(), "first");
      },
-     [](HostRun& run)
-     { run.send("SET_GLOBAL_SETTING", object({{"key", "probe"}, {"value", "second"}})); },
+     [](HostRun& run) {
+         run.send("SET_GLOBAL_SETTING", object({{"key", "probe"}, {"value", "second"}}));
+     },
      [](HostRun& run)
      {
          run.send("GET_GLOBAL_SETTINGS", {});
@@ -211,7 +211,8 @@ protected:
     juce::StringArray temporaryFiles() const
     {
         juce::StringArray names;
-        for (const auto& f : file().getParentDirectory().findChildFiles(juce::File::findFiles, false))
+        for (const auto& f :
+             file().getParentDirectory().findChildFiles(juce::File::findFiles, false))
             if (f.getFileName().startsWith(GetParam().temporaryPrefix))
                 names.add(f.getFileName());
         return names;
@@ -243,9 +244,9 @@ TEST_P(KilledSave, LeavesTheEarlierFileWholeAndItsTemporaryFileUnlisted)
         HostRun killed(home.path(), "/" + file().getFileName().toStdString());
         ASSERT_TRUE(killed.connect());
         kind.saveAgain(killed);
-        const auto status = killed.process.waitForExit(15s);
-        ASSERT_TRUE(status.has_value()) << "the host was not killed at the rename";
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
+        const auto signal = killed.process.waitForExit(15s);
+        ASSERT_TRUE(signal.has_value()) << "the host was not killed at the rename";
+        EXPECT_EQ(*signal, SIGKILL);
     }
     EXPECT_EQ(file().loadFileAsString(), before) << "the earlier file is whole";
     EXPECT_EQ(temporaryFiles().size(), 1) << "the killed save left its temporary file";

@@ -5,7 +5,8 @@
 // the test gives (a HOME of its own, a preloaded library), its standard
 // output read as lines. However the test ends, the program and everything it
 // started (its private X server) are ended and reaped: the test process
-// adopts its orphans, so even a host killed mid-way leaves nothing running.
+// adopts its orphans, so even a host killed mid-way leaves nothing running;
+// should the test process itself be killed, the program is killed with it.
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +19,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -83,22 +83,30 @@ public:
         auto argp = nullTerminated(argv);
         auto envp = nullTerminated(env);
 
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_adddup2(&files, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&files, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        const int spawned =
-            ::posix_spawn(&pid, program.c_str(), &files, &attributes, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&files);
-        posix_spawnattr_destroy(&attributes);
+        const int nullOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t parent = ::getpid();
+        pid = ::fork();
+        if (pid == 0)
+        {
+            // Only calls that are safe between fork and exec. Should the
+            // test process die, the program is killed with it.
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+            ::dup2(input[0], STDIN_FILENO);
+            ::dup2(output[1], STDOUT_FILENO);
+            ::dup2(nullOutput, STDERR_FILENO);
+            ::execve(program.c_str(), argp.data(), envp.data());
+            ::_exit(127);
+        }
+        const bool spawned = pid > 0;
+        if (spawned)
+            ::setpgid(pid, pid);
+        ::close(nullOutput);
         ::close(input[0]);
         ::close(output[1]);
-        if (spawned != 0)
+        if (!spawned)
         {
             pid = -1;
             ::close(input[1]);
@@ -111,7 +119,7 @@ public:
 
     ~HostProcess()
     {
-        if (pid > 0 && !exited())
+        if (!exited())
         {
             send("quit");
             waitForExit(std::chrono::seconds(10));
@@ -131,8 +139,8 @@ public:
     void send(const std::string& command)
     {
         const auto line = command + "\n";
-        if (toHost >= 0)
-            [[maybe_unused]] const auto written = ::write(toHost, line.data(), line.size());
+        if (toHost >= 0) [[maybe_unused]]
+            const auto written = ::write(toHost, line.data(), line.size());
     }
 
     // The first line from line `since` on that passes the test, waiting up
@@ -148,7 +156,7 @@ public:
                                for (size_t i = since; i < lines.size(); ++i)
                                    if (test(lines[i]))
                                        return (found = lines[i]).has_value();
-                               return ended;
+                               return outputEnded;
                            });
         return found;
     }
@@ -168,28 +176,36 @@ public:
         return line ? line->substr(prefix.size()) : std::string();
     }
 
-    // Waits for the program to end; its wait status, or nothing while it runs.
+    // Waits for the program to end: the signal that ended it, 0 when it
+    // exited by itself, nothing while it runs.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout)
     {
         const auto until = Clock::now() + timeout;
         while (!exited() && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return exited() ? std::optional<int>(status) : std::nullopt;
+        return exited() ? std::optional<int>(endingSignal) : std::nullopt;
     }
 
 private:
+    // Whether the program has ended. It is not reaped here: until endGroup
+    // reaps it, its process id (and so its group's) cannot be reused.
     bool exited()
     {
-        if (pid <= 0)
+        if (pid <= 0 || ended)
             return true;
-        if (!reaped && ::waitpid(pid, &status, WNOHANG) == pid)
-            reaped = true;
-        return reaped;
+        siginfo_t info{};
+        if (::waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+        {
+            ended = true;
+            endingSignal = info.si_code == CLD_EXITED ? 0 : info.si_status;
+        }
+        return ended;
     }
 
-    // Ends the program's whole process group, the program first, and reaps
-    // every process of it that is a child of this one (the program, and its
-    // orphans adopted here).
+    // Ends the program's whole process group and reaps every process of it
+    // that is a child of this one (the program, and its orphans adopted
+    // here).
     void endGroup()
     {
         if (pid <= 0)
@@ -200,8 +216,6 @@ private:
         {
             int ignored = 0;
             const auto gone = ::waitpid(-pid, &ignored, WNOHANG);
-            if (gone == pid)
-                reaped = true;
             if (gone < 0 && errno == ECHILD)
                 break;
             if (gone == 0)
@@ -211,6 +225,7 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
+        pid = -1;
     }
 
     void readLines(int fd)
@@ -235,18 +250,18 @@ private:
         }
         ::close(fd);
         std::lock_guard lock(mutex);
-        ended = true;
+        outputEnded = true;
         changed.notify_all();
     }
 
     pid_t pid = -1;
-    int status = 0;
-    bool reaped = false;
+    bool ended = false;
+    int endingSignal = 0;
     int toHost = -1;
     std::thread reader;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> lines;
-    bool ended = false;
+    bool outputEnded = false;
 };
 } // namespace test_support
