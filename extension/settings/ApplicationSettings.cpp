@@ -1,5 +1,7 @@
 #include "extension/settings/ApplicationSettings.h"
 
+#include "library/files/ReplaceFile.h"
+
 #include <array>
 #include <utility>
 
@@ -59,6 +61,9 @@ void ApplicationSettings::open()
 {
     applicationProperties.setStorageParameters(storageOptions());
     userSettings = applicationProperties.getUserSettings();
+    // A save stopped before its move leaves its temporary file beside.
+    if (userSettings != nullptr)
+        removeTemporaryFilesOf(userSettings->getFile());
     createPresetsFolder();
     seedTagSettings();
 }

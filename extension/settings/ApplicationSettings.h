@@ -12,8 +12,9 @@ public:
     // The process-wide object, created on first use. Any thread.
     static std::shared_ptr<ApplicationSettings> getInstance();
 
-    // Sets the storage options, opens the settings file, creates the data
-    // folder and seeds the tag settings when they are missing. Message thread.
+    // Sets the storage options, opens the settings file (deleting what a
+    // save stopped before its move left beside it), creates the data folder
+    // and seeds the tag settings when they are missing. Message thread.
     void open();
 
     // The page's settings: stores `value` under "global." + key (a boolean

@@ -88,8 +88,7 @@ juce::var bank(const juce::File& folder)
 
     if (folder != juce::File() && folder.isDirectory())
     {
-        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false,
-                                                      "*" + IDs::frulExtension.toString()))
+        for (const auto& file : savedFilesIn(folder, "*" + IDs::frulExtension.toString()))
         {
             const auto xml = juce::parseXML(file);
             if (xml == nullptr)

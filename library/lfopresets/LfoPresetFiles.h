@@ -40,7 +40,8 @@ int slotOfName(const juce::String& name);
 // The bank of one kind's folder: bankSize entries, each null or the curve of
 // that slot's file as [{x, y, tension}]. Files that do not parse, lie outside
 // the bank or hold no "Anchor" children leave their slot as it was; two files
-// of one slot: the later in listing order wins.
+// of one slot: the later in listing order wins. Temporary files of a write
+// that never finished are left out and deleted.
 juce::var bank(const juce::File& folder);
 
 // "LFO_PRESET_BANK_UPDATE" with the bank as Base64 of its JSON text.

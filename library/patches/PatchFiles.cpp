@@ -12,15 +12,43 @@ juce::String patchExtension()
     return IDs::frpatchExtension.toString();
 }
 
+// The longest file name (without extension) a new record gets, in UTF-8
+// bytes: with a clash number, the hidden temporary file's additions (".",
+// "_temp", eight hex digits and the framework's clash number) and the
+// extension, its name stays within the 255 bytes file systems allow.
+constexpr int longestBaseNameBytes = 200;
+
 // Every patch file directly in the folder, sorted by name so that the order
-// does not depend on the file system.
+// does not depend on the file system; temporary files of a write that never
+// finished are left out and deleted.
 juce::Array<juce::File> patchFilesIn(const juce::File& folder)
 {
-    if (folder == juce::File() || !folder.isDirectory())
-        return {};
-    auto files = folder.findChildFiles(juce::File::findFiles, false, "*" + patchExtension());
+    auto files = savedFilesIn(folder, "*" + patchExtension());
     files.sort();
     return files;
+}
+
+// The file of this name directly in the folder. A name is one file name,
+// never a path: a leading "~" is a character of it, not the home folder.
+juce::File fileNamed(const juce::File& folder, const juce::String& fileName)
+{
+    return folder.getChildFile(fileName.startsWithChar('~') ? "./" + fileName : fileName);
+}
+
+// The longest start of `text` whose UTF-8 form takes at most `bytes` bytes,
+// cut between characters.
+juce::String withinBytes(const juce::String& text, int bytes)
+{
+    int used = 0;
+    int length = 0;
+    for (auto c : text)
+    {
+        used += (int)juce::CharPointer_UTF8::getBytesRequiredFor(c);
+        if (used > bytes)
+            break;
+        ++length;
+    }
+    return text.substring(0, length);
 }
 
 // A JSON object; arrays, which the framework also counts as objects, are not.
@@ -76,8 +104,13 @@ juce::String patchFileBaseName(const juce::String& name)
     juce::String base;
     for (auto c : name)
         base += replaced.containsChar(c) ? juce::juce_wchar('_') : c;
-    base = base.trim();
-    return base.isEmpty() ? juce::String("Untitled") : base;
+    base = withinBytes(base.trim(), longestBaseNameBytes).trim();
+    if (base.isEmpty())
+        return "Untitled";
+    // A name in the form of a temporary file would be taken for one.
+    if (isTemporaryFileName(base + patchExtension()))
+        base += "_";
+    return base;
 }
 
 bool savePatchFile(const juce::File& dataFolder, const juce::var& record)
@@ -93,9 +126,9 @@ bool savePatchFile(const juce::File& dataFolder, const juce::var& record)
         return writeRecord(existing, record);
 
     const auto base = patchFileBaseName(name);
-    auto candidate = folder.getChildFile(base + patchExtension());
+    auto candidate = fileNamed(folder, base + patchExtension());
     for (int n = 2; candidate.existsAsFile(); ++n)
-        candidate = folder.getChildFile(base + " " + juce::String(n) + patchExtension());
+        candidate = fileNamed(folder, base + " " + juce::String(n) + patchExtension());
     return writeRecord(candidate, record);
 }
 

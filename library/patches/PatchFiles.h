@@ -3,7 +3,9 @@
 // The patch library: one patch record (a JSON object) per ".frpatch" file in
 // the folder "PatchFiles" of the data folder. Records are matched by their
 // "id", never by file name; a file that does not hold a JSON object is
-// ignored by every reader. Files are written whole through a temporary file.
+// ignored by every reader. Files are written whole through a temporary file;
+// such a file left by a write that never finished is skipped by every
+// reader and deleted.
 // Message thread.
 
 #include <juce_core/juce_core.h>
@@ -17,7 +19,10 @@ juce::String listPatchFiles(const juce::File& dataFolder);
 
 // The file name (without extension) a new record named `name` starts from:
 // the characters " * / : < > ? \ | become underscores, the ends are trimmed,
-// and nothing left gives "Untitled".
+// and nothing left gives "Untitled". Every other character stays (a leading
+// "~" too); a name longer than 200 UTF-8 bytes is cut to its first 200 (the
+// record keeps its whole name), and a name in the form of a write's
+// temporary file (".<name>_temp<hex>") gets a "_" at its end.
 juce::String patchFileBaseName(const juce::String& name);
 
 // Writes the record as it is: over the file that holds its "id" (that file

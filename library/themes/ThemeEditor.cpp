@@ -53,12 +53,11 @@ juce::var parseThemeFile(const juce::File& file)
 }
 
 // Every "*.json" file directly inside the folder, sorted by name so that the
-// order does not depend on the file system.
+// order does not depend on the file system; temporary files of a write that
+// never finished are left out and deleted.
 juce::Array<juce::File> themeFilesIn(const juce::File& folder)
 {
-    if (folder == juce::File() || !folder.isDirectory())
-        return {};
-    auto files = folder.findChildFiles(juce::File::findFiles, false, "*" + themeFileExtension);
+    auto files = savedFilesIn(folder, "*" + themeFileExtension);
     files.sort();
     return files;
 }

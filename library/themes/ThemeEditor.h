@@ -23,8 +23,9 @@
 class ThemeEditor
 {
 public:
-    // Reads every "*.json" file directly inside `themesFolder` into the map.
-    // Writes nothing; a missing folder leaves the map empty.
+    // Reads every "*.json" file directly inside `themesFolder` into the map
+    // (a write's temporary file left behind is deleted, never read). Writes
+    // nothing else; a missing folder leaves the map empty.
     explicit ThemeEditor(const juce::File& themesFolder);
 
     // --- Theme files -------------------------------------------------------

@@ -224,6 +224,35 @@ TEST_F(LfoPresets, TheBankTakesEachUsableFileByTheNumberAtTheEndOfItsName)
                                                    std::vector<juce::var>(32).data(), 32))));
 }
 
+// A save stopped before the move leaves ".LFO3_temp<hex>.frul", whose name
+// would otherwise give slot 0 (no digits at its end).
+TEST_F(LfoPresets, AWritesLeftoverTemporaryFileFillsNoSlotAndGoesAtTheNextReadOrWrite)
+{
+    const auto curve = anchorsXml("<Anchor0 x=\"0.3\" y=\"0.3\" tension=\"0.3\"/>");
+    const auto leftover = [&] { writeRaw(".LFO3_temp4a5bc.frul", curve); };
+    writeRaw("LFO3.frul", curve);
+    writeRaw("notes.txt", "kept");
+    leftover();
+
+    send(page_events::onGetLfoThumbs, object({{"isEnv", false}}));
+    const auto bank = lastBank();
+    EXPECT_TRUE(bank[0].isVoid()) << json_text::toString(bank[0]);
+    EXPECT_EQ(json_text::toString(bank[3]), json_text::toString(points({{0.3, 0.3, 0.3}})));
+    const auto names = [this]
+    {
+        juce::StringArray found;
+        for (const auto& f : lfoFolder().findChildFiles(juce::File::findFiles, false))
+            found.add(f.getFileName());
+        found.sort(false);
+        return found;
+    };
+    EXPECT_EQ(names(), juce::StringArray("LFO3.frul", "notes.txt"));
+
+    leftover();
+    ASSERT_TRUE(lfo_presets::writePreset(lfoFolder().getChildFile("LFO3.frul"), props));
+    EXPECT_EQ(names(), juce::StringArray("LFO3.frul", "notes.txt"));
+}
+
 TEST_F(LfoPresets, TwoFilesOfOneSlotGiveTheCurveOfOneOfThem)
 {
     writeRaw("LFO9.frul", anchorsXml("<Anchor0 x=\"0.1\" y=\"0.1\" tension=\"0.1\"/>"));

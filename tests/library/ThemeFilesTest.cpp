@@ -231,3 +231,80 @@ TEST_F(ThemeFolderTest, FilesAreReplacedWholeThroughATemporaryFile)
     EXPECT_EQ(filesBelow(themes), (juce::StringArray{"busy.json/inside", "t.json"}))
         << "no temporary file left behind";
 }
+
+// A write stopped after its hidden temporary file was written and before the
+// move leaves that file beside the record's file. No reader lists it; the
+// next read or write of the folder deletes it; other files stay.
+TEST_F(ThemeFolderTest, AWritesLeftoverTemporaryFileIsNeverListedAndGoesAtTheNextReadOrWrite)
+{
+    themes.createDirectory();
+    const auto write = [this](const char* name, const char* id)
+    {
+        ASSERT_TRUE(themes.getChildFile(name).replaceWithText(
+            json_text::toMultiLineString(record(R"({"id": ")" + juce::String(id) + R"("})"))));
+    };
+    write("mine.json", "mine");
+    write("notes.txt", "notes");
+    write(".mine.json", "hidden");
+    const auto leftover = [&write] { write(".mine_temp5e0c11ab.json", "mine"); };
+    const juce::StringArray usersFiles{".mine.json", "mine.json", "notes.txt"};
+
+    leftover();
+    ThemeEditor editor(themes);
+    EXPECT_EQ(mapIds(editor), juce::StringArray("hidden", "mine"));
+    EXPECT_EQ(filesBelow(themes), usersFiles);
+
+    leftover();
+    EXPECT_EQ(idsOf(themesSeenByPage(editor.themesLoadedScript())),
+              juce::StringArray("hidden", "mine"));
+    EXPECT_EQ(filesBelow(themes), usersFiles);
+
+    leftover();
+    EXPECT_TRUE(editor.writeThemeFile(record(R"({"id": "mine", "label": "Mine"})")));
+    EXPECT_EQ(filesBelow(themes), usersFiles);
+}
+
+TEST(TemporaryFileNames, OnlyTheFormsAWriteLeavesCount)
+{
+    const struct
+    {
+        const char* name;
+        bool temporary;
+    } names[] = {
+        {".Bass_temp3f2a91c0.frpatch", true},
+        {".Bass_temp0.frpatch", true},
+        {".Bass_temp1a2_3.frpatch", true}, // a clash number after a digit
+        {".Bass_temp1a2b3.frpatch", true}, // or appended to a letter
+        {".a.b_temp1f.json", true},
+        {".LFO3_temp9a.frul", true},
+        {".~x_temp12", true},
+        {".Bass_temp.frpatch", false},
+        {".Bass_temp1G.frpatch", false},
+        {".Bass_temp1_.frpatch", false},
+        {".Bass_temp1_x.frpatch", false},
+        {".Bass_TEMP1.frpatch", false},
+        {"Bass_temp1f.frpatch", false}, // not hidden
+        {".Bass.frpatch", false},
+        {"..frpatch", false},
+        {".", false},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(isTemporaryFileName(n.name), n.temporary) << n.name;
+}
+
+// The settings file is written by the framework's XML writer, whose
+// temporary file is not hidden: both forms of that one file go.
+TEST_F(ThemeFolderTest, TheTemporaryFilesOfOneFileGoAndNothingElse)
+{
+    themes.createDirectory();
+    for (const auto* name :
+         {"Ferrulo.settings", "Ferrulo_temp1a2b.settings", ".Ferrulo_temp3c.settings",
+          ".Ferrulo_temp3c_2.settings", "Ferrulo_temp.settings", "Ferrulo_tempzz.settings",
+          "Other_temp1a.settings", "Ferrulo_temp1a.json", "Ferrulo.settings.damaged"})
+        ASSERT_TRUE(themes.getChildFile(name).replaceWithText("x"));
+    removeTemporaryFilesOf(themes.getChildFile("Ferrulo.settings"));
+    EXPECT_EQ(filesBelow(themes),
+              juce::StringArray("Ferrulo.settings", "Ferrulo.settings.damaged",
+                                "Ferrulo_temp.settings", "Ferrulo_temp1a.json",
+                                "Ferrulo_tempzz.settings", "Other_temp1a.settings"));
+}

@@ -183,6 +183,120 @@ TEST_F(PatchFiles, FilesThatHoldNoRecordAreSkippedByEveryReader)
     EXPECT_EQ(json(lastLibrary()), json(array({record("patch-1", "Good")})));
 }
 
+// A save stopped after writing its hidden temporary file and before moving
+// it over the record's file leaves that file, holding a whole record.
+TEST_F(PatchFiles, AWritesLeftoverTemporaryFileIsNeverListedAndGoesAtTheNextRead)
+{
+    ASSERT_TRUE(savePatchFile(data, record("p-mine", "Mine")));
+    const auto write = [this](const char* name, const char* id)
+    {
+        ASSERT_TRUE(folder().getChildFile(name).replaceWithText(
+            json_text::toMultiLineString(record(id, "Mine, renamed"))));
+    };
+    const auto leftovers = [&write]
+    {
+        write(".Mine_temp3f2a91c0.frpatch", "p-mine");
+        write(".New_temp7_2.frpatch", "p-new");
+    };
+    leftovers();
+    // Files of other forms are the user's, and stay.
+    write(".Mine.frpatch", "p-hidden");
+    write("Mine_temp3f2a.frpatch", "p-visible");
+    const juce::StringArray usersFiles{".Mine.frpatch", "Mine_temp3f2a.frpatch"};
+
+    const auto ids = [](const juce::var& records)
+    {
+        juce::StringArray found;
+        for (const auto& r : *records.getArray())
+            found.add(r["id"].toString());
+        found.sort(false);
+        return found;
+    };
+    EXPECT_EQ(ids(library()), juce::StringArray("p-hidden", "p-mine", "p-visible"));
+    EXPECT_EQ(fileNames(),
+              juce::StringArray(".Mine.frpatch", "Mine.frpatch", "Mine_temp3f2a.frpatch"));
+
+    // "Delete" finds the real file, not a leftover copy of its record.
+    leftovers();
+    EXPECT_TRUE(deletePatchFile(data, "p-mine"));
+    EXPECT_EQ(fileNames(), usersFiles);
+    EXPECT_FALSE(deletePatchFile(data, "p-mine"));
+
+    // The page's listing.
+    leftovers();
+    send(page_events::onGetAllPatches, {});
+    EXPECT_EQ(ids(lastLibrary()), juce::StringArray("p-hidden", "p-visible"));
+    EXPECT_EQ(fileNames(), usersFiles);
+
+    // A save of a new record, and of one with a leftover.
+    leftovers();
+    ASSERT_TRUE(savePatchFile(data, record("p-new", "New")));
+    EXPECT_EQ(fileNames(),
+              juce::StringArray(".Mine.frpatch", "Mine_temp3f2a.frpatch", "New.frpatch"));
+}
+
+// Every name the page's dialog accepts (any with a character that is not
+// white space) is saved as a file directly in the folder; the record keeps
+// the whole name, whatever the file name could hold.
+TEST_F(PatchFiles, EveryNameIsSavedAsAFileInTheFolderAndTheRecordKeepsItWhole)
+{
+    const auto guitar = juce::String::fromUTF8("\xf0\x9f\x8e\xb8"); // 4 bytes
+    const auto e = juce::String::fromUTF8("\xc3\xa9");              // 2 bytes
+    const struct
+    {
+        juce::String name;
+        juce::String file; // empty: only checked to fit
+    } cases[] = {
+        {"~", "~.frpatch"},
+        {"~/Bass", "~_Bass.frpatch"},
+        {"~root", "~root.frpatch"},
+        {"~~", "~~.frpatch"},
+        {".", "..frpatch"},
+        {"..", "...frpatch"},
+        {".Pad_temp1f", ".Pad_temp1f_.frpatch"},
+        {juce::String::repeatedString("a", 200),
+         juce::String::repeatedString("a", 200) + ".frpatch"},
+        {juce::String::repeatedString("b", 300),
+         juce::String::repeatedString("b", 200) + ".frpatch"},
+        {"x" + juce::String::repeatedString(e, 150),
+         "x" + juce::String::repeatedString(e, 99) + ".frpatch"},
+        {juce::String::repeatedString(guitar, 100),
+         juce::String::repeatedString(guitar, 50) + ".frpatch"},
+        {juce::String::repeatedString("c", 199) + " " + guitar,
+         juce::String::repeatedString("c", 199) + ".frpatch"},
+        {"~" + juce::String::repeatedString("d", 400), {}},
+        {juce::String::repeatedString("b", 300),
+         juce::String::repeatedString("b", 200) + " 2.frpatch"},
+    };
+    juce::Array<juce::var> saved;
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name.substring(0, 40).toStdString());
+        const auto added = record("patch-" + juce::String(++n), c.name);
+        ASSERT_TRUE(savePatchFile(data, added));
+        saved.add(added);
+        if (c.file.isNotEmpty())
+        {
+            EXPECT_TRUE(fileNames().contains(c.file)) << fileNames().joinIntoString("|");
+        }
+        EXPECT_EQ(fileNames().size(), n) << fileNames().joinIntoString("|");
+    }
+    for (const auto& name : fileNames())
+        EXPECT_LE(name.getNumBytesAsUTF8(), 255 - 22u) << name;
+
+    // Found by id: read back whole, rewritten in place, deleted.
+    for (const auto& added : saved)
+        EXPECT_EQ(json(findPatchRecord(data, added["id"].toString())), json(added));
+    auto renamed = record("patch-1", "~ again");
+    ASSERT_TRUE(savePatchFile(data, renamed));
+    EXPECT_EQ(folder().getChildFile("./~.frpatch").loadFileAsString(),
+              json_text::toMultiLineString(renamed));
+    for (const auto& added : saved)
+        EXPECT_TRUE(deletePatchFile(data, added["id"].toString()));
+    EXPECT_TRUE(fileNames().isEmpty());
+}
+
 TEST_F(PatchFiles, TheLibraryEventsAnswerOnlyWhenSomethingChanged)
 {
     send(page_events::onGetAllPatches, {});

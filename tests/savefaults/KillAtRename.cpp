@@ -1,0 +1,63 @@
+// A library the fault tests preload into the host program: the process kills
+// itself (SIGKILL, as a crash or a power cut would stop it) at the first
+// rename whose destination path ends with FERRULO_KILL_AT_RENAME, before the
+// rename happens. Other renames pass to the C library. Processes the host
+// starts do not load it.
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace
+{
+bool isStopPoint(const char* destination)
+{
+    const char* suffix = std::getenv("FERRULO_KILL_AT_RENAME");
+    if (suffix == nullptr || *suffix == '\0' || destination == nullptr)
+        return false;
+    const auto length = std::strlen(destination);
+    const auto suffixLength = std::strlen(suffix);
+    return length >= suffixLength && std::strcmp(destination + length - suffixLength, suffix) == 0;
+}
+
+void stopIfAt(const char* destination)
+{
+    if (isStopPoint(destination))
+        ::kill(::getpid(), SIGKILL);
+}
+
+template <typename Function> Function next(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+__attribute__((constructor)) void forgetPreload()
+{
+    ::unsetenv("LD_PRELOAD");
+}
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    stopIfAt(to);
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
+{
+    stopIfAt(to);
+    static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+    return real(fromDir, from, toDir, to);
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
+                         unsigned int flags) noexcept
+{
+    stopIfAt(to);
+    static const auto real =
+        next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    return real(fromDir, from, toDir, to, flags);
+}
