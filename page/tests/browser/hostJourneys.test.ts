@@ -113,14 +113,15 @@ describe("the plug-in's editor in the host program", () => {
     const row = page.locator(`.modtable-row[data-row-id^="${macro.type}-"]`);
     await row.waitFor();
     expect(await row.count()).toBe(1);
-    await expect.poll(() => row.locator(".modtable-dest .node-label").getAttribute("title")).toBe("Mid Gain");
+    const destination = row.locator(".modtable-dest .node-label");
+    await expect.poll(() => destination.count(), { timeout: 10_000 }).toBe(1);
+    expect(await destination.getAttribute("title")).toBe("Mid Gain");
     expect(await row.locator(".modtable-range").count()).toBe(1);
     expect(await row.locator(".modtable-toggle .control-toggle").evaluateAll((ts) => ts.map((t) => t.getAttribute("title")))).toEqual([
       "Unipolar",
       "Normal",
       "Active",
     ]);
-    expect(await row.locator(".modtable-dest .node-label").count()).toBe(1);
 
     // Bypassing it from the table reaches the stored entry, whose text stays.
     await row.locator('.control-toggle[title="Active"]').click();
