@@ -41,11 +41,11 @@ describe("evaluating a curve", () => {
     expect(interpolateY(frozen([0.2, 0.4, 0.5], [0.6, 0.8, 0.5]), 0.9)).toBe(0);
   });
 
-  it("bends each segment by its starting anchor's tension", () => {
+  it("bends each segment by its starting anchor's tension, as the plug-in plays it", () => {
     expect(getYAtX(frozen([0, 0, 0.5], [1, 1, 0.5]), 0.3)).toBeCloseTo(0.3, 12);
-    expect(getYAtX(frozen([0, 0, 0.78], [1, 1, 0.5]), 0.3)).toBeGreaterThan(0.3);
-    expect(getYAtX(frozen([0, 1, 0.78], [1, 0, 0.5]), 0.3)).toBeLessThan(0.7);
-    expect(getYAtX(frozen([0, 0, 0.22], [1, 1, 0.5]), 0.3)).toBeLessThan(0.3);
+    expect(getYAtX(frozen([0, 0, 0.78], [1, 1, 0.5]), 0.3)).toBeCloseTo(1 - Math.pow(0.7, 1 / (9 * 0.56 ** 3 + 1)), 12);
+    expect(getYAtX(frozen([0, 1, 0.78], [1, 0, 0.5]), 0.3)).toBeGreaterThan(0.7);
+    expect(getYAtX(frozen([0, 0, 0.22], [1, 1, 0.5]), 0.3)).toBeCloseTo(Math.pow(0.3, 9 * 0.56 ** 3 + 1), 12);
   });
 
   it("holds the end levels outside the curve and takes the left level on a vertical", () => {
@@ -53,7 +53,16 @@ describe("evaluating a curve", () => {
     expect(getYAtX(c, 0)).toBe(0.3);
     expect(getYAtX(c, 1)).toBe(0.7);
     expect(getYAtX(c, 0.5)).toBe(0.3);
-    expect(getYAtX(frozen([0.4, 0.6, 0.5]), 0.4)).toBe(0);
+    expect(getYAtX(frozen([0.4, 0.6, 0.5]), 0.1)).toBe(0.6);
+    expect(getYAtX([], 0.4)).toBe(0);
+  });
+
+  it("takes the later level of a jump at x 0, and a morph snapshot's table the earlier one", () => {
+    const sawDown = frozen([0, 0, 0.5], [0, 1, 0.5], [1, 0, 0.5]);
+    expect(getYAtX(sawDown, 0)).toBe(1);
+    expect(sampleCurve(sawDown)[0]).toBe(1);
+    expect(sampleCurve(sawDown, "earlier")[0]).toBe(0);
+    expect(sampleCurve(sawDown, "earlier")[1]).toBeCloseTo(1 - 1 / 1023, 6);
   });
 
   it("evaluates anchors given out of order on a sorted copy, leaving them as they were", () => {

@@ -2,7 +2,7 @@
 // system, evaluating a curve, morphing two curves, tidying verticals and the
 // cell painter behind the draw modes. Nothing here keeps state or changes its
 // arguments; these run on every pointer move of a drag.
-import { segmentShape } from "../nodes/curvePath";
+import { curveLevelAt, type JumpRule } from "../nodes/curvePath";
 import { ENV_DB_POINTS, type Anchor } from "./curveTables";
 
 export type { Anchor } from "./curveTables";
@@ -39,21 +39,15 @@ function segmentAt(anchors: ReadonlyArray<Anchor>, x: number): number {
   return -1;
 }
 
-// Level at x on segment i, its fraction of the way bent by shape.
-function levelOnSegment(anchors: ReadonlyArray<Anchor>, i: number, x: number, shape: (t: number) => number): number {
+// Straight-line level at x, segments taken in the given order.
+export function interpolateY(anchors: ReadonlyArray<Anchor>, x: number): number {
+  const i = segmentAt(anchors, x);
+  if (i < 0) return 0;
   const a = anchors[i];
   const b = anchors[i + 1];
   const w = b.x - a.x;
   if (w < NARROW) return a.y;
-  return a.y + shape((x - a.x) / w) * (b.y - a.y);
-}
-
-const straight = (t: number) => t;
-
-// Straight-line level at x, segments taken in the given order.
-export function interpolateY(anchors: ReadonlyArray<Anchor>, x: number): number {
-  const i = segmentAt(anchors, x);
-  return i < 0 ? 0 : levelOnSegment(anchors, i, x, straight);
+  return a.y + ((x - a.x) / w) * (b.y - a.y);
 }
 
 function isSorted(anchors: ReadonlyArray<Anchor>): boolean {
@@ -65,30 +59,21 @@ function sortedByX(anchors: ReadonlyArray<Anchor>): ReadonlyArray<Anchor> {
   return isSorted(anchors) ? anchors : [...anchors].sort((a, b) => a.x - b.x);
 }
 
-function levelOnSorted(sorted: ReadonlyArray<Anchor>, x: number): number {
-  const first = sorted[0];
-  const last = sorted[sorted.length - 1];
-  if (x <= first.x) return first.y;
-  if (x >= last.x) return last.y;
-  const i = segmentAt(sorted, x);
-  if (i < 0) return last.y;
-  const tension = sorted[i].tension;
-  return levelOnSegment(sorted, i, x, (t) => segmentShape(tension, t));
-}
-
-// Level of the curve at x, each segment bent by its starting anchor's
-// tension. Anchors given out of order are evaluated on a sorted copy.
+// Level of the curve at x as the plug-in plays it (curveLevelAt): each
+// segment bent by its starting anchor's tension, a jump at x 0 at its later
+// level. Anchors given out of order are evaluated on a sorted copy.
 export function getYAtX(anchors: ReadonlyArray<Anchor>, x: number): number {
-  if (anchors.length < 2) return 0;
-  return levelOnSorted(sortedByX(anchors), x);
+  return curveLevelAt(sortedByX(anchors), x);
 }
 
-// The curve sampled at MORPH_LUT_SIZE evenly spaced positions over 0..1.
-export function sampleCurve(anchors: ReadonlyArray<Anchor>): Float32Array {
+// The curve sampled at MORPH_LUT_SIZE evenly spaced positions over 0..1, as
+// the plug-in's curve table holds it: a node's curve with the later level at
+// a jump, a morph snapshot's with the earlier one.
+export function sampleCurve(anchors: ReadonlyArray<Anchor>, rule: JumpRule = "later"): Float32Array {
   const out = new Float32Array(MORPH_LUT_SIZE);
-  if (anchors.length < 2) return out;
+  if (anchors.length === 0) return out;
   const sorted = sortedByX(anchors);
-  for (let k = 0; k < MORPH_LUT_SIZE; k++) out[k] = levelOnSorted(sorted, k / (MORPH_LUT_SIZE - 1));
+  for (let k = 0; k < MORPH_LUT_SIZE; k++) out[k] = curveLevelAt(sorted, k / (MORPH_LUT_SIZE - 1), rule);
   return out;
 }
 

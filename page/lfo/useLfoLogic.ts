@@ -150,7 +150,7 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   // ---- morph ----
 
   const snapshotLuts = useMemo(
-    () => (morphSnapshots && morphSnapshots.length >= 2 ? morphSnapshots.map(sampleCurve) : []),
+    () => (morphSnapshots && morphSnapshots.length >= 2 ? morphSnapshots.map((snapshot) => sampleCurve(snapshot, "earlier")) : []),
     [morphSnapshots],
   );
   const morphedLut = useMemo(() => blendMorphTables(snapshotLuts, morphValue ?? 0), [snapshotLuts, morphValue]);

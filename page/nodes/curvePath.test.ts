@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { generateLfoPath, getExponent, segmentShape, warpTension } from "./curvePath";
+import { curveLevelAt, generateLfoPath, segmentShape, tensionExponent } from "./curvePath";
 
 const pts = (...triples: [number, number, number][]) => triples.map(([x, y, tension]) => ({ x, y, tension }));
 
@@ -13,36 +13,50 @@ function parsePath(d: string): [string, string, string][] {
 
 describe("tension law", () => {
   it.each([
-    [0, 0],
-    [0.25, 0.0625],
-    [0.5, 0.5],
-    [0.75, 0.9375],
-    [1, 1],
-  ])("warpTension(%f) = %f", (t, w) => {
-    expect(warpTension(t)).toBeCloseTo(w, 12);
+    [0, 10],
+    [0.25, 2.125],
+    [0.5, 1],
+    [0.75, 1 / 2.125],
+    [1, 0.1],
+  ])("tensionExponent(%f) = %f", (k, e) => {
+    expect(tensionExponent(k)).toBeCloseTo(e, 12);
   });
 
-  it("is straight at 0.5 and mirrors around it", () => {
-    expect(getExponent(0.5)).toBe(1);
-    for (const t of [0, 0.1, 0.22, 0.38, 0.49]) {
-      expect(warpTension(1 - t)).toBeCloseTo(1 - warpTension(t), 12);
-      expect(getExponent(1 - t)).toBeCloseTo(getExponent(t), 6);
-    }
-  });
-
-  it("keeps the exponent finite at the extremes", () => {
-    expect(getExponent(0)).toBeCloseTo(Math.log(1e-8) / Math.log(0.5), 9);
-    expect(getExponent(1)).toBeCloseTo(Math.log(1e-8) / Math.log(0.5), 6);
-  });
-
-  it("bends a segment above the straight line for tension over 0.5 and below it under", () => {
+  it("bends a rising segment below its straight line on both sides of 0.5 and keeps its ends", () => {
     expect(segmentShape(0.5, 0.3)).toBeCloseTo(0.3, 12);
-    expect(segmentShape(0.78, 0.3)).toBeGreaterThan(0.3);
-    expect(segmentShape(0.22, 0.3)).toBeLessThan(0.3);
-    for (const tension of [0, 0.22, 0.78, 1]) {
+    for (const tension of [0, 0.05, 0.22, 0.78, 0.95, 1]) {
+      expect(segmentShape(tension, 0.3), `tension ${tension}`).toBeLessThan(0.3);
       expect(segmentShape(tension, 0)).toBeCloseTo(0, 9);
       expect(segmentShape(tension, 1)).toBeCloseTo(1, 9);
     }
+    expect(segmentShape(1, 0.5)).toBeCloseTo(1 - Math.pow(0.5, 0.1), 12);
+  });
+
+  it("takes a tension out of range at the nearer end and one that is not a number as straight", () => {
+    expect(segmentShape(1.7, 0.4)).toBe(segmentShape(1, 0.4));
+    expect(segmentShape(-3, 0.4)).toBe(segmentShape(0, 0.4));
+    expect(segmentShape(NaN, 0.4)).toBeCloseTo(0.4, 12);
+  });
+});
+
+describe("curveLevelAt", () => {
+  const saw = pts([0, 0, 0.5], [0, 1, 0.5], [1, 0, 0.5]);
+  const square = pts([0, 1, 0.5], [0.5, 1, 0.5], [0.5, 0, 0.5], [0.5, 0.3, 0.5], [1, 0, 0.5]);
+
+  it.each([
+    ["a jump at the start, later rule", saw, 0, "later", 1],
+    ["a jump at the start, earlier rule", saw, 0, "earlier", 0],
+    ["before an inner first anchor", pts([0.25, 0.4, 0.5], [0.5, 0.8, 0.5]), 0.1, "later", 0.4],
+    ["after the last anchor", pts([0.25, 0.4, 0.5], [0.5, 0.8, 0.5]), 0.9, "later", 0.8],
+    ["the end of the segment before an inner jump", square, 0.5, "later", 1],
+    ["a single anchor", pts([0.3, 0.7, 0.1]), 0.9, "later", 0.7],
+    ["no anchors", [], 0.5, "later", 0],
+  ] as const)("%s", (_, anchors, x, rule, level) => {
+    expect(curveLevelAt(anchors, x, rule)).toBeCloseTo(level, 9);
+  });
+
+  it("follows the segment after a run of anchors on one vertical", () => {
+    expect(curveLevelAt(square, 0.75)).toBeCloseTo(0.15, 9);
   });
 });
 
@@ -64,7 +78,7 @@ describe("generateLfoPath", () => {
 
   it("traces a bent segment through the segment shape, one decimal per coordinate", () => {
     const d = generateLfoPath(pts([0, 0, 0.78], [1, 1, 0.5]), 40, 30, 2, 4);
-    const e = getExponent(0.78);
+    const e = 1 / (9 * Math.pow(0.56, 3) + 1);
     const expected = [0, 0.25, 0.5, 0.75, 1].map((t) => {
       const c = 1 - Math.pow(1 - t, e);
       return [(2 + t * 36).toFixed(1), (28 - c * 26).toFixed(1)];

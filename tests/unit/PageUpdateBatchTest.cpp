@@ -2,6 +2,7 @@
 
 #include "PageScriptRunner.h"
 #include "support/JsonMatch.h"
+#include "support/PageFixture.h"
 #include "support/RecordingWebView.h"
 #include "support/VarObject.h"
 #include "webview/protocol/JsonText.h"
@@ -562,13 +563,7 @@ TEST(PageUpdateBatchDelta, TheRecordedTicksInBothFormsAreThePageFixture)
         rows.add(test_support::object({{"full", full[t]}, {"delta", delta[t]}}));
     const auto text = json_text::toMultiLineString(juce::var(rows)) + "\r\n";
 
-    const auto fixture = juce::File(FERRULO_PAGE_FIXTURES_DIR).getChildFile("paramBatchTicks.json");
-    if (juce::SystemStats::getEnvironmentVariable("FERRULO_UPDATE_FIXTURES", {}).isNotEmpty())
-    {
-        ASSERT_TRUE(fixture.replaceWithText(text, false, false, nullptr));
-    }
-    EXPECT_EQ(fixture.loadFileAsString(), text)
-        << "the page fixture is out of date: run this test with FERRULO_UPDATE_FIXTURES=1";
+    test_support::expectPageFixture("paramBatchTicks.json", text);
 
     size_t fullBytes = 0, deltaBytes = 0;
     for (int t = 0; t < (int)ticks.size(); ++t)

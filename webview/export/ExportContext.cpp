@@ -41,6 +41,12 @@ juce::DynamicObject::Ptr newJsonObject()
     return new juce::DynamicObject();
 }
 
+juce::String nodeLabel(const juce::ValueTree& node)
+{
+    const auto text = node[IDs::Text].toString();
+    return text.isNotEmpty() ? text : node.getType().toString();
+}
+
 juce::ValueTree firstChildWithId(const juce::ValueTree& tree, const juce::String& id)
 {
     for (const auto& child : tree)
@@ -67,7 +73,7 @@ void ExportContext::indexKnobs()
         if (id.isEmpty())
             continue;
         knobByType[typeKey(knob.getType())] = {id, knob.getProperty(IDs::BaseValue, 0.5),
-                                               knob[IDs::theme].toString()};
+                                               knob[IDs::theme].toString(), nodeLabel(knob)};
         knobIds.insert(id);
     }
 }
@@ -81,7 +87,7 @@ void ExportContext::indexModulators()
             continue;
         const bool isLfo = id.startsWithIgnoreCase("lfo");
         modByType[typeKey(node.getType())] = {id, indexedValue(node, isLfo),
-                                              node[IDs::theme].toString(), isLfo};
+                                              node[IDs::theme].toString(), isLfo, nodeLabel(node)};
         modIds.insert(id);
     }
 }

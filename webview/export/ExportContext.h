@@ -33,6 +33,7 @@ struct IndexedKnob
     juce::String id;
     double value = 0.5; // "BaseValue"
     juce::String theme;
+    juce::String label; // "Text", or the tree type when that is empty
 };
 
 // A macro, LFO or envelope node as the indexes know it, by its tree type.
@@ -42,6 +43,7 @@ struct IndexedModulator
     double value = 0.5; // a macro's "Value", an LFO's "freeRate"
     juce::String theme;
     bool isLfo = false;
+    juce::String label; // "Text", or the tree type when that is empty
 };
 
 class ExportContext
@@ -101,6 +103,10 @@ private:
 
 // A new, empty object whose keys keep the order they are first set in.
 juce::DynamicObject::Ptr newJsonObject();
+
+// The label of a knob, macro, LFO or envelope in the modulation table: its
+// "Text", or its tree type when that is empty.
+juce::String nodeLabel(const juce::ValueTree& node);
 
 // The first child of `tree` whose "id" reads as `id`, or an invalid tree.
 juce::ValueTree firstChildWithId(const juce::ValueTree& tree, const juce::String& id);

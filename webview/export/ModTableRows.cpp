@@ -8,11 +8,20 @@ namespace
 {
 const juce::String noLabel{"---"};
 
-// An entry's "Text", or "---" when it is empty or reads "control".
-juce::String targetLabel(const juce::ValueTree& entry)
+// An entry's "Text". A link made by dragging keeps the placeholder text
+// "Control" (or none), so that entry shows its destination's own label
+// instead; an entry without a destination shows "---".
+juce::String targetLabel(const juce::ValueTree& entry, const juce::String& destinationLabel)
 {
     const auto text = entry[IDs::Text].toString();
-    return text.isEmpty() || text.toLowerCase() == "control" ? noLabel : text;
+    if (text.isNotEmpty() && text.toLowerCase() != "control")
+        return text;
+    return destinationLabel.isNotEmpty() ? destinationLabel : noLabel;
+}
+
+juce::String destinationLabel(const IndexedModulator* modulator, const IndexedKnob* knob)
+{
+    return modulator != nullptr ? modulator->label : knob != nullptr ? knob->label : juce::String();
 }
 
 void setWhenNotEmpty(juce::DynamicObject& row, const juce::Identifier& key,
@@ -46,10 +55,12 @@ juce::DynamicObject::Ptr sourceRow(const RowSource& source, const juce::String& 
     return row;
 }
 
-// The entry's own keys from "param" to "val" (with the value given).
-void entryRange(juce::DynamicObject& row, const juce::ValueTree& entry, double value)
+// The entry's own keys from "param" to "val" (with its destination's label
+// and value given).
+void entryRange(juce::DynamicObject& row, const juce::ValueTree& entry,
+                const juce::String& destination, double value)
 {
-    row.setProperty(doc_key::param, targetLabel(entry));
+    row.setProperty(doc_key::param, targetLabel(entry, destination));
     row.setProperty(doc_key::paramTag, entry.getType().toString());
     row.setProperty(doc_key::rangeMin, (double)entry[IDs::Min]);
     row.setProperty(doc_key::rangeMax, (double)entry[IDs::Max]);
@@ -76,9 +87,7 @@ RowSource rowSourceOf(const juce::ValueTree& node, const juce::String& id)
     RowSource source;
     source.id = id;
     source.type = node.getType().toString();
-    source.label = node[IDs::Text].toString();
-    if (source.label.isEmpty())
-        source.label = source.type;
+    source.label = nodeLabel(node);
     source.theme = node[IDs::theme].toString();
     source.value = node[IDs::Value];
     source.isLfo = id.startsWithIgnoreCase("lfo");
@@ -107,7 +116,7 @@ void appendLinkRow(ExportContext& context, const RowSource& source, const juce::
 
     auto row =
         sourceRow(source, rowId(source.type + "-" + juce::String(entryIndex), context.rowNumber));
-    entryRange(*row, entry, value);
+    entryRange(*row, entry, destinationLabel(modulator, knob), value);
     entrySwitches(*row, entry);
     if (knob != nullptr)
         row->setProperty(doc_key::paramId, knob->id);
@@ -150,7 +159,7 @@ void appendFreeLinkRow(ExportContext& context, const juce::ValueTree& entry)
     row->setProperty(doc_key::macro, noLabel);
     row->setProperty(doc_key::macroValue, 0.5);
     row->setProperty(doc_key::isLfoMacro, false);
-    entryRange(*row, entry, knob != nullptr ? knob->value : 0.5);
+    entryRange(*row, entry, destinationLabel(nullptr, knob), knob != nullptr ? knob->value : 0.5);
     entrySwitches(*row, entry);
     if (knob != nullptr)
         row->setProperty(doc_key::paramId, knob->id);

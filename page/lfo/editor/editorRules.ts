@@ -1,7 +1,7 @@
 // Pure rules of the LFO and envelope editor node: the texts its controls
 // show, the note names and the note-field parser, the grid lines, the curve
 // path and handles of the canvas, and the envelope's auto-zoom.
-import { segmentShape, warpTension } from "../../nodes/curvePath";
+import { segmentShape } from "../../nodes/curvePath";
 import { ENV_BASE_DURATION, GRID_PADDING, MORPH_LUT_SIZE, envNormToDb, toScreen, type Anchor, type Point } from "../curveMath";
 
 // ---- texts ----
@@ -165,7 +165,7 @@ export function segmentHandles(anchors: ReadonlyArray<Anchor>): SegmentHandle[] 
     const dx = anchors[i + 1].x - a.x;
     const dy = anchors[i + 1].y - a.y;
     if (Math.abs(dx) < 0.01 || Math.abs(dy) < 0.01) continue;
-    out.push({ ...toScreen(a.x + 0.5 * dx, a.y + warpTension(a.tension) * dy), index: i });
+    out.push({ ...toScreen(a.x + 0.5 * dx, a.y + segmentShape(a.tension, 0.5) * dy), index: i });
   }
   return out;
 }

@@ -2,7 +2,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { elements, HostSession, until } from "./hostSession";
+import { elements, HostSession, until, type Element } from "./hostSession";
 
 // A user's first steps with the real plug-in: the host program's demo project
 // (a macro on the pad's cutoff, an LFO on the drums' pan and the bass
@@ -100,6 +100,39 @@ describe("the plug-in's editor in the host program", () => {
     expect(await until(() => session.param("Drums", 1, 1), (v) => Math.abs(v - gainBefore) > 0.05)).not.toBeCloseTo(gainBefore, 1);
     await session.node(entries[0].attrs.id).waitFor();
     expect(await until(() => page.locator(".react-flow__edge").count(), (n) => n === edgesBefore + 2)).toBe(edgesBefore + 2);
+  });
+
+  it("lists the dragged link in the modulation table under its knob's label, with the link's cells", async () => {
+    const page = await session.open(".react-flow__node-macro");
+    // The link the test before made: the newest macro's only entry, stored with the text "Control".
+    const macro = (await macros()).at(-1)!;
+    const [entry] = elements(section(await session.state(), macro.type), /^Param\d+$/);
+    expect(entry.attrs.Text).toBe("Control");
+
+    await page.getByTitle("Toggle Modulation Table").click();
+    const row = page.locator(`.modtable-row[data-row-id^="${macro.type}-"]`);
+    await row.waitFor();
+    expect(await row.count()).toBe(1);
+    const destination = row.locator(".modtable-dest .node-label");
+    await expect.poll(() => destination.count(), { timeout: 10_000 }).toBe(1);
+    expect(await destination.getAttribute("title")).toBe("Mid Gain");
+    expect(await row.locator(".modtable-range").count()).toBe(1);
+    expect(await row.locator(".modtable-toggle .control-toggle").evaluateAll((ts) => ts.map((t) => t.getAttribute("title")))).toEqual([
+      "Unipolar",
+      "Normal",
+      "Active",
+    ]);
+
+    // Bypassing it from the table reaches the stored entry, whose text stays.
+    await row.locator('.control-toggle[title="Active"]').click();
+    const storedEntry = async () => elements(section(await session.state(), macro.type), /^Param\d+$/)[0];
+    const on = (e: Element | undefined) => ["1", "true"].includes(e?.attrs.Bypass ?? "");
+    const bypassed = await until(storedEntry, on);
+    expect(on(bypassed)).toBe(true);
+    expect(bypassed.attrs.Text).toBe("Control");
+    await row.locator('.control-toggle[title="Bypassed"]').click();
+    expect(on(await until(storedEntry, (e) => !on(e)))).toBe(false);
+    await page.getByTitle("Toggle Modulation Table").click();
   });
 });
 

@@ -4,6 +4,7 @@ import { settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { shot } from "../support/shots";
 import { node } from "../support/canvasNodes";
+import curveFixture from "../fixtures/curveTables.json";
 
 // The LFO and envelope editor node in the built page, in headless Chromium
 // with the bridge double: what it draws, the events its controls send, real
@@ -92,6 +93,57 @@ describe("LFO and envelope nodes in Chromium", () => {
     await lfoNode().locator('[title="Show Anchors"]').click();
     expect(await propEvents()).toEqual([{ nodeId: "lfo-1", prop: "showAnchors", val: true }]);
     expect(await lfoNode().locator(".anchor-handle").count()).toBe(2);
+  });
+
+  it("draws a basic shape, its segment handles and its button as the plug-in plays it", async () => {
+    await openLfos();
+    const lfo = lfoNode();
+    await lfo.locator(".lfo-tab", { hasText: "Basics" }).click();
+    await clearSent();
+    // The shapes show a page at a time: the wheel over them turns it.
+    const tanButton = lfo.locator('.lfo-shape-btn[title="Tan"]');
+    await lfo.locator(".paginated-grid").first().hover();
+    await expect
+      .poll(async () => {
+        const shown = await tanButton.count();
+        if (shown === 0) await page.mouse.wheel(0, 60);
+        return shown;
+      })
+      .toBe(1);
+    const button = (await tanButton.locator("path").getAttribute("d"))!;
+    await tanButton.click();
+    // The stored curve is the shape's own.
+    await expect
+      .poll(async () => ((await session.events("LFO_SHAPE_UPDATE")) as { anchors: unknown }[]).at(-1)?.anchors)
+      .toEqual([pt(0, 0, 0.78), pt(0.5, 0.5, 0.22), pt(1, 1, 0.78), pt(1, 0, 0.78)]);
+
+    // The plug-in's table of that curve (the native side's curve fixture).
+    const tan = curveFixture.curves.find((c) => c.name === "basic:tan")!.table;
+    const played = (x: number) => {
+      const j = Math.floor(x * 1023);
+      return tan[j] + (x * 1023 - j) * (tan[j + 1] - tan[j]);
+    };
+    // The canvas puts curve x at 35 + x × 1740 and level y at 452 - y × 422.
+    await expect.poll(async () => (await lfo.locator(".anchor-handle").count())).toBe(4);
+    const d = (await lfo.locator(".lfo-curve").getAttribute("d"))!;
+    const words = d.split(" ");
+    const vertices: [number, number][] = [];
+    for (let i = 0; i < words.length; i += 3) vertices.push([(Number(words[i + 1]) - 35) / 1740, (452 - Number(words[i + 2])) / 422]);
+    for (const x of [0.1, 0.25, 0.4, 0.6, 0.9]) {
+      const drawn = vertices.find(([vx]) => Math.abs(vx - x) < 1e-4);
+      expect(drawn, `a vertex at ${x}`).toBeDefined();
+      expect(drawn![1], `level at ${x}`).toBeCloseTo(played(x), 3);
+    }
+    expect(played(0.1)).toBeCloseTo(0.041, 3);
+
+    // The button's thumbnail: 40 × 30 with a margin of 2, ten steps a segment.
+    const thumb = button.split(" ");
+    const at = thumb.findIndex((w, i) => i % 3 === 1 && w === "5.6");
+    expect(Math.abs(Number(thumb[at + 1]) - (28 - 26 * played(0.1)))).toBeLessThan(0.15);
+
+    // The handle that bends the first segment sits on it, halfway along.
+    const cy = Number(await lfo.locator(".segment-handle").first().getAttribute("cy"));
+    expect((452 - cy) / 422).toBeCloseTo(played(0.25), 2);
   });
 
   it("drags an anchor with the pointer: one checkpoint, then plain updates", async () => {

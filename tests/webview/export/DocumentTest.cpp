@@ -75,7 +75,7 @@ const char* smallProjectDocument = R"({
   ],
   "modTableRows": [
     {"id": "Macro1-0-0", "macro": "Drive", "macroValue": 0.4, "macroId": "macro-1",
-     "isLfoMacro": false, "param": "---", "paramTag": "Param1", "rangeMin": 0.1,
+     "isLfoMacro": false, "param": "Cutoff", "paramTag": "Param1", "rangeMin": 0.1,
      "rangeMax": 0.6, "inv": false, "val": 0.25, "bypass": false, "bipolar": false,
      "controlId": "control-1", "paramId": "knob-1", "macroTheme": "sunset",
      "controlTheme": "sunset", "paramTheme": "sunset"}
