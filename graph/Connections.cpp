@@ -3,6 +3,7 @@
 #include "extension/instance/Extension.h"
 #include "graph/ControlNode.h"
 #include "graph/NodeLookup.h"
+#include "graph/NodeOverlaps.h"
 #include "graph/NodePlacement.h"
 #include "plugin/shared/Identifiers.h"
 
@@ -122,6 +123,11 @@ void directKnobConnection(GraphEditContext& context, const juce::var& payload)
         }
     }
     source.appendChild(entry, undo);
+    // Its place may be taken (by the source itself, for one); a link in a
+    // comment box keeps the place the box gives it.
+    if (!entry.hasProperty(IDs::ParentComment))
+        resolveNodeOverlaps(context.root, {entry}, context.root[IDs::selected_slot].toString(),
+                            undo);
     {
         const juce::ScopedValueSetter<bool> batch(context.batchInProgress, true);
         entry.setProperty(IDs::theme, source[IDs::theme], undo);

@@ -17,7 +17,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 class JSFXSafetyTestRunner;
 class ReaProject;
@@ -148,6 +150,9 @@ public:
     // The carriers and the run-time modulation graph; the self-test runner
     // and the parameter capture follow here.
     CarrierList carriers;
+    // The automation lanes of removed nodes' carriers, by node id, until
+    // undo or redo brings a node back (RemovedCarrierLanes.h).
+    std::map<juce::String, std::string> removedCarrierLanes;
     ParamLinkManager paramLinkManager;
     // The running self test, stepped by the timer tick; empty when none runs.
     std::unique_ptr<JSFXSafetyTestRunner> testRunner;

@@ -5,6 +5,7 @@
 
 #include "extension/capture/CaptureStep.h"
 #include "extension/carriersync/CarrierSliderSync.h"
+#include "extension/tree/RemovedCarrierLanes.h"
 #include "modulation/timerside/LfoPositions.h"
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/StaleCarrierPurge.h"
@@ -172,6 +173,14 @@ bool updateModulation(Extension& extension)
     return rebuildWasDue;
 }
 
+// 12b. Nodes that undo or redo brought back have their new carriers now:
+// their automation lanes go back onto them.
+void restoreRemovedLanes(Extension& extension, bool rebuildWasDue)
+{
+    if (rebuildWasDue && !extension.removedCarrierLanes.empty())
+        restoreCarrierLanes(extension);
+}
+
 // 13. While the project has never been saved, the page hears so on the ticks
 // on which a rebuild was due.
 void noticeUnsavedProject(Extension& extension, bool rebuildWasDue)
@@ -230,6 +239,7 @@ void Extension::timerTick()
     removeForeignSlotFx(*this);
     syncCarrierSliders(*this);
     const bool rebuildWasDue = updateModulation(*this);
+    restoreRemovedLanes(*this, rebuildWasDue);
     noticeUnsavedProject(*this, rebuildWasDue);
     sendRequestedRefresh(*this);
     applyEnvelopeStageUpdates(*this);

@@ -21,3 +21,9 @@ void setUpAddedMacroNode(Extension& extension, juce::ValueTree node);
 // parent's theme and the selected slot; a knob the entry points at that was
 // never placed goes beside the entry, and the page hears of the knob.
 void setUpAddedNestedNode(Extension& extension, juce::ValueTree node);
+
+// The LFO or envelope `nodeId` takes its Props again (settings, curve, morph
+// snapshots) and its carrier the trigger note range stored there: after
+// changes of Props that no edit of the node made (undo, redo, a preset).
+// Nothing for an id without a modulator.
+void reloadModulatorFromProps(Extension& extension, const juce::String& nodeId);

@@ -4,6 +4,7 @@
 
 #include "extension/instance/Extension.h"
 #include "extension/tree/LinkEntries.h"
+#include "extension/tree/RemovedCarrierLanes.h"
 #include "plugin/host/TrackByGuid.h"
 #include "plugin/host/TrackName.h"
 #include "extension/tree/TreeListenerSteps.h"
@@ -11,6 +12,8 @@
 #include "plugin/shared/Identifiers.h"
 #include "modulation/modulators/ModulatorProps.h"
 #include "modulation/modulators/ModulatorLookup.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/graph/GraphTreeNames.h"
 
 #include <utility>
 
@@ -41,6 +44,35 @@ void pushModulatorSetting(Extension& extension, const juce::ValueTree& props,
         modulator->morphValue = value;
 }
 
+// The LFO or envelope node of "Macros" whose Props are `tree` or hold it;
+// invalid for anything else.
+juce::ValueTree modulatorOwningProps(const juce::ValueTree& tree, const juce::ValueTree& macros)
+{
+    for (auto branch = tree; branch.isValid(); branch = branch.getParent())
+    {
+        if (branch.getType() != IDs::Props)
+            continue;
+        const auto owner = branch.getParent();
+        if (owner.getParent() == macros && GraphTreeNames::isModulatorTree(owner))
+            return owner;
+        return {};
+    }
+    return {};
+}
+
+// Undo and redo change Props behind the modulator's back: it reads them all
+// again. False when the change is not theirs or touches no modulator's Props.
+bool reloadModulatorAfterUndo(Extension& extension, const juce::ValueTree& tree)
+{
+    if (!extension.undoManager.isPerformingUndoRedo())
+        return false;
+    const auto owner = modulatorOwningProps(tree, extension.macrosTree);
+    if (!owner.isValid())
+        return false;
+    reloadModulatorFromProps(extension, owner[IDs::id].toString());
+    return true;
+}
+
 void renameSlotTrack(const juce::ValueTree& slot)
 {
     if (MediaTrack* track = findSlotTrack(slot))
@@ -48,10 +80,29 @@ void renameSlotTrack(const juce::ValueTree& slot)
 }
 } // namespace
 
+void reloadModulatorFromProps(Extension& extension, const juce::String& nodeId)
+{
+    auto* modulator = firstModulatorNodeWithId(extension.modulatorNodes, nodeId);
+    if (modulator == nullptr)
+        return;
+    const int low = modulator->noteLow;
+    const int high = modulator->noteHigh;
+    modulator->reloadSettings();
+    if (modulator->noteLow != low || modulator->noteHigh != high)
+        setJsfxNoteRange(extension.carriers, nodeId, modulator->noteLow, modulator->noteHigh);
+}
+
 void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (listenerGuard || isApplyingPageChange(pageUpdates.webView))
         return;
+
+    if (reloadModulatorAfterUndo(*this, tree))
+    {
+        if (property == IDs::rate)
+            evaluateInPage(pageUpdates.webView, rateMessageScript(tree, tree[IDs::rate]));
+        return;
+    }
 
     if (property == IDs::Min || property == IDs::Max)
     {
@@ -75,8 +126,11 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
 
 void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child)
 {
-    // Curve points change far too often to matter to the graph's structure.
-    if (listenerGuard || isCurveAnchor(child))
+    if (listenerGuard)
+        return;
+    // Curve points and morph snapshots change far too often to matter to the
+    // graph's structure.
+    if (reloadModulatorAfterUndo(*this, parent) || isCurveAnchor(child))
         return;
     paramLinkManager.needsRebuild = true;
 
@@ -90,12 +144,13 @@ void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& ch
 
 void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (listenerGuard || isCurveAnchor(child))
+    if (listenerGuard || reloadModulatorAfterUndo(*this, parent) || isCurveAnchor(child))
         return;
     paramLinkManager.needsRebuild = true;
 
     if (isChildOfBranch(parent, IDs::Macros, rootTree))
     {
+        keepCarrierLane(*this, child);
         paramLinkManager.pendingCarrierDeletions.insert(child[IDs::id].toString());
     }
     else if (isChildOfBranch(parent, IDs::Params, rootTree))

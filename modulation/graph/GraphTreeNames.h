@@ -19,9 +19,18 @@ inline juce::ValueTree childWithId(const juce::ValueTree& parent, const juce::St
     return parent.getChildWithProperty(IDs::id, nodeId);
 }
 
-// An LFO or envelope node of "Macros" (its type begins with "LFO").
+// A link entry's id begins with "control-"; whatever its type, such an
+// entry is never a source of its own.
+inline bool isLinkEntryId(const juce::String& id)
+{
+    return id.startsWith("control-");
+}
+
+// An LFO or envelope node of "Macros" (its type begins with "LFO"), not a
+// link entry that took its target's type ("LFO2") when it moved to the top
+// of "Macros".
 inline bool isModulatorTree(const juce::ValueTree& tree)
 {
-    return tree.getType().toString().startsWith("LFO");
+    return tree.getType().toString().startsWith("LFO") && !isLinkEntryId(idOf(tree));
 }
 } // namespace GraphTreeNames

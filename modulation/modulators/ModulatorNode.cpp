@@ -15,6 +15,16 @@ ModulatorNode::ModulatorNode(const juce::String& nodeId, const juce::ValueTree& 
     if (engine != nullptr)
         state = engine->registerState(id);
 
+    if (!findProps().isValid())
+        return;
+
+    reloadSettings();
+    if (isEnvelope && !anchors.empty())
+        writeEnvelopeProps(nullptr);
+}
+
+void ModulatorNode::reloadSettings()
+{
     const auto props = findProps();
     if (!props.isValid())
         return;
@@ -24,12 +34,8 @@ ModulatorNode::ModulatorNode(const juce::String& nodeId, const juce::ValueTree& 
     if (!anchors.empty())
     {
         buildCurveTable();
-        if (isEnvelope)
-        {
-            if (anchors.size() >= 5)
-                setEnvelopeStages(envelopeStagesFromAnchors(anchors));
-            writeEnvelopeProps(nullptr);
-        }
+        if (isEnvelope && anchors.size() >= 5)
+            setEnvelopeStages(envelopeStagesFromAnchors(anchors));
     }
 
     if (state != nullptr)

@@ -29,6 +29,12 @@ public:
     ModulatorNode(const ModulatorNode&) = delete;
     ModulatorNode& operator=(const ModulatorNode&) = delete;
 
+    // Reads every setting, the curve and the morph snapshots from Props
+    // again and hands them to the state, as construction does, without
+    // writing Props: for changes of Props that no edit of this node made
+    // (undo, redo, a preset load). Nothing when Props are missing.
+    void reloadSettings();
+
     // Copies envelope timing (sustain and end x from points 3 and 4 when
     // there are five points) and the trigger flags into the state.
     void pushTriggerSettings();

@@ -5,6 +5,7 @@
 #include "GraphEditFixture.h"
 
 #include "graph/Connections.h"
+#include "graph/NodeOverlaps.h"
 #include "support/StateTrees.h"
 
 #include <functional>
@@ -195,7 +196,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
              EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-free")),
                        juce::StringArray({"UnAssigned"}));
          }},
-        {"macro 2 to knob A: a new link one step left of the knob",
+        {"macro 2 to knob A: a new link one step left of the knob, below the two there",
          directKnobConnection,
          payload({{"sourceId", "macro-2"}, {"targetId", "knob-a"}}),
          {""},
@@ -208,7 +209,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
              EXPECT_EQ(entry[IDs::Text].toString(), "Control");
              EXPECT_DOUBLE_EQ((double)entry[IDs::ModDepth], 0.5);
              EXPECT_DOUBLE_EQ((double)entry[IDs::Skew], 0.5);
-             EXPECT_EQ(t.positionOf(entry), juce::Point<int>(400, 400));
+             EXPECT_EQ(t.positionOf(entry), juce::Point<int>(400, 600));
              EXPECT_FALSE(entry.hasProperty(IDs::destProp));
              EXPECT_TRUE(entry["id"].toString().startsWith("control-"));
          }},
@@ -258,7 +259,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
              EXPECT_EQ(entry[IDs::destProp].toString(), "envAttack");
              EXPECT_EQ(t.positionOf(entry), juce::Point<int>(1200, 400));
          }},
-        {"an unknown handle on an LFO: a plain link left of it",
+        {"an unknown handle on an LFO: a plain link left of it, below the two there",
          directKnobConnection,
          payload({{"sourceId", "macro-2"}, {"targetId", "lfo-1"}, {"targetHandle", "output"}}),
          {""},
@@ -267,7 +268,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          {
              const auto entry = t.macro2.getChild(0);
              EXPECT_FALSE(entry.hasProperty(IDs::destProp));
-             EXPECT_EQ(t.positionOf(entry), juce::Point<int>(400, 400));
+             EXPECT_EQ(t.positionOf(entry), juce::Point<int>(400, 600));
          }},
         {"a source that names no node: nothing, no refresh",
          directKnobConnection,
@@ -311,6 +312,33 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
             knobA.setProperty(IDs::theme, "cyberpunk", nullptr);
         clearHistory();
     }
+}
+
+// A new link goes one step left of its target; when that spot is taken (by
+// its own source here) it moves down, in the same step, and not when it is
+// in a comment box with its target.
+TEST_F(Connections, ANewLinkWhoseSpotIsTakenMovesDownClearOfItsSource)
+{
+    auto macro = addMacro("macro-3", "Macro3", 1800, 600);
+    auto knob = addKnob("knob-b", "Param3", 2000, 600);
+    clearHistory();
+    const auto before = xml();
+
+    directKnobConnection(context, payload({{"sourceId", "macro-3"}, {"targetId", "knob-b"}}));
+
+    ASSERT_EQ(macro.getNumChildren(), 1);
+    const auto entry = macro.getChild(0);
+    EXPECT_EQ(positionOf(entry), juce::Point<int>(1800, 800));
+    EXPECT_FALSE(getNodeFootprint(entry).intersects(getNodeFootprint(macro)));
+    EXPECT_EQ(undoSteps(), juce::StringArray({""}));
+    ASSERT_TRUE(extension.undoManager.undo());
+    EXPECT_EQ(xml(), before);
+
+    // Inside the box the link's place is the box's, not the canvas's.
+    putInComment(knob, "comment-1", 2000, 600);
+    clearHistory();
+    directKnobConnection(context, payload({{"sourceId", "macro-3"}, {"targetId", "knob-b"}}));
+    EXPECT_EQ(positionOf(macro.getChild(0)), juce::Point<int>(1800, 600));
 }
 
 // Inside a compound edit (the add-and-connect commands) the connections

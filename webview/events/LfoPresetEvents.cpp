@@ -1,6 +1,7 @@
 #include "webview/events/LfoPresetEvents.h"
 
 #include "extension/instance/Extension.h"
+#include "extension/tree/TreeListenerSteps.h"
 #include "library/lfopresets/LfoPresetFiles.h"
 #include "plugin/shared/Identifiers.h"
 
@@ -52,6 +53,8 @@ void onLfoPresetChanged(EventContext& context, const juce::var& payload)
     // once it shows the preset joins it, so one undo restores the node.
     context.beginUnnamedTransaction();
     props.copyPropertiesAndChildrenFrom(preset, &context.undoManager);
+    // The tree listeners stand aside while the page's change is applied.
+    reloadModulatorFromProps(context.extension, props.getParent()[IDs::id].toString());
     context.fullRefresh("loadLfoPreset");
 }
 

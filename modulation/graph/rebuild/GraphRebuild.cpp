@@ -21,6 +21,7 @@ bool GraphRebuild::run()
     for (auto* node : graph.nodes)
         node->active = false;
 
+    releaseRemovedKnobs();
     deleteSlotTracks();
     deleteRemovedNodes();
 

@@ -64,6 +64,7 @@ private:
     void restoreEvaluationState(const std::vector<SavedEvaluation>& saved);
 
     // GraphRebuildRemovals.cpp
+    void releaseRemovedKnobs();
     void deleteSlotTracks();
     void deleteRemovedNodes();
     void deleteRemovedNode(const juce::String& id);

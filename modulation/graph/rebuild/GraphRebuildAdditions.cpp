@@ -107,13 +107,18 @@ void GraphRebuild::addMacros(juce::StringArray& retry)
     }
 }
 
+// A modulator node that lost its runtime (every runtime goes when the tick
+// reloads the state, while nodes the graph keeps stay) gets a new one.
 void GraphRebuild::relinkModulatorStates()
 {
     for (int i = 0; i < graph.nodes.size(); ++i)
     {
         auto& node = *graph.nodes.getUnchecked(i);
-        if (node.type == ModulationNodeType::modulator)
-            node.modulatorState = engine.findState(GraphTreeNames::idOf(treeOf(i)));
+        if (node.type != ModulationNodeType::modulator)
+            continue;
+        const auto id = GraphTreeNames::idOf(treeOf(i));
+        findOrMakeModulatorNode(id);
+        node.modulatorState = engine.findState(id);
     }
 }
 

@@ -8,9 +8,15 @@
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "plugin/host/ReaperApi.h"
+#include "plugin/shared/Identifiers.h"
+
+#include <cmath>
 
 namespace
 {
+// A destination within this of the knob's last write still holds it.
+constexpr double stillWrittenTolerance = 0.0001;
+
 void deleteTrackWithGuid(const juce::String& trackGuid)
 {
     if (!ReaperApi::DeleteTrack)
@@ -50,6 +56,28 @@ void GraphRebuild::deleteSlotTracks()
         deleteTrackWithGuid(trackGuid);
     }
     graph.pendingTrackDeletions.clear();
+}
+
+// A knob that links modulated leaves its destination at its base, as the
+// removal of its last link does: unless undo put it back before this
+// rebuild, or the destination no longer holds what the knob wrote last
+// (someone else set it since). Written before any slot track goes, while
+// the indices the node works with still hold; the audio pass is kept out
+// meanwhile.
+void GraphRebuild::releaseRemovedKnobs()
+{
+    for (const auto& id : graph.removedParamIds)
+    {
+        const int binding = graph.findBindingIndex(id);
+        if (binding < 0 || GraphTreeNames::childWithId(graph.paramsTree, id).isValid())
+            continue;
+        auto& node = *graph.nodes.getUnchecked(binding);
+        const double written = node.lastWritten;
+        if (node.linkCount == 0 || written == ModulationNode::notYet ||
+            std::abs(node.read() - written) > stillWrittenTolerance)
+            continue;
+        node.write((double)treeOf(binding).getProperty(IDs::BaseValue, node.pendingBase.get()));
+    }
 }
 
 void GraphRebuild::deleteRemovedNodes()

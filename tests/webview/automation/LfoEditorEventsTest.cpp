@@ -9,6 +9,7 @@
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "plugin/shared/Identifiers.h"
+#include "modulation/realtime/ModulationEngine.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
@@ -27,6 +28,38 @@ double barsPerCycleOf(const char* division)
 {
     return 1.0 / (double)SyncRateTable.at(division);
 }
+
+// What the audio pass reads of one modulator.
+struct Heard
+{
+    bool synced = false, isEnvelope = false, play = false, retrig = false, gate = false,
+         oneshot = false;
+    double rateHz = 0.0, barsPerCycle = 0.0;
+    float envDuration = 0.0f, sustainX = 0.0f, endX = 0.0f;
+    bool hasTable = false;
+    CurveSamples table{};
+    int noteLow = 0, noteHigh = 127; // an LFO's carrier's trigger notes
+
+    bool operator==(const Heard&) const = default;
+};
+
+void PrintTo(const Heard& h, std::ostream* out)
+{
+    *out << "{synced " << h.synced << ", env " << h.isEnvelope << ", play " << h.play << ", retrig "
+         << h.retrig << ", gate " << h.gate << ", oneshot " << h.oneshot << ", rateHz " << h.rateHz
+         << ", barsPerCycle " << h.barsPerCycle << ", envDuration " << h.envDuration
+         << ", sustainX " << h.sustainX << ", endX " << h.endX << ", table "
+         << (h.hasTable ? juce::String(h.table[0]) + ".." + juce::String(h.table[100]) : "none")
+         << ", notes " << h.noteLow << ".." << h.noteHigh << "}";
+}
+
+Heard heardFrom(const ModulatorState& s)
+{
+    Heard h{s.synced, s.isEnvelope,   s.triggerPlay, s.triggerRetrig, s.triggerGate, s.oneshot,
+            s.rateHz, s.barsPerCycle, s.envDuration, s.sustainX,      s.endX};
+    h.hasTable = s.curveTable.copyActive(h.table);
+    return h;
+}
 } // namespace
 
 // An LFO "lfo-l" and an envelope "lfo-e", each with its carrier and its
@@ -41,7 +74,7 @@ protected:
         lfoProps = lfoNode.getChildWithName(IDs::Props);
         lfoProps.setProperty(IDs::rate, "1/4D", nullptr);
         lfoProps.setProperty(IDs::mode, "SYNC", nullptr);
-        addCarrier(lfoNode);
+        lfoCarrierFx = fxOf(addCarrier(lfoNode));
         envNode = addNode("LFO2", "lfo-e", "ENV");
         envProps = envNode.getChildWithName(IDs::Props);
         addCarrier(envNode);
@@ -69,12 +102,64 @@ protected:
              object({{"nodeId", nodeId}, {"anchors", anchors}, {"isUndoCheckpoint", checkpoint}}));
     }
 
+    void gesture(const juce::String& nodeId, const juce::String& prop, const juce::var& val)
+    {
+        send("PARAM_EDIT_STARTED", object({{"parentId", nodeId}, {"nodeType", "lfo"}}));
+        edit(nodeId, prop, val);
+        send("PARAM_EDIT_ENDED", object({{"parentId", nodeId}, {"nodeType", "lfo"}}));
+    }
+
+    // What the node's running modulator makes the audio pass hear, with the
+    // trigger notes of its carrier.
+    Heard heard(const juce::String& id) const
+    {
+        for (auto* node : extension.modulatorNodes)
+            if (node->id == id)
+            {
+                auto h = heardFrom(*node->state);
+                if (id == "lfo-l")
+                {
+                    h.noteLow = (int)carrierNote(0);
+                    h.noteHigh = (int)carrierNote(1);
+                }
+                return h;
+            }
+        ADD_FAILURE() << "no modulator " << id;
+        return {};
+    }
+    // What a modulator made afresh from a copy of the tree would make heard.
+    Heard heardAfterReload(const juce::String& id) const
+    {
+        ModulationEngine spare;
+        const ModulatorNode fresh(id, extension.rootTree.createCopy(), &spare);
+        auto h = heardFrom(*fresh.state);
+        if (id == "lfo-l")
+        {
+            h.noteLow = fresh.noteLow;
+            h.noteHigh = fresh.noteHigh;
+        }
+        return h;
+    }
+    // The LFO's carrier's trigger notes: 0 the low one, 1 the high one.
+    double carrierNote(int which) const
+    {
+        return ReaperApi::TrackFX_GetParam(slotTrack, lfoCarrierFx,
+                                           CarrierParam::lfoNoteLow + which, nullptr, nullptr);
+    }
+    // The first five points of a curve, so that an envelope has its stages.
+    static juce::var fivePoints(double peak)
+    {
+        return points(
+            {{0, 0, 0.5}, {0.2, peak, 0.5}, {0.4, 0.6, 0.5}, {0.6, 0.6, 0.5}, {0.9, 0, 0.5}});
+    }
+
     // The scripts the page received that mention the text.
     juce::StringArray scriptsWith(const juce::String& text) const { return page.scriptsWith(text); }
 
     juce::ValueTree lfoNode, lfoProps, envNode, envProps;
     ModulatorNode* lfoRuntime = nullptr;
     ModulatorNode* envRuntime = nullptr;
+    int lfoCarrierFx = -1;
 };
 
 TEST_F(LfoEditor, EachSettingReachesPropsTheModulatorAndItsStateAndIsEchoed)
@@ -486,4 +571,98 @@ TEST_F(LfoEditor, IdsFromThePageReachTheAnswersIntact)
     EXPECT_EQ((*calls)[1]["args"][0]["detail"]["nodeId"].toString(), hostile);
     EXPECT_EQ((int)(*calls)[1]["args"][0]["detail"]["low"], 12);
     EXPECT_EQ((*calls)[2]["args"][0]["detail"]["nodeId"].toString(), hostile);
+}
+
+TEST_F(LfoEditor, UndoAndRedoOfASettingReachTheRunningModulatorAndTheCarrier)
+{
+    // Both nodes start from a curve of their own, as saved ones do, and
+    // their carriers from the whole note range.
+    shape("lfo-l", points({{0, 0, 0.5}, {0.5, 1, 0.5}, {1, 0, 0.5}}), true);
+    shape("lfo-e", fivePoints(1.0), true);
+    setJsfxNoteRange(extension.carriers, "lfo-l", 0, 127);
+    const struct
+    {
+        const char* node;
+        const char* prop; // "curve": a drag's checkpoint; "snapshots": a morph list
+        juce::var val;
+    } cases[] = {
+        {"lfo-l", "mode", "FREE"},
+        {"lfo-l", "rate", "1/16"},
+        {"lfo-l", "freeRate", 0.9},
+        {"lfo-l", "triggerPlay", false},
+        {"lfo-l", "triggerRetrig", true},
+        {"lfo-l", "triggerGate", true},
+        {"lfo-l", "oneshot", true},
+        {"lfo-l", "triggerMidiNoteLow", 40},
+        {"lfo-l", "triggerMidiNoteHigh", 20},
+        {"lfo-l", "curve", points({{0, 1, 0.5}, {1, 0.25, 0.5}})},
+        {"lfo-l", "snapshots",
+         juce::Array<juce::var>{points({{0, 0, 0.5}, {1, 1, 0.5}}),
+                                points({{0, 1, 0.5}, {1, 0, 0.5}})}},
+        {"lfo-l", "morphValue", 0.5},
+        {"lfo-e", "envLength", 4.0},
+        {"lfo-e", "curve", fivePoints(0.3)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.node + (" " + juce::String(c.prop)));
+        undoManager.clearUndoHistory();
+        const auto xml = extension.rootTree.toXmlString();
+        const auto before = heard(c.node);
+        const juce::String prop = c.prop;
+        if (prop == "curve")
+            shape(c.node, c.val, true);
+        else if (prop == "snapshots")
+            send("SAVE_MORPH_SNAPSHOTS", object({{"nodeId", c.node}, {"snapshots", c.val}}));
+        else
+            gesture(c.node, prop, c.val);
+        ASSERT_EQ(undoManager.getUndoDescriptions().size(), 1);
+        const auto edited = heard(c.node);
+        EXPECT_NE(edited, before) << "the edit is heard";
+
+        send("REQUEST_UNDO", object({}));
+        EXPECT_EQ(extension.rootTree.toXmlString(), xml);
+        EXPECT_EQ(heard(c.node), before);
+        EXPECT_EQ(heard(c.node), heardAfterReload(c.node));
+
+        send("REQUEST_REDO", object({}));
+        EXPECT_EQ(heard(c.node), edited);
+        EXPECT_EQ(heard(c.node), heardAfterReload(c.node));
+    }
+}
+
+TEST_F(LfoEditor, ALoadedPresetIsHeardAtOnceAndOneUndoBringsTheSettingsBack)
+{
+    extension.presetsFolder = juce::File(resource.path()).getChildFile("Presets");
+    lfoProps.setProperty(IDs::mode, "FREE", nullptr);
+    lfoProps.setProperty(IDs::freeRate, 0.5, nullptr);
+    shape("lfo-l", points({{0, 0, 0.5}, {0.5, 1, 0.5}, {1, 0, 0.5}}), true);
+    lfoRuntime->reloadSettings();
+    const auto preset = object({{"nodeId", "lfo-l"}, {"isEnv", false}, {"slotIndex", 3}});
+    send("SAVE_LFO_PRESET", preset);
+    const auto saved = heard("lfo-l");
+
+    edit("lfo-l", "freeRate", 0.8);
+    edit("lfo-l", "mode", "SYNC");
+    edit("lfo-l", "triggerRetrig", true);
+    edit("lfo-l", "triggerMidiNoteLow", 50);
+    shape("lfo-l", points({{0, 1, 0.5}, {1, 0, 0.5}}), true);
+    undoManager.clearUndoHistory();
+    const auto xml = extension.rootTree.toXmlString();
+    const auto edited = heard("lfo-l");
+    ASSERT_NE(edited, saved);
+
+    send("LFO_PRESET_CHANGED", preset);
+    // The page echoes the preset's curve as it shows it.
+    shape("lfo-l", points({{0, 0, 0.5}, {0.5, 1, 0.5}, {1, 0, 0.5}}), false);
+    EXPECT_DOUBLE_EQ((double)lfoProps[IDs::freeRate], 0.5);
+    EXPECT_EQ(heard("lfo-l"), saved);
+    EXPECT_EQ(heard("lfo-l"), heardAfterReload("lfo-l"));
+    EXPECT_EQ(carrierNote(0), 0.0) << "the preset's note range reaches the carrier";
+
+    EXPECT_EQ(undoManager.getUndoDescriptions().size(), 1);
+    send("REQUEST_UNDO", object({}));
+    EXPECT_EQ(extension.rootTree.toXmlString(), xml);
+    EXPECT_EQ(heard("lfo-l"), edited);
+    EXPECT_EQ(carrierNote(0), 50.0);
 }

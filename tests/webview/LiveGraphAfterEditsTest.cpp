@@ -1,0 +1,300 @@
+// What the running graph and REAPER's project hold after the page's edits,
+// their undo and redo and the timer ticks that follow: knobs that go leave
+// their parameter at its base, links that lose their source stay links, and
+// the modulators run on after a slot's undo reloads the state. The audio
+// passes run on the test's thread between the ticks.
+
+#include "support/PageEventProject.h"
+
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/realtime/AudioBlockEvaluation.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "plugin/shared/Identifiers.h"
+#include "support/StateTrees.h"
+#include "support/VarObject.h"
+
+#include <utility>
+
+namespace
+{
+using test_support::object;
+
+constexpr int blockSize = 512;
+constexpr double knobBase = 0.125;
+} // namespace
+
+// "Synth" with its filter, "Host" with the plug-in and "Slot1" below it; the
+// transport plays, and each audio pass of the test moves it on.
+class LiveGraph : public PageEventProject
+{
+protected:
+    LiveGraph()
+    {
+        addHostAndSlot();
+        addSynthAndBus();
+        // As the instance's start does.
+        extension.paramLinkManager.setTree(extension.rootTree);
+        // A refresh gives new slots their tracks.
+        page.onRefresh = [this]
+        {
+            extension.scanProject();
+            extension.ensureSlotTracks();
+        };
+    }
+
+    // A macro of the slot at `value`.
+    juce::ValueTree addMacro(const juce::String& id, double value)
+    {
+        auto node = addNode("Macro" + juce::String(++sources), id);
+        node.setProperty(IDs::Value, value, nullptr);
+        return node;
+    }
+    // A free-running LFO of the slot: a rising ramp at about 6 Hz.
+    juce::ValueTree addLfo(const juce::String& id)
+    {
+        auto node = state_trees::sourceNode("LFO" + juce::String(++sources), id, slot[IDs::id]);
+        node.appendChild(state_trees::modulatorProps(false,
+                                                     {{IDs::mode, "FREE"}, {IDs::freeRate, 0.8}},
+                                                     {{0.0, 0.0}, {1.0, 1.0}}),
+                         nullptr);
+        extension.macrosTree.appendChild(node, nullptr);
+        return node;
+    }
+    // A knob on the filter's cutoff (base 0.125) that `source` modulates at
+    // `depth`.
+    juce::ValueTree addLinkedKnob(juce::ValueTree source, double depth)
+    {
+        auto knob = addKnob("knob-cutoff", 0, 1);
+        extension.paramLinkManager.addedParamIds.add("knob-cutoff");
+        source.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), depth),
+                           nullptr);
+        return knob;
+    }
+
+    // `blocks` audio passes while the transport plays, then one timer tick.
+    void play(int blocks = 4)
+    {
+        auto& engine = extension.modulationEngine;
+        engine.sampleRate = 48000.0;
+        for (int i = 0; i < blocks; ++i)
+        {
+            engine.isPlaying = true;
+            engine.ppqPosition = ppq;
+            ppq += blockSize / 48000.0 * 2.0; // 120 bpm
+            evaluateAudioBlock(engine, extension.paramLinkManager, blockSize);
+        }
+        extension.timerTick();
+    }
+
+    double cutoff() const { return ReaperApi::TrackFX_GetParamNormalized(synth, 0, 1); }
+    int slotFxCount() const { return ReaperApi::TrackFX_GetCount(slotTrack); }
+
+    bool hasModulator(const juce::String& id) const
+    {
+        for (const auto* node : extension.modulatorNodes)
+            if (node->id == id)
+                return true;
+        return false;
+    }
+
+    double ppq = 0.0;
+    int sources = 1; // "Macro1" is the fixture's
+};
+
+// Whichever way a modulated knob leaves the tree, the next tick writes its
+// base back into its parameter, as taking its last link away does.
+enum class KnobGoes
+{
+    deleted,
+    creationUndone,
+    deletionRedone,
+    canvasCleared,
+};
+
+class KnobRemoval : public LiveGraph, public testing::WithParamInterface<KnobGoes>
+{
+protected:
+    void deleteKnob()
+    {
+        send("REQUEST_DELETE_ITEMS",
+             object({{"nodes", juce::Array<juce::var>{object({{"id", "knob-cutoff"}})}}}));
+    }
+};
+
+TEST_P(KnobRemoval, LeavesItsParameterAtItsBase)
+{
+    auto macro = addMacro("macro-2", 0.8);
+    // The knob comes as a step of its own, as the canvas menu adds it.
+    juce::ValueTree knob("Param1");
+    knob.setProperty(IDs::Track, indexOf(synth), nullptr);
+    knob.setProperty(IDs::FX, 0, nullptr);
+    knob.setProperty(IDs::Param, 1, nullptr);
+    knob.setProperty(IDs::BaseValue, knobBase, nullptr);
+    undoManager.beginNewTransaction("Add Knob");
+    extension.paramsTree.appendChild(knob, &undoManager);
+    knob.setProperty("id", "knob-cutoff", nullptr);
+    extension.paramLinkManager.addedParamIds.add("knob-cutoff");
+    macro.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), 0.5), nullptr);
+    play();
+    play();
+    ASSERT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "the macro modulates the cutoff";
+
+    switch (GetParam())
+    {
+    case KnobGoes::deleted:
+        deleteKnob();
+        break;
+    case KnobGoes::creationUndone:
+        send("REQUEST_UNDO", object({}));
+        break;
+    case KnobGoes::deletionRedone:
+        deleteKnob();
+        play();
+        send("REQUEST_UNDO", object({}));
+        play();
+        play(); // the rebuild ends the tick; the next blocks see the knob
+        EXPECT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "modulated again after the undo";
+        send("REQUEST_REDO", object({}));
+        break;
+    case KnobGoes::canvasCleared:
+        send("CLEAR_CANVAS", object({}));
+        break;
+    }
+    play();
+
+    EXPECT_FALSE(extension.paramsTree.getChildWithProperty("id", "knob-cutoff").isValid());
+    EXPECT_NEAR(cutoff(), knobBase, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, KnobRemoval,
+                         testing::Values(KnobGoes::deleted, KnobGoes::creationUndone,
+                                         KnobGoes::deletionRedone, KnobGoes::canvasCleared));
+
+// A link that drives an LFO's property and loses its source (the source is
+// deleted, or the edge from it is cut) moves to the top of "Macros" with its
+// target's type ("LFO…"), and stays a link: no carrier, no modulator, no
+// track or effect of its own, in the tree or in REAPER.
+class LinkLosingItsSource : public LiveGraph, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LinkLosingItsSource, IsNeverTakenForAnLfo)
+{
+    const bool cutTheEdge = GetParam();
+    auto macro = addMacro("macro-2", 0.5);
+    addLfo("lfo-3");
+    play();
+    send("DIRECT_KNOB_CONNECTION",
+         object({{"sourceId", "macro-2"}, {"targetId", "lfo-3"}, {"targetHandle", "morph"}}));
+    play();
+    ASSERT_EQ(macro.getNumChildren(), 1);
+    const auto linkId = macro.getChild(0)[IDs::id].toString();
+    const int fxBefore = slotFxCount();
+
+    if (cutTheEdge)
+        send("REQUEST_DELETE_ITEMS", object({{"source", "macro-2"}, {"target", linkId}}));
+    else
+        send("REQUEST_DELETE_ITEMS",
+             object({{"nodes", juce::Array<juce::var>{object({{"id", "macro-2"}})}}}));
+    play();
+    play();
+
+    const auto moved = extension.macrosTree.getChildWithProperty(IDs::id, linkId);
+    ASSERT_TRUE(moved.isValid());
+    EXPECT_EQ(moved.getType().toString(), "LFO3");
+    EXPECT_FALSE(moved.hasProperty(IDs::Track) || moved.hasProperty(IDs::FX));
+    EXPECT_FALSE(hasModulator(linkId));
+    EXPECT_EQ(findCarrier(extension.carriers, linkId), nullptr);
+    EXPECT_EQ(extension.paramLinkManager.findBindingIndex(linkId), -1);
+    EXPECT_EQ(slotFxCount(), fxBefore - (cutTheEdge ? 0 : 1)) << "only the macro's carrier goes";
+    EXPECT_TRUE(hasModulator("lfo-3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SourceDeletedOrEdgeCut, LinkLosingItsSource, testing::Bool());
+
+// Undoing "Add Slot" reloads the state on the next tick; the LFO runs on
+// afterwards: it moves its knob's parameter, and the page hears its position
+// and the knob's values on every tick, as before.
+TEST_F(LiveGraph, AfterUndoingAnAddedSlotTheLfoRunsAndThePageHearsItOnEveryTick)
+{
+    const auto lfoId = "lfo-" + juce::Uuid().toString();
+    addLinkedKnob(addLfo(lfoId), 0.5);
+    play();
+
+    // What one tick with audio before it sends the page.
+    const auto ticked = [this]
+    {
+        page.scripts.clear();
+        const double before = cutoff();
+        play();
+        return std::make_pair(cutoff() != before,
+                              page.scriptsWith("__LFO_POSITIONS__").size() == 1 &&
+                                  page.scriptsWith("handleReaperParamChangeBatch").size() == 1);
+    };
+    EXPECT_EQ(ticked(), std::make_pair(true, true));
+
+    send("ADD_SLOT", object({}));
+    play();
+    send("REQUEST_UNDO", object({}));
+    play(); // the reload
+    ASSERT_EQ(slot_tree::slotsOf(extension.rootTree).getNumChildren(), 1);
+
+    EXPECT_TRUE(hasModulator(lfoId));
+    const int node = extension.paramLinkManager.findBindingIndex(lfoId);
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(extension.paramLinkManager.nodes[node]->modulatorState.get(),
+              extension.modulationEngine.findState(lfoId));
+    // (The knob's indices are found again once the deleted slot track is
+    // out of the scan: it may stand for a tick.)
+    int moved = 0;
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        const auto [knobMoved, pageHeard] = ticked();
+        moved += knobMoved ? 1 : 0;
+        EXPECT_TRUE(pageHeard) << "tick " << tick;
+    }
+    EXPECT_GE(moved, 2);
+}
+
+// Deleting a macro deletes its carrier from the slot track; undoing the
+// delete gives it a new carrier, which takes the automation lane the old one
+// held, and the macro and the other macro's carrier each keep their own
+// effect.
+TEST_F(LiveGraph, UndoingAMacrosDeleteGivesItsNewCarrierTheOldLane)
+{
+    auto first = addMacro("macro-2", 0.25);
+    auto second = addMacro("macro-3", 0.75);
+    play();
+    const auto* firstCarrier = findCarrier(extension.carriers, "macro-2");
+    ASSERT_NE(firstCarrier, nullptr);
+    auto* lane = valueEnvelope(*firstCarrier, true);
+    ASSERT_NE(lane, nullptr);
+    addPoints(lane, 3);
+    const auto points = chunkOf(lane).substr(chunkOf(lane).find("PT "));
+    undoManager.clearUndoHistory();
+
+    send("REQUEST_DELETE_ITEMS",
+         object({{"nodes", juce::Array<juce::var>{object({{"id", "macro-2"}})}}}));
+    play();
+    ASSERT_EQ(findCarrier(extension.carriers, "macro-2"), nullptr);
+    send("REQUEST_UNDO", object({}));
+    play();
+    play();
+
+    const auto* carrier = findCarrier(extension.carriers, "macro-2");
+    ASSERT_NE(carrier, nullptr);
+    auto* restored = valueEnvelope(*carrier, false);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(chunkOf(restored).find(points), std::string::npos) << chunkOf(restored);
+
+    // Each macro's node and tree name its own carrier's effect.
+    for (const auto& [id, tree] : {std::pair{"macro-2", first}, std::pair{"macro-3", second}})
+    {
+        SCOPED_TRACE(id);
+        const int fx = fxOf(*findCarrier(extension.carriers, id));
+        const int binding = extension.paramLinkManager.findBindingIndex(id);
+        ASSERT_GE(binding, 0);
+        EXPECT_EQ(extension.paramLinkManager.nodes[binding]->destination.fxIndex, fx);
+        EXPECT_EQ((int)tree[IDs::FX], fx);
+    }
+}
