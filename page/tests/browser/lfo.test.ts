@@ -230,6 +230,29 @@ describe("LFO and envelope nodes in Chromium", () => {
     expect(await session.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "lfo-1" }] }]);
   });
 
+  it("renames the node from a click on its name, and moves it from the header beside the name", async () => {
+    await openLfos();
+    const lfo = lfoNode();
+    await lfo.locator(".lfo-label").click();
+    await lfo.locator(".lfo-label-input").fill("Pulse");
+    await lfo.locator(".lfo-label-input").press("Enter");
+    expect(await propEvents()).toEqual([{ nodeId: "lfo-1", prop: "label", val: "Pulse" }]);
+
+    const label = (await lfo.locator(".lfo-label").boundingBox())!;
+    const right = (await lfo.locator(".lfo-header-right").boundingBox())!;
+    // The name takes its text's width; the header from there to the controls at the right is free.
+    expect(label.width).toBeLessThan(60);
+    expect(right.x - (label.x + label.width)).toBeGreaterThan(150);
+    const from = { x: label.x + label.width + 80, y: label.y + label.height / 2 };
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 150, from.y + 20, { steps: 4 });
+    await page.mouse.move(from.x + 400, from.y + 40, { steps: 8 });
+    await page.mouse.up();
+    expect(await session.events("NODE_POSITION_CHANGED")).toMatchObject([{ leaderId: "lfo-1", gridDeltaX: 400, nodes: ["lfo-1"] }]);
+    expect(await lfo.locator(".lfo-label-input").count()).toBe(0);
+  });
+
   it("sends each footer control's event", async () => {
     await openLfos({ gridX: 32, oneshot: false });
     const lfo = lfoNode();
