@@ -271,9 +271,10 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   );
 
   const savePatch = useCallback(() => {
-    void capturePreviewImage(selectedNodes(readShown()), wrapper.current ?? document);
+    const current = readShown();
+    void capturePreviewImage(selectedNodes(current), selectedNodeIdsWithMembers(current), readEdges(), wrapper.current ?? document);
     useAppStore.getState().openPatchBrowser(null, "save");
-  }, [readShown]);
+  }, [readShown, readEdges]);
 
   useCanvasKeyboard({
     shownNodes: readShown,

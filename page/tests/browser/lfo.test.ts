@@ -335,6 +335,25 @@ describe("LFO and envelope nodes in Chromium", () => {
     expect(errors[0]).toContain("Failed to parse LFO prop update from JUCE:");
   });
 
+  it("answers the native side's rate message, unguarded as it comes, for a node it names and for none", async () => {
+    await openLfos({ mode: "SYNC", rate: "Bar" });
+    const errors: string[] = [];
+    page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+    await page.evaluate(() => {
+      const call = (v: unknown) => window.__juceDouble.callWindowFunction("setLfoRate", JSON.stringify(v), false);
+      call({ id: "lfo-1", rate: "1/8T" });
+      // As the plug-in sends it: the id of the LFO's "Props", which has none.
+      call({ id: null, rate: "1/4" });
+      call({ id: "lfo-77", rate: "1/2" });
+    });
+    expect(await lfoNode().locator(".lfo-sync-rate").textContent()).toBe("1/8T");
+    expect((await record("lfo-2")).rate).not.toBe("1/4");
+    expect(errors).toEqual([]);
+    await page.evaluate(() => window.__juceDouble.callWindowFunction("setLfoRate", "[]", false));
+    await expect.poll(() => errors.length).toBe(1);
+    expect(errors[0]).toContain("[LfoDrawer] Failed to set the LFO rate:");
+  });
+
   it("keeps only the handles of a node inside a collapsed comment", async () => {
     await openLfos({ collapsedInComment: true }, { collapsedInComment: true }, '.react-flow__handle[data-handleid="env-release"]');
     expect(await page.locator(".lfo-header, .lfo-canvas, .env-canvas").count()).toBe(0);
