@@ -1,7 +1,8 @@
 // The LFO or envelope node on the canvas: its connection handles, header,
 // curve editor and footer around one editor logic. The native side's live
 // values for the node arrive through window.handleLfoPropUpdate, which routes
-// them to the mounted node they name.
+// them to the mounted node they name, and its sync division through
+// window.setLfoRate.
 import { memo, useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
 import { sendToJuce } from "../../shell/bridge/sendToJuce";
@@ -28,6 +29,22 @@ window.handleLfoPropUpdate = (text: string) => {
     return;
   }
   if (update && typeof update.nodeId === "string" && update.nodeId) lfoUpdaters.get(update.nodeId)?.(update);
+};
+
+// A sync division ("rate") changed on the native side: {id, rate}. The page
+// made the change itself or gets it with the next document; a message that
+// names a node with a record updates that record. The native side sends the
+// id of the tree that holds "rate", an LFO's "Props", which has none: such a
+// message names no node and changes nothing.
+window.setLfoRate = (text: string) => {
+  try {
+    const message = JSON.parse(text) as { id?: unknown; rate?: unknown } | null;
+    if (typeof message !== "object" || message === null || typeof message.rate !== "string")
+      throw new TypeError("expected an object with a rate text");
+    if (typeof message.id === "string" && message.id !== "") updateLfoRecord(message.id, { rate: message.rate });
+  } catch (error) {
+    console.error("[LfoDrawer] Failed to set the LFO rate:", error);
+  }
 };
 
 /** A live value for one node: the modulated rate and morph go to their target fields. */

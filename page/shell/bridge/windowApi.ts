@@ -12,6 +12,7 @@ declare global {
     setRangeMinMax?: (text: string) => void;
     handleKnobInfoHover?: (text: string) => void;
     handleLfoPropUpdate?: (text: string) => void;
+    setLfoRate?: (text: string) => void;
     /** No argument: asks the native side to clear the graph. */
     clearCanvas?: () => void;
     /** Display name of the last touched host parameter; "None" or blank for none. */

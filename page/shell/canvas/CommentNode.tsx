@@ -2,7 +2,8 @@
 // the canvas. Only its header (the drag handle) and its resize frame take the
 // pointer; a press in its body reaches the canvas and the nodes under it.
 // Collapsing, deleting and membership come back with the native side's next
-// document.
+// document; a title change does not, so the box compares with and restores
+// the last title it committed itself.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { NodeResizer, type NodeProps } from "@xyflow/react";
 import { ChevronDown, ChevronUp, X } from "lucide-react";
@@ -16,7 +17,7 @@ import { withAlpha } from "./menuLayout";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
-export function CommentNode({ id, data }: NodeProps) {
+export function CommentNode({ id, data, width, height }: NodeProps) {
   const record = useAppStore((s) => (Object.hasOwn(s.comments, id) ? s.comments[id] : undefined));
   const themes = useAvailableThemes();
   const actions = useCanvasActions();
@@ -30,16 +31,23 @@ export function CommentNode({ id, data }: NodeProps) {
 
   const [editing, setEditing] = useState(label === "Comment");
   const [draft, setDraft] = useState(label);
+  // The title last sent or last given by a document: what a commit compares with and Escape restores.
+  const committed = useRef(label);
   const editingNow = useRef(editing);
   editingNow.current = editing;
   const field = useRef<HTMLInputElement>(null);
+  // The canvas keeps a node hidden until it has measured it, and a hidden field takes no focus.
+  const shown = (width ?? 0) > 0 && (height ?? 0) > 0;
 
-  useEffect(() => setDraft(label), [label]);
   useEffect(() => {
-    if (!editing) return;
+    committed.current = label;
+    setDraft(label);
+  }, [label]);
+  useEffect(() => {
+    if (!editing || !shown) return;
     field.current?.focus();
     field.current?.select();
-  }, [editing]);
+  }, [editing, shown]);
 
   const startEditing = () => setEditing(true);
   const commit = () => {
@@ -47,7 +55,9 @@ export function CommentNode({ id, data }: NodeProps) {
     editingNow.current = false;
     setEditing(false);
     const next = field.current?.value ?? draft;
-    if (next !== label) sendToJuce("COMMENT_LABEL_CHANGE", { id, label: next });
+    if (next === committed.current) return;
+    committed.current = next;
+    sendToJuce("COMMENT_LABEL_CHANGE", { id, label: next });
   };
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (!editingNow.current) return;
@@ -57,7 +67,7 @@ export function CommentNode({ id, data }: NodeProps) {
     } else if (event.key === "Escape") {
       event.preventDefault();
       editingNow.current = false;
-      setDraft(label);
+      setDraft(committed.current);
       setEditing(false);
     }
   };

@@ -251,7 +251,9 @@ describe("the context menu", () => {
 });
 
 describe("a comment box", () => {
-  const box = (data = {}) => showGraph([comment("comment-1", 0, 0, 400, 300, { data: { label: "Drums", ...data } })]);
+  // Measured, as the canvas measures a node in a browser before it shows it.
+  const box = (data = {}) =>
+    showGraph([comment("comment-1", 0, 0, 400, 300, { measured: { width: 400, height: 300 }, data: { label: "Drums", ...data } })]);
   const title = () => document.querySelector(".comment-title") as HTMLInputElement;
   const type = (text: string) => {
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;

@@ -271,9 +271,10 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   );
 
   const savePatch = useCallback(() => {
-    void capturePreviewImage(selectedNodes(readShown()), wrapper.current ?? document);
+    const current = readShown();
+    void capturePreviewImage(selectedNodes(current), selectedNodeIdsWithMembers(current), readEdges(), wrapper.current ?? document);
     useAppStore.getState().openPatchBrowser(null, "save");
-  }, [readShown]);
+  }, [readShown, readEdges]);
 
   useCanvasKeyboard({
     shownNodes: readShown,
@@ -287,6 +288,8 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   });
 
   const closeMenu = useCallback(() => setMenu(null), []);
+  // The view when the current pan or zoom began.
+  const moveStartViewport = useRef<Viewport | null>(null);
   // Panning the graph library does on a pointer drag (the left button, with swapped buttons).
   const [dragPanning, setDragPanning] = useState(false);
   const { lasso, panning: rightPanning } = useRightButton({
@@ -388,10 +391,18 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
             onPaneClick={unselectAll}
             onNodeDragStart={moves.onNodeDragStart}
             onNodeDragStop={moves.onNodeDragStop}
-            onMoveStart={(event) => setDragPanning(event?.type === "mousedown" || event?.type === "touchstart")}
+            onMoveStart={(event, viewport) => {
+              moveStartViewport.current = viewport;
+              setDragPanning(event?.type === "mousedown" || event?.type === "touchstart");
+            }}
             onMoveEnd={(_event, viewport) => {
               setDragPanning(false);
-              if (!window.__viewportChangeBlocked) sendToJuce("VIEWPORT_CHANGED", { x: viewport.x, y: viewport.y, zoom: viewport.zoom });
+              // A press of the panning button that moved nothing (a right click) ends a "move" too.
+              const start = moveStartViewport.current;
+              moveStartViewport.current = null;
+              const moved = !start || start.x !== viewport.x || start.y !== viewport.y || start.zoom !== viewport.zoom;
+              if (moved && !window.__viewportChangeBlocked)
+                sendToJuce("VIEWPORT_CHANGED", { x: viewport.x, y: viewport.y, zoom: viewport.zoom });
             }}
             isValidConnection={interactions.isValidConnection}
             onConnectStart={interactions.onConnectStart}

@@ -140,15 +140,17 @@ export function ControlPanel() {
       <button type="button" className="settings-button" onClick={() => store().setShowGlobalSettings(true)}>
         SETTINGS
       </button>
-      <button
-        type="button"
-        className="patches-button"
-        title="Patch Browser (P)"
-        onClick={() => store().openPatchBrowser(null, "load")}
-      >
-        <Package size={16} strokeWidth={1.5} />
-        <span>Patches</span>
-      </button>
+      <span className="patches-slot">
+        <button
+          type="button"
+          className="patches-button"
+          title="Patch Browser (P)"
+          onClick={() => store().openPatchBrowser(null, "load")}
+        >
+          <Package size={16} strokeWidth={1.5} />
+          <span>Patches</span>
+        </button>
+      </span>
       <ThemeMenu current={theme} />
       <div className="undo-group">
         <IconButton icon={Undo2} title="Undo (Ctrl+Z)" onClick={undo} noBorder />

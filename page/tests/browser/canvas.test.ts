@@ -184,6 +184,50 @@ describe("the graph canvas in Chromium", () => {
     await expect.poll(selectedIds).toEqual([]);
   });
 
+  it("gives a new comment's title the focus with its text selected, and keeps the keys typed there from the canvas and the host", async () => {
+    await openCanvas();
+    await page.locator('.react-flow__node[data-id="knob-1"]').click();
+    await page.keyboard.press("c");
+    expect(await events("REQUEST_ADD_COMMENT")).toHaveLength(1);
+    // The native side answers with the whole graph again, the new comment holding the knob.
+    const knob = GRAPH.nodes.find((n) => n.id === "knob-1")!;
+    const others = GRAPH.nodes.filter((n) => n !== knob);
+    const nodes = [...others, comment("comment-2", 800, 0, 600, 400), { ...knob, position: { x: 200, y: 200 }, parentId: "comment-2" }];
+    await page.evaluate((d) => window.__juceDouble.loadState(d), { ...GRAPH, nodes });
+    const title = page.locator('.react-flow__node[data-id="comment-2"] .comment-title');
+    await expect
+      .poll(() => title.evaluate((field: HTMLInputElement) => [document.activeElement === field, field.selectionStart, field.selectionEnd]))
+      .toEqual([true, 0, "Comment".length]);
+
+    await page.keyboard.type("Drum group");
+    await page.keyboard.press("Enter");
+    expect(await title.inputValue()).toBe("Drum group");
+    expect(await events("COMMENT_LABEL_CHANGE")).toEqual([{ id: "comment-2", label: "Drum group" }]);
+    expect(await events("FORWARD_KEY_TO_REAPER")).toEqual([]);
+    expect(await events("SET_GLOBAL_SETTING")).toEqual([]);
+  });
+
+  it("compares a comment's title with, and restores, the title it last sent", async () => {
+    await openCanvas();
+    const title = page.locator('.react-flow__node[data-id="comment-1"] .comment-title');
+    const edit = async (text: string, key: "Enter" | "Escape") => {
+      await title.dblclick();
+      await page.keyboard.type(text);
+      await page.keyboard.press(key);
+    };
+    await edit("Lead", "Enter");
+    // No document follows a title change: the box's own last title counts.
+    await edit("Bass", "Escape");
+    expect(await title.inputValue()).toBe("Lead");
+    await edit("Drums", "Enter");
+    await edit("Drums", "Enter");
+    expect(await title.inputValue()).toBe("Drums");
+    expect(await events("COMMENT_LABEL_CHANGE")).toEqual([
+      { id: "comment-1", label: "Lead" },
+      { id: "comment-1", label: "Drums" },
+    ]);
+  });
+
   it("selects what a right-button lasso touches with swapped buttons, and opens no menu", async () => {
     await openCanvas();
     await sendSettings({ swapMouseButtons: true });
@@ -254,6 +298,11 @@ describe("the graph canvas in Chromium", () => {
     const cursor = (name: string) =>
       page.waitForFunction((c) => getComputedStyle(document.querySelector(".react-flow__pane")!).cursor === c, name, { timeout: 2000 });
     await cursor("crosshair");
+    // A right click opens the menu and leaves the view where it was: nothing to report.
+    const click = await client(700, 500);
+    await page.mouse.click(click.x, click.y, { button: "right" });
+    await page.locator(".canvas-menu").waitFor();
+    await page.keyboard.press("Escape");
     const from = await client(900, 500);
     await page.mouse.move(from.x, from.y);
     await page.mouse.down({ button: "right" });

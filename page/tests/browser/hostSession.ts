@@ -10,6 +10,12 @@ export type Element = { type: string; attrs: Record<string, string> };
 
 export class HostSession {
   page: Page | undefined;
+  /**
+   * Errors of every page this session opened, in order: uncaught ones and
+   * those written to the console (where the bridge reports a native script
+   * that failed in the page).
+   */
+  readonly pageErrors: string[] = [];
 
   private constructor(
     readonly host: Harness,
@@ -31,6 +37,8 @@ export class HostSession {
     await this.page?.close();
     const page = await this.context.newPage();
     await page.setViewportSize({ width: 1300, height: 747 });
+    page.on("pageerror", (error) => this.pageErrors.push(error.message));
+    page.on("console", (message) => void (message.type() === "error" && this.pageErrors.push(message.text())));
     await page.goto(this.host.address);
     await page.locator(waitFor).first().waitFor();
     // The editor state has arrived once the slot list shows its slots; the

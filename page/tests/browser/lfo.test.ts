@@ -284,6 +284,29 @@ describe("LFO and envelope nodes in Chromium", () => {
     expect(await session.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "lfo-1" }] }]);
   });
 
+  it("renames the node from a click on its name, and moves it from the header beside the name", async () => {
+    await openLfos();
+    const lfo = lfoNode();
+    await lfo.locator(".lfo-label").click();
+    await lfo.locator(".lfo-label-input").fill("Pulse");
+    await lfo.locator(".lfo-label-input").press("Enter");
+    expect(await propEvents()).toEqual([{ nodeId: "lfo-1", prop: "label", val: "Pulse" }]);
+
+    const label = (await lfo.locator(".lfo-label").boundingBox())!;
+    const right = (await lfo.locator(".lfo-header-right").boundingBox())!;
+    // The name takes its text's width; the header from there to the controls at the right is free.
+    expect(label.width).toBeLessThan(60);
+    expect(right.x - (label.x + label.width)).toBeGreaterThan(150);
+    const from = { x: label.x + label.width + 80, y: label.y + label.height / 2 };
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 150, from.y + 20, { steps: 4 });
+    await page.mouse.move(from.x + 400, from.y + 40, { steps: 8 });
+    await page.mouse.up();
+    expect(await session.events("NODE_POSITION_CHANGED")).toMatchObject([{ leaderId: "lfo-1", gridDeltaX: 400, nodes: ["lfo-1"] }]);
+    expect(await lfo.locator(".lfo-label-input").count()).toBe(0);
+  });
+
   it("sends each footer control's event", async () => {
     await openLfos({ gridX: 32, oneshot: false });
     const lfo = lfoNode();
@@ -364,6 +387,25 @@ describe("LFO and envelope nodes in Chromium", () => {
     await page.evaluate(() => window.__juceDouble.callWindowFunction("handleLfoPropUpdate", "{not json"));
     await expect.poll(() => errors.length).toBe(1);
     expect(errors[0]).toContain("Failed to parse LFO prop update from JUCE:");
+  });
+
+  it("answers the native side's rate message, unguarded as it comes, for a node it names and for none", async () => {
+    await openLfos({ mode: "SYNC", rate: "Bar" });
+    const errors: string[] = [];
+    page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+    await page.evaluate(() => {
+      const call = (v: unknown) => window.__juceDouble.callWindowFunction("setLfoRate", JSON.stringify(v), false);
+      call({ id: "lfo-1", rate: "1/8T" });
+      // As the plug-in sends it: the id of the LFO's "Props", which has none.
+      call({ id: null, rate: "1/4" });
+      call({ id: "lfo-77", rate: "1/2" });
+    });
+    expect(await lfoNode().locator(".lfo-sync-rate").textContent()).toBe("1/8T");
+    expect((await record("lfo-2")).rate).not.toBe("1/4");
+    expect(errors).toEqual([]);
+    await page.evaluate(() => window.__juceDouble.callWindowFunction("setLfoRate", "[]", false));
+    await expect.poll(() => errors.length).toBe(1);
+    expect(errors[0]).toContain("[LfoDrawer] Failed to set the LFO rate:");
   });
 
   it("keeps only the handles of a node inside a collapsed comment", async () => {
