@@ -25,21 +25,26 @@ function(ferrulo_patch_juce_vst3_wrapper)
   # The copy keeps the module's folder layout, so the wrapper's relative
   # includes ("../utility/...") find the same headers.
   set(copy_dir ${CMAKE_BINARY_DIR}/juce_patched/juce_audio_plugin_client)
-  file(REMOVE_RECURSE ${copy_dir})
   file(COPY ${original} ${module_dir}/utility DESTINATION ${copy_dir})
   # The module's files have CR LF line ends; the patch is kept with LF ones.
+  # Patched beside the copy and moved over it only when it differs, so that a
+  # new configure does not rebuild the plug-in.
+  set(patched ${CMAKE_BINARY_DIR}/juce_patched/juce_VST3_Wrapper.cpp.new)
   file(READ ${module_dir}/VST3/juce_VST3_Wrapper.cpp wrapper)
   string(REPLACE "\r\n" "\n" wrapper "${wrapper}")
-  file(WRITE ${copy_dir}/VST3/juce_VST3_Wrapper.cpp "${wrapper}")
+  file(WRITE ${patched} "${wrapper}")
 
   find_program(FERRULO_PATCH_PROGRAM patch REQUIRED)
   execute_process(
     COMMAND ${FERRULO_PATCH_PROGRAM} --batch --forward --no-backup-if-mismatch --quiet
-            -i ${FERRULO_JUCE_WRAPPER_PATCH} ${copy_dir}/VST3/juce_VST3_Wrapper.cpp
+            -i ${FERRULO_JUCE_WRAPPER_PATCH} ${patched}
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "The VST3 wrapper patch does not apply to ${module_dir}:\n${output}")
   endif()
+  file(MAKE_DIRECTORY ${copy_dir}/VST3)
+  file(COPY_FILE ${patched} ${copy_dir}/VST3/juce_VST3_Wrapper.cpp ONLY_IF_DIFFERENT)
+  file(REMOVE ${patched})
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${FERRULO_JUCE_WRAPPER_PATCH} ${module_dir}/VST3/juce_VST3_Wrapper.cpp)
 
