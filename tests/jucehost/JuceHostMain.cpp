@@ -16,8 +16,42 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+
+namespace
+{
+// The private X server ends with the program even when a plug-in fault kills
+// it: a fatal signal ends the server, then the handler that was there before
+// (the default one, or a sanitizer's report) takes the signal again.
+volatile pid_t privateXServer = -1;
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+struct sigaction previousActions[std::size(fatalSignals)];
+
+void endPrivateXServer(int signal)
+{
+    if (privateXServer > 0)
+        ::kill(privateXServer, SIGTERM);
+    for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
+        if (fatalSignals[i] == signal)
+            ::sigaction(signal, &previousActions[i], nullptr);
+    // Returning re-runs the faulting instruction (or abort() raises again),
+    // now under the previous handler.
+}
+
+void endPrivateXServerOnFatalSignals(pid_t server)
+{
+    privateXServer = server;
+    if (server <= 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = endPrivateXServer;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
+        ::sigaction(fatalSignals[i], &action, &previousActions[i]);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,6 +67,8 @@ int main(int argc, char** argv)
         display = vst3host::XDisplay::open(error);
         if (display == nullptr)
             juce_host::setNoDisplayReason(error);
+        else
+            endPrivateXServerOnFatalSignals(display->privateServerProcess());
     }
 
     int result = 0;
