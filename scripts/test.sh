@@ -63,11 +63,14 @@ stage "native tests (CTest)"
 # inline code is compiled once per target rather than once per batch of 16
 # (about a third less compiler time). Under AddressSanitizer also the reading
 # of malformed texts from REAPER (the binding suite's ReaperText and
-# malformed-name cases), where an overrun shows.
+# malformed-name cases), where an overrun shows, and the damaged component-state
+# streams restored through JUCE's VST3 hosting (tests/jucehost: its table of
+# damaged trailers and 3,000 mutated streams; the whole suite passes there too,
+# in about 50 s more).
 for sanitizer in thread address; do
   case "$sanitizer" in thread) suffix=tsan ;; address) suffix=asan ;; esac
   targets=(ferrulo_stress_tests)
-  [ "$sanitizer" = address ] && targets+=(ferrulo_binding_tests)
+  [ "$sanitizer" = address ] && targets+=(ferrulo_binding_tests ferrulo_juce_host_tests)
   sanitized_dir="${build_dir%/}-$suffix"
   stage "$suffix build ($sanitized_dir)"
   if cmake -S . -B "$sanitized_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -77,7 +80,8 @@ for sanitizer in thread address; do
     stage "$suffix stress run"
     (cd "$sanitized_dir" && ctest -L stress --output-on-failure) || failed
     if [ "$sanitizer" = address ]; then
-      (cd "$sanitized_dir" && ctest -R '^(ReaperText\.|ProjectScanTest\.Malformed)' \
+      (cd "$sanitized_dir" && ctest -j"$jobs" \
+        -R '^(ReaperText\.|ProjectScanTest\.Malformed|JuceHostDamagedStreams\.|JuceHost\.DamagedComponentStreams)' \
         --output-on-failure) || failed
     fi
   else

@@ -22,6 +22,8 @@ public:
     bool start(std::string& error);
 
     const std::string& displayName() const { return name; }
+    // The server's process, or -1 before it started.
+    pid_t processId() const { return pid; }
 
 private:
     void stop();

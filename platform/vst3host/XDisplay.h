@@ -24,6 +24,12 @@ public:
     int fd() const;
     const std::string& name() const { return displayName; }
     bool isPrivate() const { return privateServer != nullptr; }
+    // The private server's process (-1 without one), for a program that
+    // must end it even when it dies of a signal.
+    pid_t privateServerProcess() const
+    {
+        return privateServer != nullptr ? privateServer->processId() : -1;
+    }
 
     // Handles whatever the server sent (the host selects no events, so this
     // mostly delivers errors to the handler).
