@@ -1,5 +1,8 @@
 #include "extension/settings/ApplicationSettings.h"
 
+#include "plugin/state/SafeXml.h"
+#include "plugin/state/XmlShapeCheck.h"
+
 #include <array>
 #include <utility>
 
@@ -23,6 +26,34 @@ const std::array<std::pair<const char*, const char*>, 6> defaultTagSettings{{
      "occlusion,reverb"},
     {"global.tagCategory", "music"},
 }};
+// The settings file holds PROPERTIES > VALUE elements, a value that is XML
+// itself as the VALUE's child; the limits leave that room to spare.
+constexpr int maxSettingsDepth = 64;
+constexpr int maxValueDepth = maxSettingsDepth - 2;
+
+// The framework's settings file reads and writes itself with the
+// framework's XML parser, which must only ever see text that our reader
+// takes: a settings file our reader refuses (or that is not a PROPERTIES
+// document) is moved aside to "<name>.damaged", where the user can still
+// recover it by hand, and the settings start empty. False when such a file
+// could not be moved, so that it must not be opened at all.
+bool setAsideUnreadable(const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return true;
+    if (const auto xml = safe_xml::parseFile(file, maxSettingsDepth);
+        xml != nullptr && xml->hasTagName("PROPERTIES"))
+        return true;
+    return file.moveFileTo(file.getSiblingFile(file.getFileName() + ".damaged"));
+}
+
+// The framework's writer keeps a value that parses as XML as an element
+// (parsing each value with its own parser on every save), so a value must
+// have a shape that parser can take.
+bool isStorable(const juce::String& text)
+{
+    return xmlShapeIsSafe(text.toRawUTF8(), text.getNumBytesAsUTF8(), maxValueDepth);
+}
 } // namespace
 
 std::shared_ptr<ApplicationSettings> ApplicationSettings::getInstance()
@@ -57,7 +88,10 @@ juce::PropertiesFile::Options ApplicationSettings::storageOptions()
 
 void ApplicationSettings::open()
 {
-    applicationProperties.setStorageParameters(storageOptions());
+    const auto options = storageOptions();
+    applicationProperties.setStorageParameters(options);
+    if (!setAsideUnreadable(options.getDefaultFile()))
+        return;
     userSettings = applicationProperties.getUserSettings();
     createPresetsFolder();
     seedTagSettings();
@@ -91,7 +125,7 @@ void ApplicationSettings::seedTagSettings()
 
 void ApplicationSettings::setGlobalSetting(const juce::String& key, const juce::var& value)
 {
-    if (userSettings == nullptr)
+    if (userSettings == nullptr || !isStorable(value.toString()))
         return;
     // The file changes, and asks to be saved, only when the text differs.
     userSettings->setValue(globalPrefix + key, value);

@@ -13,12 +13,16 @@ public:
     static std::shared_ptr<ApplicationSettings> getInstance();
 
     // Sets the storage options, opens the settings file, creates the data
-    // folder and seeds the tag settings when they are missing. Message thread.
+    // folder and seeds the tag settings when they are missing. A settings
+    // file that cannot be read is kept beside as "<name>.damaged" and the
+    // settings start empty (and so are seeded). Message thread.
     void open();
 
     // The page's settings: stores `value` under "global." + key (a boolean
     // as "1" or "0", anything else as its text) and, when that changed the
-    // file, saves it at once. Without a settings file nothing happens.
+    // file, saves it at once. Without a settings file, or for a text shaped
+    // so that the file's XML writer could not take it (a document type, far
+    // deeper nesting than any setting), nothing happens.
     void setGlobalSetting(const juce::String& key, const juce::var& value);
 
     // Every "global." setting in stored order as one object, keyed without
