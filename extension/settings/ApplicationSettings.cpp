@@ -1,7 +1,6 @@
 #include "extension/settings/ApplicationSettings.h"
 
 #include "plugin/state/SafeXml.h"
-#include "plugin/state/XmlShapeCheck.h"
 
 #include <array>
 #include <utility>
@@ -31,6 +30,22 @@ const std::array<std::pair<const char*, const char*>, 6> defaultTagSettings{{
 constexpr int maxSettingsDepth = 64;
 constexpr int maxValueDepth = maxSettingsDepth - 2;
 
+// The framework reads a value stored as XML back through its single-line
+// writer, which fails (it writes line breaks it has none of) on an element
+// holding text and then an element: no such mixed content is stored or read.
+bool hasTextBeforeAnElement(const juce::XmlElement& element)
+{
+    bool text = false;
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            text = true;
+        else if (text || hasTextBeforeAnElement(*child))
+            return true;
+    }
+    return false;
+}
+
 // The framework's settings file reads and writes itself with the
 // framework's XML parser, which must only ever see text that our reader
 // takes: a settings file our reader refuses (or that is not a PROPERTIES
@@ -42,17 +57,21 @@ bool setAsideUnreadable(const juce::File& file)
     if (!file.existsAsFile())
         return true;
     if (const auto xml = safe_xml::parseFile(file, maxSettingsDepth);
-        xml != nullptr && xml->hasTagName("PROPERTIES"))
+        xml != nullptr && xml->hasTagName("PROPERTIES") && !hasTextBeforeAnElement(*xml))
         return true;
     return file.moveFileTo(file.getSiblingFile(file.getFileName() + ".damaged"));
 }
 
 // The framework's writer keeps a value that parses as XML as an element
-// (parsing each value with its own parser on every save), so a value must
-// have a shape that parser can take.
+// (parsing each value with its own parser on every save, and only a text
+// that starts with '<' can parse), so such a value is stored only when our
+// reader takes it and it holds no mixed content.
 bool isStorable(const juce::String& text)
 {
-    return xmlShapeIsSafe(text.toRawUTF8(), text.getNumBytesAsUTF8(), maxValueDepth);
+    if (!text.trimStart().startsWithChar('<'))
+        return true; // never read as XML
+    const auto xml = safe_xml::parse({text.toRawUTF8(), text.getNumBytesAsUTF8()}, maxValueDepth);
+    return xml != nullptr && !hasTextBeforeAnElement(*xml);
 }
 } // namespace
 

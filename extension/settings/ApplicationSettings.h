@@ -20,9 +20,10 @@ public:
 
     // The page's settings: stores `value` under "global." + key (a boolean
     // as "1" or "0", anything else as its text) and, when that changed the
-    // file, saves it at once. Without a settings file, or for a text shaped
-    // so that the file's XML writer could not take it (a document type, far
-    // deeper nesting than any setting), nothing happens.
+    // file, saves it at once. Without a settings file, or for a text that
+    // starts with '<' and does not read as XML the file can hold (refused by
+    // the XML reader, or text and then an element in one element), nothing
+    // happens.
     void setGlobalSetting(const juce::String& key, const juce::var& value);
 
     // Every "global." setting in stored order as one object, keyed without

@@ -204,6 +204,8 @@ TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideAndTheDefaultsWritte
         {"not UTF-8", "<PROPERTIES><VALUE name=\"global.a\" val=\"\xff\"/></PROPERTIES>"},
         {"cut short", "<PROPERTIES><VALUE name=\"global.a\" val=\"1\"/></PROPERT"},
         {"another document", "<Ferrulo><VALUE name=\"global.a\" val=\"1\"/></Ferrulo>"},
+        {"text before an element in a value",
+         "<PROPERTIES><VALUE name=\"global.a\"><a>t<b><c/></b></a></VALUE></PROPERTIES>"},
         {"empty", ""},
     };
     for (const auto& c : cases)
@@ -236,12 +238,14 @@ TEST_F(ApplicationSettingsTest, AValueTheFilesWriterCouldNotTakeIsNotStored)
     settings.setGlobalSetting("entity", "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>");
     settings.setGlobalSetting("deep", juce::String::repeatedString("<a>", 100000));
     settings.setGlobalSetting("xml", "<a b=\"1\"><c/></a>");
-    settings.setGlobalSetting("text", "<3 & more");
+    settings.setGlobalSetting("mixed", "<a>text<b><c/></b></a>");
+    settings.setGlobalSetting("text", "3 <4 & more");
 
     const auto saved = readSavedFile();
     EXPECT_FALSE(saved->containsKey("global.entity"));
     EXPECT_FALSE(saved->containsKey("global.deep"));
     EXPECT_EQ(saved->getValue("global.xml"), "<a b=\"1\"><c/></a>");
-    EXPECT_EQ(saved->getValue("global.text"), "<3 & more");
+    EXPECT_FALSE(saved->containsKey("global.mixed"));
+    EXPECT_EQ(saved->getValue("global.text"), "3 <4 & more");
     EXPECT_FALSE(settingsFolder().getChildFile("Ferrulo.settings.damaged").exists());
 }
