@@ -49,12 +49,11 @@ TEST(SafeJson, TextNestedDeeperThanTheLimitIsRefusedAsTheParserWouldCountIt)
         {"objects", repeated("{\"a\":", limit + 1) + "1" + repeated("}", limit + 1), false},
         {"brackets in a string", "[\"" + repeated("[{", 100000) + "\"]", true},
         {"after an escaped quote", "[\"\\\"" + repeated("[", 1000) + "\"]", true},
-        {"a single-quoted string holding a double quote",
-         "['\"', " + nestedArrays(limit) + "]", false},
-        {"over-long encodings of brackets",
-         rawText("[\xc1\x9b") + nestedArrays(limit - 1) + "]]", false},
-        {"closed and opened again", "[" + repeated(nestedArrays(limit - 1) + ",", 3) + "[]]",
-         true},
+        {"a single-quoted string holding a double quote", "['\"', " + nestedArrays(limit) + "]",
+         false},
+        {"over-long encodings of brackets", rawText("[\xc1\x9b") + nestedArrays(limit - 1) + "]]",
+         false},
+        {"closed and opened again", "[" + repeated(nestedArrays(limit - 1) + ",", 3) + "[]]", true},
     };
     for (const auto& c : cases)
     {
@@ -92,8 +91,7 @@ TEST(SafeJson, SurrogateEscapesReadAsTheCharactersTheyEncodeAndLoneOnesAsReplace
 
         const auto key = safe_json::parse(juce::String("{") + c.json + ": 1}");
         ASSERT_TRUE(key.isObject());
-        EXPECT_EQ(bytesOf(key.getDynamicObject()->getProperties().getName(0).toString()),
-                  c.utf8);
+        EXPECT_EQ(bytesOf(key.getDynamicObject()->getProperties().getName(0).toString()), c.utf8);
         EXPECT_EQ(bytesOf(safe_json::parseValue(c.json).toString()), c.utf8);
     }
 }
@@ -106,14 +104,16 @@ TEST(JsonText, EveryTextIsWrittenAsWellFormedUtf8)
         const char* bytes;
         const char* written;
     } cases[] = {
-        {"well-formed", "Gr\xc3\xbc\xc3\x9f"
-                        "e \xe6\x97\xa5 \xf0\x9f\x8e\x9b",
+        {"well-formed",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe6\x97\xa5 \xf0\x9f\x8e\x9b",
          "Gr\xc3\xbc\xc3\x9f"
          "e \xe6\x97\xa5 \xf0\x9f\x8e\x9b"},
         {"a surrogate pair as two sequences", "Bass \xed\xa0\xbc\xed\xbe\xb8",
          "Bass \xf0\x9f\x8e\xb8"},
-        {"a lone high surrogate", "a\xed\xa0\xbc"
-                                  "b",
+        {"a lone high surrogate",
+         "a\xed\xa0\xbc"
+         "b",
          "a\xef\xbf\xbd"
          "b"},
         {"a lone low surrogate", "\xed\xbe\xb8", "\xef\xbf\xbd"},
@@ -121,8 +121,9 @@ TEST(JsonText, EveryTextIsWrittenAsWellFormedUtf8)
         {"an over-long quote", "\xc0\xa2", "\xef\xbf\xbd\xef\xbf\xbd"},
         {"an over-long slash", "\xe0\x80\xaf", "\xef\xbf\xbd"},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\xef\xbf\xbd"},
-        {"a stray byte", "a\xff"
-                         "b",
+        {"a stray byte",
+         "a\xff"
+         "b",
          "a\xef\xbf\xbd"
          "b"},
         {"cut short at the end", "x\xe2\x82", "x\xef\xbf\xbd\xef\xbf\xbd"},
