@@ -105,8 +105,8 @@ void directKnobConnection(GraphEditContext& context, const juce::var& payload)
         return;
     }
 
-    const int tx = (int)target[IDs::X];
-    const int ty = (int)target[IDs::Y];
+    const int tx = canvasProperty(target, IDs::X);
+    const int ty = canvasProperty(target, IDs::Y);
     auto entry =
         createControlNode(extension, target.getType(), "Control", tx - nodeFootprintSize, ty);
     if (target[IDs::ParentComment].toString().isNotEmpty())

@@ -66,8 +66,9 @@ void deleteComment(const Groups& groups, const juce::String& id, juce::UndoManag
     auto comment = groups.comments.getChildWithProperty(IDs::id, id);
     if (!comment.isValid())
         return;
-    const detachFromDeletedComment detach{comment[IDs::id].toString(), (int)comment[IDs::X],
-                                          (int)comment[IDs::Y], undo};
+    const detachFromDeletedComment detach{comment[IDs::id].toString(),
+                                          canvasProperty(comment, IDs::X),
+                                          canvasProperty(comment, IDs::Y), undo};
     for (const auto& knob : groups.params)
         detach(knob);
     for (const auto& node : groups.macros)
@@ -117,8 +118,8 @@ void detachFromDeletedComment::operator()(juce::ValueTree node) const
 {
     if (node[IDs::ParentComment].toString() != commentId)
         return;
-    setNodePositionSnapped(node, (int)node[IDs::X] + commentX, (int)node[IDs::Y] + commentY,
-                           undoManager);
+    setNodePositionSnapped(node, canvasProperty(node, IDs::X) + commentX,
+                           canvasProperty(node, IDs::Y) + commentY, undoManager);
     node.removeProperty(IDs::ParentComment, undoManager);
 }
 

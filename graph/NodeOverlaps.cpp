@@ -61,15 +61,15 @@ bool overlapsAny(const juce::Array<juce::ValueTree>& group,
 void moveDownOneStep(const juce::Array<juce::ValueTree>& group, juce::UndoManager* undoManager)
 {
     for (const auto& member : group)
-        setNodePositionSnapped(member, (int)member[IDs::X], (int)member[IDs::Y] + nodeFootprintSize,
-                               undoManager);
+        setNodePositionSnapped(member, canvasProperty(member, IDs::X),
+                               canvasProperty(member, IDs::Y) + nodeFootprintSize, undoManager);
 }
 } // namespace
 
 juce::Rectangle<int> getNodeFootprint(const juce::ValueTree& node)
 {
     const bool modulator = node[IDs::id].toString().startsWith("lfo");
-    return {(int)node[IDs::X], (int)node[IDs::Y],
+    return {canvasProperty(node, IDs::X), canvasProperty(node, IDs::Y),
             modulator ? modulatorNodeWidth : nodeFootprintSize, nodeFootprintSize};
 }
 

@@ -3,6 +3,7 @@
 #include "extension/settings/ApplicationSettings.h"
 #include "plugin/shared/Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,9 +13,26 @@ constexpr int smallGrid = 10;
 
 int snapDown(int value, int step)
 {
-    return static_cast<int>(std::floor(static_cast<double>(value) / step)) * step;
+    return static_cast<int>(std::floor(static_cast<double>(clampToCanvas(value)) / step)) * step;
 }
 } // namespace
+
+int clampToCanvas(int value)
+{
+    return std::clamp(value, -canvasLimit, canvasLimit);
+}
+
+int canvasProperty(const juce::ValueTree& node, const juce::Identifier& property, int whenAbsent)
+{
+    const auto* value = node.getPropertyPointer(property);
+    if (value == nullptr)
+        return whenAbsent;
+    const auto number = static_cast<double>(*value);
+    if (std::isnan(number))
+        return 0;
+    return static_cast<int>(
+        std::clamp(number, static_cast<double>(-canvasLimit), static_cast<double>(canvasLimit)));
+}
 
 int gridStep()
 {

@@ -1,5 +1,7 @@
 #include "extension/proxy/ProxyClient.h"
 
+#include "plugin/state/SafeJson.h"
+
 namespace proxy
 {
 namespace
@@ -53,7 +55,7 @@ void postInBackground(const juce::URL& address, const juce::String& body, int ti
 
 VersionReply parseVersionReply(const juce::String& text)
 {
-    const auto reply = juce::JSON::parse(text);
+    const auto reply = safe_json::parse(text);
     return {reply.getProperty("version", {}).toString(),
             reply.getProperty("winUrl", {}).toString()};
 }

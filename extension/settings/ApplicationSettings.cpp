@@ -1,6 +1,7 @@
 #include "extension/settings/ApplicationSettings.h"
 
 #include "library/files/ReplaceFile.h"
+#include "plugin/state/SafeXml.h"
 
 #include <array>
 #include <utility>
@@ -25,6 +26,54 @@ const std::array<std::pair<const char*, const char*>, 6> defaultTagSettings{{
      "occlusion,reverb"},
     {"global.tagCategory", "music"},
 }};
+// The settings file holds PROPERTIES > VALUE elements, a value that is XML
+// itself as the VALUE's child; the limits leave that room to spare.
+constexpr int maxSettingsDepth = 64;
+constexpr int maxValueDepth = maxSettingsDepth - 2;
+
+// The framework reads a value stored as XML back through its single-line
+// writer, which fails (it writes line breaks it has none of) on an element
+// holding text and then an element: no such mixed content is stored or read.
+bool hasTextBeforeAnElement(const juce::XmlElement& element)
+{
+    bool text = false;
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            text = true;
+        else if (text || hasTextBeforeAnElement(*child))
+            return true;
+    }
+    return false;
+}
+
+// The framework's settings file reads and writes itself with the
+// framework's XML parser, which must only ever see text that our reader
+// takes: a settings file our reader refuses (or that is not a PROPERTIES
+// document) is moved aside to "<name>.damaged", where the user can still
+// recover it by hand, and the settings start empty. False when such a file
+// could not be moved, so that it must not be opened at all.
+bool setAsideUnreadable(const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return true;
+    if (const auto xml = safe_xml::parseFile(file, maxSettingsDepth);
+        xml != nullptr && xml->hasTagName("PROPERTIES") && !hasTextBeforeAnElement(*xml))
+        return true;
+    return file.moveFileTo(file.getSiblingFile(file.getFileName() + ".damaged"));
+}
+
+// The framework's writer keeps a value that parses as XML as an element
+// (parsing each value with its own parser on every save, and only a text
+// that starts with '<' can parse), so such a value is stored only when our
+// reader takes it and it holds no mixed content.
+bool isStorable(const juce::String& text)
+{
+    if (!text.trimStart().startsWithChar('<'))
+        return true; // never read as XML
+    const auto xml = safe_xml::parse({text.toRawUTF8(), text.getNumBytesAsUTF8()}, maxValueDepth);
+    return xml != nullptr && !hasTextBeforeAnElement(*xml);
+}
 } // namespace
 
 std::shared_ptr<ApplicationSettings> ApplicationSettings::getInstance()
@@ -59,7 +108,10 @@ juce::PropertiesFile::Options ApplicationSettings::storageOptions()
 
 void ApplicationSettings::open()
 {
-    applicationProperties.setStorageParameters(storageOptions());
+    const auto options = storageOptions();
+    applicationProperties.setStorageParameters(options);
+    if (!setAsideUnreadable(options.getDefaultFile()))
+        return;
     userSettings = applicationProperties.getUserSettings();
     // A save stopped before its move leaves its temporary file beside.
     if (userSettings != nullptr)
@@ -96,7 +148,7 @@ void ApplicationSettings::seedTagSettings()
 
 void ApplicationSettings::setGlobalSetting(const juce::String& key, const juce::var& value)
 {
-    if (userSettings == nullptr)
+    if (userSettings == nullptr || !isStorable(value.toString()))
         return;
     // The file changes, and asks to be saved, only when the text differs.
     userSettings->setValue(globalPrefix + key, value);

@@ -14,12 +14,17 @@ public:
 
     // Sets the storage options, opens the settings file (deleting what a
     // save stopped before its move left beside it), creates the data folder
-    // and seeds the tag settings when they are missing. Message thread.
+    // and seeds the tag settings when they are missing. A settings file that
+    // cannot be read is kept beside as "<name>.damaged" and the settings
+    // start empty (and so are seeded). Message thread.
     void open();
 
     // The page's settings: stores `value` under "global." + key (a boolean
     // as "1" or "0", anything else as its text) and, when that changed the
-    // file, saves it at once. Without a settings file nothing happens.
+    // file, saves it at once. Without a settings file, or for a text that
+    // starts with '<' and does not read as XML the file can hold (refused by
+    // the XML reader, or text and then an element in one element), nothing
+    // happens.
     void setGlobalSetting(const juce::String& key, const juce::var& value);
 
     // Every "global." setting in stored order as one object, keyed without

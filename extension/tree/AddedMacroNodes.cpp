@@ -70,8 +70,8 @@ void setUpAddedNestedNode(Extension& extension, juce::ValueTree node)
     {
         if (!pageIsApplyingChange(extension))
             knob.setProperty(IDs::theme, node[IDs::theme], &extension.undoManager);
-        setNodePositionSnapped(knob, (int)node[IDs::X] + knobOffsetX, (int)node[IDs::Y],
-                               &extension.undoManager);
+        setNodePositionSnapped(knob, canvasProperty(node, IDs::X) + knobOffsetX,
+                               canvasProperty(node, IDs::Y), &extension.undoManager);
     }
     if (pageNeedsNotice(extension))
         sendNodeAdded(extension.pageUpdates, knob);

@@ -2,6 +2,7 @@
 
 #include "library/files/ReplaceFile.h"
 #include "plugin/shared/Identifiers.h"
+#include "plugin/state/SafeXml.h"
 #include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 
@@ -12,6 +13,20 @@ namespace
 const char* kindName(bool isEnv)
 {
     return isEnv ? "ENV" : "LFO";
+}
+
+// A preset is a node's props: a few levels of elements (anchors, morph
+// snapshots); the limit leaves room for more.
+constexpr int maxPresetDepth = 32;
+
+// The file's document element, or null when the file does not read as XML
+// the tree can take.
+std::unique_ptr<juce::XmlElement> presetXml(const juce::File& file)
+{
+    auto xml = safe_xml::parseFile(file, maxPresetDepth);
+    if (xml == nullptr || !safe_xml::attributesAreSound(*xml))
+        return {};
+    return xml;
 }
 
 juce::var pointOf(const juce::XmlElement& anchor)
@@ -59,7 +74,7 @@ juce::ValueTree readPreset(const juce::File& file)
 {
     if (file == juce::File() || !file.existsAsFile())
         return {};
-    const auto xml = juce::parseXML(file);
+    const auto xml = presetXml(file);
     if (xml == nullptr)
         return {};
     return juce::ValueTree::fromXml(*xml);
@@ -90,7 +105,7 @@ juce::var bank(const juce::File& folder)
     {
         for (const auto& file : savedFilesIn(folder, "*" + IDs::frulExtension.toString()))
         {
-            const auto xml = juce::parseXML(file);
+            const auto xml = presetXml(file);
             if (xml == nullptr)
                 continue;
             const int slot = slotOfName(file.getFileNameWithoutExtension());

@@ -2,6 +2,7 @@
 
 #include "library/files/ReplaceFile.h"
 #include "plugin/shared/Identifiers.h"
+#include "plugin/state/SafeJson.h"
 #include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 
@@ -60,7 +61,7 @@ bool isRecord(const juce::var& value)
 // The file's record; void when it does not hold a JSON object.
 juce::var readRecord(const juce::File& file)
 {
-    auto parsed = juce::JSON::parse(file.loadFileAsString());
+    auto parsed = safe_json::parse(file);
     return isRecord(parsed) ? parsed : juce::var();
 }
 
@@ -144,7 +145,7 @@ juce::var findPatchRecord(const juce::File& dataFolder, const juce::String& id)
 {
     if (id.isEmpty())
         return {};
-    const auto library = juce::JSON::parse(listPatchFiles(dataFolder));
+    const auto library = safe_json::parse(listPatchFiles(dataFolder));
     if (const auto* records = library.getArray())
         for (const auto& record : *records)
             if (record["id"].toString() == id)

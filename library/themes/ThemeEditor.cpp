@@ -2,6 +2,7 @@
 
 #include "library/files/ReplaceFile.h"
 #include "plugin/shared/Identifiers.h"
+#include "plugin/state/SafeJson.h"
 #include "webview/protocol/JsonText.h"
 #include "webview/protocol/PageScript.h"
 
@@ -49,7 +50,7 @@ juce::String themeJsonText(const juce::ValueTree& tree)
 
 juce::var parseThemeFile(const juce::File& file)
 {
-    return juce::JSON::parse(file.loadFileAsString());
+    return safe_json::parse(file);
 }
 
 // Every "*.json" file directly inside the folder, sorted by name so that the

@@ -5,6 +5,9 @@
 #include "LoopbackServer.h"
 #include "RequestGuard.h"
 
+#include "plugin/shared/ConsoleMessage.h"
+#include "plugin/state/SafeJson.h"
+
 namespace ferrulo::browser
 {
 namespace
@@ -29,7 +32,7 @@ WebBrowserComponent::EvaluationResult evaluationResultOf(const juce::var& envelo
 {
     using Result = WebBrowserComponent::EvaluationResult;
     if (envelope.hasProperty("json"))
-        return Result(juce::JSON::fromString(envelope["json"].toString()));
+        return Result(safe_json::parseValue(envelope["json"].toString()));
     Result::Error error;
     error.message = envelope["error"].toString();
     const auto type = envelope["errorType"].toString();
@@ -151,9 +154,19 @@ void BrowserBridge::handlePageText(const juce::String& text)
 {
     if (!alive)
         return;
-    const auto envelope = juce::JSON::parse(text);
+    // A message the page sends is nested a few levels deep; one nested far
+    // deeper is refused before the parser, which recurses once per level,
+    // could run out of stack on it.
+    const auto envelope = safe_json::parse(text);
     if (envelope.hasProperty("message"))
-        handlePageMessage(juce::JSON::parse(envelope["message"].toString()));
+    {
+        const auto message = envelope["message"].toString();
+        if (!safe_json::depthIsWithin(message))
+            return showConsoleMessage("A page message nested deeper than " +
+                                      juce::String(safe_json::maxDepth) +
+                                      " levels was refused.");
+        handlePageMessage(safe_json::parse(message));
+    }
     else if (envelope.hasProperty("result"))
         handleEvaluationResult(envelope);
 }

@@ -69,4 +69,12 @@ std::unique_ptr<juce::XmlElement> parse(std::string_view text, int maxDepth)
         return {};
     return juce::parseXML(juce::String::fromUTF8(text.data(), length));
 }
+
+std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, int maxDepth)
+{
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+        return {};
+    return parse({static_cast<const char*>(bytes.getData()), bytes.getSize()}, maxDepth);
+}
 } // namespace safe_xml

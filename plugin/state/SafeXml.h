@@ -1,7 +1,7 @@
 #pragma once
 
-// Reading XML text that comes from outside (a saved state, a patch file)
-// without letting it exhaust the stack or memory.
+// Reading XML text that comes from outside (a saved state, a patch file,
+// a preset, the settings file) without letting it exhaust the stack or memory.
 
 #include <juce_core/juce_core.h>
 
@@ -15,6 +15,10 @@ namespace safe_xml
 // type declaration, nests elements deeper than `maxDepth`, or does not parse
 // as one XML document.
 std::unique_ptr<juce::XmlElement> parse(std::string_view text, int maxDepth);
+
+// The document element of the file's bytes as parse() reads them; null when
+// the file cannot be read or its text is refused.
+std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, int maxDepth);
 
 // True when every attribute of the element and its descendants makes one
 // tree property of its own: no two attributes for one property (such as

@@ -1,6 +1,7 @@
 #include "BridgeClient.h"
 
 #include "browser/WebBrowserComponent.h"
+#include "plugin/host/ReaperApi.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,46 @@ TEST_F(BridgeTest, HandsPageMessagesToListenersInArrivalOrderOnTheMessageThread)
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(
         std::all_of(onMessageThread.begin(), onMessageThread.end(), [](bool b) { return b; }));
+}
+
+namespace
+{
+std::vector<std::string> consoleLines;
+void recordConsole(const char* text)
+{
+    consoleLines.emplace_back(text);
+}
+} // namespace
+
+// A message nested far deeper than any the page sends is refused before it
+// is parsed, with a line in the console; the messages after it still arrive.
+TEST_F(BridgeTest, AMessageNestedTooDeepIsRefusedWithAConsoleLine)
+{
+    auto& console = reaper_api::entries[reaper_api::index::ShowConsoleMsg];
+    const auto bound = console.exchange(reinterpret_cast<void*>(&recordConsole));
+    consoleLines.clear();
+    auto socket = connectPage();
+    ASSERT_TRUE(socket->open());
+
+    const auto deep =
+        juce::String::repeatedString("[", 100000) + juce::String::repeatedString("]", 100000);
+    auto* message = new juce::DynamicObject();
+    message->setProperty("eventId", "PING");
+    message->setProperty("payload", "placeholder");
+    const auto text =
+        juce::JSON::toString(juce::var(message), true).replace("\"placeholder\"", deep);
+    auto* envelope = new juce::DynamicObject();
+    envelope->setProperty("message", text);
+    socket->sendText(juce::JSON::toString(juce::var(envelope), true).toStdString());
+    socket->sendText(pageMessage("OTHER", object({{"i", 1}})));
+
+    const bool arrived = pumpUntil([&] { return events.size() == 1; });
+    console.store(bound);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(events, std::vector<juce::String>{"other {\"i\": 1}"});
+    EXPECT_EQ(consoleLines,
+              std::vector<std::string>{
+                  "[Quorvel] A page message nested deeper than 128 levels was refused.\n"});
 }
 
 TEST_F(BridgeTest, NativeFunctionsAnswerThroughTheCompletionEvent)

@@ -331,6 +331,40 @@ TEST_F(LfoPresets, AFileThatIsNoPresetChangesNothing)
     EXPECT_FALSE(page.structuralChangeGuard);
 }
 
+// Files the XML reader refuses (not UTF-8, a document type, far too deep)
+// are skipped by the bank and by a load, beside a good one.
+TEST_F(LfoPresets, FilesTheReaderRefusesAreSkippedByTheBankAndTheLoad)
+{
+    const std::string refused[] = {
+        std::string("<Props><Anchor0\xff>"),
+        "<!DOCTYPE P [<!ENTITY a \"&a;&a;\">]><Props rate=\"&a;\"><Anchor0 x=\"1\"/></Props>",
+        "<Props>" + juce::String::repeatedString("<Anchor0>", 50000).toStdString() +
+            juce::String::repeatedString("</Anchor0>", 50000).toStdString() + "</Props>",
+        "<Props><Anchor0 x=\"1\" base64:x=\"999999.AA\"/></Props>",
+    };
+    lfoFolder().createDirectory();
+    for (int i = 0; i < (int)std::size(refused); ++i)
+        ASSERT_TRUE(lfoFolder()
+                        .getChildFile("LFO" + juce::String(i) + ".frul")
+                        .replaceWithData(refused[i].data(), refused[i].size()));
+    writeRaw("LFO9.frul", anchorsXml("<Anchor0 x=\"0.5\" y=\"1\" tension=\"0\"/>"));
+
+    send(page_events::onGetLfoThumbs, object({{"isEnv", false}}));
+    const auto bank = lastBank();
+    ASSERT_EQ(bank.size(), 32);
+    for (int i = 0; i < (int)std::size(refused); ++i)
+        EXPECT_TRUE(bank[i].isVoid()) << i;
+    EXPECT_EQ(json_text::toString(bank[9]), json_text::toString(points({{0.5, 1, 0}})));
+
+    const auto before = lfo.toXmlString();
+    for (int i = 0; i < (int)std::size(refused); ++i)
+    {
+        send(page_events::onLfoPresetChanged, slotPayload(i));
+        EXPECT_EQ(lfo.toXmlString(), before) << i;
+    }
+    EXPECT_FALSE(undoManager.canUndo());
+}
+
 TEST_F(LfoPresets, DeletingRemovesTheSlotFileAndAlwaysSendsTheBank)
 {
     send(page_events::onSaveLfoPreset, slotPayload(8));

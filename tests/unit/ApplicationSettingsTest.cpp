@@ -183,3 +183,69 @@ TEST_F(ApplicationSettingsTest, GetInstanceIsSafeFromManyThreads)
     for (const auto& result : results)
         EXPECT_EQ(result.get(), holder.get());
 }
+
+// A settings file the reader refuses never reaches the framework's parser:
+// it is kept beside as "Ferrulo.settings.damaged", byte for byte, and the
+// settings start empty, so the defaults are written in its place.
+TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideAndTheDefaultsWrittenInItsPlace)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a damaged recursive entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE P [<!ENTITY a b&a;&a;\">]><PROPERTIES><VALUE "
+         "name=\"global.a\" val=\"&a;\"/></PROPERTIES>"},
+        {"deep nesting", "<PROPERTIES><VALUE name=\"global.a\">" +
+                             juce::String::repeatedString("<a>", 100000).toStdString() +
+                             juce::String::repeatedString("</a>", 100000).toStdString() +
+                             "</VALUE></PROPERTIES>"},
+        {"not UTF-8", "<PROPERTIES><VALUE name=\"global.a\" val=\"\xff\"/></PROPERTIES>"},
+        {"cut short", "<PROPERTIES><VALUE name=\"global.a\" val=\"1\"/></PROPERT"},
+        {"another document", "<Ferrulo><VALUE name=\"global.a\" val=\"1\"/></Ferrulo>"},
+        {"text before an element in a value",
+         "<PROPERTIES><VALUE name=\"global.a\"><a>t<b><c/></b></a></VALUE></PROPERTIES>"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        settingsFolder().deleteRecursively();
+        ASSERT_TRUE(settingsFolder().createDirectory());
+        // (The framework deletes a file it is asked to replace with no bytes.)
+        ASSERT_TRUE(c.bytes.empty()
+                        ? settingsFile().create().wasOk()
+                        : settingsFile().replaceWithData(c.bytes.data(), c.bytes.size()));
+        {
+            Extension extension;
+            EXPECT_FALSE(extension.appSettings->userSettings->containsKey("global.a"));
+        }
+        const auto damaged = settingsFolder().getChildFile("Ferrulo.settings.damaged");
+        juce::MemoryBlock kept;
+        ASSERT_TRUE(damaged.loadFileAsData(kept));
+        EXPECT_EQ(kept.toString().toStdString(), c.bytes);
+        EXPECT_EQ(readSavedFile()->getValue("global.tagCategories"), "music,soundDesign");
+    }
+}
+
+// The framework's writer parses each value to see whether it is XML: a
+// value it could not take is not stored, and the file stays readable.
+TEST_F(ApplicationSettingsTest, AValueTheFilesWriterCouldNotTakeIsNotStored)
+{
+    Extension extension;
+    auto& settings = *extension.appSettings;
+    settings.setGlobalSetting("entity", "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>");
+    settings.setGlobalSetting("deep", juce::String::repeatedString("<a>", 100000));
+    settings.setGlobalSetting("xml", "<a b=\"1\"><c/></a>");
+    settings.setGlobalSetting("mixed", "<a>text<b><c/></b></a>");
+    settings.setGlobalSetting("text", "3 <4 & more");
+
+    const auto saved = readSavedFile();
+    EXPECT_FALSE(saved->containsKey("global.entity"));
+    EXPECT_FALSE(saved->containsKey("global.deep"));
+    EXPECT_EQ(saved->getValue("global.xml"), "<a b=\"1\"><c/></a>");
+    EXPECT_FALSE(saved->containsKey("global.mixed"));
+    EXPECT_EQ(saved->getValue("global.text"), "3 <4 & more");
+    EXPECT_FALSE(settingsFolder().getChildFile("Ferrulo.settings.damaged").exists());
+}

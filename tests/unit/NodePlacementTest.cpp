@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace
 {
 struct SmallGrid : ScopedUserSetting
@@ -20,9 +22,16 @@ TEST(NodePlacement, PositionsSnapDownToTheGridReadAtEveryCall)
         const char* setting;
         int x, y, snappedX, snappedY;
     } cases[] = {
-        {nullptr, 250, 130, 200, 0}, {nullptr, -1, -1, -200, -200}, {"0", 399, 400, 200, 400},
-        {"0", -200, 199, -200, 0},   {"1", 15, -5, 10, -10},        {"1", 250, 130, 250, 130},
+        {nullptr, 250, 130, 200, 0},
+        {nullptr, -1, -1, -200, -200},
+        {"0", 399, 400, 200, 400},
+        {"0", -200, 199, -200, 0},
+        {"1", 15, -5, 10, -10},
+        {"1", 250, 130, 250, 130},
         {"true", 250, 130, 200, 0}, // not a number: off
+        // Clamped to the canvas first, so that no product overflows.
+        {nullptr, INT_MIN, INT_MAX, -16777400, 16777200},
+        {"1", INT_MIN, INT_MAX, -16777220, 16777210},
     };
     for (const auto& c : cases)
     {

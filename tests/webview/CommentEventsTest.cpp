@@ -3,10 +3,14 @@
 
 #include "support/PageEventProject.h"
 
+#include "graph/NodePlacement.h"
 #include "support/ScopedUserSetting.h"
 #include "webview/events/CommentEvents.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <tuple>
 
 namespace
 {
@@ -145,4 +149,47 @@ TEST_F(Comments, ResizingMovesListedNodesInAndOutInOneStep)
     EXPECT_FALSE(page.batchInProgress);
     page.undoManager->undo();
     EXPECT_EQ(page.root.toXmlString(), before);
+}
+
+// Positions and sizes from the page are clamped to the canvas, on either
+// grid, before the box's sums and products are formed; members' stored
+// positions, whatever they are, are read clamped too.
+TEST_F(Comments, HostileCoordinatesAreClampedToTheCanvas)
+{
+    constexpr double huge = 1e300;
+    for (const char* smallGrid : {"0", "1"})
+    {
+        SCOPED_TRACE(smallGrid);
+        ScopedUserSetting grid("global.smallGrid", smallGrid);
+        auto knob = addKnob(juce::String("knob-") + smallGrid, 0, 0);
+        knob.setProperty(IDs::X, -2147483647 - 1, nullptr);
+        knob.setProperty(IDs::Y, huge, nullptr);
+        for (const auto& [x, y, size] :
+             {std::tuple<double, double, double>{2147483647, -2147483648.0, 2147483647},
+              {-huge, huge, -huge},
+              {-10737419 * 200.0, 0, 1e10}})
+        {
+            send(page_events::onRequestAddComment,
+                 object({{"position", object({{"x", x}, {"y", y}})},
+                         {"width", size},
+                         {"height", size},
+                         {"containedNodeIds", juce::Array<juce::var>{knob["id"]}}}));
+            const auto comment = comments().getChild(comments().getNumChildren() - 1);
+            for (const auto* property : {"X", "Y", "Width", "Height"})
+                EXPECT_LE(std::abs((juce::int64)comment[property]), 4 * (juce::int64)canvasLimit)
+                    << property;
+            for (const auto* property : {"X", "Y"})
+                EXPECT_LE(std::abs((juce::int64)knob[property]), 4 * (juce::int64)canvasLimit)
+                    << property;
+
+            send(page_events::onCommentResized, object({{"id", comment["id"]},
+                                                        {"x", x},
+                                                        {"y", y},
+                                                        {"width", size},
+                                                        {"height", size}}));
+            for (const auto* property : {"X", "Y", "Width", "Height"})
+                EXPECT_LE(std::abs((juce::int64)comment[property]), (juce::int64)canvasLimit + 200)
+                    << property;
+        }
+    }
 }

@@ -34,10 +34,10 @@ void onRequestAddComment(EventContext& context, const juce::var& payload)
     comment.setProperty("id", id, nullptr);
 
     const auto& position = readValue(payload, "position");
-    const int x = readInt(position, "x") - 20;
-    const int y = readInt(position, "y") - 50;
-    const int width = readInt(payload, "width") + 40;
-    const int height = readInt(payload, "height") + 70;
+    const int x = clampToCanvas(readInt(position, "x")) - 20;
+    const int y = clampToCanvas(readInt(position, "y")) - 50;
+    const int width = clampToCanvas(readInt(payload, "width")) + 40;
+    const int height = clampToCanvas(readInt(payload, "height")) + 70;
 
     int boxX = x, boxY = y, boxWidth = width, boxHeight = height;
     if (gridStep() != 10)
@@ -70,8 +70,8 @@ void onRequestAddComment(EventContext& context, const juce::var& payload)
                 auto node = findNodeById(context.root, memberId);
                 if (!node.isValid())
                     continue;
-                setNodePositionSnapped(node, static_cast<int>(node[IDs::X]) - boxX,
-                                       static_cast<int>(node[IDs::Y]) - boxY, &context.undoManager);
+                setNodePositionSnapped(node, canvasProperty(node, IDs::X) - boxX,
+                                       canvasProperty(node, IDs::Y) - boxY, &context.undoManager);
                 node.setProperty(IDs::ParentComment, id, &context.undoManager);
             }
         }
@@ -104,8 +104,10 @@ void onCommentResized(EventContext& context, const juce::var& payload)
     {
         setNodePositionSnapped(comment, readInt(payload, "x"), readInt(payload, "y"),
                                &context.undoManager);
-        comment.setProperty(IDs::Width, readInt(payload, "width"), &context.undoManager);
-        comment.setProperty(IDs::Height, readInt(payload, "height"), &context.undoManager);
+        comment.setProperty(IDs::Width, clampToCanvas(readInt(payload, "width")),
+                            &context.undoManager);
+        comment.setProperty(IDs::Height, clampToCanvas(readInt(payload, "height")),
+                            &context.undoManager);
     }
 
     const auto* nodes = readValue(payload, "nodes").getArray();

@@ -191,9 +191,10 @@ void onAlignNodes(EventContext& context, const juce::var& payload)
 
     std::vector<AlignRecord> records;
     for (const auto& element : *nodes)
-        records.push_back({readText(element, "id"), readText(element, "type"),
-                           readInt(element, "x"), readInt(element, "y"), readInt(element, "width"),
-                           readInt(element, "height")});
+        records.push_back(
+            {readText(element, "id"), readText(element, "type"),
+             clampToCanvas(readInt(element, "x")), clampToCanvas(readInt(element, "y")),
+             clampToCanvas(readInt(element, "width")), clampToCanvas(readInt(element, "height"))});
     align(records, readText(payload, "direction"));
 
     for (const auto& record : records)

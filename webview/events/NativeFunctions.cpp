@@ -112,8 +112,8 @@ void onComponentAdded(EventContext& context, const juce::var& payload)
     const auto nodeId = readText(payload, "nodeId");
     if (nodeId.isEmpty())
         return;
-    const int x = readInt(payload, "x");
-    const int y = readInt(payload, "y");
+    const int x = clampToCanvas(readInt(payload, "x"));
+    const int y = clampToCanvas(readInt(payload, "y"));
     for (auto child : context.group(IDs::Macros))
     {
         if (child[IDs::id].toString() == nodeId)

@@ -126,24 +126,24 @@ void settleInsideComment(EventContext& context, const juce::String& id)
     const auto comment = context.findComment(parent);
     const juce::Point<int> origin =
         comment.isValid()
-            ? juce::Point<int>{intProperty(comment, IDs::X), intProperty(comment, IDs::Y)}
+            ? juce::Point<int>{canvasProperty(comment, IDs::X), canvasProperty(comment, IDs::Y)}
             : juce::Point<int>{};
 
     for (int pushes = 0; pushes < maxPushes; ++pushes)
     {
         if (!overlapsSibling(context, node, parent) && !overlapsFreeNode(context, node, origin))
             break;
-        setNodePositionSnapped(node, intProperty(node, IDs::X),
-                               intProperty(node, IDs::Y) + nodeHeight, &context.undoManager);
+        setNodePositionSnapped(node, canvasProperty(node, IDs::X),
+                               canvasProperty(node, IDs::Y) + nodeHeight, &context.undoManager);
     }
 
     if (!comment.isValid())
         return;
-    const int height = intProperty(comment, IDs::Height, defaultCommentHeight);
-    if (intProperty(node, IDs::Y) + nodeHeight <= height)
+    const int height = canvasProperty(comment, IDs::Height, defaultCommentHeight);
+    if (canvasProperty(node, IDs::Y) + nodeHeight <= height)
         return;
-    setNodePositionSnapped(node, intProperty(node, IDs::X) + origin.x,
-                           intProperty(node, IDs::Y) + origin.y, &context.undoManager);
+    setNodePositionSnapped(node, canvasProperty(node, IDs::X) + origin.x,
+                           canvasProperty(node, IDs::Y) + origin.y, &context.undoManager);
     node.removeProperty(IDs::ParentComment, &context.undoManager);
 }
 
@@ -195,10 +195,10 @@ void onNodePositionChanged(EventContext& context, const juce::var& payload)
     BatchScope batch(context);
 
     const auto leaderId = readText(payload, "leaderId");
-    const int leaderX = readInt(payload, "leaderX");
-    const int leaderY = readInt(payload, "leaderY");
-    const int deltaX = readInt(payload, "gridDeltaX");
-    const int deltaY = readInt(payload, "gridDeltaY");
+    const int leaderX = clampToCanvas(readInt(payload, "leaderX"));
+    const int leaderY = clampToCanvas(readInt(payload, "leaderY"));
+    const int deltaX = clampToCanvas(readInt(payload, "gridDeltaX"));
+    const int deltaY = clampToCanvas(readInt(payload, "gridDeltaY"));
     const auto ids = listedIds(payload);
 
     for (const auto& id : ids)
@@ -211,8 +211,8 @@ void onNodePositionChanged(EventContext& context, const juce::var& payload)
             if (leader)
                 setNodePositionSnapped(node, leaderX, leaderY, &context.undoManager);
             else
-                setNodePositionSnapped(node, intProperty(node, IDs::X) + deltaX,
-                                       intProperty(node, IDs::Y) + deltaY, &context.undoManager);
+                setNodePositionSnapped(node, canvasProperty(node, IDs::X) + deltaX,
+                                       canvasProperty(node, IDs::Y) + deltaY, &context.undoManager);
         }
     }
 

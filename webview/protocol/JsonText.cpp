@@ -7,7 +7,76 @@ namespace
 {
 bool standsAsItIs(unsigned char byte)
 {
-    return byte >= 0x20 && byte != '"' && byte != '\\';
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+}
+
+bool isContinuation(const unsigned char* bytes, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        if ((bytes[i] & 0xc0) != 0x80)
+            return false;
+    return true;
+}
+
+// The code point of a UTF-16 surrogate written as three UTF-8 bytes (as
+// text built from a "\\u" escape or from CESU-8 holds it), or 0.
+unsigned surrogateAt(const unsigned char* bytes)
+{
+    if (bytes[0] != 0xed || (bytes[1] & 0xe0) != 0xa0 || (bytes[2] & 0xc0) != 0x80)
+        return 0;
+    return 0xd000u | ((bytes[1] & 0x3fu) << 6) | (bytes[2] & 0x3fu);
+}
+
+void appendCodePoint(std::string& out, unsigned c)
+{
+    char encoded[4];
+    juce::CharPointer_UTF8 writer(encoded);
+    writer.write((juce::juce_wchar)c);
+    out.append(encoded, juce::CharPointer_UTF8::getBytesRequiredFor((juce::juce_wchar)c));
+}
+
+// Appends the non-ASCII character at `bytes` (a NUL-terminated buffer) as
+// well-formed UTF-8 and returns the bytes it took: a valid sequence as it
+// is, a surrogate pair written as two three-byte sequences as the character
+// it encodes, and anything else (a lone surrogate, an over-long form, a
+// stray or missing continuation byte) as U+FFFD.
+std::size_t appendNonAscii(std::string& out, const unsigned char* bytes)
+{
+    const unsigned lead = bytes[0];
+    if (const auto high = surrogateAt(bytes); high != 0)
+    {
+        const auto low = high < 0xdc00 ? surrogateAt(bytes + 3) : 0;
+        if (low >= 0xdc00)
+        {
+            appendCodePoint(out, 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+            return 6;
+        }
+        out += "\xef\xbf\xbd";
+        return 3;
+    }
+    int extra = 0;
+    unsigned smallest = 0;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        extra = 1, smallest = 0x80;
+    else if (lead >= 0xe0 && lead <= 0xef)
+        extra = 2, smallest = 0x800;
+    else if (lead >= 0xf0 && lead <= 0xf4)
+        extra = 3, smallest = 0x10000;
+    if (extra == 0 || !isContinuation(bytes, extra))
+    {
+        out += "\xef\xbf\xbd";
+        return 1;
+    }
+    unsigned c = lead & (0x3fu >> extra);
+    for (int i = 1; i <= extra; ++i)
+        c = (c << 6) | (bytes[i] & 0x3fu);
+    if (c < smallest || c > 0x10ffff)
+    {
+        out += "\xef\xbf\xbd";
+        return (std::size_t)extra + 1;
+    }
+    out.append(reinterpret_cast<const char*>(bytes), (std::size_t)extra + 1);
+    return (std::size_t)extra + 1;
 }
 
 void appendEscaped(std::string& out, char c)
@@ -143,7 +212,10 @@ void appendString(std::string& out, const juce::String& text)
         out.append(runStart, (size_t)(bytes - runStart));
         if (*bytes == 0)
             break;
-        appendEscaped(out, *bytes++);
+        if ((unsigned char)*bytes >= 0x80)
+            bytes += appendNonAscii(out, reinterpret_cast<const unsigned char*>(bytes));
+        else
+            appendEscaped(out, *bytes++);
     }
     out += '"';
 }

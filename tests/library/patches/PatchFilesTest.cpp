@@ -295,6 +295,34 @@ TEST_F(PatchFiles, EveryNameIsSavedAsAFileInTheFolderAndTheRecordKeepsItWhole)
     for (const auto& added : saved)
         EXPECT_TRUE(deletePatchFile(data, added["id"].toString()));
     EXPECT_TRUE(fileNames().isEmpty());
+
+// A file nested far too deep for the parser is skipped like any file that
+// holds no record; a name written with \u escapes (as many tools write
+// JSON) reaches the page as the characters it encodes.
+TEST_F(PatchFiles, DeepFilesAreSkippedAndEscapedCharactersReachThePage)
+{
+    folder().createDirectory();
+    const auto write = [this](const char* name, const juce::String& text)
+    { ASSERT_TRUE(folder().getChildFile(name).replaceWithText(text)); };
+    write("deep.frpatch",
+          juce::String::repeatedString("[", 100000) + juce::String::repeatedString("]", 100000));
+    write("deep-inside.frpatch", R"({"id": "patch-deep", "name": "Deep", "data": )" +
+                                     juce::String::repeatedString("{\"a\":", 100000) + "1" +
+                                     juce::String::repeatedString("}", 100000) + "}");
+    write("emoji.frpatch",
+          R"({"id": "patch-emoji", "name": "Bass \ud83c\udfb8", "data": "<Patch/>"})");
+    write("lone.frpatch",
+          R"({"id": "patch-lone", "name": "A \ud83c B \udfb8", "data": "<Patch/>"})");
+
+    send(page_events::onGetAllPatches, {});
+    const auto records = lastLibrary();
+    ASSERT_EQ(records.size(), 2) << json(records);
+    EXPECT_EQ(records[0]["id"].toString(), "patch-emoji");
+    EXPECT_EQ(records[0]["name"].toString(), juce::String::fromUTF8("Bass \xf0\x9f\x8e\xb8"));
+    EXPECT_EQ(records[1]["name"].toString(),
+              juce::String::fromUTF8("A \xef\xbf\xbd B \xef\xbf\xbd"));
+    EXPECT_EQ(findPatchRecord(data, "patch-emoji")["name"].toString(),
+              juce::String::fromUTF8("Bass \xf0\x9f\x8e\xb8"));
 }
 
 TEST_F(PatchFiles, TheLibraryEventsAnswerOnlyWhenSomethingChanged)

@@ -1,0 +1,163 @@
+#include "plugin/state/SafeJson.h"
+
+#include <optional>
+#include <string>
+
+namespace
+{
+constexpr juce::juce_wchar replacementCharacter = 0xfffd;
+
+bool isSurrogate(juce::juce_wchar c)
+{
+    return c >= 0xd800 && c <= 0xdfff;
+}
+
+bool isHighSurrogate(juce::juce_wchar c)
+{
+    return c >= 0xd800 && c <= 0xdbff;
+}
+
+bool isLowSurrogate(juce::juce_wchar c)
+{
+    return c >= 0xdc00 && c <= 0xdfff;
+}
+
+// The unit of a "\uXXXX" escape at `t` (which stands on the backslash), as
+// the parser reads it; -1 when `t` holds no such escape. Advances `t` past
+// it when there is one.
+int escapedUnit(juce::CharPointer_UTF8& t)
+{
+    auto p = t;
+    if (p.getAndAdvance() != '\\' || p.getAndAdvance() != 'u')
+        return -1;
+    int unit = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int digit = juce::CharacterFunctions::getHexDigitValue(p.getAndAdvance());
+        if (digit < 0)
+            return -1;
+        unit = (unit << 4) + digit;
+    }
+    t = p;
+    return unit;
+}
+
+void appendUtf8(std::string& out, juce::juce_wchar c)
+{
+    char bytes[4];
+    const auto length = juce::CharPointer_UTF8::getBytesRequiredFor(c);
+    juce::CharPointer_UTF8 writer(bytes);
+    writer.write(c);
+    out.append(bytes, length);
+}
+
+struct Scan
+{
+    bool tooDeep = false;
+    // The text with its surrogate escapes replaced, when it had any.
+    bool rewritten = false;
+    std::string text;
+};
+
+// One pass over the text as the framework's parser reads it (character by
+// character with its own UTF-8 decoding, so that an over-long encoding of a
+// bracket counts as the bracket it decodes to): the nesting depth, and every
+// "\uXXXX" escape of a surrogate replaced by the character it stands for.
+Scan scan(const juce::String& text, int depth)
+{
+    Scan result;
+    const char* const start = text.toRawUTF8();
+    const char* copiedUpTo = start;
+    int level = 0;
+    juce::juce_wchar quote = 0;
+    for (auto t = text.getCharPointer(); !t.isEmpty();)
+    {
+        const auto here = t;
+        const auto c = t.getAndAdvance();
+        if (quote == 0)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if ((c == '[' || c == '{') && ++level > depth)
+            {
+                result.tooDeep = true;
+                return result;
+            }
+            else if ((c == ']' || c == '}') && level > 0)
+                --level;
+            continue;
+        }
+        if (c == quote)
+        {
+            quote = 0;
+            continue;
+        }
+        if (c != '\\')
+            continue;
+        auto escape = here;
+        const int unit = escapedUnit(escape);
+        if (unit < 0 || !isSurrogate((juce::juce_wchar)unit))
+        {
+            if (!t.isEmpty())
+                t.getAndAdvance(); // the escaped character
+            continue;
+        }
+        auto character = replacementCharacter;
+        if (isHighSurrogate((juce::juce_wchar)unit))
+        {
+            auto next = escape;
+            const int low = escapedUnit(next);
+            if (low >= 0 && isLowSurrogate((juce::juce_wchar)low))
+            {
+                character = 0x10000 + (((juce::juce_wchar)unit - 0xd800) << 10) +
+                            ((juce::juce_wchar)low - 0xdc00);
+                escape = next;
+            }
+        }
+        result.text.append(copiedUpTo, static_cast<std::size_t>(here.getAddress() - copiedUpTo));
+        appendUtf8(result.text, character);
+        copiedUpTo = escape.getAddress();
+        result.rewritten = true;
+        t = escape;
+    }
+    if (result.rewritten)
+        result.text.append(copiedUpTo);
+    return result;
+}
+
+// The text to hand to the parser, or nothing when it is refused.
+std::optional<juce::String> readable(const juce::String& text)
+{
+    auto scanned = scan(text, safe_json::maxDepth);
+    if (scanned.tooDeep)
+        return std::nullopt;
+    if (!scanned.rewritten)
+        return text;
+    return juce::String::fromUTF8(scanned.text.data(), (int)scanned.text.size());
+}
+} // namespace
+
+namespace safe_json
+{
+bool depthIsWithin(const juce::String& text, int depth)
+{
+    return !scan(text, depth).tooDeep;
+}
+
+juce::var parse(const juce::String& text)
+{
+    const auto checked = readable(text);
+    return checked ? juce::JSON::parse(*checked) : juce::var();
+}
+
+juce::var parse(const juce::File& file)
+{
+    return parse(file.loadFileAsString());
+}
+
+juce::var parseValue(const juce::String& text)
+{
+    const auto checked = readable(text);
+    return checked ? juce::JSON::fromString(*checked) : juce::var();
+}
+} // namespace safe_json
