@@ -116,7 +116,7 @@ describe("PresetOverlay", () => {
     sendBank(detail);
     expect(presets()).toEqual(bank);
     expect(error).toHaveBeenCalledTimes(1);
-    expect(error.mock.calls[0][0]).toBe(`LFO ${NODE} failed to decode preset bank:`);
+    expect(error.mock.calls[0][0]).toBe("LFO editors failed to decode the preset bank:");
   });
 
   it("decodes the bank's text as UTF-8", () => {
@@ -126,11 +126,22 @@ describe("PresetOverlay", () => {
     expect(presets()).toEqual(bank);
   });
 
-  it("stops listening once unmounted", () => {
-    overlay();
+  it("gives the bank to an editor out of view, which shows it when mounted, and asks once per document", () => {
+    overlay({ isOpen: false });
     rendered!.unmount();
-    sendBank(base64Json([[]]));
-    expect(presets()).toEqual(emptyPresetBank());
+    rendered = null;
+    const bank = [curve([0, 0.5, 0.5], [1, 0.5, 0.5]), ...Array.from({ length: 31 }, () => null)];
+    sendBank(base64Json(bank));
+    expect(presets()).toEqual(bank);
+    juce.reset();
+    overlay();
+    expect(slots()[0].querySelector("path")!.getAttribute("d")).toMatch(/^M /);
+    expect(juce.sent).toEqual([]);
+    rendered!.unmount();
+    rendered = null;
+    useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 }));
+    overlay();
+    expect(juce.sent).toEqual([{ eventId: "GET_LFO_THUMBS", payload: { nodeId: NODE, isEnv: false } }]);
   });
 });
 

@@ -2,9 +2,12 @@
 // canvas with the 32 slots as thumbnails. In load mode a click loads the slot
 // into the node, in save mode it stores the node into the slot; filled slots
 // can be deleted. The bank itself comes from the native side, which sends it
-// to every editor on the page at once.
+// for every editor on the page at once: it goes into every LFO record, so an
+// editor out of view (not mounted) shows it when it comes into view.
 import { useEffect, useState } from "react";
 import { sendToJuce } from "../shell/bridge/sendToJuce";
+import { sendOncePerDocument } from "../shell/bridge/sendOncePerDocument";
+import { useAppStore } from "../shell/store/useAppStore";
 import { LfoThumbnail } from "./LfoThumbnail";
 import { PaginatedGrid } from "./PaginatedGrid";
 import { updateLfoRecord, useLfoRecord, type PresetSlot } from "./lfoStore";
@@ -27,24 +30,9 @@ export function PresetOverlay({ nodeId, isEnvMode, isOpen, initialSaveMode = fal
     setSaveMode(isOpen ? initialSaveMode : false);
   }, [isOpen, initialSaveMode]);
 
-  // Every mounted editor takes every bank: the message names neither the
-  // node nor the kind.
+  // Asked on mounting, open or not, once per document.
   useEffect(() => {
-    const onBank = (e: Event) => {
-      try {
-        const bank = decodePresetBank((e as CustomEvent).detail);
-        updateLfoRecord(nodeId, { presets: bank });
-      } catch (err) {
-        console.error(`LFO ${nodeId} failed to decode preset bank:`, err);
-      }
-    };
-    window.addEventListener("LFO_PRESET_BANK_UPDATE", onBank);
-    return () => window.removeEventListener("LFO_PRESET_BANK_UPDATE", onBank);
-  }, [nodeId]);
-
-  // Asked once per mount, whether the overlay is open or not.
-  useEffect(() => {
-    sendToJuce("GET_LFO_THUMBS", { nodeId, isEnv: isEnvMode });
+    sendOncePerDocument("GET_LFO_THUMBS", { nodeId, isEnv: isEnvMode });
   }, []);
 
   if (!isOpen) return null;
@@ -81,6 +69,18 @@ export function PresetOverlay({ nodeId, isEnvMode, isOpen, initialSaveMode = fal
 }
 
 const EMPTY_BANK = emptyPresetBank();
+
+// Every editor takes every bank: the message names neither the node nor the kind.
+window.addEventListener("LFO_PRESET_BANK_UPDATE", (e: Event) => {
+  let bank: PresetSlot[];
+  try {
+    bank = decodePresetBank((e as CustomEvent).detail);
+  } catch (err) {
+    console.error("LFO editors failed to decode the preset bank:", err);
+    return;
+  }
+  for (const id of Object.keys(useAppStore.getState().lfos)) updateLfoRecord(id, { presets: bank });
+});
 
 export type PresetGridProps = {
   presets: ReadonlyArray<PresetSlot>;

@@ -18,7 +18,9 @@
 //
 // With FERRULO_EXPORT_SCRIPTS set to a folder, the two scripts of one export
 // are also written there, as the page receives them: "load.js" (the
-// document) and "edges.js" (its edges), for the page's own benchmark.
+// document) and "edges.js" (its edges), for the page's own benchmark; and
+// the same of a project of a common size (10 macros, 6 LFOs, 30 knobs, 40
+// link entries, 2 comments) as "realistic-load.js" and "realistic-edges.js".
 //
 // e.g. build/tests/bench/state_export_bench
 
@@ -43,11 +45,15 @@
 namespace
 {
 constexpr int slotCount = 4;
-constexpr int sourceCount = 150; // two macros to one LFO
-constexpr int entryCount = 400;
-constexpr int knobCount = 400;
-constexpr int commentCount = 20;
 constexpr int effectTrackCount = 50;
+
+struct ProjectSize
+{
+    int sources, lfos, entries, knobs, comments;
+};
+
+constexpr ProjectSize largeProject{150, 50, 400, 400, 20}; // two macros to one LFO
+constexpr ProjectSize realisticProject{16, 6, 40, 30, 2};
 
 juce::String newId(const char* prefix)
 {
@@ -57,7 +63,7 @@ juce::String newId(const char* prefix)
 class ExportProject
 {
 public:
-    ExportProject()
+    explicit ExportProject(ProjectSize projectSize = largeProject) : size(projectSize)
     {
         instance.addFilterTracks(effectTrackCount);
         instance.bind();
@@ -77,7 +83,7 @@ private:
     void addComments()
     {
         auto comments = extension().rootTree.getChildWithName(IDs::Comments);
-        for (int c = 0; c < commentCount; ++c)
+        for (int c = 0; c < size.comments; ++c)
         {
             juce::ValueTree comment(IDs::Comment);
             comment.setProperty(IDs::id, "comment-" + juce::String(c), nullptr);
@@ -99,7 +105,7 @@ private:
         node.setProperty(IDs::Y, (n / 20) * 200, nullptr);
         node.setProperty(IDs::theme, "cyberpunk", nullptr);
         if (n % 5 == 0)
-            node.setProperty(IDs::ParentComment, "comment-" + juce::String(n % commentCount),
+            node.setProperty(IDs::ParentComment, "comment-" + juce::String(n % size.comments),
                              nullptr);
     }
 
@@ -108,9 +114,10 @@ private:
         auto& ext = extension();
         auto& graph = ext.paramLinkManager;
         std::vector<juce::ValueTree> sources;
-        for (int s = 0; s < sourceCount; ++s)
+        for (int s = 0; s < size.sources; ++s)
         {
-            const bool macro = s % 3 != 2;
+            // The LFOs spread evenly among the macros.
+            const bool macro = s * size.lfos % size.sources < size.sources - size.lfos;
             juce::ValueTree source((macro ? "Macro" : "LFO") + juce::String(s + 1));
             source.setProperty(IDs::id, newId(macro ? "macro-" : "lfo-"), nullptr);
             source.setProperty(IDs::Text, "Source " + juce::String(s + 1), nullptr);
@@ -122,7 +129,7 @@ private:
             graph.addedMacroIds.add(GraphTreeNames::idOf(source));
             sources.push_back(source);
         }
-        for (int k = 0; k < knobCount; ++k)
+        for (int k = 0; k < size.knobs; ++k)
         {
             juce::ValueTree knob("Param" + juce::String(k + 1));
             knob.setProperty(IDs::id, newId("knob-"), nullptr);
@@ -131,18 +138,18 @@ private:
             knob.setProperty(IDs::Param, k / effectTrackCount % 4, nullptr);
             knob.setProperty(IDs::BaseValue, 0.4, nullptr);
             knob.setProperty(IDs::Text, "Cutoff " + juce::String(k + 1), nullptr);
-            place(knob, sourceCount + k);
+            place(knob, size.sources + k);
             ext.paramsTree.appendChild(knob, nullptr);
             graph.addedParamIds.add(GraphTreeNames::idOf(knob));
         }
-        for (int e = 0; e < entryCount; ++e)
+        for (int e = 0; e < size.entries; ++e)
         {
-            juce::ValueTree entry("Param" + juce::String(e % knobCount + 1));
+            juce::ValueTree entry("Param" + juce::String(e % size.knobs + 1));
             entry.setProperty(IDs::id, newId("control-"), nullptr);
             entry.setProperty(IDs::Min, 0.1, nullptr);
             entry.setProperty(IDs::Max, 0.8, nullptr);
             entry.setProperty(IDs::ModDepth, 0.3, nullptr);
-            place(entry, sourceCount + knobCount + e);
+            place(entry, size.sources + size.knobs + e);
             sources[(std::size_t)e % sources.size()].appendChild(entry, nullptr);
         }
         graph.setTree(ext.rootTree);
@@ -172,11 +179,12 @@ private:
         return props;
     }
 
+    ProjectSize size;
     BoundInstance instance{"Export Bench.RPP"};
     juce::String slot;
 };
 
-void writeScriptsIfAsked(const EditorState& state)
+void writeScriptsIfAsked(const EditorState& state, const juce::String& prefix = {})
 {
     const auto* folder = std::getenv("FERRULO_EXPORT_SCRIPTS");
     if (folder == nullptr || *folder == '\0')
@@ -191,13 +199,17 @@ void writeScriptsIfAsked(const EditorState& state)
             !temp.overwriteTargetFileWithTemporary())
             std::fprintf(stderr, "could not write %s into %s\n", name, folder);
     };
-    write("load.js", loadParsedStateScript(state.document));
-    write("edges.js", refreshEdgesScript(state.edges));
+    write((prefix + "load.js").toRawUTF8(), loadParsedStateScript(state.document));
+    write((prefix + "edges.js").toRawUTF8(), refreshEdgesScript(state.edges));
 }
 
 void BM_StateExport(benchmark::State& run)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    {
+        ExportProject realistic(realisticProject);
+        writeScriptsIfAsked(buildEditorState(exportInputsOf(realistic.extension())), "realistic-");
+    }
     ExportProject project;
     const auto inputs = exportInputsOf(project.extension());
     std::size_t documentBytes = 0, scriptBytes = 0;

@@ -1,11 +1,11 @@
 // The LFO or envelope node on the canvas: its connection handles, header,
 // curve editor and footer around one editor logic. The native side's live
-// values for the node arrive through window.handleLfoPropUpdate, which routes
-// them to the mounted node they name, and its sync division through
-// window.setLfoRate.
+// values for the node arrive through window.handleLfoPropUpdate, which puts
+// them into the record of the node they name, whether that node is mounted
+// (in view) or not, and its sync division through window.setLfoRate.
 import { memo, useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { sendOncePerDocument } from "../../shell/bridge/sendOncePerDocument";
 import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "../../nodes/nodeState";
 import { ENV_BASE_DURATION, type Anchor } from "../curveMath";
 import { updateLfoRecord, useLfoRecord } from "../lfoStore";
@@ -17,9 +17,6 @@ import "./lfoDrawer.css";
 
 export type LfoPropUpdate = { nodeId?: string; prop: string; val: unknown };
 
-/** Node id to the update function of its mounted component. */
-export const lfoUpdaters = new Map<string, (update: LfoPropUpdate) => void>();
-
 window.handleLfoPropUpdate = (text: string) => {
   let update: LfoPropUpdate;
   try {
@@ -28,7 +25,7 @@ window.handleLfoPropUpdate = (text: string) => {
     console.error("Failed to parse LFO prop update from JUCE:", err);
     return;
   }
-  if (update && typeof update.nodeId === "string" && update.nodeId) lfoUpdaters.get(update.nodeId)?.(update);
+  if (update && typeof update.nodeId === "string" && update.nodeId) applyLfoPropUpdate(update.nodeId, update);
 };
 
 // A sync division ("rate") changed on the native side: {id, rate}. The page
@@ -113,13 +110,7 @@ function LfoDrawerView({ id, data }: NodeProps) {
     envZoomX: env ? envLength / ENV_BASE_DURATION : 1,
   });
 
-  useEffect(() => {
-    lfoUpdaters.set(id, (update) => applyLfoPropUpdate(id, update));
-    sendToJuce("REQUEST_LFO_MOD_VALUES", { nodeId: id });
-    return () => {
-      lfoUpdaters.delete(id);
-    };
-  }, [id]);
+  useEffect(() => sendOncePerDocument("REQUEST_LFO_MOD_VALUES", { nodeId: id }), [id]);
 
   useEffect(() => setCanvasContainer(canvasContainerRef.current), [collapsed]);
 

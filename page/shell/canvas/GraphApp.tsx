@@ -4,7 +4,9 @@
 // keyboard input into page events. It hosts the settings dialog and the patch
 // browser, whose chosen patch it loads. A loaded document's nodes replace the
 // node list; edges come only from `refreshEdges`. Connections are
-// useGraphInteractions', drags and comment resizes useNodeMoves'.
+// useGraphInteractions', drags and comment resizes useNodeMoves'. Only the
+// nodes and edges in view are in the DOM; every node's record stays in the
+// lists and the store, and what works on nodes reads their stored sizes.
 import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import {
   Background,
@@ -384,6 +386,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
             nodes={viewNodes}
             edges={viewEdges}
             nodeTypes={nodeTypes}
+            onlyRenderVisibleElements
             onNodesChange={onNodesChange}
             onEdgesChange={onEdgesChange}
             onInit={(flow) => (instance.current = flow as unknown as ReactFlowInstance)}

@@ -1,6 +1,6 @@
 // The two scripts the native export sends for the large project of the
 // native export benchmark (tests/bench/state_export_bench.cpp): the document
-// and, after it, its edges. They come from the folder named by
+// and, after it, its edges; and the same for its project of a common size. They come from the folder named by
 // FERRULO_EXPORT_SCRIPTS when set (scripts/bench.sh has the native benchmark
 // write them there); otherwise the native benchmark from the build folder is
 // run once here to write them.
@@ -13,10 +13,15 @@ import { fileURLToPath } from "node:url";
 
 const pageDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
-export type ExportScripts = { load: string; edges: string };
+export type DocumentScripts = { load: string; edges: string };
+export type ExportScripts = DocumentScripts & { realistic: DocumentScripts };
+
+async function readDocument(dir: string, prefix: string): Promise<DocumentScripts> {
+  return { load: await readFile(join(dir, `${prefix}load.js`), "utf8"), edges: await readFile(join(dir, `${prefix}edges.js`), "utf8") };
+}
 
 async function readScripts(dir: string): Promise<ExportScripts> {
-  return { load: await readFile(join(dir, "load.js"), "utf8"), edges: await readFile(join(dir, "edges.js"), "utf8") };
+  return { ...(await readDocument(dir, "")), realistic: await readDocument(dir, "realistic-") };
 }
 
 export async function exportScripts(): Promise<ExportScripts> {

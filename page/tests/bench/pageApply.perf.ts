@@ -20,12 +20,18 @@
 //                         is painted
 // With each batch figure, how many of the page's React components ran for it
 // (countRendersIn): a batch of one value should render few.
+// document_heap_mb        the page's JS heap after a garbage collection,
+//                         with the loaded document on the canvas
+// The same figures, named realistic_..., for the export benchmark's project
+// of a common size (10 macros, 6 LFOs, 30 knobs, 40 link entries); its
+// batches carry what that project has (30 knob values, 10 macro values, 30
+// texts and arcs).
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, it } from "vitest";
 import { inject } from "vitest";
 import { launchChromium } from "../browser/harness";
 import { openWithDouble, servePage, type PageServer } from "../browser/staticPage";
-import { exportScripts, type ExportScripts } from "./exportScripts";
+import { exportScripts, type DocumentScripts, type ExportScripts } from "./exportScripts";
 import { countRendersIn, figure, installBenchTools, ratio } from "./inPage";
 
 const ROUNDS = 3;
@@ -64,11 +70,11 @@ const canvasCounts = (page: Page): Promise<Counts> =>
 
 // Loads the document into the page and waits until the canvas has stopped
 // changing for a second: what a loaded document shows.
-async function settledLoad(page: Page): Promise<Counts> {
+async function settledLoad(page: Page, doc: DocumentScripts): Promise<Counts> {
   await page.evaluate((s) => {
     window.__juceDouble.run(s.load);
     window.__juceDouble.run(s.edges);
-  }, scripts);
+  }, doc);
   let last = { nodes: -1, edges: -1 };
   for (;;) {
     await page.waitForTimeout(1000);
@@ -80,7 +86,7 @@ async function settledLoad(page: Page): Promise<Counts> {
 
 // In the page: the document's two scripts from the start of a frame until
 // the first rendered frame that shows `expected`; and a reference pass.
-const timedLoad = (page: Page, expected: Counts) =>
+const timedLoad = (page: Page, doc: DocumentScripts, expected: Counts) =>
   page.evaluate(
     async ({ s, expected }) => {
       const tools = window.__benchTools;
@@ -97,7 +103,7 @@ const timedLoad = (page: Page, expected: Counts) =>
       await tools.frameStart();
       return { workMs: performance.now() - start, referenceMs };
     },
-    { s: scripts, expected },
+    { s: doc, expected },
   );
 
 // In the page: one batch as the native side writes it, built from the ids of
@@ -181,7 +187,7 @@ const idleFrame = (page: Page) =>
 
 // In the page: the document's two scripts again, from the start of a frame
 // until the next frame starts, that frame being rendered.
-const timedReload = (page: Page) =>
+const timedReload = (page: Page, doc: DocumentScripts) =>
   page.evaluate(async (s) => {
     const tools = window.__benchTools;
     const referenceMs = tools.referenceMs();
@@ -191,12 +197,31 @@ const timedReload = (page: Page) =>
     window.__juceDouble.run(s.edges);
     await tools.frameStart();
     return { workMs: performance.now() - start, referenceMs };
-  }, scripts);
+  }, doc);
 
-describe("the page takes in", () => {
-  it("a large project's document", async () => {
+// The page's JS heap in MB after a full garbage collection.
+async function heapMb(page: Page): Promise<number> {
+  const session = await page.context().newCDPSession(page);
+  try {
+    await session.send("HeapProfiler.collectGarbage");
+    const { usedSize } = await session.send("Runtime.getHeapUsage");
+    return usedSize / 1e6;
+  } finally {
+    await session.detach();
+  }
+}
+
+const documents: [string, string, () => DocumentScripts][] = [
+  ["a large project's", "", () => scripts],
+  ["a common project's", "realistic_", () => scripts.realistic],
+];
+
+describe.each(documents)("the page takes in %s", (_, prefix, documentOf) => {
+  it("document", async () => {
+    const doc = documentOf();
     const warmUp = await openPage();
-    const expected = await settledLoad(warmUp);
+    const expected = await settledLoad(warmUp, doc);
+    const heap = await heapMb(warmUp);
     await warmUp.close();
     if (expected.nodes === 0) throw new Error("the document put no node on the canvas");
 
@@ -204,25 +229,27 @@ describe("the page takes in", () => {
     let reference = Infinity;
     for (let round = 0; round < ROUNDS; round++) {
       const page = await openPage();
-      const timed = await timedLoad(page, expected);
+      const timed = await timedLoad(page, doc, expected);
       await page.close();
       work = Math.min(work, timed.workMs);
       reference = Math.min(reference, timed.referenceMs);
     }
     figure(
-      "document_per_reference",
+      `${prefix}document_per_reference`,
       ratio(work, reference),
-      `${expected.nodes} nodes and ${expected.edges} edges shown, ${(scripts.load.length / 1e6).toFixed(2)} MB of script (about ${work.toFixed(0)} ms)`,
+      `${expected.nodes} nodes and ${expected.edges} edges in view, ${(doc.load.length / 1e6).toFixed(2)} MB of script (about ${work.toFixed(0)} ms)`,
     );
+    figure(`${prefix}document_heap_mb`, heap.toFixed(1), "the page's JS heap with the document loaded, after a garbage collection");
   });
 
   it("the same document again", async () => {
+    const doc = documentOf();
     const page = await openPage();
-    const expected = await settledLoad(page);
+    const expected = await settledLoad(page, doc);
     let work = Infinity;
     let reference = Infinity;
     for (let round = 0; round < ROUNDS; round++) {
-      const timed = await timedReload(page);
+      const timed = await timedReload(page, doc);
       work = Math.min(work, timed.workMs);
       reference = Math.min(reference, timed.referenceMs);
       await page.waitForTimeout(1000);
@@ -231,12 +258,12 @@ describe("the page takes in", () => {
     await page.close();
     if (shown.nodes !== expected.nodes || shown.edges !== expected.edges)
       throw new Error(`the reload left ${shown.nodes} nodes and ${shown.edges} edges, not ${expected.nodes} and ${expected.edges}`);
-    figure("reload_per_reference", ratio(work, reference), `the loaded document and its edges again (about ${work.toFixed(0)} ms)`);
+    figure(`${prefix}reload_per_reference`, ratio(work, reference), `the loaded document and its edges again (about ${work.toFixed(0)} ms)`);
   });
 
   it("one tick's batch of live values", async () => {
     const page = await openPage();
-    await settledLoad(page);
+    await settledLoad(page, documentOf());
     const run = async (size: BatchSize) => {
       let work = Infinity;
       let reference = Infinity;
@@ -254,15 +281,15 @@ describe("the page takes in", () => {
     await page.close();
     const { counts, bytes } = full;
     figure(
-      "batch_per_reference",
+      `${prefix}batch_per_reference`,
       ratio(full.work, full.reference),
       `${counts.values} values, ${counts.texts} display texts, ${counts.arcs} arcs, ${(bytes / 1e3).toFixed(0)} KB of script (about ${full.work.toFixed(1)} ms); ${full.rendered} of ${full.components} components rendered`,
     );
     figure(
-      "one_value_per_reference",
+      `${prefix}one_value_per_reference`,
       ratio(one.work, one.reference),
       `one knob's value (about ${one.work.toFixed(1)} ms); ${one.rendered} of ${one.components} components rendered`,
     );
-    figure("idle_frame_per_reference", ratio(idle.workMs, idle.referenceMs), `a frame of that page with nothing sent (about ${idle.workMs.toFixed(1)} ms)`);
+    figure(`${prefix}idle_frame_per_reference`, ratio(idle.workMs, idle.referenceMs), `a frame of that page with nothing sent (about ${idle.workMs.toFixed(1)} ms)`);
   });
 });
