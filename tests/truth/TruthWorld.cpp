@@ -45,7 +45,10 @@ juce::var object(std::initializer_list<std::pair<const char*, juce::var>> proper
     return juce::var(o);
 }
 
-juce::String number(double value) { return juce::String(value, 5); }
+juce::String number(double value)
+{
+    return juce::String(value, 5);
+}
 
 const PageEventEntry* entryOf(const juce::String& name)
 {
@@ -93,8 +96,11 @@ juce::String reaperSide(ReaProject* handle)
             if (!fx->alive)
                 continue;
             text << "  fx \"" << fx->displayName() << "\"";
+            // A carrier's MIDI input slider (parameter 3) mirrors the last
+            // controller value; a new carrier starts it from the node's value.
+            const bool carrier = fx->typeName == "JS";
             for (int p = 0; p < fx->ownParamCount && p < (int)fx->params.size(); ++p)
-                text << " " << number(fx->params[(size_t)p].normalized);
+                text << " " << (carrier && p == 3 ? "-" : number(fx->params[(size_t)p].normalized));
             text << "\n";
         }
     }
@@ -196,10 +202,12 @@ juce::String engineSide(Extension& extension)
         {
             line << " synced=" << (int)s->synced.get() << " rateHz=" << number(s->rateHz.get())
                  << " bars=" << number(s->barsPerCycle.get())
-                 << " envelope=" << (int)s->isEnvelope.get() << " play=" << (int)s->triggerPlay.get()
+                 << " envelope=" << (int)s->isEnvelope.get()
+                 << " play=" << (int)s->triggerPlay.get()
                  << " retrig=" << (int)s->triggerRetrig.get()
-                 << " gate=" << (int)s->triggerGate.get() << " sustainX=" << number(s->sustainX.get())
-                 << " endX=" << number(s->endX.get()) << " duration=" << number(s->envDuration.get())
+                 << " gate=" << (int)s->triggerGate.get()
+                 << " sustainX=" << number(s->sustainX.get()) << " endX=" << number(s->endX.get())
+                 << " duration=" << number(s->envDuration.get())
                  << " hold=" << (int)s->holdAtSustain.get() << " oneshot=" << (int)s->oneshot.get()
                  << " curve" << curveOf(*s);
         }
@@ -412,15 +420,31 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
     // Kinds of step with their weights.
     enum Kind
     {
-        addSource, touch, addKnob, connectMacro, connectLfo, deleteNode, cutEdge, move,
-        valueGesture, lfoGesture, addSlot, removeSlot, selectSlot, renameSlot, slotVisibility,
-        undo, redo, transport, clearCanvas
+        addSource,
+        touch,
+        addKnob,
+        connectMacro,
+        connectLfo,
+        deleteNode,
+        cutEdge,
+        move,
+        valueGesture,
+        lfoGesture,
+        addSlot,
+        removeSlot,
+        selectSlot,
+        renameSlot,
+        slotVisibility,
+        undo,
+        redo,
+        transport,
+        clearCanvas
     };
     static const std::vector<std::pair<Kind, int>> weights{
-        {addSource, 12}, {touch, 4}, {addKnob, 6}, {connectMacro, 8}, {connectLfo, 6},
-        {deleteNode, 5}, {cutEdge, 4}, {move, 5}, {valueGesture, 8}, {lfoGesture, 6},
-        {addSlot, 3}, {removeSlot, 2}, {selectSlot, 3}, {renameSlot, 2}, {slotVisibility, 2},
-        {undo, 8}, {redo, 4}, {transport, 3}, {clearCanvas, 1}};
+        {addSource, 12}, {touch, 4},      {addKnob, 6},    {connectMacro, 8}, {connectLfo, 6},
+        {deleteNode, 5}, {cutEdge, 4},    {move, 5},       {valueGesture, 8}, {lfoGesture, 6},
+        {addSlot, 3},    {removeSlot, 2}, {selectSlot, 3}, {renameSlot, 2},   {slotVisibility, 2},
+        {undo, 8},       {redo, 4},       {transport, 3},  {clearCanvas, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights)
         total += weight;
@@ -479,8 +503,8 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
             if (macros.empty())
                 continue;
             // Started, one value, ended.
-            return {"@GESTURE", object({{"parentId", pick(macros)}, {"nodeType", "macro"},
-                                        {"val", unit()}})};
+            return {"@GESTURE",
+                    object({{"parentId", pick(macros)}, {"nodeType", "macro"}, {"val", unit()}})};
         case lfoGesture:
         {
             if (!mix.lfoSettings || lfos.empty())
@@ -493,7 +517,8 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
                                                  : juce::var(unit());
             const char* prop = which == 0 ? "mode" : which == 1 ? "rate" : "freeRate";
             return {"@LFO_GESTURE", object({{"nodeId", pick(which == 2 ? freeLfos : lfos)},
-                                            {"prop", prop}, {"val", value}})};
+                                            {"prop", prop},
+                                            {"val", value}})};
         }
         case addSlot:
             return {"ADD_SLOT", object({})};
@@ -525,12 +550,21 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
 void TruthWorld::play(const PageEvent& event)
 {
     const auto payload = resolve(event.payload);
+    // A shortened sequence may name an id its instance never made: the page
+    // could not send that, so the event is left out.
+    if (juce::JSON::toString(payload, true).contains("\"missing-"))
+    {
+        tick();
+        tick();
+        return;
+    }
     const auto send = [this](const juce::String& name, const juce::var& p)
     {
         if (const auto* entry = entryOf(name))
-            page->receivePageEvent(*entry, p, entry->kind == PageEventKind::nativeFunction
-                                                  ? [](juce::var) {}
-                                                  : juce::WebBrowserComponent::NativeFunctionCompletion{});
+            page->receivePageEvent(*entry, p,
+                                   entry->kind == PageEventKind::nativeFunction
+                                       ? [](juce::var) {}
+                                       : juce::WebBrowserComponent::NativeFunctionCompletion{});
     };
     if (event.name == "@TRANSPORT")
     {
@@ -542,7 +576,8 @@ void TruthWorld::play(const PageEvent& event)
         project.sim.touchParam(project.synth, 0, payload["param"]);
     else if (event.name == "@GESTURE")
     {
-        const auto start = object({{"parentId", payload["parentId"]}, {"nodeType", payload["nodeType"]}});
+        const auto start =
+            object({{"parentId", payload["parentId"]}, {"nodeType", payload["nodeType"]}});
         send("PARAM_EDIT_STARTED", start);
         send("REACT_PARAM_CHANGED", payload);
         send("PARAM_EDIT_ENDED", start);
@@ -611,8 +646,10 @@ juce::String TruthWorld::compareWithRestore()
             while (from < a[i].length() && a[i][from] == b[i][from])
                 ++from;
             from = std::max(0, from - 160);
-            const auto cut = [from](const juce::String& line)
-            { return (from > 0 ? juce::String("...") : juce::String()) + line.substring(from, from + 480); };
+            const auto cut = [from](const juce::String& line) {
+                return (from > 0 ? juce::String("...") : juce::String()) +
+                       line.substring(from, from + 480);
+            };
             report << "live:  " << cut(a[i]) << "\nfresh: " << cut(b[i]) << "\n";
             ++shown;
         }
@@ -655,8 +692,28 @@ std::optional<Failure> replay(const Sequence& sequence)
     return std::nullopt;
 }
 
+namespace
+{
+// What kind of difference a report shows: the first word of its first line
+// ("modulator", "binding", "track", "send", "fx"), or "document".
+juce::String kindOf(const juce::String& report)
+{
+    const auto line = report.upToFirstOccurrenceOf("\n", false, false)
+                          .fromFirstOccurrenceOf("live:", false, false)
+                          .trim();
+    if (line.startsWith("...") || line.startsWith("{"))
+        return "document";
+    return line.upToFirstOccurrenceOf(" ", false, false);
+}
+} // namespace
+
 Sequence shrink(Sequence failing, int budget)
 {
+    const auto original = replay(failing);
+    if (!original)
+        return failing;
+    failing.resize(original->step + 1);
+    const auto kind = kindOf(original->report);
     // Runs of events left out, halving the run length down to one event.
     for (size_t run = std::max<size_t>(1, failing.size() / 2); run >= 1 && budget > 0; run /= 2)
     {
@@ -665,7 +722,7 @@ Sequence shrink(Sequence failing, int budget)
             Sequence candidate(failing.begin(), failing.begin() + (long)start);
             candidate.insert(candidate.end(), failing.begin() + (long)(start + run), failing.end());
             --budget;
-            if (const auto failure = replay(candidate))
+            if (const auto failure = replay(candidate); failure && kindOf(failure->report) == kind)
                 failing.assign(candidate.begin(), candidate.begin() + (long)failure->step + 1);
             else
                 start += run;

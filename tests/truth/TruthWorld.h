@@ -91,7 +91,9 @@ struct Failure
 };
 std::optional<Failure> replay(const Sequence& sequence);
 
-// The shortest sequence found, by leaving out runs of events, that still
-// fails when replayed (at most `budget` replays).
+// The shortest sequence found, by cutting it after its first failing step
+// and leaving out runs of events, that still fails with a difference of the
+// same kind (modulator, binding, track, send, fx, document) when replayed
+// (at most `budget` replays).
 Sequence shrink(Sequence failing, int budget);
 } // namespace truth
