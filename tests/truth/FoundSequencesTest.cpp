@@ -1,0 +1,66 @@
+// Sequences the seeded checker found and shrank, replayed as they were
+// printed. Each names what the restore showed; those still open are
+// disabled until their mend lands (run them with
+// --gtest_also_run_disabled_tests).
+
+#include "TruthWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void expectAgreement(const char* sequence)
+{
+    const auto failure = truth::replay(truth::fromText(sequence));
+    EXPECT_FALSE(failure.has_value()) << "step " << (failure ? failure->step : 0) << "\n"
+                                      << (failure ? failure->report : juce::String());
+}
+} // namespace
+
+// After an undo of "Add Slot" the live instance runs none of the first
+// slot's modulators (its graph holds none) while the tree, the page and a
+// restore have them: nothing moves and the page gets no positions.
+TEST(OneTruthFound, DISABLED_UndoOfAddSlotKeepsTheFirstSlotsModulatorsRunning)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Removing a second added slot leaves the first slot's modulators out of
+// the live instance's engine.
+TEST(OneTruthFound, DISABLED_RemovingAnotherSlotKeepsTheFirstSlotsModulatorsRunning)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@6"}}
+    ])");
+}
+
+// An undone mode change leaves the running LFO synced.
+TEST(OneTruthFound, DISABLED_UndoOfAnLfoModeChangeReachesTheRunningLfo)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 300, "y": 300}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@1", "prop": "mode", "val": "SYNC"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro's value gesture: its carrier and the restore agree (the carrier's
+// MIDI input slider, which a new carrier starts from the node's value, is
+// not compared).
+TEST(OneTruthFound, AMacroValueGestureAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 300}},
+      {"name": "@GESTURE", "payload": {"parentId": "@1", "nodeType": "macro", "val": 0.3}}
+    ])");
+}

@@ -1,0 +1,735 @@
+#include "TruthWorld.h"
+
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "modulation/realtime/ModulatorState.h"
+#include "platform/reaper/Guid.h"
+#include "platform/reaper/State.h"
+#include "webview/events/EventRegistry.h"
+#include "webview/export/StateExport.h"
+#include "webview/host/WebView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace truth
+{
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+// The host's transport as the plug-in reads it.
+struct Transport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(playing);
+        info.setBpm(120.0);
+        info.setTimeSignature(juce::AudioPlayHead::TimeSignature{4, 4});
+        info.setTimeInSeconds(seconds);
+        info.setPpqPosition(seconds * 2.0);
+        return info;
+    }
+    bool playing = false;
+    double seconds = 0.0;
+};
+
+juce::var object(std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [key, value] : properties)
+        o->setProperty(key, value);
+    return juce::var(o);
+}
+
+juce::String number(double value)
+{
+    return juce::String(value, 5);
+}
+
+const PageEventEntry* entryOf(const juce::String& name)
+{
+    for (const auto& entry : pageEventTable())
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+// What REAPER holds of a project: tracks in order with their names, GUIDs,
+// visibility, automation modes, faders, sends and effects with every
+// parameter.
+juce::String reaperSide(ReaProject* handle)
+{
+    auto* state = simreaper::State::active();
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    auto* project = state->project(handle);
+    if (project == nullptr)
+        return "no project\n";
+    std::map<const simreaper::Track*, int> indices;
+    int index = 0;
+    for (const auto* track : project->tracks)
+        if (track->alive)
+            indices[track] = index++;
+    juce::String text;
+    for (const auto* track : project->tracks)
+    {
+        if (!track->alive)
+            continue;
+        text << "track " << indices[track] << " \"" << track->name << "\" "
+             << simreaper::guidToString(track->guid);
+        for (const char* key : {"B_SHOWINTCP", "B_SHOWINMIXER", "I_AUTOMODE", "D_VOL", "D_PAN"})
+            if (const auto found = track->info.find(key); found != track->info.end())
+                text << " " << key << "=" << number(found->second.get());
+        text << "\n";
+        for (const auto* send : track->sends)
+        {
+            text << "  send to " << (indices.count(send->dest) ? indices[send->dest] : -1);
+            for (const auto& [key, value] : send->info)
+                text << " " << key << "=" << number(value.get());
+            text << "\n";
+        }
+        for (const auto* fx : track->fx.fx)
+        {
+            if (!fx->alive)
+                continue;
+            text << "  fx \"" << fx->displayName() << "\"";
+            // A carrier's MIDI input slider (parameter 3) mirrors the last
+            // controller value; a new carrier starts it from the node's value.
+            const bool carrier = fx->typeName == "JS";
+            for (int p = 0; p < fx->ownParamCount && p < (int)fx->params.size(); ++p)
+                text << " " << (carrier && p == 3 ? "-" : number(fx->params[(size_t)p].normalized));
+            text << "\n";
+        }
+    }
+    return text;
+}
+
+// A new project tab holding a copy of the project's tracks (GUIDs, names,
+// attributes, strings, effects with their parameters, sends); it becomes
+// the current project.
+ReaProject* copyOf(ReaProject* handle)
+{
+    auto* state = simreaper::State::active();
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    auto* from = state->project(handle);
+    auto* to = state->newProject(from->path);
+    to->tempo = from->tempo;
+    to->settings = from->settings;
+    std::map<const simreaper::Track*, simreaper::Track*> copies;
+    for (const auto* track : from->tracks)
+    {
+        if (!track->alive)
+            continue;
+        auto* copy = state->newTrack(to, false);
+        copy->guid = track->guid;
+        copy->name = track->name;
+        copy->info = track->info;
+        copy->strings = track->strings;
+        for (const auto* fx : track->fx.fx)
+        {
+            if (!fx->alive)
+                continue;
+            auto* fxCopy = state->newFx();
+            fxCopy->guid = fx->guid;
+            fxCopy->kind = fx->kind;
+            fxCopy->identity = fx->identity;
+            fxCopy->addedAs = fx->addedAs;
+            fxCopy->defaultName = fx->defaultName;
+            fxCopy->renamedName = fx->renamedName;
+            fxCopy->typeName = fx->typeName;
+            fxCopy->fileName = fx->fileName;
+            fxCopy->params = fx->params;
+            fxCopy->ownParamCount = fx->ownParamCount;
+            fxCopy->nativeIsNormalized = fx->nativeIsNormalized;
+            fxCopy->formatsNormalized = fx->formatsNormalized;
+            fxCopy->track = copy;
+            fxCopy->ownerChain = &copy->fx;
+            copy->fx.fx.push_back(fxCopy);
+        }
+        to->tracks.push_back(copy);
+        copies[track] = copy;
+    }
+    for (const auto& [original, copy] : copies)
+        for (const auto* send : original->sends)
+        {
+            if (send->dest != nullptr && !copies.count(send->dest))
+                continue;
+            auto* sendCopy = state->newSend();
+            sendCopy->source = copy;
+            sendCopy->dest = copies.count(send->dest) ? copies[send->dest] : nullptr;
+            sendCopy->info = send->info;
+            copy->sends.push_back(sendCopy);
+        }
+    state->current = to;
+    return simreaper::handle(to);
+}
+
+// Closes the tab and makes `back` current again.
+void closeTab(ReaProject* tab, ReaProject* back)
+{
+    auto* state = simreaper::State::active();
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    auto* project = state->project(tab);
+    project->alive = false;
+    state->tabs.erase(std::remove(state->tabs.begin(), state->tabs.end(), project),
+                      state->tabs.end());
+    state->current = state->project(back);
+}
+
+juce::String curveOf(ModulatorState& state)
+{
+    CurveSamples samples;
+    if (!state.curveTable.copyActive(samples))
+        return "none";
+    juce::String text;
+    for (size_t i = 0; i < samples.size(); i += 32)
+        text << " " << juce::String(samples[i], 4);
+    return text;
+}
+
+// What runs: every modulator's settings and curve table, every binding's
+// destination and base value.
+juce::String engineSide(Extension& extension)
+{
+    juce::StringArray lines;
+    for (auto* node : extension.modulatorNodes)
+    {
+        juce::String line = "modulator " + node->id;
+        if (auto* s = node->state)
+        {
+            line << " synced=" << (int)s->synced.get() << " rateHz=" << number(s->rateHz.get())
+                 << " bars=" << number(s->barsPerCycle.get())
+                 << " envelope=" << (int)s->isEnvelope.get()
+                 << " play=" << (int)s->triggerPlay.get()
+                 << " retrig=" << (int)s->triggerRetrig.get()
+                 << " gate=" << (int)s->triggerGate.get()
+                 << " sustainX=" << number(s->sustainX.get()) << " endX=" << number(s->endX.get())
+                 << " duration=" << number(s->envDuration.get())
+                 << " hold=" << (int)s->holdAtSustain.get() << " oneshot=" << (int)s->oneshot.get()
+                 << " curve" << curveOf(*s);
+        }
+        lines.add(line);
+    }
+    for (auto* binding : extension.paramLinkManager.bindings)
+    {
+        juce::String line = "binding " + GraphTreeNames::idOf(binding->tree);
+        if (auto* node = binding->node)
+        {
+            const auto& d = node->destination;
+            line << " kind=" << d.destKind.get() << " track=" << d.trackIndex.get()
+                 << " fx=" << d.fxIndex.get() << " param=" << d.paramIndex.get()
+                 << " item=" << d.itemIndex.get() << " take=" << d.takeIndex.get()
+                 << " send=" << d.sendIndex.get() << " " << d.trackGuid() << " " << d.fxGuid()
+                 << " base=" << number(node->lastBase.get());
+        }
+        lines.add(line);
+    }
+    lines.sort(false);
+    return lines.joinIntoString("\n") + "\n";
+}
+
+// The document with every number to nine decimals: a setting narrowed to a
+// float on the page's side goes through the saved state's text with fewer
+// digits than its double has.
+juce::var rounded(const juce::var& value)
+{
+    if (value.isDouble())
+        return std::round((double)value * 1e9) / 1e9;
+    if (const auto* array = value.getArray())
+    {
+        juce::Array<juce::var> out;
+        for (const auto& element : *array)
+            out.add(rounded(element));
+        return out;
+    }
+    if (auto* o = value.getDynamicObject())
+    {
+        auto* out = new juce::DynamicObject();
+        for (const auto& property : o->getProperties())
+            out->setProperty(property.name, rounded(property.value));
+        return juce::var(out);
+    }
+    return value;
+}
+
+juce::StringArray linesOf(const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines(text);
+    return lines;
+}
+} // namespace
+
+// A page on the live instance: scripts and refreshes go nowhere (the
+// document is built afresh for each check).
+struct TruthWorld::Page : WebView
+{
+    explicit Page(AudioPluginAudioProcessor& owner) : WebView(owner) {}
+    void evaluateScript(const juce::String&) override {}
+    void fullRefresh(const juce::String&) override {}
+};
+
+namespace
+{
+Transport liveTransport;
+Transport stoppedTransport;
+juce::AudioBuffer<float> audio(2, blockSize);
+juce::MidiBuffer midi;
+
+void block(AudioPluginAudioProcessor& processor, Transport& transport)
+{
+    audio.clear();
+    midi.clear();
+    processor.processBlock(audio, midi);
+    if (transport.playing)
+        transport.seconds += blockSize / sampleRate;
+}
+} // namespace
+
+TruthWorld::TruthWorld()
+{
+    liveTransport = {};
+    page = std::make_unique<Page>(*project.processor);
+    project.extension().pageUpdates.webView = page.get();
+    project.prepare(sampleRate, blockSize, &liveTransport);
+    tick();
+    project.extension().undoManager.clearUndoHistory();
+    noteNewIds();
+}
+
+TruthWorld::~TruthWorld()
+{
+    project.extension().pageUpdates.webView = nullptr;
+    page.reset();
+}
+
+void TruthWorld::tick()
+{
+    project.sim.fireTimer();
+    block(*project.processor, liveTransport);
+}
+
+void TruthWorld::noteNewIds()
+{
+    std::function<void(const juce::ValueTree&)> visit = [&](const juce::ValueTree& tree)
+    {
+        const auto id = tree[IDs::id].toString();
+        if (id.isNotEmpty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+        for (const auto& child : tree)
+            visit(child);
+    };
+    visit(project.extension().rootTree);
+}
+
+juce::String TruthWorld::symbol(const juce::String& id) const
+{
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    return found == ids.end() ? id : "@" + juce::String((int)(found - ids.begin()));
+}
+
+juce::String TruthWorld::resolve(const juce::String& text) const
+{
+    if (!text.startsWith("@") || !text.substring(1).containsOnly("0123456789"))
+        return text;
+    const auto index = (size_t)text.substring(1).getIntValue();
+    return index < ids.size() ? ids[index] : "missing-" + text.substring(1);
+}
+
+juce::var TruthWorld::resolve(const juce::var& value) const
+{
+    if (value.isString())
+        return resolve(value.toString());
+    if (const auto* array = value.getArray())
+    {
+        juce::Array<juce::var> out;
+        for (const auto& element : *array)
+            out.add(resolve(element));
+        return out;
+    }
+    if (auto* o = value.getDynamicObject())
+    {
+        auto* out = new juce::DynamicObject();
+        for (const auto& property : o->getProperties())
+            out->setProperty(property.name, resolve(property.value));
+        return juce::var(out);
+    }
+    return value;
+}
+
+juce::var TruthWorld::documentOf(AudioPluginAudioProcessor& processor) const
+{
+    return rounded(buildEditorState(exportInputsOf(processor.getExtension())).document);
+}
+
+juce::String TruthWorld::census() const
+{
+    const auto document = documentOf(*project.processor);
+    std::map<juce::String, int> types;
+    if (const auto* nodes = document["nodes"].getArray())
+        for (const auto& node : *nodes)
+            ++types[node["type"].toString()];
+    juce::String text;
+    for (const auto& [type, count] : types)
+        text << type << " " << count << ", ";
+    const auto* slots = document["slots"].getArray();
+    return text + "slots " + juce::String(slots != nullptr ? slots->size() : 0);
+}
+
+PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
+{
+    const auto document = documentOf(*project.processor);
+    std::vector<juce::String> macros, lfos, freeLfos, knobs, all, slots;
+    if (const auto* nodes = document["nodes"].getArray())
+        for (const auto& node : *nodes)
+        {
+            const auto id = node["id"].toString();
+            const auto type = node["type"].toString();
+            if (type == "macro")
+                macros.push_back(id);
+            else if (type == "lfoDrawer" && node["data"]["nodeMode"].toString() != "ENV")
+            {
+                // The page offers the rate slider only to a free LFO, the
+                // division and mode only to an LFO (not an envelope).
+                lfos.push_back(id);
+                if (node["data"]["mode"].toString() == "FREE")
+                    freeLfos.push_back(id);
+            }
+            else if (type == "knob")
+                knobs.push_back(id);
+            if (type != "comment")
+                all.push_back(id);
+        }
+    if (const auto* list = document["slots"].getArray())
+        for (const auto& slot : *list)
+            slots.push_back(slot["id"].toString());
+
+    const auto pick = [&](const std::vector<juce::String>& from) -> juce::String
+    { return from.empty() ? juce::String("none") : symbol(from[random() % from.size()]); };
+    const auto unit = [&] { return std::round((random() % 1001) / 10.0) / 100.0; };
+    const auto place = [&] { return (int)(random() % 12) * 100; };
+
+    std::vector<std::pair<juce::String, juce::String>> edges;
+    if (const auto* list = document["edges"].getArray())
+        for (const auto& edge : *list)
+            edges.emplace_back(edge["source"].toString(), edge["target"].toString());
+
+    // Kinds of step with their weights.
+    enum Kind
+    {
+        addSource,
+        touch,
+        addKnob,
+        connectMacro,
+        connectLfo,
+        deleteNode,
+        cutEdge,
+        move,
+        valueGesture,
+        lfoGesture,
+        addSlot,
+        removeSlot,
+        selectSlot,
+        renameSlot,
+        slotVisibility,
+        undo,
+        redo,
+        transport,
+        clearCanvas
+    };
+    static const std::vector<std::pair<Kind, int>> weights{
+        {addSource, 12}, {touch, 4},      {addKnob, 6},    {connectMacro, 8}, {connectLfo, 6},
+        {deleteNode, 5}, {cutEdge, 4},    {move, 5},       {valueGesture, 8}, {lfoGesture, 6},
+        {addSlot, 3},    {removeSlot, 2}, {selectSlot, 3}, {renameSlot, 2},   {slotVisibility, 2},
+        {undo, 8},       {redo, 4},       {transport, 3},  {clearCanvas, 1}};
+    int total = 0;
+    for (const auto& [kind, weight] : weights)
+        total += weight;
+
+    for (;;)
+    {
+        int roll = (int)(random() % (unsigned)total);
+        Kind kind = addSource;
+        for (const auto& [k, weight] : weights)
+            if ((roll -= weight) < 0)
+            {
+                kind = k;
+                break;
+            }
+        switch (kind)
+        {
+        case addSource:
+        {
+            static const char* kinds[] = {"macro", "lfo", "env"};
+            return {"requestAddComponent",
+                    object({{"type", kinds[random() % 3]}, {"x", place()}, {"y", place()}})};
+        }
+        case touch:
+            return {"@TOUCH", object({{"param", (int)(random() % 4)}})};
+        case addKnob:
+            return {"requestAddComponent",
+                    object({{"type", "lastTouched"}, {"x", place()}, {"y", place()}})};
+        case connectMacro:
+        case connectLfo:
+        {
+            const auto& sources = kind == connectMacro ? macros : lfos;
+            if (sources.empty() || knobs.empty())
+                continue;
+            return {"DIRECT_KNOB_CONNECTION",
+                    object({{"sourceId", pick(sources)}, {"targetId", pick(knobs)}})};
+        }
+        case deleteNode:
+            if (all.empty())
+                continue;
+            return {"REQUEST_DELETE_ITEMS",
+                    object({{"nodes", juce::Array<juce::var>{object({{"id", pick(all)}})}}})};
+        case cutEdge:
+        {
+            if (edges.empty())
+                continue;
+            const auto& edge = edges[random() % edges.size()];
+            return {"REQUEST_DELETE_ITEMS",
+                    object({{"source", symbol(edge.first)}, {"target", symbol(edge.second)}})};
+        }
+        case move:
+            if (all.empty())
+                continue;
+            return {"NODE_POSITION_CHANGED",
+                    object({{"leaderId", pick(all)}, {"leaderX", place()}, {"leaderY", place()}})};
+        case valueGesture:
+            if (macros.empty())
+                continue;
+            // Started, one value, ended.
+            return {"@GESTURE",
+                    object({{"parentId", pick(macros)}, {"nodeType", "macro"}, {"val", unit()}})};
+        case lfoGesture:
+        {
+            if (!mix.lfoSettings || lfos.empty())
+                continue;
+            static const char* modes[] = {"SYNC", "FREE"};
+            static const char* rates[] = {"1/4", "1/8", "1/16", "1"};
+            const auto which = freeLfos.empty() ? random() % 2 : random() % 3;
+            const juce::var value = which == 0   ? juce::var(modes[random() % 2])
+                                    : which == 1 ? juce::var(rates[random() % 4])
+                                                 : juce::var(unit());
+            const char* prop = which == 0 ? "mode" : which == 1 ? "rate" : "freeRate";
+            return {"@LFO_GESTURE", object({{"nodeId", pick(which == 2 ? freeLfos : lfos)},
+                                            {"prop", prop},
+                                            {"val", value}})};
+        }
+        case addSlot:
+            return {"ADD_SLOT", object({})};
+        case removeSlot:
+            if (slots.size() < 2)
+                continue;
+            return {"SLOT_REMOVED", object({{"slotId", pick(slots)}})};
+        case selectSlot:
+            return {"SLOT_SELECTED", object({{"slotId", pick(slots)}})};
+        case renameSlot:
+            return {"SLOT_RENAMED",
+                    object({{"slotId", pick(slots)}, {"name", "S" + juce::String(random() % 9)}})};
+        case slotVisibility:
+            return {"SLOT_VISIBILITY_CHANGED",
+                    object({{"slotId", pick(slots)}, {"alwaysVisible", random() % 2 == 0}})};
+        case undo:
+        case redo:
+            if (!mix.undo)
+                continue;
+            return {kind == undo ? "REQUEST_UNDO" : "REQUEST_REDO", object({})};
+        case transport:
+            return {"@TRANSPORT", object({{"playing", random() % 2 == 0}})};
+        case clearCanvas:
+            return {"CLEAR_CANVAS", object({})};
+        }
+    }
+}
+
+void TruthWorld::play(const PageEvent& event)
+{
+    const auto payload = resolve(event.payload);
+    // A shortened sequence may name an id its instance never made: the page
+    // could not send that, so the event is left out.
+    if (juce::JSON::toString(payload, true).contains("\"missing-"))
+    {
+        tick();
+        tick();
+        return;
+    }
+    const auto send = [this](const juce::String& name, const juce::var& p)
+    {
+        if (const auto* entry = entryOf(name))
+            page->receivePageEvent(*entry, p,
+                                   entry->kind == PageEventKind::nativeFunction
+                                       ? [](juce::var) {}
+                                       : juce::WebBrowserComponent::NativeFunctionCompletion{});
+    };
+    if (event.name == "@TRANSPORT")
+    {
+        playing = payload["playing"];
+        liveTransport.playing = playing;
+        project.sim.setPlayState(playing ? 1 : 0);
+    }
+    else if (event.name == "@TOUCH")
+        project.sim.touchParam(project.synth, 0, payload["param"]);
+    else if (event.name == "@GESTURE")
+    {
+        const auto start =
+            object({{"parentId", payload["parentId"]}, {"nodeType", payload["nodeType"]}});
+        send("PARAM_EDIT_STARTED", start);
+        send("REACT_PARAM_CHANGED", payload);
+        send("PARAM_EDIT_ENDED", start);
+    }
+    else if (event.name == "@LFO_GESTURE")
+    {
+        const auto start = object({{"parentId", payload["nodeId"]}, {"nodeType", "lfo"}});
+        send("PARAM_EDIT_STARTED", start);
+        send("LFO_PROP_CHANGED", payload);
+        send("PARAM_EDIT_ENDED", start);
+    }
+    else
+        send(event.name, payload);
+    tick();
+    tick();
+    noteNewIds();
+}
+
+juce::String TruthWorld::compareWithRestore()
+{
+    auto& live = *project.processor;
+    auto* liveProject = project.extension().project;
+
+    liveTransport.playing = false;
+    project.sim.setPlayState(0);
+    tick();
+    tick();
+    const auto liveText = engineSide(live.getExtension()) + reaperSide(liveProject) +
+                          editorStateJson(documentOf(live)) + "\n";
+
+    juce::MemoryBlock saved;
+    live.getStateInformation(saved);
+    auto* copy = copyOf(liveProject);
+    juce::String freshText;
+    {
+        auto fresh = std::make_unique<AudioPluginAudioProcessor>();
+        fresh->setIHostApplication(project.context.get());
+        fresh->setRateAndBufferSizeDetails(sampleRate, blockSize);
+        fresh->prepareToPlay(sampleRate, blockSize);
+        fresh->setPlayHead(&stoppedTransport);
+        fresh->setStateInformation(saved.getData(), (int)saved.getSize());
+        for (int i = 0; i < 4; ++i)
+        {
+            project.sim.fireTimer();
+            block(*fresh, stoppedTransport);
+        }
+        freshText = engineSide(fresh->getExtension()) + reaperSide(copy) +
+                    editorStateJson(documentOf(*fresh)) + "\n";
+    }
+    closeTab(copy, liveProject);
+
+    liveTransport.playing = playing;
+    project.sim.setPlayState(playing ? 1 : 0);
+
+    if (liveText == freshText)
+        return {};
+    const auto a = linesOf(liveText);
+    const auto b = linesOf(freshText);
+    juce::String report;
+    int shown = 0;
+    for (int i = 0; i < std::max(a.size(), b.size()) && shown < 6; ++i)
+        if (a[i] != b[i])
+        {
+            // Long lines (the document) from a little before where they part.
+            int from = 0;
+            while (from < a[i].length() && a[i][from] == b[i][from])
+                ++from;
+            from = std::max(0, from - 160);
+            const auto cut = [from](const juce::String& line) {
+                return (from > 0 ? juce::String("...") : juce::String()) +
+                       line.substring(from, from + 480);
+            };
+            report << "live:  " << cut(a[i]) << "\nfresh: " << cut(b[i]) << "\n";
+            ++shown;
+        }
+    return report;
+}
+
+juce::String toText(const Sequence& sequence)
+{
+    juce::String text = "[\n";
+    for (size_t i = 0; i < sequence.size(); ++i)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty("name", sequence[i].name);
+        o->setProperty("payload", sequence[i].payload);
+        text << "  " << juce::JSON::toString(juce::var(o), true)
+             << (i + 1 < sequence.size() ? ",\n" : "\n");
+    }
+    return text + "]";
+}
+
+Sequence fromText(const juce::String& text)
+{
+    Sequence sequence;
+    const auto parsed = juce::JSON::parse(text);
+    if (const auto* array = parsed.getArray())
+        for (const auto& event : *array)
+            sequence.push_back({event["name"].toString(), event["payload"]});
+    return sequence;
+}
+
+std::optional<Failure> replay(const Sequence& sequence)
+{
+    TruthWorld world;
+    for (size_t i = 0; i < sequence.size(); ++i)
+    {
+        world.play(sequence[i]);
+        if (auto report = world.compareWithRestore(); report.isNotEmpty())
+            return Failure{i, report};
+    }
+    return std::nullopt;
+}
+
+namespace
+{
+// What kind of difference a report shows: the first word of its first line
+// ("modulator", "binding", "track", "send", "fx"), or "document".
+juce::String kindOf(const juce::String& report)
+{
+    const auto line = report.upToFirstOccurrenceOf("\n", false, false)
+                          .fromFirstOccurrenceOf("live:", false, false)
+                          .trim();
+    if (line.startsWith("...") || line.startsWith("{"))
+        return "document";
+    return line.upToFirstOccurrenceOf(" ", false, false);
+}
+} // namespace
+
+Sequence shrink(Sequence failing, int budget)
+{
+    const auto original = replay(failing);
+    if (!original)
+        return failing;
+    failing.resize(original->step + 1);
+    const auto kind = kindOf(original->report);
+    // Runs of events left out, halving the run length down to one event.
+    for (size_t run = std::max<size_t>(1, failing.size() / 2); run >= 1 && budget > 0; run /= 2)
+    {
+        for (size_t start = 0; start + run <= failing.size() && budget > 0;)
+        {
+            Sequence candidate(failing.begin(), failing.begin() + (long)start);
+            candidate.insert(candidate.end(), failing.begin() + (long)(start + run), failing.end());
+            --budget;
+            if (const auto failure = replay(candidate); failure && kindOf(failure->report) == kind)
+                failing.assign(candidate.begin(), candidate.begin() + (long)failure->step + 1);
+            else
+                start += run;
+        }
+        if (run == 1)
+            break;
+    }
+    return failing;
+}
+} // namespace truth
