@@ -295,6 +295,7 @@ TEST_F(PatchFiles, EveryNameIsSavedAsAFileInTheFolderAndTheRecordKeepsItWhole)
     for (const auto& added : saved)
         EXPECT_TRUE(deletePatchFile(data, added["id"].toString()));
     EXPECT_TRUE(fileNames().isEmpty());
+}
 
 // A file nested far too deep for the parser is skipped like any file that
 // holds no record; a name written with \u escapes (as many tools write
