@@ -19,10 +19,16 @@ bool readDisplayNumber(int fd, std::string& number)
     char c;
     while (true)
     {
+        // A signal (a stop asked for during start-up) does not end the wait.
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 15000) <= 0)
+        const int ready = ::poll(&p, 1, 15000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             return false;
         const auto n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             return false;
         if (c == '\n')

@@ -20,7 +20,7 @@ void expectAgreement(const char* sequence)
 // After an undo of "Add Slot" the live instance runs none of the first
 // slot's modulators (its graph holds none) while the tree, the page and a
 // restore have them: nothing moves and the page gets no positions.
-TEST(OneTruthFound, DISABLED_UndoOfAddSlotKeepsTheFirstSlotsModulatorsRunning)
+TEST(OneTruthFound, UndoOfAddSlotKeepsTheFirstSlotsModulatorsRunning)
 {
     expectAgreement(R"([
       {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
@@ -31,7 +31,7 @@ TEST(OneTruthFound, DISABLED_UndoOfAddSlotKeepsTheFirstSlotsModulatorsRunning)
 
 // Removing a second added slot leaves the first slot's modulators out of
 // the live instance's engine.
-TEST(OneTruthFound, DISABLED_RemovingAnotherSlotKeepsTheFirstSlotsModulatorsRunning)
+TEST(OneTruthFound, RemovingAnotherSlotKeepsTheFirstSlotsModulatorsRunning)
 {
     expectAgreement(R"([
       {"name": "requestAddComponent", "payload": {"type": "env", "x": 500, "y": 600}},
@@ -45,7 +45,7 @@ TEST(OneTruthFound, DISABLED_RemovingAnotherSlotKeepsTheFirstSlotsModulatorsRunn
 }
 
 // An undone mode change leaves the running LFO synced.
-TEST(OneTruthFound, DISABLED_UndoOfAnLfoModeChangeReachesTheRunningLfo)
+TEST(OneTruthFound, UndoOfAnLfoModeChangeReachesTheRunningLfo)
 {
     expectAgreement(R"([
       {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 300, "y": 300}},

@@ -22,13 +22,12 @@ long fromEnvironment(const char* name, long otherwise)
     return text != nullptr && *text != 0 ? std::atol(text) : otherwise;
 }
 
-// The mix the run draws from: LFO setting gestures are left out unless
-// FERRULO_TRUTH_LFO_SETTINGS=1, while an undo of one still leaves the running
-// LFO at the undone setting.
+// The mix the run draws from: every kind of event, LFO setting gestures
+// included unless FERRULO_TRUTH_LFO_SETTINGS=0.
 truth::EventMix mix()
 {
     truth::EventMix chosen;
-    chosen.lfoSettings = fromEnvironment("FERRULO_TRUTH_LFO_SETTINGS", 0) != 0;
+    chosen.lfoSettings = fromEnvironment("FERRULO_TRUTH_LFO_SETTINGS", 1) != 0;
     return chosen;
 }
 } // namespace

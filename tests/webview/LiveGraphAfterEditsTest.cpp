@@ -123,7 +123,7 @@ protected:
 
 TEST_P(KnobRemoval, LeavesItsParameterAtItsBase)
 {
-    auto macro = addMacro("macro-2", 0.8);
+    auto driver = addMacro("macro-2", 0.8);
     // The knob comes as a step of its own, as the canvas menu adds it.
     juce::ValueTree knob("Param1");
     knob.setProperty(IDs::Track, indexOf(synth), nullptr);
@@ -134,7 +134,7 @@ TEST_P(KnobRemoval, LeavesItsParameterAtItsBase)
     extension.paramsTree.appendChild(knob, &undoManager);
     knob.setProperty("id", "knob-cutoff", nullptr);
     extension.paramLinkManager.addedParamIds.add("knob-cutoff");
-    macro.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), 0.5), nullptr);
+    driver.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), 0.5), nullptr);
     play();
     play();
     ASSERT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "the macro modulates the cutoff";
@@ -181,14 +181,14 @@ class LinkLosingItsSource : public LiveGraph, public testing::WithParamInterface
 TEST_P(LinkLosingItsSource, IsNeverTakenForAnLfo)
 {
     const bool cutTheEdge = GetParam();
-    auto macro = addMacro("macro-2", 0.5);
+    auto source = addMacro("macro-2", 0.5);
     addLfo("lfo-3");
     play();
     send("DIRECT_KNOB_CONNECTION",
          object({{"sourceId", "macro-2"}, {"targetId", "lfo-3"}, {"targetHandle", "morph"}}));
     play();
-    ASSERT_EQ(macro.getNumChildren(), 1);
-    const auto linkId = macro.getChild(0)[IDs::id].toString();
+    ASSERT_EQ(source.getNumChildren(), 1);
+    const auto linkId = source.getChild(0)[IDs::id].toString();
     const int fxBefore = slotFxCount();
 
     if (cutTheEdge)
@@ -206,7 +206,7 @@ TEST_P(LinkLosingItsSource, IsNeverTakenForAnLfo)
     EXPECT_FALSE(hasModulator(linkId));
     EXPECT_EQ(findCarrier(extension.carriers, linkId), nullptr);
     EXPECT_EQ(extension.paramLinkManager.findBindingIndex(linkId), -1);
-    EXPECT_EQ(slotFxCount(), fxBefore - (cutTheEdge ? 0 : 1)) << "only the macro's carrier goes";
+    EXPECT_EQ(slotFxCount(), fxBefore - (cutTheEdge ? 0 : 1)) << "only the source's carrier goes";
     EXPECT_TRUE(hasModulator("lfo-3"));
 }
 
