@@ -158,24 +158,13 @@ TEST(PluginState, ABlobSavedByOneInstanceRestoresAnotherWithEveryPropertyAsText)
     const auto size = editor_size::storedEditorSize(root);
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(*size, juce::Point<int>(1000, 700 - editor_size::frameHeight));
-}
 
-// A project opened in REAPER restores into a fresh instance: it starts with
-// nothing to undo, so the first undo cannot act on the tree the restore
-// replaced.
-TEST(PluginState, ARestoredInstanceHasNothingToUndo)
-{
-    AudioPluginAudioProcessor source;
-    fillWithContent(source.getExtension());
-    const auto saved = saveState(source);
-
-    AudioPluginAudioProcessor target;
-    restoreState(target, saved);
-    auto& extension = target.getExtension();
-    const auto restored = extension.rootTree.toXmlString();
-
-    EXPECT_FALSE(extension.undoManager.undo());
-    EXPECT_EQ(extension.rootTree.toXmlString(), restored);
+    // A project opened in REAPER restores into a fresh instance: it starts
+    // with nothing to undo, so the first undo cannot act on the tree the
+    // restore replaced.
+    const auto restored = root.toXmlString();
+    EXPECT_FALSE(second.getExtension().undoManager.undo());
+    EXPECT_EQ(root.toXmlString(), restored);
 }
 
 TEST(PluginState, RestoreReplacesTheLiveTreeInPlaceWithoutUndo)
