@@ -66,11 +66,13 @@ stage "native tests (CTest)"
 # malformed-name cases), where an overrun shows, and the damaged component-state
 # streams restored through JUCE's VST3 hosting (tests/jucehost: its table of
 # damaged trailers and 3,000 mutated streams; the whole suite passes there too,
-# in about 50 s more).
+# in about 50 s more), and the fuzz loops of the files a user keeps and
+# shares (200,000 mutated contents each) and of every page event's payload.
 for sanitizer in thread address; do
   case "$sanitizer" in thread) suffix=tsan ;; address) suffix=asan ;; esac
   targets=(ferrulo_stress_tests)
-  [ "$sanitizer" = address ] && targets+=(ferrulo_binding_tests ferrulo_juce_host_tests)
+  [ "$sanitizer" = address ] &&
+    targets+=(ferrulo_binding_tests ferrulo_juce_host_tests ferrulo_file_fuzz_loop ferrulo_page_event_fuzz_loop)
   sanitized_dir="${build_dir%/}-$suffix"
   stage "$suffix build ($sanitized_dir)"
   if cmake -S . -B "$sanitized_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -81,7 +83,7 @@ for sanitizer in thread address; do
     (cd "$sanitized_dir" && ctest -L stress --output-on-failure) || failed
     if [ "$sanitizer" = address ]; then
       (cd "$sanitized_dir" && ctest -j"$jobs" \
-        -R '^(ReaperText\.|ProjectScanTest\.Malformed|JuceHostDamagedStreams\.|JuceHost\.DamagedComponentStreams)' \
+        -R '^(ReaperText\.|ProjectScanTest\.Malformed|JuceHostDamagedStreams\.|JuceHost\.DamagedComponentStreams|FileFuzzLoop\.|PageEventFuzzLoop\.)' \
         --output-on-failure) || failed
     fi
   else

@@ -57,8 +57,10 @@ bool setAsideUnreadable(const juce::File& file)
 {
     if (!file.existsAsFile())
         return true;
-    if (const auto xml = safe_xml::parseFile(file, maxSettingsDepth);
-        xml != nullptr && xml->hasTagName("PROPERTIES") && !hasTextBeforeAnElement(*xml))
+    juce::MemoryBlock bytes;
+    if (file.loadFileAsData(bytes) &&
+        ApplicationSettings::isReadable(
+            {static_cast<const char*>(bytes.getData()), bytes.getSize()}))
         return true;
     return file.moveFileTo(file.getSiblingFile(file.getFileName() + ".damaged"));
 }
@@ -75,6 +77,12 @@ bool isStorable(const juce::String& text)
     return xml != nullptr && !hasTextBeforeAnElement(*xml);
 }
 } // namespace
+
+bool ApplicationSettings::isReadable(std::string_view fileContent)
+{
+    const auto xml = safe_xml::parse(fileContent, maxSettingsDepth);
+    return xml != nullptr && xml->hasTagName("PROPERTIES") && !hasTextBeforeAnElement(*xml);
+}
 
 std::shared_ptr<ApplicationSettings> ApplicationSettings::getInstance()
 {

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <string_view>
 
 // The user settings file and the data folder beside it: one object per
 // process, shared by every instance and released with its last holder.
@@ -38,6 +39,12 @@ public:
 
     // Storage options of the settings file.
     static juce::PropertiesFile::Options storageOptions();
+
+    // Whether a settings file's content (its bytes) is opened as it is:
+    // only text our XML reader takes, as a PROPERTIES document without text
+    // and then an element in one element, ever reaches the framework's own
+    // reader of the file. Anything else is what open() keeps beside.
+    static bool isReadable(std::string_view fileContent);
 
 private:
     void createPresetsFolder();

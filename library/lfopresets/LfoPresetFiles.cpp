@@ -19,14 +19,22 @@ const char* kindName(bool isEnv)
 // snapshots); the limit leaves room for more.
 constexpr int maxPresetDepth = 32;
 
-// The file's document element, or null when the file does not read as XML
-// the tree can take.
-std::unique_ptr<juce::XmlElement> presetXml(const juce::File& file)
+// The document element of a file's content, or null when it does not read
+// as XML the tree can take.
+std::unique_ptr<juce::XmlElement> presetXml(std::string_view content)
 {
-    auto xml = safe_xml::parseFile(file, maxPresetDepth);
+    auto xml = safe_xml::parse(content, maxPresetDepth);
     if (xml == nullptr || !safe_xml::attributesAreSound(*xml))
         return {};
     return xml;
+}
+
+std::unique_ptr<juce::XmlElement> presetXml(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+        return {};
+    return presetXml({static_cast<const char*>(bytes.getData()), bytes.getSize()});
 }
 
 juce::var pointOf(const juce::XmlElement& anchor)
@@ -72,12 +80,16 @@ bool writePreset(const juce::File& file, const juce::ValueTree& props)
 
 juce::ValueTree readPreset(const juce::File& file)
 {
-    if (file == juce::File() || !file.existsAsFile())
+    if (file == juce::File())
         return {};
     const auto xml = presetXml(file);
-    if (xml == nullptr)
-        return {};
-    return juce::ValueTree::fromXml(*xml);
+    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml(*xml);
+}
+
+juce::ValueTree readPresetText(std::string_view content)
+{
+    const auto xml = presetXml(content);
+    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml(*xml);
 }
 
 int slotOfName(const juce::String& name)

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <string_view>
+
 // LFO and envelope preset files: one node's whole Props, settings and curve,
 // as XML text in "<kind><slot>.frul" inside the "LFO" or "ENV" folder of the
 // presets folder. Slots are integers, so a file name never leaves its
@@ -31,6 +33,10 @@ bool writePreset(const juce::File& file, const juce::ValueTree& props);
 // The tree in a preset file (attributes as text); invalid when the file is
 // missing, a folder or not XML.
 juce::ValueTree readPreset(const juce::File& file);
+
+// The tree of a preset file's content (its bytes), read as readPreset reads
+// the file.
+juce::ValueTree readPresetText(std::string_view content);
 
 // The slot a file name (without extension) stands for: its trailing digits,
 // negative with a "-" right before them, 0 without digits. Names whose

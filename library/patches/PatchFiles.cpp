@@ -143,14 +143,13 @@ bool deletePatchFile(const juce::File& dataFolder, const juce::String& id)
 
 juce::var findPatchRecord(const juce::File& dataFolder, const juce::String& id)
 {
+    // Read from the record's own file: the library's list nests one level
+    // deeper than any record, so a record at the reader's depth limit would
+    // make the whole list unreadable, and with it every other record.
     if (id.isEmpty())
         return {};
-    const auto library = safe_json::parse(listPatchFiles(dataFolder));
-    if (const auto* records = library.getArray())
-        for (const auto& record : *records)
-            if (record["id"].toString() == id)
-                return record;
-    return {};
+    const auto file = fileOfId(patchFilesFolderIn(dataFolder), id);
+    return file == juce::File() ? juce::var() : readRecord(file);
 }
 
 juce::String patchesLoadedScript(const juce::File& dataFolder)

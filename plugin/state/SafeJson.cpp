@@ -1,7 +1,11 @@
 #include "plugin/state/SafeJson.h"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -51,18 +55,113 @@ void appendUtf8(std::string& out, juce::juce_wchar c)
     out.append(bytes, length);
 }
 
+bool isDigit(juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// How many digits of a run count, leading zeros not.
+std::size_t significantDigits(const char* from, const char* to)
+{
+    while (from < to && *from == '0')
+        ++from;
+    return static_cast<std::size_t>(to - from);
+}
+
+// The number that starts at `start` (its first digit; a sign before it is
+// read apart), as far as the parser reads it (character by character, as
+// scan() reads): digits, then perhaps a fraction and an exponent. When the
+// parser would overflow reading it (an integer beyond 64 bits, which it adds
+// up digit by digit, or an exponent beyond 32 bits), `rewritten` holds the
+// same value in a form it reads without overflowing: the nearest double, or
+// a form that reads as infinity or zero where the exponent leaves that
+// range.
+struct NumberToken
+{
+    juce::CharPointer_UTF8 end{nullptr};
+    std::optional<std::string> rewritten;
+};
+
+NumberToken readNumber(juce::CharPointer_UTF8 start)
+{
+    // The characters read, in ASCII (over-long encodings decoded).
+    std::string ascii;
+    auto p = start;
+    const auto take = [&] { ascii += static_cast<char>(p.getAndAdvance()); };
+    while (isDigit(*p))
+        take();
+    const auto integerDigits = significantDigits(ascii.data(), ascii.data() + ascii.size());
+    const auto integerText = ascii;
+    if (*p == '.')
+        for (take(); isDigit(*p); take())
+        {
+        }
+    std::size_t exponentDigits = 0;
+    bool negativeExponent = false;
+    if (*p == 'e' || *p == 'E')
+    {
+        auto q = p;
+        std::string exponent(1, static_cast<char>(q.getAndAdvance()));
+        negativeExponent = *q == '-';
+        if (*q == '-' || *q == '+')
+            exponent += static_cast<char>(q.getAndAdvance());
+        const auto digitsStart = exponent.size();
+        while (isDigit(*q))
+            exponent += static_cast<char>(q.getAndAdvance());
+        if (exponent.size() > digitsStart)
+        {
+            exponentDigits =
+                significantDigits(exponent.data() + digitsStart, exponent.data() + exponent.size());
+            ascii += exponent;
+            p = q;
+        }
+    }
+    NumberToken token;
+    token.end = p;
+
+    static constexpr std::string_view largestInteger = "9223372036854775807";
+    const bool integerOverflows =
+        integerDigits > largestInteger.size() ||
+        (integerDigits == largestInteger.size() &&
+         std::string_view(integerText).substr(integerText.size() - integerDigits) > largestInteger);
+    if (!integerOverflows && exponentDigits < 10)
+        return token;
+
+    double value = 0.0;
+    const auto* const first = ascii.data();
+    const auto* const last = first + ascii.size();
+    const auto [parsedTo, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range)
+        value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+    else if (error != std::errc() || parsedTo != last)
+        value = 0.0;
+    if (std::isinf(value))
+    {
+        token.rewritten = "1e999";
+        return token;
+    }
+    char text[64];
+    // Scientific: the shortest form may be digits alone, which overflow again.
+    const auto written =
+        std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
+    token.rewritten = std::string(text, written.ptr);
+    return token;
+}
+
 struct Scan
 {
     bool tooDeep = false;
-    // The text with its surrogate escapes replaced, when it had any.
+    // The text with its surrogate escapes and overflowing numbers replaced,
+    // when it had any.
     bool rewritten = false;
     std::string text;
 };
 
 // One pass over the text as the framework's parser reads it (character by
 // character with its own UTF-8 decoding, so that an over-long encoding of a
-// bracket counts as the bracket it decodes to): the nesting depth, and every
-// "\uXXXX" escape of a surrogate replaced by the character it stands for.
+// bracket counts as the bracket it decodes to): the nesting depth, every
+// "\uXXXX" escape of a surrogate replaced by the character it stands for,
+// and every number the parser would overflow on rewritten.
 Scan scan(const juce::String& text, int depth)
 {
     Scan result;
@@ -85,6 +184,19 @@ Scan scan(const juce::String& text, int depth)
             }
             else if ((c == ']' || c == '}') && level > 0)
                 --level;
+            else if (isDigit(c))
+            {
+                const auto number = readNumber(here);
+                if (number.rewritten)
+                {
+                    result.text.append(copiedUpTo,
+                                       static_cast<std::size_t>(here.getAddress() - copiedUpTo));
+                    result.text += *number.rewritten;
+                    copiedUpTo = number.end.getAddress();
+                    result.rewritten = true;
+                }
+                t = number.end;
+            }
             continue;
         }
         if (c == quote)

@@ -21,13 +21,16 @@ bool depthIsWithin(const juce::String& text, int depth = maxDepth);
 // The text's array or object, read as juce::JSON::parse reads it; void when
 // the text nests deeper than maxDepth or is not JSON. A \u escape pair of
 // UTF-16 surrogates reads as the one character it encodes, a surrogate
-// escape without its partner as U+FFFD.
+// escape without its partner as U+FFFD. A number the parser would overflow
+// adding up (an integer beyond 64 bits, an exponent beyond 32) reads as the
+// nearest double (infinity or zero where the exponent leaves its range).
 juce::var parse(const juce::String& text);
 
 // The file's text (UTF-8 or with a byte order mark) read by parse().
 juce::var parse(const juce::File& file);
 
 // Any JSON value (as juce::JSON::fromString reads it: also a string, number
-// or boolean alone), with the same depth limit and escapes as parse().
+// or boolean alone), with the same depth limit, escapes and numbers as
+// parse().
 juce::var parseValue(const juce::String& text);
 } // namespace safe_json

@@ -15,25 +15,74 @@ std::size_t skipPast(Text text, std::size_t from, Text terminator)
     return at == notFound ? notFound : at + terminator.size();
 }
 
-// Just past the '>' that ends the tag whose text goes on at `from`, quoted
-// attribute values skipped; notFound when the tag never ends.
-std::size_t endOfTag(Text text, std::size_t from)
+bool isSpace(char c)
 {
-    char quote = 0;
-    for (auto i = from; i < text.size(); ++i)
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The characters of element and attribute names (bytes of UTF-8 sequences
+// included, as the parser reads letters of any script).
+bool isNameChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+std::size_t skipName(Text text, std::size_t at)
+{
+    while (at < text.size() && isNameChar(text[at]))
+        ++at;
+    return at;
+}
+
+std::size_t skipSpace(Text text, std::size_t at)
+{
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    return at;
+}
+
+struct Tag
+{
+    std::size_t end = notFound; // just past its '>'; notFound when it is not a sound tag
+    bool closesItself = false;
+};
+
+// Reads the opening tag whose name starts at `from`: a name, then only
+// name="value" attributes, then '>' or "/>". Anything else is refused rather
+// than guessed at: the parser recovers from a broken tag by reading on in a
+// way of its own (a quote where '=' belongs ends the tag there), so a check
+// that guessed differently could count levels the parser does not see.
+Tag openingTag(Text text, std::size_t from)
+{
+    auto i = skipName(text, from);
+    if (i == from)
+        return {};
+    for (;;)
     {
-        const char c = text[i];
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return i + 1;
+        const auto afterName = i;
+        i = skipSpace(text, i);
+        if (i >= text.size())
+            return {};
+        if (text[i] == '>')
+            return {i + 1, false};
+        if (text[i] == '/')
+            return i + 1 < text.size() && text[i + 1] == '>' ? Tag{i + 2, true} : Tag{};
+        const auto nameEnd = skipName(text, i);
+        if (nameEnd == i || i == afterName)
+            return {};
+        i = skipSpace(text, nameEnd);
+        if (i >= text.size() || text[i] != '=')
+            return {};
+        i = skipSpace(text, i + 1);
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
+            return {};
+        const auto close = text.find(text[i], i + 1);
+        if (close == notFound)
+            return {};
+        i = close + 1;
     }
-    return notFound;
 }
 } // namespace
 
@@ -60,7 +109,7 @@ bool xmlShapeIsSafe(const char* data, std::size_t size, int maxDepth)
         else if (rest.starts_with("</"))
         {
             depth = std::max(0, depth - 1);
-            i = endOfTag(text, i + 2);
+            i = skipPast(text, i + 2, ">");
         }
         else
         {
@@ -69,13 +118,14 @@ bool xmlShapeIsSafe(const char* data, std::size_t size, int maxDepth)
             if (depth + 1 > maxDepth)
                 return false;
             inDocument = true;
-            i = endOfTag(text, i + 1);
-            if (i == notFound || text[i - 2] != '/')
+            const auto tag = openingTag(text, i + 1);
+            i = tag.end;
+            if (!tag.closesItself)
                 ++depth;
         }
-        // Whatever is left unterminated is refused by the parser itself.
+        // Nothing is left unterminated in a whole document.
         if (i == notFound)
-            return true;
+            return false;
     }
     return true;
 }

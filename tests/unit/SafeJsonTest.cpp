@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace
@@ -94,6 +95,47 @@ TEST(SafeJson, SurrogateEscapesReadAsTheCharactersTheyEncodeAndLoneOnesAsReplace
         EXPECT_EQ(bytesOf(key.getDynamicObject()->getProperties().getName(0).toString()), c.utf8);
         EXPECT_EQ(bytesOf(safe_json::parseValue(c.json).toString()), c.utf8);
     }
+}
+
+// The parser adds an integer up digit by digit in 64 bits, and an exponent
+// in 32, without looking for overflow.
+TEST(SafeJson, NumbersBeyondWhatTheParserAddsUpReadAsTheNearestDouble)
+{
+    const auto infinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* json;
+        juce::var value;
+    } cases[] = {
+        {"9223372036854775807", juce::var(juce::int64{9223372036854775807})},
+        {"-42", juce::var(-42)},
+        {"0000000000000000000000000012", juce::var(12)},
+        {"9223372036854775808", juce::var(9223372036854775808.0)},
+        {"-9223372036854775808", juce::var(-9223372036854775808.0)},
+        {"2147483214748364864123", juce::var(2147483214748364864123.0)},
+        {"12345678901234567890123.5e-3", juce::var(12345678901234567890.1235)},
+        {"1e99999999999", juce::var(infinity)},
+        {"-1E+00000000000000000002", juce::var(-100.0)},
+        {"1e-99999999999", juce::var(0.0)},
+        {"1.5e300", juce::var(1.5e300)},
+        {"3.25", juce::var(3.25)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        const auto value =
+            safe_json::parse(juce::String("[") + c.json + ", \"9223372036854775808\"]");
+        ASSERT_TRUE(value.isArray());
+        EXPECT_EQ(value[0].isDouble(), c.value.isDouble());
+        EXPECT_EQ(static_cast<double>(value[0]), static_cast<double>(c.value));
+        EXPECT_EQ(value[1].toString(), "9223372036854775808"); // a string stays as written
+        EXPECT_EQ(static_cast<double>(safe_json::parseValue(c.json)), static_cast<double>(c.value));
+    }
+
+    // The parser decodes over-long encodings of digits as the digits.
+    const auto overLong = safe_json::parse("[" + repeated(rawText("\xc0\xb1"), 25) + "]");
+    ASSERT_TRUE(overLong.isArray());
+    EXPECT_EQ(static_cast<double>(overLong[0]), 1111111111111111111111111.0);
 }
 
 TEST(JsonText, EveryTextIsWrittenAsWellFormedUtf8)

@@ -30,8 +30,21 @@ TEST(XmlShapeCheck, CountsOnlyElementsThatOpenAndRefusesDeclarations)
         {"declaration inside the element", "<a><!ENTITY e \"x\"></a>", false},
         {"stray closing tags do not lower the count below zero", "</x></x></x><a><b><c/></b></a>",
          false},
-        {"unterminated tag", "<a><b x=\"", true},
-        {"unterminated comment", "<a><!-- <b><c><d>", true},
+        {"unterminated tag", "<a><b x=\"", false},
+        {"unterminated comment", "<a><!-- <b><c><d>", false},
+        {"unterminated closing tag", "<a></a", false},
+        {"spaces around = and before />", "<a x = '1'\t\n/>", true},
+        {"names in any script", "<\xc3\xa9 \xc3\xa9=\"1\"/>", true},
+        // The parser ends a tag at a broken attribute and reads on from
+        // there: what follows would nest deeper, or reach a processing
+        // instruction it never gets past.
+        {"a quote where = belongs", "<a x\"><b><c><d>", false},
+        {"a quote where = belongs, then an instruction", "<a><b x\"><c><?pi x?>text</a>", false},
+        {"an attribute without a value", "<a x><b/></a>", false},
+        {"an unquoted value", "<a x=1><b/></a>", false},
+        {"attributes run together", "<a x='1'y='2'/>", false},
+        {"a stray character in a tag", "<a x='1' ?/>", false},
+        {"no name", "< a/>", false},
         {"plain text", "no markup", true},
     };
     for (const auto& c : cases)

@@ -9,6 +9,7 @@
 #include "library/patches/PatchEvents.h"
 #include "library/patches/PatchFiles.h"
 #include "plugin/host/TrackName.h"
+#include "plugin/state/SafeJson.h"
 #include "support/RecordingLauncher.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
@@ -324,6 +325,17 @@ TEST_F(PatchFiles, DeepFilesAreSkippedAndEscapedCharactersReachThePage)
               juce::String::fromUTF8("A \xef\xbf\xbd B \xef\xbf\xbd"));
     EXPECT_EQ(findPatchRecord(data, "patch-emoji")["name"].toString(),
               juce::String::fromUTF8("Bass \xf0\x9f\x8e\xb8"));
+
+    // A record just within the reader's depth limit is listed, and the list
+    // that holds it (one level deeper) hides no other record from loading.
+    write("at-the-limit.frpatch", R"({"id": "patch-at-limit", "name": "At the limit", "x": )" +
+                                      juce::String::repeatedString("[", safe_json::maxDepth - 1) +
+                                      juce::String::repeatedString("]", safe_json::maxDepth - 1) +
+                                      "}");
+    send(page_events::onGetAllPatches, {});
+    EXPECT_EQ(lastLibrary().size(), 3);
+    EXPECT_EQ(findPatchRecord(data, "patch-emoji")["id"].toString(), "patch-emoji");
+    EXPECT_EQ(findPatchRecord(data, "patch-at-limit")["name"].toString(), "At the limit");
 }
 
 TEST_F(PatchFiles, TheLibraryEventsAnswerOnlyWhenSomethingChanged)
