@@ -64,3 +64,14 @@ TEST(OneTruthFound, AMacroValueGestureAgreesWithTheRestore)
       {"name": "@GESTURE", "payload": {"parentId": "@1", "nodeType": "macro", "val": 0.3}}
     ])");
 }
+
+// An envelope's stage slider: the page takes the anchors the stage change
+// makes and sends them back as the curve, so the tree's anchors, from which
+// a restore builds the stages, follow the running envelope.
+TEST(OneTruthFound, AnEnvelopeStageGestureAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1100, "y": 200}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envDecay", "val": 0.22}}
+    ])");
+}
