@@ -532,6 +532,7 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
         addComment,
         editComment,
         midiLearn,
+        modulatorLearn,
         midiInput,
         midiClear,
         mapMacro,
@@ -785,8 +786,23 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
                                                    : "MACRO_FLIP_CHILDREN";
             return {name, object({{"macroId", pick(macros)}})};
         }
+        case modulatorLearn:
+        {
+            // An LFO's trigger note field, an envelope's stage learn button.
+            const bool envelope = !envs.empty() && (lfos.empty() || random() % 2 == 0);
+            if (!envelope && lfos.empty())
+                continue;
+            if (!envelope)
+                return {"MIDI_NOTE_LISTEN",
+                        object({{"nodeId", pick(lfos)},
+                                {"field", random() % 2 == 0 ? "low" : "high"}})};
+            return {"ENV_CC_LEARN",
+                    object({{"nodeId", pick(envs)}, {"paramIdx", (int)(random() % 6)}})};
+        }
         case midiInput:
-            return {"@MIDI", object({{"channel", (int)(random() % 2)},
+            // A controller change or a note.
+            return {"@MIDI", object({{"status", random() % 3 == 0 ? 0x90 : 0xB0},
+                                     {"channel", (int)(random() % 2)},
                                      {"cc", 1 + (int)(random() % 3)},
                                      {"value", (int)(random() % 128)}})};
         case undo:
@@ -803,8 +819,6 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
                     object({{"times", 2 + (int)(random() % 5)}})};
         case selfTest:
         {
-            if (!mix.selfTests)
-                continue;
             juce::Array<juce::var> tests;
             for (int id = 0; id < 4; ++id)
                 if (random() % 2 == 0)
@@ -847,9 +861,10 @@ void TruthWorld::play(const PageEvent& event)
             send(event.name == "@UNDO" ? "REQUEST_UNDO" : "REQUEST_REDO", object({}));
     }
     else if (event.name == "@MIDI")
-        project.sim.injectMidi({(std::uint8_t)(0xB0 | (int)payload["channel"]),
-                                (std::uint8_t)(int)payload["cc"],
-                                (std::uint8_t)(int)payload["value"]});
+        project.sim.injectMidi(
+            {(std::uint8_t)((payload.hasProperty("status") ? (int)payload["status"] : 0xB0) |
+                            (int)payload["channel"]),
+             (std::uint8_t)(int)payload["cc"], (std::uint8_t)(int)payload["value"]});
     else if (event.name == "@SELF_TEST")
     {
         send("RUN_JSFX_TESTS", object({{"selectedTests", payload["selectedTests"]},

@@ -15,8 +15,9 @@
 // kind, is read too). Besides the page's events a
 // sequence holds the host's own steps: "@TRANSPORT" {"playing"} starts or
 // stops the transport, "@TOUCH" {"param"} touches a parameter of the
-// "Synth" track's filter, "@MIDI" {"channel", "cc", "value"} plays a
-// controller change from a device; and gestures the page sends as several
+// "Synth" track's filter, "@MIDI" {"status", "channel", "cc", "value"} plays
+// a controller change (status 0xB0, the default) or a note (0x90) from a
+// device; and gestures the page sends as several
 // events: "@GESTURE" and "@LFO_GESTURE" (started, one change, ended),
 // "@UNDO" and "@REDO" {"times"} (that many in a row), "@SELF_TEST"
 // {"selectedTests"} (the run, played to its end).
@@ -47,12 +48,11 @@ Sequence fromText(const juce::String& text);
 // Which kinds of step the generator draws.
 struct EventMix
 {
-    // LFO and envelope setting changes (mode, rate, one-shot, triggers).
+    // LFO and envelope setting changes (mode, rate, one-shot, triggers,
+    // envelope stages) and presets.
     bool lfoSettings = true;
     // Undo and redo.
     bool undo = true;
-    // The self tests (each run played to its end).
-    bool selfTests = true;
 };
 
 class TruthWorld
