@@ -75,3 +75,17 @@ TEST(OneTruthFound, AnEnvelopeStageGestureAgreesWithTheRestore)
       {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envDecay", "val": 0.22}}
     ])");
 }
+
+// A free LFO driving a knob, the transport played: where the LFO stands is
+// not saved, so the check puts it back to a new LFO's start before it
+// compares what it drives.
+TEST(OneTruthFound, AFreeLfoThatPlayedAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 200}},
+      {"name": "@TOUCH", "payload": {"param": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1000, "y": 500}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@knob0"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}}
+    ])");
+}

@@ -179,6 +179,21 @@ void closeTab(ReaProject* tab, ReaProject* back)
     state->current = state->project(back);
 }
 
+// A modulator's place in time as a new one has it: phase, envelope and
+// one-shot positions and the gate's history (no audio pass runs meanwhile).
+void rewind(ModulatorState& state)
+{
+    state.phase = 0.0;
+    state.gateHeld = false;
+    state.prevGate = false;
+    state.envRunning = false;
+    state.envPosition = 0.0f;
+    state.oneshotRunning = false;
+    state.wasPlaying = false;
+    state.oneshotPrimed = false;
+    state.oneshotLastPosition = 0.0;
+}
+
 juce::String curveOf(ModulatorState& state)
 {
     CurveSamples samples;
@@ -861,10 +876,17 @@ void TruthWorld::play(const PageEvent& event)
             send(event.name == "@UNDO" ? "REQUEST_UNDO" : "REQUEST_REDO", object({}));
     }
     else if (event.name == "@MIDI")
+    {
+        const int status = payload.hasProperty("status") ? (int)payload["status"] : 0xB0;
+        const auto channel = (std::uint8_t)(int)payload["channel"];
+        const auto data = (std::uint8_t)(int)payload["cc"];
         project.sim.injectMidi(
-            {(std::uint8_t)((payload.hasProperty("status") ? (int)payload["status"] : 0xB0) |
-                            (int)payload["channel"]),
-             (std::uint8_t)(int)payload["cc"], (std::uint8_t)(int)payload["value"]});
+            {(std::uint8_t)(status | channel), data, (std::uint8_t)(int)payload["value"]});
+        // A note is let go at once: a held one would gate the live
+        // instance's modulators and not the restore's.
+        if (status == 0x90)
+            project.sim.injectMidi({(std::uint8_t)(0x80 | channel), data, 0});
+    }
     else if (event.name == "@SELF_TEST")
     {
         send("RUN_JSFX_TESTS", object({{"selectedTests", payload["selectedTests"]},
@@ -911,6 +933,11 @@ juce::String TruthWorld::compareWithRestore()
 
     liveTransport.playing = false;
     project.sim.setPlayState(0);
+    // What follows time is not saved: where each LFO and envelope stands
+    // (and so what it drives) is put back to where a new one starts.
+    for (auto* node : project.extension().modulatorNodes)
+        if (node->state != nullptr)
+            rewind(*node->state);
     tick();
     tick();
     const auto liveText = engineSide(live.getExtension()) + reaperSide(liveProject) +
