@@ -89,3 +89,18 @@ TEST(OneTruthFound, AFreeLfoThatPlayedAgreesWithTheRestore)
       {"name": "@TRANSPORT", "payload": {"playing": true}}
     ])");
 }
+
+// Clear canvas takes the slot track out, so the pasted filter's knob that
+// the undo puts back names a track index one past the last track, which
+// resolves to the master track in the live instance and its restore alike.
+TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 100, "y": 600}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 0, "dropY": 700, "loadMode": "on-track"}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

@@ -108,7 +108,8 @@ juce::String reaperSide(ReaProject* handle)
 }
 
 // A new project tab holding a copy of the project's tracks (GUIDs, names,
-// attributes, strings, effects with their parameters, sends); it becomes
+// attributes, strings, effects with their parameters, sends) and its master
+// track's GUID and attributes; it becomes
 // the current project.
 ReaProject* copyOf(ReaProject* handle)
 {
@@ -118,6 +119,11 @@ ReaProject* copyOf(ReaProject* handle)
     auto* to = state->newProject(from->path);
     to->tempo = from->tempo;
     to->settings = from->settings;
+    if (from->master != nullptr && to->master != nullptr)
+    {
+        to->master->guid = from->master->guid;
+        to->master->info = from->master->info;
+    }
     std::map<const simreaper::Track*, simreaper::Track*> copies;
     for (const auto* track : from->tracks)
     {
