@@ -104,3 +104,14 @@ TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// An envelope gated by notes, its play trigger switched off: it holds at
+// sustain as a restored one does (not as the play trigger left it).
+TEST(OneTruthFound, AnEnvelopeWithoutThePlayTriggerHoldsAsTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerGate", "val": true}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerPlay", "val": false}}
+    ])");
+}
