@@ -64,3 +64,54 @@ TEST(OneTruthFound, AMacroValueGestureAgreesWithTheRestore)
       {"name": "@GESTURE", "payload": {"parentId": "@1", "nodeType": "macro", "val": 0.3}}
     ])");
 }
+
+// An envelope's stage slider: the page takes the anchors the stage change
+// makes and sends them back as the curve, so the tree's anchors, from which
+// a restore builds the stages, follow the running envelope.
+TEST(OneTruthFound, AnEnvelopeStageGestureAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1100, "y": 200}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envDecay", "val": 0.22}}
+    ])");
+}
+
+// A free LFO driving a knob, the transport played: where the LFO stands is
+// not saved, so the check puts it back to a new LFO's start before it
+// compares what it drives.
+TEST(OneTruthFound, AFreeLfoThatPlayedAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 200}},
+      {"name": "@TOUCH", "payload": {"param": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1000, "y": 500}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@knob0"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}}
+    ])");
+}
+
+// Clear canvas takes the slot track out, so the pasted filter's knob that
+// the undo puts back names a track index one past the last track, which
+// resolves to the master track in the live instance and its restore alike.
+TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 100, "y": 600}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 0, "dropY": 700, "loadMode": "on-track"}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// An envelope gated by notes, its play trigger switched off: it holds at
+// sustain as a restored one does (not as the play trigger left it).
+TEST(OneTruthFound, AnEnvelopeWithoutThePlayTriggerHoldsAsTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerGate", "val": true}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerPlay", "val": false}}
+    ])");
+}

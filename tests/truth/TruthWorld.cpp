@@ -108,7 +108,8 @@ juce::String reaperSide(ReaProject* handle)
 }
 
 // A new project tab holding a copy of the project's tracks (GUIDs, names,
-// attributes, strings, effects with their parameters, sends); it becomes
+// attributes, strings, effects with their parameters, sends) and its master
+// track's GUID and attributes; it becomes
 // the current project.
 ReaProject* copyOf(ReaProject* handle)
 {
@@ -118,6 +119,11 @@ ReaProject* copyOf(ReaProject* handle)
     auto* to = state->newProject(from->path);
     to->tempo = from->tempo;
     to->settings = from->settings;
+    if (from->master != nullptr && to->master != nullptr)
+    {
+        to->master->guid = from->master->guid;
+        to->master->info = from->master->info;
+    }
     std::map<const simreaper::Track*, simreaper::Track*> copies;
     for (const auto* track : from->tracks)
     {
@@ -177,6 +183,21 @@ void closeTab(ReaProject* tab, ReaProject* back)
     state->tabs.erase(std::remove(state->tabs.begin(), state->tabs.end(), project),
                       state->tabs.end());
     state->current = state->project(back);
+}
+
+// A modulator's place in time as a new one has it: phase, envelope and
+// one-shot positions and the gate's history (no audio pass runs meanwhile).
+void rewind(ModulatorState& state)
+{
+    state.phase = 0.0;
+    state.gateHeld = false;
+    state.prevGate = false;
+    state.envRunning = false;
+    state.envPosition = 0.0f;
+    state.oneshotRunning = false;
+    state.wasPlaying = false;
+    state.oneshotPrimed = false;
+    state.oneshotLastPosition = 0.0;
 }
 
 juce::String curveOf(ModulatorState& state)
@@ -255,6 +276,26 @@ juce::var rounded(const juce::var& value)
     return value;
 }
 
+// The document without what a saved state does not hold: a pending MIDI
+// learn and the mapping mode.
+juce::var withoutPendingModes(const juce::var& document)
+{
+    const auto copy = document.clone();
+    if (auto* o = copy.getDynamicObject())
+    {
+        o->removeProperty("midiLearnMacroId");
+        o->removeProperty("mappingMacroId");
+    }
+    if (const auto* nodes = copy["nodes"].getArray())
+        for (const auto& node : *nodes)
+            if (auto* data = node["data"].getDynamicObject())
+            {
+                data->removeProperty("isMidiLearning");
+                data->removeProperty("isMapping");
+            }
+    return copy;
+}
+
 juce::StringArray linesOf(const juce::String& text)
 {
     juce::StringArray lines;
@@ -263,13 +304,40 @@ juce::StringArray linesOf(const juce::String& text)
 }
 } // namespace
 
-// A page on the live instance: scripts and refreshes go nowhere (the
-// document is built afresh for each check).
+// A page on the live instance: refreshes go nowhere (the document is built
+// afresh for each check). Of its scripts it answers the one the page's
+// editor answers without the user: an envelope's new anchors after a stage
+// change, which the editor takes and sends back as its curve
+// ("LFO_SHAPE_UPDATE" without an undo checkpoint).
 struct TruthWorld::Page : WebView
 {
     explicit Page(AudioPluginAudioProcessor& owner) : WebView(owner) {}
-    void evaluateScript(const juce::String&) override {}
+    void evaluateScript(const juce::String& script) override
+    {
+        if (!script.contains("'envAnchorsUpdated'"))
+            return;
+        const auto nodeId = script.fromFirstOccurrenceOf("nodeId: '", false, false)
+                                .upToFirstOccurrenceOf("'", false, false);
+        const auto anchors =
+            juce::JSON::parse(script.fromFirstOccurrenceOf("anchors: ", false, false)
+                                  .upToLastOccurrenceOf(" } }", false, false));
+        answers.push_back(
+            object({{"nodeId", nodeId}, {"anchors", anchors}, {"isUndoCheckpoint", false}}));
+    }
     void fullRefresh(const juce::String&) override {}
+
+    // Sends the answers the page owes, in order.
+    void answer()
+    {
+        while (!answers.empty())
+        {
+            const auto payload = answers.front();
+            answers.erase(answers.begin());
+            if (const auto* entry = entryOf("LFO_SHAPE_UPDATE"))
+                receivePageEvent(*entry, payload, {});
+        }
+    }
+    std::vector<juce::var> answers;
 };
 
 namespace
@@ -292,6 +360,9 @@ void block(AudioPluginAudioProcessor& processor, Transport& transport)
 TruthWorld::TruthWorld()
 {
     liveTransport = {};
+    // Presets and patches of this world only, so that a replay starts
+    // without the files an earlier one saved.
+    project.extension().presetsFolder = juce::File(project.resource.path()).getChildFile("Presets");
     page = std::make_unique<Page>(*project.processor);
     project.extension().pageUpdates.webView = page.get();
     project.prepare(sampleRate, blockSize, &liveTransport);
@@ -309,6 +380,7 @@ TruthWorld::~TruthWorld()
 void TruthWorld::tick()
 {
     project.sim.fireTimer();
+    page->answer();
     block(*project.processor, liveTransport);
 }
 
@@ -325,18 +397,47 @@ void TruthWorld::noteNewIds()
     visit(project.extension().rootTree);
 }
 
+namespace
+{
+// An id's kind: its text before the first '-' ("lfo", "slot", "knob"...).
+juce::String kindOfId(const juce::String& id)
+{
+    return id.upToFirstOccurrenceOf("-", false, false);
+}
+} // namespace
+
 juce::String TruthWorld::symbol(const juce::String& id) const
 {
-    const auto found = std::find(ids.begin(), ids.end(), id);
-    return found == ids.end() ? id : "@" + juce::String((int)(found - ids.begin()));
+    const auto kind = kindOfId(id);
+    int index = 0;
+    for (const auto& known : ids)
+    {
+        if (known == id)
+            return "@" + kind + juce::String(index);
+        if (kindOfId(known) == kind)
+            ++index;
+    }
+    return id;
 }
 
 juce::String TruthWorld::resolve(const juce::String& text) const
 {
-    if (!text.startsWith("@") || !text.substring(1).containsOnly("0123456789"))
+    if (!text.startsWith("@"))
         return text;
-    const auto index = (size_t)text.substring(1).getIntValue();
-    return index < ids.size() ? ids[index] : "missing-" + text.substring(1);
+    const auto kind = text.substring(1).initialSectionNotContaining("0123456789");
+    const auto number = text.substring(1 + kind.length());
+    if (number.isEmpty() || !number.containsOnly("0123456789"))
+        return text;
+    // "@<n>": the n-th id of any kind, as sequences were first printed.
+    auto index = (size_t)number.getIntValue();
+    for (const auto& known : ids)
+        if (kind.isEmpty() || kindOfId(known) == kind)
+        {
+            if (index == 0)
+                return known;
+            --index;
+        }
+    return "missing-" + text.substring(1);
 }
 
 juce::var TruthWorld::resolve(const juce::var& value) const
@@ -382,7 +483,8 @@ juce::String TruthWorld::census() const
 PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
 {
     const auto document = documentOf(*project.processor);
-    std::vector<juce::String> macros, lfos, freeLfos, knobs, all, slots;
+    std::vector<juce::String> macros, lfos, freeLfos, envs, knobs, all, comments, slots;
+    std::map<juce::String, std::vector<juce::String>> nodesOfSlot;
     if (const auto* nodes = document["nodes"].getArray())
         for (const auto& node : *nodes)
         {
@@ -390,7 +492,9 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
             const auto type = node["type"].toString();
             if (type == "macro")
                 macros.push_back(id);
-            else if (type == "lfoDrawer" && node["data"]["nodeMode"].toString() != "ENV")
+            else if (type == "lfoDrawer" && node["data"]["nodeMode"].toString() == "ENV")
+                envs.push_back(id);
+            else if (type == "lfoDrawer")
             {
                 // The page offers the rate slider only to a free LFO, the
                 // division and mode only to an LFO (not an envelope).
@@ -400,8 +504,11 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
             }
             else if (type == "knob")
                 knobs.push_back(id);
-            if (type != "comment")
+            if (type == "comment")
+                comments.push_back(id);
+            else
                 all.push_back(id);
+            nodesOfSlot[node["data"]["slotId"].toString()].push_back(id);
         }
     if (const auto* list = document["slots"].getArray())
         for (const auto& slot : *list)
@@ -430,21 +537,46 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
         move,
         valueGesture,
         lfoGesture,
+        envGesture,
+        lfoPreset,
         addSlot,
         removeSlot,
         selectSlot,
         renameSlot,
         slotVisibility,
+        reorderSlots,
+        clearSlot,
+        copyNodes,
+        pasteNodes,
+        savePatch,
+        loadPatch,
+        addComment,
+        editComment,
+        midiLearn,
+        modulatorLearn,
+        midiInput,
+        midiClear,
+        mapMacro,
+        flipChildren,
         undo,
         redo,
+        undoMany,
+        redoMany,
+        selfTest,
         transport,
         clearCanvas
     };
     static const std::vector<std::pair<Kind, int>> weights{
-        {addSource, 12}, {touch, 4},      {addKnob, 6},    {connectMacro, 8}, {connectLfo, 6},
-        {deleteNode, 5}, {cutEdge, 4},    {move, 5},       {valueGesture, 8}, {lfoGesture, 6},
-        {addSlot, 3},    {removeSlot, 2}, {selectSlot, 3}, {renameSlot, 2},   {slotVisibility, 2},
-        {undo, 8},       {redo, 4},       {transport, 3},  {clearCanvas, 1}};
+        {addSource, 24},     {touch, 8},        {addKnob, 12},   {connectMacro, 16},
+        {connectLfo, 12},    {deleteNode, 10},  {cutEdge, 8},    {move, 10},
+        {valueGesture, 16},  {lfoGesture, 12},  {envGesture, 6}, {lfoPreset, 6},
+        {addSlot, 6},        {removeSlot, 4},   {selectSlot, 6}, {renameSlot, 4},
+        {slotVisibility, 4}, {reorderSlots, 4}, {clearSlot, 2},  {copyNodes, 4},
+        {pasteNodes, 4},     {savePatch, 2},    {loadPatch, 2},  {addComment, 4},
+        {editComment, 4},    {midiLearn, 3},    {midiInput, 3},  {midiClear, 2},
+        {mapMacro, 3},       {flipChildren, 2}, {undo, 10},      {redo, 5},
+        {undoMany, 6},       {redoMany, 3},     {selfTest, 1},   {transport, 6},
+        {clearCanvas, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights)
         total += weight;
@@ -511,7 +643,22 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
                 continue;
             static const char* modes[] = {"SYNC", "FREE"};
             static const char* rates[] = {"1/4", "1/8", "1/16", "1"};
-            const auto which = freeLfos.empty() ? random() % 2 : random() % 3;
+            static const char* flags[] = {"triggerPlay", "triggerRetrig", "triggerGate", "oneshot"};
+            const auto which = random() % 4;
+            if (which == 3)
+            {
+                // A trigger switch, the one-shot switch or a trigger note.
+                const auto flag = random() % 6;
+                const juce::String prop = flag < 4    ? flags[flag]
+                                          : flag == 4 ? "triggerMidiNoteLow"
+                                                      : "triggerMidiNoteHigh";
+                const juce::var value =
+                    flag < 4 ? juce::var(random() % 2 == 0) : juce::var((int)(random() % 128));
+                return {"@LFO_GESTURE",
+                        object({{"nodeId", pick(lfos)}, {"prop", prop}, {"val", value}})};
+            }
+            if (which == 2 && freeLfos.empty())
+                continue;
             const juce::var value = which == 0   ? juce::var(modes[random() % 2])
                                     : which == 1 ? juce::var(rates[random() % 4])
                                                  : juce::var(unit());
@@ -519,6 +666,34 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
             return {"@LFO_GESTURE", object({{"nodeId", pick(which == 2 ? freeLfos : lfos)},
                                             {"prop", prop},
                                             {"val", value}})};
+        }
+        case envGesture:
+        {
+            if (!mix.lfoSettings || envs.empty())
+                continue;
+            // A stage slider (ms / 2500, the sustain a level), the length,
+            // a trigger flag or the one-shot switch.
+            static const char* props[] = {"envDelay",    "envAttack",     "envHold",
+                                          "envDecay",    "envSustain",    "envRelease",
+                                          "envLength",   "triggerRetrig", "triggerGate",
+                                          "triggerPlay", "oneshot"};
+            const juce::String prop = props[random() % 11];
+            const juce::var value = prop.startsWith("trigger") || prop == "oneshot"
+                                        ? juce::var(random() % 2 == 0)
+                                    : prop == "envLength" ? juce::var(0.25 * (1 + random() % 12))
+                                                          : juce::var(unit());
+            return {"@LFO_GESTURE",
+                    object({{"nodeId", pick(envs)}, {"prop", prop}, {"val", value}})};
+        }
+        case lfoPreset:
+        {
+            if (!mix.lfoSettings || (lfos.empty() && envs.empty()))
+                continue;
+            const bool isEnv = lfos.empty() || (!envs.empty() && random() % 2 == 0);
+            return {random() % 2 == 0 ? "SAVE_LFO_PRESET" : "LFO_PRESET_CHANGED",
+                    object({{"nodeId", pick(isEnv ? envs : lfos)},
+                            {"slotIndex", (int)(random() % 3)},
+                            {"isEnv", isEnv}})};
         }
         case addSlot:
             return {"ADD_SLOT", object({})};
@@ -534,11 +709,143 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
         case slotVisibility:
             return {"SLOT_VISIBILITY_CHANGED",
                     object({{"slotId", pick(slots)}, {"alwaysVisible", random() % 2 == 0}})};
+        case reorderSlots:
+        {
+            if (slots.size() < 2)
+                continue;
+            auto order = slots;
+            std::shuffle(order.begin(), order.end(), random);
+            juce::Array<juce::var> ids;
+            for (const auto& id : order)
+                ids.add(symbol(id));
+            return {"SLOTS_REORDERED", object({{"slotIds", ids}})};
+        }
+        case clearSlot:
+        {
+            // The slot menu's clear: a delete of every node of the slot.
+            const auto& members =
+                nodesOfSlot[slots.empty() ? juce::String() : slots[random() % slots.size()]];
+            if (members.empty())
+                continue;
+            juce::Array<juce::var> nodes;
+            for (const auto& id : members)
+                nodes.add(object({{"id", symbol(id)}}));
+            return {"REQUEST_DELETE_ITEMS", object({{"nodes", nodes}})};
+        }
+        case copyNodes:
+        case savePatch:
+        {
+            if (all.empty())
+                continue;
+            juce::Array<juce::var> ids;
+            for (int n = 1 + (int)(random() % 3); n > 0; --n)
+                ids.addIfNotAlreadyThere(
+                    pick(random() % 4 == 0 && !comments.empty() ? comments : all));
+            if (kind == copyNodes)
+                return {"COPY_NODES", object({{"nodeIds", ids}})};
+            const auto n = juce::String(random() % 3);
+            return {"CAPTURE_PATCH_DATA",
+                    object({{"nodeIds", ids},
+                            {"meta", object({{"id", "patch-" + n}, {"name", "Patch " + n}})}})};
+        }
+        case pasteNodes:
+            return {"PASTE_NODES",
+                    object({{"dropX", place()}, {"dropY", place()}, {"loadMode", "on-track"}})};
+        case loadPatch:
+        {
+            static const char* modes[] = {"on-track", "below-track", "new-tracks"};
+            return {"LOAD_PATCH_DATA", object({{"patchId", "patch-" + juce::String(random() % 3)},
+                                               {"dropX", place()},
+                                               {"dropY", place()},
+                                               {"loadMode", modes[random() % 3]}})};
+        }
+        case addComment:
+        {
+            juce::Array<juce::var> contained;
+            for (int n = (int)(random() % 3); n > 0 && !all.empty(); --n)
+                contained.addIfNotAlreadyThere(pick(all));
+            return {"REQUEST_ADD_COMMENT",
+                    object({{"position", object({{"x", place()}, {"y", place()}})},
+                            {"width", 200 + place()},
+                            {"height", 200 + place()},
+                            {"containedNodeIds", contained}})};
+        }
+        case editComment:
+        {
+            if (comments.empty())
+                continue;
+            const auto id = pick(comments);
+            switch (random() % 4)
+            {
+            case 0:
+                return {"COMMENT_LABEL_CHANGE",
+                        object({{"id", id}, {"label", "C" + juce::String(random() % 9)}})};
+            case 1:
+                return {"COMMENT_COLLAPSED_CHANGE",
+                        object({{"id", id}, {"collapsed", random() % 2 == 0}})};
+            case 2:
+                return {"COMMENT_RESIZED", object({{"id", id},
+                                                   {"x", place()},
+                                                   {"y", place()},
+                                                   {"width", 200 + place()},
+                                                   {"height", 200 + place()}})};
+            default:
+                return {"REQUEST_DELETE_ITEMS",
+                        object({{"nodes", juce::Array<juce::var>{object({{"id", id}})}}})};
+            }
+        }
+        case midiLearn:
+        case midiClear:
+        case mapMacro:
+        case flipChildren:
+        {
+            if (macros.empty())
+                continue;
+            const char* name = kind == midiLearn   ? "MACRO_MIDI_LEARN"
+                               : kind == midiClear ? "MACRO_MIDI_CLEAR"
+                               : kind == mapMacro  ? "MACRO_MAP_CHANGED"
+                                                   : "MACRO_FLIP_CHILDREN";
+            return {name, object({{"macroId", pick(macros)}})};
+        }
+        case modulatorLearn:
+        {
+            // An LFO's trigger note field, an envelope's stage learn button.
+            const bool envelope = !envs.empty() && (lfos.empty() || random() % 2 == 0);
+            if (!envelope && lfos.empty())
+                continue;
+            if (!envelope)
+                return {"MIDI_NOTE_LISTEN",
+                        object({{"nodeId", pick(lfos)},
+                                {"field", random() % 2 == 0 ? "low" : "high"}})};
+            return {"ENV_CC_LEARN",
+                    object({{"nodeId", pick(envs)}, {"paramIdx", (int)(random() % 6)}})};
+        }
+        case midiInput:
+            // A controller change or a note.
+            return {"@MIDI", object({{"status", random() % 3 == 0 ? 0x90 : 0xB0},
+                                     {"channel", (int)(random() % 2)},
+                                     {"cc", 1 + (int)(random() % 3)},
+                                     {"value", (int)(random() % 128)}})};
         case undo:
         case redo:
             if (!mix.undo)
                 continue;
             return {kind == undo ? "REQUEST_UNDO" : "REQUEST_REDO", object({})};
+        case undoMany:
+        case redoMany:
+            if (!mix.undo)
+                continue;
+            // Several in a row, as fast as the keys repeat.
+            return {kind == undoMany ? "@UNDO" : "@REDO",
+                    object({{"times", 2 + (int)(random() % 5)}})};
+        case selfTest:
+        {
+            juce::Array<juce::var> tests;
+            for (int id = 0; id < 4; ++id)
+                if (random() % 2 == 0)
+                    tests.add(id);
+            return {"@SELF_TEST", object({{"selectedTests", tests}})};
+        }
         case transport:
             return {"@TRANSPORT", object({{"playing", random() % 2 == 0}})};
         case clearCanvas:
@@ -561,12 +868,41 @@ void TruthWorld::play(const PageEvent& event)
     const auto send = [this](const juce::String& name, const juce::var& p)
     {
         if (const auto* entry = entryOf(name))
+        {
             page->receivePageEvent(*entry, p,
                                    entry->kind == PageEventKind::nativeFunction
                                        ? [](juce::var) {}
                                        : juce::WebBrowserComponent::NativeFunctionCompletion{});
+            page->answer();
+        }
     };
-    if (event.name == "@TRANSPORT")
+    if (event.name == "@UNDO" || event.name == "@REDO")
+    {
+        for (int n = payload["times"]; n > 0; --n)
+            send(event.name == "@UNDO" ? "REQUEST_UNDO" : "REQUEST_REDO", object({}));
+    }
+    else if (event.name == "@MIDI")
+    {
+        const int status = payload.hasProperty("status") ? (int)payload["status"] : 0xB0;
+        const auto channel = (std::uint8_t)(int)payload["channel"];
+        const auto data = (std::uint8_t)(int)payload["cc"];
+        project.sim.injectMidi(
+            {(std::uint8_t)(status | channel), data, (std::uint8_t)(int)payload["value"]});
+        // A note is let go at once: a held one would gate the live
+        // instance's modulators and not the restore's.
+        if (status == 0x90)
+            project.sim.injectMidi({(std::uint8_t)(0x80 | channel), data, 0});
+    }
+    else if (event.name == "@SELF_TEST")
+    {
+        send("RUN_JSFX_TESTS", object({{"selectedTests", payload["selectedTests"]},
+                                       {"liveUI", false},
+                                       {"ticksBetween", 1}}));
+        // The run goes on the timer; it is played to its end.
+        for (int n = 0; n < 20000 && project.extension().testRunner != nullptr; ++n)
+            tick();
+    }
+    else if (event.name == "@TRANSPORT")
     {
         playing = payload["playing"];
         liveTransport.playing = playing;
@@ -603,10 +939,15 @@ juce::String TruthWorld::compareWithRestore()
 
     liveTransport.playing = false;
     project.sim.setPlayState(0);
+    // What follows time is not saved: where each LFO and envelope stands
+    // (and so what it drives) is put back to where a new one starts.
+    for (auto* node : project.extension().modulatorNodes)
+        if (node->state != nullptr)
+            rewind(*node->state);
     tick();
     tick();
     const auto liveText = engineSide(live.getExtension()) + reaperSide(liveProject) +
-                          editorStateJson(documentOf(live)) + "\n";
+                          editorStateJson(withoutPendingModes(documentOf(live))) + "\n";
 
     juce::MemoryBlock saved;
     live.getStateInformation(saved);
@@ -625,7 +966,7 @@ juce::String TruthWorld::compareWithRestore()
             block(*fresh, stoppedTransport);
         }
         freshText = engineSide(fresh->getExtension()) + reaperSide(copy) +
-                    editorStateJson(documentOf(*fresh)) + "\n";
+                    editorStateJson(withoutPendingModes(documentOf(*fresh))) + "\n";
     }
     closeTab(copy, liveProject);
 
@@ -694,16 +1035,33 @@ std::optional<Failure> replay(const Sequence& sequence)
 
 namespace
 {
-// What kind of difference a report shows: the first word of its first line
-// ("modulator", "binding", "track", "send", "fx"), or "document".
+// What kind of difference a report shows: the first words of its first
+// pair of lines ("modulator", "binding", "track", "send", "fx", or
+// "document" for the document's line), live's and the fresh one's, and
+// whether both lines are of the same thing (the same modulator, track...).
 juce::String kindOf(const juce::String& report)
 {
-    const auto line = report.upToFirstOccurrenceOf("\n", false, false)
-                          .fromFirstOccurrenceOf("live:", false, false)
-                          .trim();
-    if (line.startsWith("...") || line.startsWith("{"))
-        return "document";
-    return line.upToFirstOccurrenceOf(" ", false, false);
+    const auto lines = linesOf(report);
+    const auto wordOf = [](const juce::String& line)
+    {
+        const auto text = line.fromFirstOccurrenceOf(":", false, false).trim();
+        if (text.startsWith("...") || text.startsWith("{"))
+            return juce::String("document");
+        return text.upToFirstOccurrenceOf(" ", false, false);
+    };
+    // The same thing differing, or one side lacking it.
+    const auto thing = [](const juce::String& line)
+    {
+        return line.fromFirstOccurrenceOf(":", false, false)
+                   .trim()
+                   .upToFirstOccurrenceOf(" ", true, false) +
+               line.fromFirstOccurrenceOf(":", false, false)
+                   .trim()
+                   .fromFirstOccurrenceOf(" ", false, false)
+                   .upToFirstOccurrenceOf(" ", false, false);
+    };
+    return wordOf(lines[0]) + "/" + wordOf(lines[1]) +
+           (thing(lines[0]) == thing(lines[1]) ? " same" : " other");
 }
 } // namespace
 

@@ -7,12 +7,20 @@
 // as it stands must run, show and hold in REAPER what the live one does.
 //
 // A sequence of page events is a list of {"name", "payload"} objects. Node
-// and slot ids in payloads are written "@<n>": the n-th id the instance made
-// (in the order they first appeared in its state tree), so that a sequence
-// replays in a new instance whose ids are new. Besides the page's events a
+// and slot ids in payloads are written "@<kind><n>": the n-th id of that
+// kind ("lfo", "slot"...: the id's text before its first '-') the instance
+// made, in the order they first appeared in its state tree, so that a
+// sequence replays in a new instance whose ids are new, and a shortened one
+// still names an id of the kind the page sent ("@<n>", the n-th id of any
+// kind, is read too). Besides the page's events a
 // sequence holds the host's own steps: "@TRANSPORT" {"playing"} starts or
 // stops the transport, "@TOUCH" {"param"} touches a parameter of the
-// "Synth" track's filter.
+// "Synth" track's filter, "@MIDI" {"status", "channel", "cc", "value"} plays
+// a controller change (status 0xB0, the default) or a note (0x90) from a
+// device; and gestures the page sends as several
+// events: "@GESTURE" and "@LFO_GESTURE" (started, one change, ended),
+// "@UNDO" and "@REDO" {"times"} (that many in a row), "@SELF_TEST"
+// {"selectedTests"} (the run, played to its end).
 
 #include "support/ProcessorProject.h"
 
@@ -40,7 +48,8 @@ Sequence fromText(const juce::String& text);
 // Which kinds of step the generator draws.
 struct EventMix
 {
-    // LFO and envelope setting changes (mode, rate, one-shot, triggers).
+    // LFO and envelope setting changes (mode, rate, one-shot, triggers,
+    // envelope stages) and presets.
     bool lfoSettings = true;
     // Undo and redo.
     bool undo = true;
