@@ -3,7 +3,7 @@
 #include "modulation/realtime/GraphHandshake.h"
 #include "modulation/graph/rebuild/GraphRebuild.h"
 #include "modulation/graph/GraphTreeNames.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 ParamLinkManager::ParamLinkManager() = default;
 

@@ -6,7 +6,7 @@
 #include "modulation/graph/ModulationQueues.h"
 #include "modulation/graph/PropertyLink.h"
 #include "modulation/realtime/BlockLookups.h"
-#include "plugin/shared/TextHash.h"
+#include "foundation/shared/TextHash.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -5,7 +5,7 @@
 # stand-ins (platform/) and the page (page/) are not ours to format here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folders=(plugin extension modulation webview graph library selftest tests)
+folders=(foundation pagechannel modulation extension editing handlers shell tests)
 
 mapfile -t files < <(git ls-files -- "${folders[@]/%//*.cpp}" "${folders[@]/%//*.h}")
 if [ "${1:-}" = "--check" ]; then

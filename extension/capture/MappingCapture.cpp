@@ -1,14 +1,14 @@
 #include "extension/capture/MappingCapture.h"
 
 #include "extension/instance/Extension.h"
-#include "plugin/host/InstanceFxName.h"
+#include "foundation/host/InstanceFxName.h"
 #include "extension/slots/SlotTree.h"
 #include "extension/capture/TouchReading.h"
-#include "graph/AddParamNode.h"
+#include "editing/graph/AddParamNode.h"
 #include "modulation/graph/DestinationLookup.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
-#include "webview/host/WebView.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
+#include "handlers/host/WebView.h"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 
 #include "extension/capture/TouchReading.h"
 #include "modulation/graph/DestinationLookup.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 void ParameterCapture::captureTouchedState()
 {

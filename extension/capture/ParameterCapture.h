@@ -5,7 +5,7 @@
 // a snapshot of what it saw, the kind of the last change it detected, and
 // the target that a knob is to be made for. Message thread only.
 
-#include "plugin/host/ProjectScan.h"
+#include "foundation/host/ProjectScan.h"
 #include "extension/capture/TouchReading.h"
 #include "modulation/graph/ModulationDestination.h"
 #include "reaper/ReaperTypes.h"

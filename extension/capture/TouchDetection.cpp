@@ -1,10 +1,10 @@
 #include "extension/capture/TouchDetection.h"
 
-#include "plugin/host/InstanceFxName.h"
+#include "foundation/host/InstanceFxName.h"
 #include "extension/capture/TouchReading.h"
 #include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationNode.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 namespace
 {

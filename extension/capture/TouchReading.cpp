@@ -1,7 +1,7 @@
 #include "extension/capture/TouchReading.h"
 
 #include "modulation/graph/DestinationLookup.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "extension/capture/TouchedDescriptor.h"
 
-#include "plugin/host/InstanceFxName.h"
-#include "plugin/shared/Identifiers.h"
-#include "webview/protocol/PageScript.h"
+#include "foundation/host/InstanceFxName.h"
+#include "foundation/shared/Identifiers.h"
+#include "pagechannel/protocol/PageScript.h"
 
 #include <cmath>
 

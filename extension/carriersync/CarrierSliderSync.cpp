@@ -4,14 +4,14 @@
 #include "modulation/carriers/CarrierSyncRules.h"
 #include "extension/instance/Extension.h"
 #include "modulation/modulators/ModulatorLookup.h"
-#include "webview/protocol/EnvelopeAnchorsMessage.h"
-#include "webview/protocol/LfoPropMessages.h"
+#include "extension/pagemessages/EnvelopeAnchorsMessage.h"
+#include "extension/pagemessages/LfoPropMessages.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/RateRules.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "modulation/modulators/EnvelopeShape.h"
-#include "plugin/shared/ChangeThreshold.h"
+#include "foundation/shared/ChangeThreshold.h"
 
 namespace
 {

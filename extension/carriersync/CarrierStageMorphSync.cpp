@@ -6,11 +6,11 @@
 #include "modulation/carriers/CarrierSyncRules.h"
 #include "extension/instance/Extension.h"
 #include "modulation/modulators/ModulatorLookup.h"
-#include "webview/protocol/EnvelopeAnchorsMessage.h"
-#include "webview/protocol/LfoPropMessages.h"
+#include "extension/pagemessages/EnvelopeAnchorsMessage.h"
+#include "extension/pagemessages/LfoPropMessages.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/EnvelopeShape.h"
-#include "plugin/shared/ChangeThreshold.h"
+#include "foundation/shared/ChangeThreshold.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "extension/instance/Extension.h"
 
-#include "selftest/JSFXSafetyTestRunner.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "handlers/selftest/JSFXSafetyTestRunner.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 namespace
 {

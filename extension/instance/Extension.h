@@ -4,14 +4,14 @@
 #include "extension/instance/InstanceIdentity.h"
 #include "extension/instance/SingleInstance.h"
 #include "extension/capture/ParameterCapture.h"
-#include "plugin/host/Launcher.h"
-#include "plugin/host/ProjectScan.h"
-#include "library/themes/ThemeEditor.h"
+#include "foundation/host/Launcher.h"
+#include "foundation/host/ProjectScan.h"
+#include "editing/library/themes/ThemeEditor.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/ParamLinkManager.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -2,7 +2,7 @@
 
 #include "extension/instance/Extension.h"
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 void Extension::start()
 {

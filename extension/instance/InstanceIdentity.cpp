@@ -1,7 +1,7 @@
 #include "extension/instance/InstanceIdentity.h"
 
-#include "plugin/host/GuidText.h"
-#include "plugin/host/InstanceFxName.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/host/InstanceFxName.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 // The one-instance rule relies on this to never delete the FX of the
 // instance that runs it. Message thread only.
 
-#include "plugin/host/ProjectScan.h"
+#include "foundation/host/ProjectScan.h"
 #include "reaper/ReaperTypes.h"
 
 #include <juce_core/juce_core.h>

@@ -8,9 +8,9 @@
 #include "extension/instance/SingleInstance.h"
 #include "extension/slots/SlotTrackNames.h"
 #include "extension/slots/SlotTree.h"
-#include "plugin/processor/PluginProcessor.h"
-#include "plugin/processor/ProcessorRegistry.h"
-#include "plugin/host/ReaperApi.h"
+#include "shell/processor/PluginProcessor.h"
+#include "shell/processor/ProcessorRegistry.h"
+#include "foundation/host/ReaperApi.h"
 
 #include <juce_events/juce_events.h>
 

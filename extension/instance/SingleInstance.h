@@ -4,7 +4,7 @@
 // of the plug-in but the first in track order is deleted, and so is every
 // other FX on the kept one's track (the host track).
 
-#include "plugin/host/ProjectScan.h"
+#include "foundation/host/ProjectScan.h"
 
 #include <juce_core/juce_core.h>
 

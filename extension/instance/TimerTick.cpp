@@ -9,15 +9,15 @@
 #include "modulation/timerside/LfoPositions.h"
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/StaleCarrierPurge.h"
-#include "webview/protocol/EnvelopeAnchorsMessage.h"
-#include "webview/host/PageRefresh.h"
-#include "selftest/JSFXSafetyTestRunner.h"
+#include "extension/pagemessages/EnvelopeAnchorsMessage.h"
+#include "pagechannel/host/PageRefresh.h"
+#include "handlers/selftest/JSFXSafetyTestRunner.h"
 
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "extension/instance/UnsavedProject.h"
-#include "webview/protocol/PageUpdateBatch.h"
-#include "webview/host/WebView.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
+#include "handlers/host/WebView.h"
 #include "modulation/modulators/ModulatorLookup.h"
 
 #include <set>

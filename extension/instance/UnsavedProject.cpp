@@ -1,8 +1,8 @@
 #include "extension/instance/UnsavedProject.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
-#include "plugin/host/ReaperApi.h"
-#include "plugin/host/ReaperText.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/host/ReaperText.h"
 
 bool namesNoProjectFile(const juce::String& projectPath)
 {

@@ -4,7 +4,7 @@
 // never been saved. Set when the instance binds to REAPER, removed by REAPER's
 // save commands; both without undo.
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,7 +1,7 @@
 #include "extension/instance/UpdateNotice.h"
 
 #include "extension/instance/Extension.h"
-#include "webview/protocol/PageScript.h"
+#include "pagechannel/protocol/PageScript.h"
 
 juce::String updateAvailableScript(const juce::String& version, const juce::String& url)
 {

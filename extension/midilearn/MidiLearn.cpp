@@ -2,13 +2,13 @@
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
-#include "plugin/host/TrackByGuid.h"
+#include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/JsfxCarrierPaths.h"
 #include "modulation/carriers/JsfxProjectFolder.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
-#include "webview/host/PageRefresh.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
+#include "pagechannel/host/PageRefresh.h"
 
 namespace
 {

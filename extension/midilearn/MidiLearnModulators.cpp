@@ -4,10 +4,10 @@
 #include "extension/instance/Extension.h"
 #include "modulation/modulators/ModulatorLookup.h"
 #include "extension/midilearn/MidiLearn.h"
-#include "webview/protocol/MidiLearnMessages.h"
+#include "pagechannel/protocol/MidiLearnMessages.h"
 #include "modulation/carriers/CarrierSliders.h"
-#include "plugin/shared/Identifiers.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "foundation/shared/Identifiers.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 #include "modulation/modulators/EnvelopeShape.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "extension/midilearn/MidiLearnPoll.h"
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 namespace
 {

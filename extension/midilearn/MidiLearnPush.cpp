@@ -1,5 +1,5 @@
 #include "extension/midilearn/MidiLearnPush.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include "extension/instance/Extension.h"
 

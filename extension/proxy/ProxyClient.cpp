@@ -1,6 +1,6 @@
 #include "extension/proxy/ProxyClient.h"
 
-#include "plugin/state/SafeJson.h"
+#include "foundation/state/SafeJson.h"
 
 namespace proxy
 {

@@ -1,7 +1,7 @@
 #include "extension/settings/ApplicationSettings.h"
 
-#include "library/files/ReplaceFile.h"
-#include "plugin/state/SafeXml.h"
+#include "foundation/files/ReplaceFile.h"
+#include "foundation/state/SafeXml.h"
 
 #include <array>
 #include <utility>

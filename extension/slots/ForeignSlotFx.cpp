@@ -1,10 +1,10 @@
 #include "extension/slots/ForeignSlotFx.h"
 
-#include "plugin/host/GuidText.h"
-#include "plugin/host/InstanceFxName.h"
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/host/ReaperText.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/host/InstanceFxName.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/host/ReaperText.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/host/ReaperApi.h"
 
 namespace
 {

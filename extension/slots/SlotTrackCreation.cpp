@@ -1,15 +1,15 @@
 // Creating the slot tracks that are missing, below the host track.
 
 #include "extension/instance/Extension.h"
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "extension/slots/SlotTrackNames.h"
 #include "extension/slots/SlotTree.h"
 #include "extension/slots/ThemeColour.h"
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/host/TrackName.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
-#include "webview/events/AutomationModes.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/host/TrackName.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
+#include "extension/slots/AutomationModes.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "extension/slots/SlotTrackNames.h"
 
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/host/TrackName.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/host/TrackName.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 juce::String slotTrackName(const juce::ValueTree& slot, int position)
 {

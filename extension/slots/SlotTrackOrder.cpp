@@ -3,9 +3,9 @@
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
 #include "extension/slots/SlotTrackVisibility.h"
 
 #include "extension/slots/SlotTree.h"
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 void updateSlotTrackVisibility(const juce::ValueTree& root, const juce::String& selectedSlotId)
 {

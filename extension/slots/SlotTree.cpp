@@ -1,6 +1,6 @@
 #include "extension/slots/SlotTree.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace slot_tree
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The slot list of a state tree. A slot's "TrackGUID" is the GUID text of its
-// track (plugin/host/GuidText.h); absent or empty while the slot has no track,
+// track (foundation/host/GuidText.h); absent or empty while the slot has no track,
 // written without undo.
 // A slot node is a child of the root's "Slots" node, typed "Slot<n>"; the
 // child order is the slot order.

@@ -1,6 +1,6 @@
 #include "extension/instance/Extension.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "extension/slots/ThemeColour.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 namespace
 {

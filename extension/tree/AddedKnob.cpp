@@ -2,7 +2,7 @@
 #include "extension/tree/KnobValueRange.h"
 #include "extension/slots/SlotTree.h"
 #include "extension/tree/TreeListenerSteps.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

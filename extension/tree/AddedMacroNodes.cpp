@@ -1,9 +1,9 @@
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
 #include "extension/tree/TreeListenerSteps.h"
-#include "webview/protocol/NodeNotices.h"
-#include "graph/NodePlacement.h"
-#include "plugin/shared/Identifiers.h"
+#include "extension/pagemessages/NodeNotices.h"
+#include "editing/graph/NodePlacement.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

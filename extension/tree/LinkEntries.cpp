@@ -1,6 +1,6 @@
 #include "extension/tree/LinkEntries.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

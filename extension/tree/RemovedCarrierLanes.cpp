@@ -1,9 +1,9 @@
 #include "extension/tree/RemovedCarrierLanes.h"
 
 #include "extension/instance/Extension.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/shared/Identifiers.h"
-#include "webview/events/CarrierEnvelope.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "modulation/carriers/CarrierEnvelope.h"
 
 void keepCarrierLane(Extension& extension, const juce::ValueTree& node)
 {

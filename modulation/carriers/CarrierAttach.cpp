@@ -1,14 +1,14 @@
 #include "modulation/carriers/CarrierAttach.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "modulation/carriers/CarrierSliders.h"
-#include "plugin/shared/ConsoleMessage.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "modulation/carriers/JsfxCarrierPaths.h"
 #include "modulation/carriers/JsfxCarrierWriter.h"
 #include "modulation/carriers/JsfxProjectFolder.h"
 #include "modulation/graph/NodeSlot.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // effect of that name is already on it), its first sliders set from the
 // node, and a record kept in the carrier list.
 
-#include "plugin/host/ProjectScan.h"
+#include "foundation/host/ProjectScan.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 
 struct CarrierAttachResult

@@ -1,6 +1,6 @@
 #include "modulation/carriers/CarrierSliderAccess.h"
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 CarrierSliderAccess::CarrierSliderAccess(const ParamLinkJSFX& carrier) : at(carrier.resolve()) {}
 

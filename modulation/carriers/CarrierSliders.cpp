@@ -1,6 +1,6 @@
 #include "modulation/carriers/CarrierSliders.h"
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 TrimAutomationScope::TrimAutomationScope(MediaTrack* t)
 {

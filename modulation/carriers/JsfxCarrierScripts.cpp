@@ -1,6 +1,6 @@
 #include "modulation/carriers/JsfxCarrierScripts.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <cmath>
 #include <locale>

@@ -1,5 +1,5 @@
 #include "modulation/carriers/JsfxCarrierWriter.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include "modulation/carriers/JsfxCarrierPaths.h"
 #include "modulation/carriers/JsfxCarrierScripts.h"

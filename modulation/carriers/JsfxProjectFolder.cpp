@@ -1,8 +1,8 @@
 #include "modulation/carriers/JsfxProjectFolder.h"
 
 #include "modulation/carriers/JsfxCarrierPaths.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/host/ReaperText.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/host/ReaperText.h"
 
 #include <cstring>
 

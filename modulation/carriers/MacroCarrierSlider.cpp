@@ -8,9 +8,9 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/carriers/AutomationModeRule.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/shared/ChangeThreshold.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/shared/ChangeThreshold.h"
 #include "modulation/carriers/CarrierSliders.h"
 
 namespace

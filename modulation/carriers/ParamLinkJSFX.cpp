@@ -1,9 +1,9 @@
 #include "modulation/carriers/ParamLinkJSFX.h"
 
-#include "plugin/host/GuidText.h"
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/shared/ConsoleMessage.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/shared/ConsoleMessage.h"
+#include "foundation/host/ReaperApi.h"
 
 ParamLinkJSFX::ParamLinkJSFX(juce::String track, juce::String id, juce::String fx,
                              juce::String file, bool lfo)

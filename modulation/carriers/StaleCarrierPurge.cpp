@@ -1,7 +1,7 @@
 #include "modulation/carriers/StaleCarrierPurge.h"
 
 #include "modulation/ParamLinkManager.h"
-#include "plugin/shared/ConsoleMessage.h"
+#include "foundation/shared/ConsoleMessage.h"
 
 void purgeStaleCarriers(ParamLinkManager& manager, CarrierList& carriers, StalePurgeNotice notice)
 {

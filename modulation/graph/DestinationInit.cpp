@@ -1,13 +1,13 @@
 // Setting a run-time node's destination up from its state-tree node.
 
-#include "plugin/host/GuidText.h"
-#include "plugin/host/TrackByGuid.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/host/TrackByGuid.h"
 #include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationDestination.h"
 #include "modulation/graph/NodeSlot.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/shared/TreeValues.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/shared/TreeValues.h"
 
 namespace
 {

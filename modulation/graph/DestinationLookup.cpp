@@ -1,6 +1,6 @@
 #include "modulation/graph/DestinationLookup.h"
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 MediaTrack* destinationTrack(int trackIndex) noexcept
 {

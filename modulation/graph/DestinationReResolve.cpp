@@ -3,12 +3,12 @@
 // LFO's or envelope's carrier on its slot track), so the indices the node
 // works with are found again.
 
-#include "plugin/host/GuidText.h"
-#include "plugin/host/ProjectScan.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/host/ProjectScan.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/shared/TreeValues.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/shared/TreeValues.h"
 
 #include <unordered_map>
 

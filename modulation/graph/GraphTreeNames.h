@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

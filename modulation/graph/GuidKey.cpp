@@ -1,6 +1,6 @@
 #include "modulation/graph/GuidKey.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 
 #include <cstring>
 

@@ -20,7 +20,7 @@
 #include "modulation/graph/GuidKey.h"
 #include "modulation/realtime/BlockLookups.h"
 #include "modulation/realtime/RelaxedAtomic.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 #include "reaper/ReaperTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,6 +1,6 @@
 #include "modulation/graph/ModulationLink.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 ModulationLink::ModulationLink(int32_t sourceIndex, int32_t targetIndex,
                                const juce::ValueTree& entry)

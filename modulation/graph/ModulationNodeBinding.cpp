@@ -2,9 +2,9 @@
 
 #include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationNode.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/host/ReaperText.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/host/ReaperText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "modulation/graph/NodeSlot.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorProps.h"
 #include "modulation/modulators/RateRules.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <algorithm>
 #include <cmath>

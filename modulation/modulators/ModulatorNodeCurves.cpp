@@ -3,7 +3,7 @@
 #include "modulation/modulators/ModulatorProps.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/modulators/SnapshotMorph.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 void ModulatorNode::publishTable(const CurveSamples& samples)
 {

@@ -3,7 +3,7 @@
 #include "modulation/realtime/BlockLookups.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 #include <algorithm>
 #include <cmath>

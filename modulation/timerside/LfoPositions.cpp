@@ -2,8 +2,8 @@
 
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/ModulatorState.h"
-#include "plugin/shared/Identifiers.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "foundation/shared/Identifiers.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 #include <cmath>
 #include <iterator>

@@ -2,8 +2,8 @@
 // pass without a rebuild, and the page draws one arc per link.
 
 #include "modulation/timerside/TimerSideUpdateSteps.h"
-#include "plugin/shared/Identifiers.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "foundation/shared/Identifiers.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 #include <unordered_map>
 #include <utility>

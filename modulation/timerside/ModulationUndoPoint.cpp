@@ -4,7 +4,7 @@
 
 #include "modulation/timerside/TimerSideModulation.h"
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 namespace
 {

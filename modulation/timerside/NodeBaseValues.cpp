@@ -6,8 +6,8 @@
 #include "modulation/timerside/TimerSideModulation.h"
 
 #include "modulation/graph/GraphTreeNames.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/shared/ChangeThreshold.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/shared/ChangeThreshold.h"
 
 namespace
 {

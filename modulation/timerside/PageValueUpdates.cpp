@@ -2,11 +2,11 @@
 // values, display texts and editor properties for the page.
 
 #include "modulation/timerside/TimerSideUpdateSteps.h"
-#include "webview/protocol/JsonText.h"
-#include "webview/protocol/PageScript.h"
-#include "webview/protocol/PageUpdateBatch.h"
-#include "webview/host/WebView.h"
-#include "plugin/shared/Identifiers.h"
+#include "pagechannel/protocol/JsonText.h"
+#include "pagechannel/protocol/PageScript.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
+#include "handlers/host/WebView.h"
+#include "foundation/shared/Identifiers.h"
 #include "modulation/graph/GraphTreeNames.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "modulation/modulators/RateRules.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/shared/ChangeThreshold.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/shared/ChangeThreshold.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
 #include "modulation/modulators/RateRules.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <algorithm>
 #include <array>

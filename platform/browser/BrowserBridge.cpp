@@ -5,8 +5,8 @@
 #include "LoopbackServer.h"
 #include "RequestGuard.h"
 
-#include "plugin/shared/ConsoleMessage.h"
-#include "plugin/state/SafeJson.h"
+#include "foundation/shared/ConsoleMessage.h"
+#include "foundation/state/SafeJson.h"
 
 namespace ferrulo::browser
 {

@@ -5,13 +5,13 @@
 // of destination, macros on an effect's parameters, and links between them.
 // The simulated REAPER is bound into the plug-in's function table.
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "modulation/realtime/GraphPassEvaluation.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/ParamLinkManager.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

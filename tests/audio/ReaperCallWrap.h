@@ -12,7 +12,7 @@
 //         static Result call(Result (*real)(Args...), Args... args);
 //     };
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "extension/instance/Extension.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/processor/PluginProcessor.h"
+#include "shell/processor/PluginProcessor.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <memory>

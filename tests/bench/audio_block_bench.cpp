@@ -21,8 +21,8 @@
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/ParamLinkManager.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "tests/audio/ReaperCallWrap.h"
 #include "tests/support/TemporaryFolder.h"
 

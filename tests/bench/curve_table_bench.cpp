@@ -16,7 +16,7 @@
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/ModulatorState.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <benchmark/benchmark.h>
 

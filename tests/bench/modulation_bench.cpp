@@ -4,7 +4,7 @@
 // block's duration.
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,9 +11,9 @@
 
 #include "ReferenceLoop.h"
 
-#include "plugin/host/ProjectScan.h"
+#include "foundation/host/ProjectScan.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>

@@ -27,12 +27,12 @@
 #include "BoundInstance.h"
 #include "ReferenceLoop.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "modulation/graph/GraphTreeNames.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "tests/support/StateTrees.h"
-#include "webview/export/StateExport.h"
+#include "handlers/export/StateExport.h"
 
 #include <benchmark/benchmark.h>
 

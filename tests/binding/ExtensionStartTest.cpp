@@ -3,8 +3,8 @@
 
 #include "InProcessReaper.h"
 
-#include "plugin/host/GuidText.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/host/ReaperApi.h"
 #include "proxy/ProxyTestSupport.h"
 
 namespace

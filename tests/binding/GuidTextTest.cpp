@@ -3,7 +3,7 @@
 
 #include "ScopedUnbind.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "platform/reaper/Guid.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "support/TemporaryFolder.h"

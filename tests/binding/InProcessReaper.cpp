@@ -1,5 +1,5 @@
 #include "InProcessReaper.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include "extension/instance/UnsavedProject.h"
 

@@ -8,8 +8,8 @@
 #include "extension/instance/Extension.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/processor/PluginProcessor.h"
-#include "plugin/editor/TextInputFocus.h"
+#include "shell/processor/PluginProcessor.h"
+#include "pagechannel/host/TextInputFocus.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "ScopedUnbind.h"
 
-#include "plugin/host/GuidText.h"
-#include "plugin/host/ProjectScan.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/host/ProjectScan.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "support/MalformedUtf8.h"
 #include "support/TemporaryFolder.h"

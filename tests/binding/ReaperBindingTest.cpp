@@ -2,12 +2,12 @@
 // order, starting the instance, registering the hooks, and "Unsaved".
 
 #include "InProcessReaper.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include "platform/reaper/State.h"
-#include "plugin/processor/ProcessorRegistry.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/host/ReaperHooks.h"
+#include "shell/processor/ProcessorRegistry.h"
+#include "foundation/host/ReaperApi.h"
+#include "shell/host/ReaperHooks.h"
 #include "extension/instance/UnsavedProject.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "InProcessReaper.h"
 
 #include "platform/reaper/Api.h"
-#include "plugin/host/ReaperHooks.h"
+#include "shell/host/ReaperHooks.h"
 #include "support/RecordingWebView.h"
 
 #include <algorithm>

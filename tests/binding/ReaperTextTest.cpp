@@ -2,7 +2,7 @@
 // a buffer read no further than its size. Every buffer here is a heap block
 // of its exact size, so that a sanitizer build sees any access beyond it.
 
-#include "plugin/host/ReaperText.h"
+#include "foundation/host/ReaperText.h"
 #include "support/MalformedUtf8.h"
 
 #include <gtest/gtest.h>

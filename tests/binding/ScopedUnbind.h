@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 // Puts another function (null: none) into one entry of the process-wide
 // REAPER function table for the life of the object and restores the old

@@ -2,7 +2,7 @@
 // command is kept from REAPER, run in a JavaScript engine (node) against a
 // small stand-in for the page's focused element.
 
-#include "plugin/host/ReaperHooks.h"
+#include "shell/host/ReaperHooks.h"
 #include "unit/PageScriptRunner.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "ScopedUnbind.h"
 
 #include "modulation/carriers/JsfxCarrierPaths.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 #include "support/StateBlobBytes.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "InProcessReaper.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "support/StateBlobBytes.h"
 

@@ -1,7 +1,7 @@
 #include "BridgeClient.h"
 
 #include "browser/WebBrowserComponent.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

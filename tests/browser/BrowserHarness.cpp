@@ -19,9 +19,9 @@
 //   "SEND_SCRIPTS" {count, padding, each}   as the "scripts" command
 // With --fixtures DIR, paths under "/fixtures/" are files of DIR.
 
-#include "webview/host/ResourceProvider.h"
-#include "webview/protocol/JsonText.h"
-#include "webview/protocol/PageScript.h"
+#include "pagechannel/host/ResourceProvider.h"
+#include "pagechannel/protocol/JsonText.h"
+#include "pagechannel/protocol/PageScript.h"
 
 #include <juce_events/juce_events.h>
 

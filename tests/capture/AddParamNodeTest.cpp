@@ -4,7 +4,7 @@
 
 #include "CaptureProject.h"
 
-#include "graph/AddParamNode.h"
+#include "editing/graph/AddParamNode.h"
 #include "support/ScopedUserSetting.h"
 
 namespace

@@ -10,7 +10,7 @@
 
 #include "extension/capture/CaptureStep.h"
 #include "extension/instance/Extension.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
 
 class CaptureProject : public SimulatedProject

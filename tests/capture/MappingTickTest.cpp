@@ -3,9 +3,9 @@
 // graph holds the knob, and a state restore ends the mode.
 
 #include "CaptureProject.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "extension/slots/SlotTree.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "modulation/carriers/CarrierAttach.h"
 #include "modulation/carriers/CarrierSliders.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // sent, refreshes included.
 
 #include "support/CarrierProject.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"

@@ -7,7 +7,7 @@
 #include "extension/carriersync/CarrierSliderSync.h"
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "modulation/carriers/JsfxCarrierPaths.h"
 #include "modulation/carriers/JsfxCarrierWriter.h"
 #include "modulation/carriers/JsfxProjectFolder.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "support/SimulatedProject.h"
 
 #include "modulation/graph/ModulationDestination.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <functional>
 #include <initializer_list>

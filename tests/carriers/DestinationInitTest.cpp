@@ -2,9 +2,9 @@
 
 #include "support/SimulatedProject.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "modulation/graph/ModulationDestination.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

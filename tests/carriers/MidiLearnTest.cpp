@@ -7,7 +7,7 @@
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "unit/PageScriptRunner.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <vector>
 

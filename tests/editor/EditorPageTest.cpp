@@ -2,7 +2,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/RecordingWebView.h"
-#include "webview/events/EventRegistry.h"
+#include "handlers/events/EventRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "plugin/editor/FloatingWindow.h"
+#include "foundation/host/FloatingWindow.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/processor/PluginProcessor.h"
+#include "foundation/host/ReaperApi.h"
+#include "shell/processor/PluginProcessor.h"
 #include "window/TopLevelWindow.h"
 
 #include <gtest/gtest.h>

@@ -22,13 +22,13 @@
 #include "ByteMutator.h"
 
 #include "extension/settings/ApplicationSettings.h"
-#include "library/lfopresets/LfoPresetFiles.h"
-#include "library/patches/PatchFiles.h"
-#include "library/themes/ThemeEditor.h"
-#include "plugin/state/SafeJson.h"
-#include "plugin/state/SafeXml.h"
+#include "editing/library/lfopresets/LfoPresetFiles.h"
+#include "editing/library/patches/PatchFiles.h"
+#include "editing/library/themes/ThemeEditor.h"
+#include "foundation/state/SafeJson.h"
+#include "foundation/state/SafeXml.h"
 #include "support/TemporaryHome.h"
-#include "webview/protocol/JsonText.h"
+#include "pagechannel/protocol/JsonText.h"
 
 #include <juce_events/juce_events.h>
 

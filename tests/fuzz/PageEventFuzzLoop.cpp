@@ -12,8 +12,8 @@
 
 #include "ByteMutator.h"
 
-#include "plugin/state/SafeJson.h"
-#include "plugin/state/StateBlob.h"
+#include "foundation/state/SafeJson.h"
+#include "foundation/state/StateBlob.h"
 #include "support/PageEventProject.h"
 #include "support/RecordingLauncher.h"
 #include "support/TemporaryHome.h"

@@ -9,8 +9,8 @@
 
 #include "ByteMutator.h"
 
-#include "library/patches/ApplyPatch.h"
-#include "plugin/shared/Identifiers.h"
+#include "editing/library/patches/ApplyPatch.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

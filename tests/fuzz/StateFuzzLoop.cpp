@@ -10,7 +10,7 @@
 #include "StateFuzzTarget.h"
 
 #include "support/StateBlobBytes.h"
-#include "plugin/state/StateBlob.h"
+#include "foundation/state/StateBlob.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,8 +1,8 @@
 #include "StateFuzzTarget.h"
 
 #include "extension/instance/Extension.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/processor/PluginProcessor.h"
+#include "foundation/shared/Identifiers.h"
+#include "shell/processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 

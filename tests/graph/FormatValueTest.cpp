@@ -3,8 +3,8 @@
 
 #include "GraphFixture.h"
 
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 #include <cmath>
 #include <limits>

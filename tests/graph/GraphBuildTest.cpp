@@ -5,8 +5,8 @@
 #include "GraphFixture.h"
 
 #include "modulation/carriers/CarrierSliders.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 #include <utility>
 #include <vector>

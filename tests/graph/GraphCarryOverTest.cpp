@@ -4,7 +4,7 @@
 #include "GraphChecks.h"
 #include "GraphFixture.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "GraphFixture.h"
 
 #include "modulation/realtime/AudioBlockEvaluation.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <algorithm>
 #include <atomic>

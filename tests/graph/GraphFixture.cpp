@@ -1,10 +1,10 @@
 #include "GraphFixture.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/GraphPassEvaluation.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "support/StateTrees.h"
 
 namespace

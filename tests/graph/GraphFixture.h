@@ -6,7 +6,7 @@
 // listeners report them, and rebuild() runs the graph rebuild over a fresh
 // project scan.
 
-#include "plugin/host/ProjectScan.h"
+#include "foundation/host/ProjectScan.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/carriers/ParamLinkJSFX.h"

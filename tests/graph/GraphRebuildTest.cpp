@@ -5,10 +5,10 @@
 #include "GraphChecks.h"
 #include "GraphFixture.h"
 
-#include "plugin/host/GuidText.h"
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 class GraphRebuildTest : public GraphFixture
 {

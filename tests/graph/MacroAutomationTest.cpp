@@ -5,8 +5,8 @@
 #include "TimerModulationFixture.h"
 
 #include "modulation/carriers/ParamLinkJSFX.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 namespace
 {

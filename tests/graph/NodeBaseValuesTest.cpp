@@ -5,8 +5,8 @@
 #include "TimerModulationFixture.h"
 
 #include "modulation/realtime/ModulatorState.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 class NodeBaseValues : public TimerModulation
 {

@@ -5,7 +5,7 @@
 #include "TimerModulationFixture.h"
 
 #include "modulation/realtime/ModulatorState.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "TimerModulationFixture.h"
 
 #include "modulation/realtime/ModulatorState.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 void TimerModulation::tick()
 {

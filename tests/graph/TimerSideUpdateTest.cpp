@@ -4,13 +4,13 @@
 
 #include "GraphFixture.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "support/RecordingWebView.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 class TimerSideUpdate : public GraphFixture
 {

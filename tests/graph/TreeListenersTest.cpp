@@ -3,12 +3,12 @@
 // and edits reach the modulators, the slot tracks and the page.
 
 #include "extension/instance/Extension.h"
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "extension/tree/KnobValueRange.h"
-#include "plugin/host/TrackName.h"
+#include "foundation/host/TrackName.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "support/RecordingWebView.h"
 #include "support/TemporaryFolder.h"
 #include "unit/PageScriptRunner.h"

@@ -4,8 +4,8 @@
 
 #include "GraphEditFixture.h"
 
-#include "graph/Connections.h"
-#include "graph/NodeOverlaps.h"
+#include "editing/graph/Connections.h"
+#include "editing/graph/NodeOverlaps.h"
 #include "support/StateTrees.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "GraphEditFixture.h"
 
-#include "graph/DeleteItems.h"
+#include "editing/graph/DeleteItems.h"
 #include "support/ScopedUserSetting.h"
 #include "support/StateTrees.h"
 

@@ -4,8 +4,8 @@
 
 #include "GraphEditFixture.h"
 
-#include "graph/DeleteItems.h"
-#include "webview/events/EventFrame.h"
+#include "editing/graph/DeleteItems.h"
+#include "handlers/events/EventFrame.h"
 
 TEST_F(GraphEdit, ContextsOfThePageHostAndOfAPageEventShareItsStateAndRefresh)
 {

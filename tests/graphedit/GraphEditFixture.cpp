@@ -1,7 +1,7 @@
 #include "GraphEditFixture.h"
 
 #include "support/StateTrees.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 // operations under test then run with the listeners live.
 
 #include "extension/instance/Extension.h"
-#include "graph/GraphEditContext.h"
-#include "plugin/shared/Identifiers.h"
+#include "editing/graph/GraphEditContext.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/JucePrinters.h"
 #include "support/RecordingWebView.h"
 

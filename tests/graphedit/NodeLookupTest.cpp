@@ -3,8 +3,8 @@
 
 #include "GraphEditFixture.h"
 
-#include "graph/NodeLookup.h"
-#include "graph/NodeParent.h"
+#include "editing/graph/NodeLookup.h"
+#include "editing/graph/NodeParent.h"
 #include "support/ScopedUserSetting.h"
 
 #include <functional>

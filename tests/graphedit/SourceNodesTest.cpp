@@ -4,7 +4,7 @@
 #include "GraphEditFixture.h"
 
 #include "extension/slots/SlotTree.h"
-#include "graph/SourceNodes.h"
+#include "editing/graph/SourceNodes.h"
 #include "support/ScopedUserSetting.h"
 
 #include <functional>

@@ -1,14 +1,14 @@
 cmake_policy(SET CMP0057 NEW)
 # Fails when a source or header under one of the folders in SOURCE_DIRS (a
 # list, separated by '|') declares a juce::Identifier from a text: tree type
-# and property names are declared once, in plugin/shared/Identifiers.h. The
-# page document keys have their own single list (webview/export/DocumentKeys.h).
+# and property names are declared once, in foundation/shared/Identifiers.h. The
+# page document keys have their own single list (handlers/export/DocumentKeys.h).
 #   cmake -DROOT=<repository> -DSOURCE_DIRS=<a|b|c> -P CheckIdentifiers.cmake
 if(NOT ROOT OR NOT SOURCE_DIRS)
   message(FATAL_ERROR "CheckIdentifiers.cmake needs ROOT and SOURCE_DIRS")
 endif()
 string(REPLACE "|" ";" folders "${SOURCE_DIRS}")
-set(allowed "plugin/shared/Identifiers.h" "webview/export/DocumentKeys.h")
+set(allowed "foundation/shared/Identifiers.h" "handlers/export/DocumentKeys.h")
 
 set(offences)
 foreach(folder IN LISTS folders)
@@ -31,5 +31,5 @@ endforeach()
 
 if(offences)
   list(JOIN offences "\n" text)
-  message(FATAL_ERROR "Identifiers declared outside plugin/shared/Identifiers.h:\n${text}")
+  message(FATAL_ERROR "Identifiers declared outside foundation/shared/Identifiers.h:\n${text}")
 endif()

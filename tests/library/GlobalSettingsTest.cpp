@@ -4,7 +4,7 @@
 #include "ThemeFixture.h"
 
 #include "extension/settings/ApplicationSettings.h"
-#include "library/settings/GlobalSettingsReply.h"
+#include "editing/library/settings/GlobalSettingsReply.h"
 
 using theme_fixture::oneLine;
 

@@ -4,14 +4,14 @@
 
 #include "support/PageEventProject.h"
 
-#include "library/lfopresets/LfoPresetFiles.h"
-#include "plugin/shared/Identifiers.h"
+#include "editing/library/lfopresets/LfoPresetFiles.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/events/LfoEvents.h"
-#include "webview/events/LfoPresetEvents.h"
-#include "webview/protocol/JsonText.h"
+#include "handlers/events/LfoEvents.h"
+#include "handlers/events/LfoPresetEvents.h"
+#include "pagechannel/protocol/JsonText.h"
 
 #include <gtest/gtest.h>
 

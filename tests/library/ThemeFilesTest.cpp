@@ -5,7 +5,7 @@
 #include "ThemeFixture.h"
 
 #include "extension/slots/ThemeColour.h"
-#include "library/files/ReplaceFile.h"
+#include "foundation/files/ReplaceFile.h"
 
 using namespace theme_fixture;
 

@@ -4,9 +4,9 @@
 // home), the page's factory themes as it sends them, and the page's reading
 // of "themesLoaded".
 
-#include "library/themes/ThemeEditor.h"
+#include "editing/library/themes/ThemeEditor.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/protocol/JsonText.h"
+#include "pagechannel/protocol/JsonText.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "extension/slots/SlotTree.h"
 #include "modulation/realtime/AudioBlockEvaluation.h"
-#include "plugin/host/GuidText.h"
-#include "plugin/shared/Identifiers.h"
-#include "selftest/JSFXSafetyTestRunner.h"
+#include "foundation/host/GuidText.h"
+#include "foundation/shared/Identifiers.h"
+#include "handlers/selftest/JSFXSafetyTestRunner.h"
 
 #include <algorithm>
 #include <fstream>

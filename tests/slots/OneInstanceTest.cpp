@@ -8,13 +8,13 @@
 // message loop.
 
 #include "support/SimulatedProject.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
 #include "platform/vst3host/HostContext.h"
-#include "plugin/processor/PluginProcessor.h"
-#include "plugin/processor/ProcessorRegistry.h"
+#include "shell/processor/PluginProcessor.h"
+#include "shell/processor/ProcessorRegistry.h"
 
 #include <algorithm>
 #include <map>

@@ -6,7 +6,7 @@
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 class ProjectChange : public SimulatedProject
 {

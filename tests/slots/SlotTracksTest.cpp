@@ -7,7 +7,7 @@
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTrackVisibility.h"
 #include "extension/slots/SlotTree.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "modulation/modulators/CurveAnchor.h"
 #include "modulation/modulators/ModulatorNode.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "support/ProcessorProject.h"
 
 #include "graph/GraphChecks.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "support/ProcessorProject.h"
 
 #include "support/RecordingWebView.h"
-#include "webview/export/StateExport.h"
+#include "handlers/export/StateExport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 
 #include "support/SimulatedProject.h"
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "modulation/carriers/JsfxCarrierPaths.h"
 #include "modulation/carriers/JsfxCarrierWriter.h"
 #include "modulation/carriers/JsfxProjectFolder.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
 
 #include <string>

@@ -17,11 +17,11 @@
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
 #include "support/VarObject.h"
-#include "webview/events/EventRegistry.h"
-#include "webview/events/ValueEditEvents.h"
+#include "handlers/events/EventRegistry.h"
+#include "handlers/events/ValueEditEvents.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/host/Launcher.h"
+#include "foundation/host/Launcher.h"
 
 #include <vector>
 

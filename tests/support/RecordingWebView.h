@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/processor/PluginProcessor.h"
-#include "webview/host/WebView.h"
+#include "shell/processor/PluginProcessor.h"
+#include "handlers/host/WebView.h"
 
 #include <functional>
 #include <utility>

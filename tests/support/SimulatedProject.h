@@ -6,9 +6,9 @@
 // it. Tests may unbind single functions or put spies in front of them;
 // everything is put back when the test ends.
 
-#include "plugin/host/GuidText.h"
+#include "foundation/host/GuidText.h"
 #include "platform/reaper/SimulatedReaper.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/host/ReaperApi.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // envelope nodes with their Props and curve points, knobs, and the links
 // that a source node holds toward a knob; and the types of a list of nodes.
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

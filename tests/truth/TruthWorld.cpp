@@ -5,9 +5,9 @@
 #include "modulation/realtime/ModulatorState.h"
 #include "platform/reaper/Guid.h"
 #include "platform/reaper/State.h"
-#include "webview/events/EventRegistry.h"
-#include "webview/export/StateExport.h"
-#include "webview/host/WebView.h"
+#include "handlers/events/EventRegistry.h"
+#include "handlers/export/StateExport.h"
+#include "handlers/host/WebView.h"
 
 #include <algorithm>
 #include <cmath>

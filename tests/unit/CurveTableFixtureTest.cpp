@@ -6,7 +6,7 @@
 #include "modulation/modulators/SnapshotMorph.h"
 #include "modulation/realtime/CurveSampling.h"
 #include "support/PageFixture.h"
-#include "webview/protocol/JsonText.h"
+#include "pagechannel/protocol/JsonText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "extension/instance/Extension.h"
-#include "plugin/editor/EditorSize.h"
-#include "plugin/editor/PluginEditor.h"
-#include "plugin/processor/PluginProcessor.h"
-#include "plugin/editor/TextInputFocus.h"
-#include "webview/host/WebView.h"
+#include "foundation/shared/EditorSize.h"
+#include "shell/editor/PluginEditor.h"
+#include "shell/processor/PluginProcessor.h"
+#include "pagechannel/host/TextInputFocus.h"
+#include "handlers/host/WebView.h"
 
 #include <gtest/gtest.h>
 

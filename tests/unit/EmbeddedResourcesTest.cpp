@@ -1,4 +1,4 @@
-#include "plugin/editor/EmbeddedResources.h"
+#include "pagechannel/host/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

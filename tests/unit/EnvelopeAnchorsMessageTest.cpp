@@ -1,4 +1,4 @@
-#include "webview/protocol/EnvelopeAnchorsMessage.h"
+#include "extension/pagemessages/EnvelopeAnchorsMessage.h"
 #include "unit/PageScriptRunner.h"
 
 #include <gtest/gtest.h>

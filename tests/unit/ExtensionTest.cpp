@@ -1,6 +1,6 @@
 #include "extension/instance/Extension.h"
-#include "plugin/shared/Identifiers.h"
-#include "webview/host/WebView.h"
+#include "foundation/shared/Identifiers.h"
+#include "handlers/host/WebView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // elsewhere, so any drift in a single character is a fault.
 
 #include "modulation/carriers/JsfxCarrierScripts.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "modulation/carriers/JsfxCarrierScripts.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 

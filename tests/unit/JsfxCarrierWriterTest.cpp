@@ -1,6 +1,6 @@
 #include "modulation/carriers/JsfxCarrierScripts.h"
 #include "modulation/carriers/JsfxCarrierWriter.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "modulation/timerside/LfoPositions.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 #include "support/CurveTables.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
 
 #include <gtest/gtest.h>

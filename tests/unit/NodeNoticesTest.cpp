@@ -1,10 +1,10 @@
-#include "webview/protocol/NodeNotices.h"
-#include "plugin/shared/Identifiers.h"
+#include "extension/pagemessages/NodeNotices.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/JsonMatch.h"
 #include "support/RecordingWebView.h"
 #include "support/StateTrees.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "extension/settings/ApplicationSettings.h"
-#include "graph/NodePlacement.h"
-#include "plugin/shared/Identifiers.h"
+#include "editing/graph/NodePlacement.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/ScopedUserSetting.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // still parse it, with its own JSON.parse, to the object the var-built batch
 // described, whatever the keys and texts hold.
 
-#include "webview/protocol/JsonText.h"
-#include "webview/protocol/PageScript.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "pagechannel/protocol/JsonText.h"
+#include "pagechannel/protocol/PageScript.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 #include "PageScriptRunner.h"
 #include "support/RecordingWebView.h"

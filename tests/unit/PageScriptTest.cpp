@@ -1,4 +1,4 @@
-#include "webview/protocol/PageScript.h"
+#include "pagechannel/protocol/PageScript.h"
 
 #include "PageScriptRunner.h"
 

@@ -1,11 +1,11 @@
-#include "webview/protocol/PageUpdateBatch.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 #include "PageScriptRunner.h"
 #include "support/JsonMatch.h"
 #include "support/PageFixture.h"
 #include "support/RecordingWebView.h"
 #include "support/VarObject.h"
-#include "webview/protocol/JsonText.h"
+#include "pagechannel/protocol/JsonText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // through the processor's own state calls.
 
 #include "extension/instance/Extension.h"
-#include "plugin/editor/EditorSize.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/processor/PluginProcessor.h"
+#include "foundation/shared/EditorSize.h"
+#include "foundation/shared/Identifiers.h"
+#include "shell/processor/PluginProcessor.h"
 #include "support/StateBlobBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "extension/instance/Extension.h"
-#include "plugin/processor/PluginProcessor.h"
-#include "plugin/processor/ProcessorRegistry.h"
+#include "shell/processor/PluginProcessor.h"
+#include "shell/processor/ProcessorRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "webview/host/ResourceProvider.h"
+#include "pagechannel/host/ResourceProvider.h"
 
-#include "plugin/editor/EmbeddedResources.h"
+#include "pagechannel/host/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // characters they encode), and our JSON writer's promise of well-formed
 // UTF-8 whatever a text holds.
 
-#include "plugin/state/SafeJson.h"
-#include "webview/protocol/JsonText.h"
+#include "foundation/state/SafeJson.h"
+#include "pagechannel/protocol/JsonText.h"
 
 #include <gtest/gtest.h>
 

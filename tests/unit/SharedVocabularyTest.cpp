@@ -1,4 +1,4 @@
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -4,7 +4,7 @@
 
 #include "extension/instance/Extension.h"
 #include "support/StateBlobBytes.h"
-#include "plugin/processor/PluginProcessor.h"
+#include "shell/processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

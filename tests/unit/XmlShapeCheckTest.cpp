@@ -1,4 +1,4 @@
-#include "plugin/state/XmlShapeCheck.h"
+#include "foundation/state/XmlShapeCheck.h"
 
 #include <gtest/gtest.h>
 

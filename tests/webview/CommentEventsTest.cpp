@@ -3,9 +3,9 @@
 
 #include "support/PageEventProject.h"
 
-#include "graph/NodePlacement.h"
+#include "editing/graph/NodePlacement.h"
 #include "support/ScopedUserSetting.h"
-#include "webview/events/CommentEvents.h"
+#include "handlers/events/CommentEvents.h"
 
 #include <gtest/gtest.h>
 

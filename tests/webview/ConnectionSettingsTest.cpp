@@ -3,9 +3,9 @@
 
 #include "support/PageEventProject.h"
 
-#include "library/themes/ThemePropagation.h"
-#include "webview/events/ConnectionEvents.h"
-#include "webview/events/SettingsEvents.h"
+#include "handlers/events/ThemePropagation.h"
+#include "handlers/events/ConnectionEvents.h"
+#include "handlers/events/SettingsEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "support/PageEventProject.h"
 
-#include "graph/NodeLookup.h"
+#include "editing/graph/NodeLookup.h"
 #include "support/ScopedUserSetting.h"
-#include "webview/events/CreateConnectEvents.h"
+#include "handlers/events/CreateConnectEvents.h"
 
 #include <gtest/gtest.h>
 

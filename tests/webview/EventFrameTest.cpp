@@ -1,10 +1,10 @@
 // The handler frame's payload reading and node lookup, and the answers of the
 // native functions.
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
 #include "support/VarObject.h"
-#include "webview/events/EventRegistry.h"
+#include "handlers/events/EventRegistry.h"
 
 #include <gtest/gtest.h>
 

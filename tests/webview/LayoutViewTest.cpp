@@ -8,7 +8,7 @@
 #include "support/RecordingLauncher.h"
 #include "support/ScopedUserSetting.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/events/LayoutViewEvents.h"
+#include "handlers/events/LayoutViewEvents.h"
 
 #include <gtest/gtest.h>
 

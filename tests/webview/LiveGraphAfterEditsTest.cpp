@@ -9,7 +9,7 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/AudioBlockEvaluation.h"
 #include "modulation/realtime/ModulatorState.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
 #include "support/VarObject.h"
 

@@ -6,9 +6,9 @@
 
 #include "support/JucePrinters.h"
 #include "support/ScopedUserSetting.h"
-#include "webview/events/EventRegistry.h"
-#include "webview/events/NativeFunctions.h"
-#include "webview/events/ViewportEvents.h"
+#include "handlers/events/EventRegistry.h"
+#include "handlers/events/NativeFunctions.h"
+#include "handlers/events/ViewportEvents.h"
 #include "window/TopLevelWindow.h"
 
 #include <gtest/gtest.h>

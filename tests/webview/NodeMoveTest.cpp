@@ -8,7 +8,7 @@
 #include "support/JucePrinters.h"
 #include "support/ScopedUserSetting.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/events/NodeMoveEvents.h"
+#include "handlers/events/NodeMoveEvents.h"
 
 #include <gtest/gtest.h>
 

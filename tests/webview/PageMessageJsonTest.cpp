@@ -2,16 +2,16 @@
 // (in Node.js), with texts that hold control characters and the characters
 // that end strings and scripts.
 
-#include "webview/protocol/TreePageMessages.h"
-#include "webview/protocol/NodeNotices.h"
+#include "pagechannel/protocol/TreePageMessages.h"
+#include "extension/pagemessages/NodeNotices.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/protocol/JsonText.h"
-#include "webview/protocol/PageScript.h"
-#include "webview/protocol/PageUpdateBatch.h"
+#include "pagechannel/protocol/JsonText.h"
+#include "pagechannel/protocol/PageScript.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // is gone.
 
 #include "browser/BridgeClient.h"
-#include "plugin/processor/PluginProcessor.h"
+#include "shell/processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingWebView.h"
-#include "webview/host/PageRefresh.h"
-#include "webview/host/WebView.h"
-#include "webview/events/EventRegistry.h"
+#include "pagechannel/host/PageRefresh.h"
+#include "handlers/host/WebView.h"
+#include "handlers/events/EventRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "support/PageEventProject.h"
 
 #include "support/JucePrinters.h"
-#include "plugin/editor/TextInputFocus.h"
-#include "webview/events/PageStartEvents.h"
+#include "pagechannel/host/TextInputFocus.h"
+#include "handlers/events/PageStartEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // page host registers from it.
 
 #include "support/RecordingWebView.h"
-#include "webview/events/EventRegistry.h"
+#include "handlers/events/EventRegistry.h"
 
 #include <gtest/gtest.h>
 

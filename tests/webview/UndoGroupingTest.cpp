@@ -2,11 +2,11 @@
 // named and unnamed steps, batches and pending names, through the page
 // host's event dispatch.
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
 #include "support/VarObject.h"
-#include "webview/protocol/PageUpdateBatch.h"
-#include "webview/events/EventRegistry.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
+#include "handlers/events/EventRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "extension/instance/Extension.h"
 #include "modulation/graph/ModulationNode.h"
 #include "modulation/graph/ModulationNodeBinding.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/RecordingWebView.h"
 #include "support/VarObject.h"
-#include "webview/events/ValueEditEvents.h"
+#include "handlers/events/ValueEditEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/ParamLinkManager.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <memory>
 

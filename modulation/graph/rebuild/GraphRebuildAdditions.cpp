@@ -3,14 +3,14 @@
 
 #include "modulation/graph/rebuild/GraphRebuild.h"
 
-#include "plugin/host/TrackByGuid.h"
+#include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/CarrierAttach.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 
 namespace
 {

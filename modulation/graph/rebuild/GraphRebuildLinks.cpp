@@ -4,7 +4,7 @@
 #include "modulation/graph/rebuild/GraphRebuild.h"
 
 #include "modulation/graph/GraphTreeNames.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

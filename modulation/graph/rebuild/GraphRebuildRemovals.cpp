@@ -3,12 +3,12 @@
 
 #include "modulation/graph/rebuild/GraphRebuild.h"
 
-#include "plugin/host/TrackByGuid.h"
+#include "foundation/host/TrackByGuid.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
-#include "plugin/host/ReaperApi.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "ThreadRuleCounters.h"
 
 #include "ReaperCallWrap.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/ProcessorProject.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // nothing itself, so every counted allocation is the destination code's.
 
 #include "modulation/graph/ModulationDestination.h"
-#include "plugin/shared/Identifiers.h"
-#include "plugin/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/host/ReaperApi.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

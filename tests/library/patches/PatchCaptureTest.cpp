@@ -5,7 +5,7 @@
 #include "PatchProject.h"
 
 #include "binding/ScopedUnbind.h"
-#include "library/patches/PatchCapture.h"
+#include "editing/library/patches/PatchCapture.h"
 
 #include <gtest/gtest.h>
 

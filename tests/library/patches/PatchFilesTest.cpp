@@ -5,15 +5,15 @@
 
 #include "PatchProject.h"
 
-#include "library/patches/PatchCapture.h"
-#include "library/patches/PatchEvents.h"
-#include "library/patches/PatchFiles.h"
-#include "plugin/host/TrackName.h"
-#include "plugin/state/SafeJson.h"
+#include "editing/library/patches/PatchCapture.h"
+#include "handlers/events/PatchEvents.h"
+#include "editing/library/patches/PatchFiles.h"
+#include "foundation/host/TrackName.h"
+#include "foundation/state/SafeJson.h"
 #include "support/RecordingLauncher.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/protocol/JsonText.h"
+#include "pagechannel/protocol/JsonText.h"
 
 #include <gtest/gtest.h>
 

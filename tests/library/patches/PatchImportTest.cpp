@@ -5,7 +5,7 @@
 
 #include "PatchProject.h"
 
-#include "library/patches/PatchCapture.h"
+#include "editing/library/patches/PatchCapture.h"
 #include "support/StateTrees.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "support/PageEventProject.h"
 
-#include "library/patches/ApplyPatch.h"
-#include "plugin/shared/Identifiers.h"
+#include "editing/library/patches/ApplyPatch.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <vector>
 

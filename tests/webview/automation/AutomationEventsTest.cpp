@@ -4,8 +4,8 @@
 
 #include "support/PageEventProject.h"
 
-#include "plugin/shared/Identifiers.h"
-#include "webview/events/AutomationModes.h"
+#include "foundation/shared/Identifiers.h"
+#include "extension/slots/AutomationModes.h"
 
 #include <functional>
 

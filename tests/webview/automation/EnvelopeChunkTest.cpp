@@ -4,7 +4,7 @@
 
 #include "support/PageEventProject.h"
 
-#include "webview/events/CarrierEnvelope.h"
+#include "modulation/carriers/CarrierEnvelope.h"
 
 #include <cstring>
 #include <functional>

@@ -8,13 +8,13 @@
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/ModulatorNode.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "support/VarObject.h"
 #include "unit/PageScriptRunner.h"
-#include "webview/protocol/JsonText.h"
-#include "webview/protocol/PageScript.h"
+#include "pagechannel/protocol/JsonText.h"
+#include "pagechannel/protocol/PageScript.h"
 
 #include <cmath>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "support/PageEventProject.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 namespace
 {

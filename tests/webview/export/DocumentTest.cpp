@@ -5,9 +5,9 @@
 
 #include "ExportFixture.h"
 
-#include "plugin/shared/Identifiers.h"
-#include "plugin/state/PluginState.h"
-#include "webview/export/StateExport.h"
+#include "foundation/shared/Identifiers.h"
+#include "shell/state/PluginState.h"
+#include "handlers/export/StateExport.h"
 #include "support/JsonMatch.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "ExportFixture.h"
 
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
 EditorStateExport::EditorStateExport()
 {

@@ -4,8 +4,8 @@
 
 #include "ExportFixture.h"
 
-#include "plugin/shared/Identifiers.h"
-#include "webview/export/LfoNodeData.h"
+#include "foundation/shared/Identifiers.h"
+#include "handlers/export/LfoNodeData.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include "ExportFixture.h"
 
-#include "plugin/shared/Identifiers.h"
-#include "webview/export/LinkRecords.h"
+#include "foundation/shared/Identifiers.h"
+#include "handlers/export/LinkRecords.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include "ExportFixture.h"
 
-#include "plugin/shared/Identifiers.h"
-#include "webview/export/NodeRecords.h"
+#include "foundation/shared/Identifiers.h"
+#include "handlers/export/NodeRecords.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 // tracks in the simulated REAPER and the state reload asked of the timer.
 
 #include "SlotProject.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 
-#include "plugin/host/TrackName.h"
+#include "foundation/host/TrackName.h"
 
 namespace
 {

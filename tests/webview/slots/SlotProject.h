@@ -6,8 +6,8 @@
 
 #include "support/PageEventProject.h"
 
-#include "plugin/host/TrackByGuid.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/host/TrackByGuid.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <vector>
 

@@ -3,11 +3,11 @@
 // A spy records which of REAPER's functions the undo or the redo called.
 
 #include "SlotProject.h"
-#include "plugin/shared/Identifiers.h"
+#include "foundation/shared/Identifiers.h"
 #include "support/PageDocument.h"
 #include "support/StateTrees.h"
 
-#include "webview/events/AutomationModes.h"
+#include "extension/slots/AutomationModes.h"
 
 #include <ostream>
 #include <set>

@@ -1,0 +1,139 @@
+#include "editing/graph/Connections.h"
+
+#include "extension/instance/Extension.h"
+#include "editing/graph/ControlNode.h"
+#include "editing/graph/NodeLookup.h"
+#include "editing/graph/NodeOverlaps.h"
+#include "editing/graph/NodePlacement.h"
+#include "foundation/shared/Identifiers.h"
+
+#include <utility>
+
+namespace
+{
+// A connection's target: a knob, or else a node under "Macros".
+juce::ValueTree targetNode(const juce::ValueTree& root, const juce::String& id)
+{
+    const auto knob = root.getChildWithName(IDs::Params).getChildWithProperty(IDs::id, id);
+    if (knob.isValid())
+        return knob;
+    return root.getChildWithName(IDs::Macros).getChildWithProperty(IDs::id, id);
+}
+
+// The link's first entry already points at the target and drives what the
+// handle asks for (or nothing at all).
+bool alreadyConnected(const juce::ValueTree& first, const juce::ValueTree& target,
+                      const std::optional<juce::Identifier>& driven)
+{
+    if (first.getType() != target.getType())
+        return false;
+    if (!first.hasProperty(IDs::destProp))
+        return true;
+    return driven.has_value() && first[IDs::destProp].toString() == driven->toString();
+}
+
+void addEntryToward(GraphEditContext& context, juce::ValueTree first, juce::ValueTree target,
+                    const std::optional<juce::Identifier>& driven)
+{
+    auto* undo = &context.undoManager;
+    if (!context.extension.suppressNewTransactions)
+        context.undoManager.beginNewTransaction("Connection Change");
+
+    auto parent = first.getParent();
+    if (first.getType() == IDs::UnAssigned)
+        parent.removeChild(first, undo);
+
+    juce::ValueTree entry{target.getType()};
+    entry.copyPropertiesFrom(first, undo);
+    entry.setProperty(IDs::Text, target[IDs::Text].toString(), undo);
+    target.setProperty(IDs::theme, entry[IDs::theme].toString(), undo);
+    if (driven.has_value())
+        entry.setProperty(IDs::destProp, driven->toString(), undo);
+    parent.appendChild(entry, undo);
+}
+} // namespace
+
+std::optional<juce::Identifier> handleToDestProp(const juce::String& targetHandle)
+{
+    static const std::pair<const char*, juce::Identifier> handles[] = {
+        {"env-delay", IDs::envDelay},     {"env-attack", IDs::envAttack},
+        {"env-hold", IDs::envHold},       {"env-decay", IDs::envDecay},
+        {"env-sustain", IDs::envSustain}, {"env-release", IDs::envRelease},
+        {"morph", IDs::morphValue},       {"input", IDs::freeRate},
+    };
+    for (const auto& [handle, property] : handles)
+        if (targetHandle == handle)
+            return property;
+    return std::nullopt;
+}
+
+void updateKnobConnection(GraphEditContext& context, const juce::var& payload)
+{
+    const juce::ScopedValueSetter<bool> guard(context.structuralChangeGuard, true);
+    const auto target = targetNode(context.root, payload["knobId"].toString());
+    if (!target.isValid())
+        return;
+
+    const auto macros = context.root.getChildWithName(IDs::Macros);
+    const auto first = findControlById(macros, payload["controlId"].toString());
+    const auto driven = handleToDestProp(payload["targetHandle"].toString());
+    if (first.isValid())
+    {
+        if (alreadyConnected(first, target, driven))
+            return;
+        addEntryToward(context, first, target, driven);
+    }
+    context.fullRefresh("updateKnobConnection");
+}
+
+void directKnobConnection(GraphEditContext& context, const juce::var& payload)
+{
+    auto& extension = context.extension;
+    auto* undo = &context.undoManager;
+    if (!extension.suppressNewTransactions)
+        context.undoManager.beginNewTransaction();
+    // Cleared, not restored, when done: the connection always ends the
+    // structural change it belongs to.
+    context.structuralChangeGuard = true;
+
+    const auto macros = context.root.getChildWithName(IDs::Macros);
+    auto source = macros.getChildWithProperty(IDs::id, payload["sourceId"].toString());
+    auto target = targetNode(context.root, payload["targetId"].toString());
+    if (!source.isValid() || !target.isValid())
+    {
+        context.structuralChangeGuard = false;
+        return;
+    }
+
+    const int tx = canvasProperty(target, IDs::X);
+    const int ty = canvasProperty(target, IDs::Y);
+    auto entry =
+        createControlNode(extension, target.getType(), "Control", tx - nodeFootprintSize, ty);
+    if (target[IDs::ParentComment].toString().isNotEmpty())
+        entry.setProperty(IDs::ParentComment, target[IDs::ParentComment], nullptr);
+    if (target.getParent() != macros)
+        target.setProperty(IDs::theme, source[IDs::theme], nullptr);
+    if (target.getType().toString().startsWith("LFO") && payload.hasProperty("targetHandle"))
+    {
+        if (const auto driven = handleToDestProp(payload["targetHandle"].toString()))
+        {
+            entry.setProperty(IDs::destProp, driven->toString(), undo);
+            if (*driven == IDs::freeRate)
+                setNodePositionSnapped(entry, tx, ty + nodeFootprintSize, nullptr);
+        }
+    }
+    source.appendChild(entry, undo);
+    // Its place may be taken (by the source itself, for one); a link in a
+    // comment box keeps the place the box gives it.
+    if (!entry.hasProperty(IDs::ParentComment))
+        resolveNodeOverlaps(context.root, {entry}, context.root[IDs::selected_slot].toString(),
+                            undo);
+    {
+        const juce::ScopedValueSetter<bool> batch(context.batchInProgress, true);
+        entry.setProperty(IDs::theme, source[IDs::theme], undo);
+        target.setProperty(IDs::theme, source[IDs::theme], undo);
+    }
+
+    context.structuralChangeGuard = false;
+    context.fullRefresh("directKnobConnection");
+}

@@ -1,0 +1,142 @@
+#include "editing/library/lfopresets/LfoPresetFiles.h"
+
+#include "foundation/files/ReplaceFile.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/state/SafeXml.h"
+#include "pagechannel/protocol/JsonText.h"
+#include "pagechannel/protocol/PageScript.h"
+
+namespace lfo_presets
+{
+namespace
+{
+const char* kindName(bool isEnv)
+{
+    return isEnv ? "ENV" : "LFO";
+}
+
+// A preset is a node's props: a few levels of elements (anchors, morph
+// snapshots); the limit leaves room for more.
+constexpr int maxPresetDepth = 32;
+
+// The document element of a file's content, or null when it does not read
+// as XML the tree can take.
+std::unique_ptr<juce::XmlElement> presetXml(std::string_view content)
+{
+    auto xml = safe_xml::parse(content, maxPresetDepth);
+    if (xml == nullptr || !safe_xml::attributesAreSound(*xml))
+        return {};
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> presetXml(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+        return {};
+    return presetXml({static_cast<const char*>(bytes.getData()), bytes.getSize()});
+}
+
+juce::var pointOf(const juce::XmlElement& anchor)
+{
+    auto* point = new juce::DynamicObject();
+    point->setProperty("x", anchor.getDoubleAttribute("x"));
+    point->setProperty("y", anchor.getDoubleAttribute("y"));
+    point->setProperty("tension", anchor.getDoubleAttribute("tension"));
+    return point;
+}
+} // namespace
+
+juce::File kindFolder(const juce::File& presetsFolder, bool isEnv)
+{
+    if (presetsFolder == juce::File())
+        return {};
+    return presetsFolder.getChildFile(kindName(isEnv));
+}
+
+juce::File slotFile(const juce::File& presetsFolder, bool isEnv, int slot)
+{
+    const auto folder = kindFolder(presetsFolder, isEnv);
+    if (folder == juce::File())
+        return {};
+    return folder.getChildFile(kindName(isEnv) + juce::String(slot) +
+                               IDs::frulExtension.toString());
+}
+
+juce::String presetText(const juce::ValueTree& props)
+{
+    const auto xml = props.createCopy().createXml();
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
+bool writePreset(const juce::File& file, const juce::ValueTree& props)
+{
+    if (file == juce::File() || file.isDirectory() || !props.isValid())
+        return false;
+    if (!file.getParentDirectory().createDirectory())
+        return false;
+    return replaceFileContent(file, presetText(props));
+}
+
+juce::ValueTree readPreset(const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+    const auto xml = presetXml(file);
+    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml(*xml);
+}
+
+juce::ValueTree readPresetText(std::string_view content)
+{
+    const auto xml = presetXml(content);
+    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml(*xml);
+}
+
+int slotOfName(const juce::String& name)
+{
+    int start = name.length();
+    while (start > 0 && juce::CharacterFunctions::isDigit(name[start - 1]))
+        --start;
+    const auto digits = name.substring(start);
+    if (digits.isEmpty())
+        return 0;
+    const bool negative = start > 0 && name[start - 1] == '-';
+    const auto significant = digits.trimCharactersAtStart("0");
+    if (significant.length() > 9)
+        return negative ? -1 : bankSize; // outside the bank either way
+    const int value = significant.getIntValue();
+    return negative ? -value : value;
+}
+
+juce::var bank(const juce::File& folder)
+{
+    juce::Array<juce::var> entries;
+    entries.insertMultiple(0, juce::var(), bankSize);
+
+    if (folder != juce::File() && folder.isDirectory())
+    {
+        for (const auto& file : savedFilesIn(folder, "*" + IDs::frulExtension.toString()))
+        {
+            const auto xml = presetXml(file);
+            if (xml == nullptr)
+                continue;
+            const int slot = slotOfName(file.getFileNameWithoutExtension());
+            if (slot < 0 || slot >= bankSize)
+                continue;
+
+            juce::Array<juce::var> points;
+            for (const auto* child : xml->getChildIterator())
+                if (child->getTagName().startsWith("Anchor"))
+                    points.add(pointOf(*child));
+            if (!points.isEmpty())
+                entries.set(slot, points);
+        }
+    }
+    return entries;
+}
+
+juce::String bankScript(const juce::var& bankEntries)
+{
+    return base64EventScript("LFO_PRESET_BANK_UPDATE", json_text::toMultiLineString(bankEntries));
+}
+} // namespace lfo_presets

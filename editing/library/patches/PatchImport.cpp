@@ -1,0 +1,394 @@
+#include "editing/library/patches/PatchImport.h"
+
+#include "extension/tree/LinkEntries.h"
+#include "editing/graph/NodePlacement.h"
+#include "editing/library/patches/PatchText.h"
+#include "foundation/shared/Identifiers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace
+{
+// Positions beyond this are no place on a canvas; keeps the grid arithmetic
+// within integers whatever a patch file says.
+constexpr juce::int64 maxCoordinate = 1000000000;
+
+juce::String freshId(const char* prefix)
+{
+    return prefix + juce::Uuid().toString();
+}
+
+bool hasChildOfType(const juce::ValueTree& tree, const juce::String& type)
+{
+    return tree.isValid() && tree.getChildWithName(type).isValid();
+}
+
+juce::int64 truncated(double v)
+{
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<juce::int64>(static_cast<int>(v));
+}
+
+int onCanvas(juce::int64 v)
+{
+    return static_cast<int>(std::clamp(v, -maxCoordinate, maxCoordinate));
+}
+
+// A node built from a copy: the copy's properties in order, less its tag.
+juce::ValueTree nodeFrom(const juce::ValueTree& copy, const juce::Identifier& type)
+{
+    juce::ValueTree node{type};
+    for (int i = 0; i < copy.getNumProperties(); ++i)
+    {
+        const auto name = copy.getPropertyName(i);
+        if (name != IDs::originalTag)
+            node.setProperty(name, copy[name], nullptr);
+    }
+    return node;
+}
+
+struct Fresh
+{
+    juce::String type;
+    juce::String id;
+};
+
+class Importer
+{
+public:
+    Importer(juce::ValueTree rootToUse, const juce::ValueTree& patchToLoad,
+             const PatchDrop& dropPoint, const PatchTrackPlan& trackPlan, juce::UndoManager& undo)
+        : root(rootToUse), patch(patchToLoad), drop(dropPoint), plan(trackPlan), undoManager(undo),
+          macros(root.getChildWithName(IDs::Macros)), params(root.getChildWithName(IDs::Params)),
+          comments(root.getChildWithName(IDs::Comments))
+    {
+    }
+
+    PatchImportResult run()
+    {
+        undoManager.beginNewTransaction("Import Patch");
+        sortKnobs();
+        mintMacroTypes();
+        mintKnobTypes();
+        mintCommentIds();
+        mintLinkIds();
+        // Knobs go first: undoing the step then takes the macros and links
+        // out before the knobs they point at, so the instance finds no link
+        // to repair when a knob goes, and a redo brings the links back whole.
+        importKnobs();
+        importMacros();
+        importComments();
+        return result;
+    }
+
+private:
+    // Knobs that cannot be imported: on a take, or on an effect that was
+    // not added (they would drive whatever effect holds that index).
+    void sortKnobs()
+    {
+        std::set<std::pair<int, int>> reported;
+        for (const auto& knob : patch.getChildWithName(IDs::PatchParams))
+        {
+            const auto kind = patchKnobKind(knob);
+            const int track = patchInt(knob, IDs::Track, 0);
+            const int fx = patchInt(knob, IDs::FX, 0);
+            const bool missingEffect =
+                kind == PatchKnobKind::trackFx && plan.fxMap.count({track, fx}) == 0;
+            if (kind == PatchKnobKind::takeFx || missingEffect)
+            {
+                droppedTypes.insert(knob[IDs::originalTag].toString());
+                if (missingEffect && reported.insert({track, fx}).second)
+                    result.missingEffects.push_back({track, fx, knob[IDs::Name].toString()});
+                continue;
+            }
+            knobCopies.push_back(knob);
+        }
+    }
+
+    void mintMacroTypes()
+    {
+        juce::StringArray minted;
+        for (const auto& copy : patch.getChildWithName(IDs::PatchMacros))
+        {
+            if (isLinkEntry(copy))
+            {
+                macroFresh.push_back({});
+                continue;
+            }
+            const auto tag = copy[IDs::originalTag].toString();
+            const bool lfo = tag.startsWith("LFO");
+            const juce::String prefix = lfo ? "LFO" : "Macro";
+            juce::String type;
+            for (int n = 1;; ++n)
+            {
+                type = prefix + juce::String(n);
+                if (!hasChildOfType(macros, type) && !minted.contains(type))
+                    break;
+            }
+            minted.add(type);
+            typeMap[tag] = type;
+            const auto id = freshId(lfo ? "lfo-" : "macro-");
+            idMap[copy[IDs::id].toString()] = id;
+            macroFresh.push_back({type, id});
+        }
+    }
+
+    void mintKnobTypes()
+    {
+        juce::StringArray minted;
+        for (const auto& copy : knobCopies)
+        {
+            const auto tag = copy[IDs::originalTag].toString();
+            auto type = tag;
+            for (int n = 2; hasChildOfType(params, type) || minted.contains(type); ++n)
+                type = tag + juce::String(n);
+            minted.add(type);
+            typeMap[tag] = type;
+            const auto id = freshId("knob-");
+            idMap[copy[IDs::id].toString()] = id;
+            knobFresh.push_back({type, id});
+        }
+    }
+
+    void mintCommentIds()
+    {
+        for (const auto& copy : patch.getChildWithName(IDs::PatchComments))
+        {
+            const auto id = freshId("comment-");
+            const auto old = copy[IDs::id].toString();
+            idMap[old] = id;
+            commentIdMap[old] = id;
+            commentFresh.push_back({{}, id});
+        }
+    }
+
+    // One fresh id per link: the entries of a link all carry its id.
+    void mintLinkIds()
+    {
+        const auto mint = [this](const juce::ValueTree& entry)
+        {
+            const auto old = entry[IDs::id].toString();
+            if (old.isEmpty())
+                return;
+            if (linkIdMap.count(old) == 0)
+                linkIdMap[old] = freshId("control-");
+            idMap[old] = linkIdMap[old];
+        };
+        for (const auto& copy : patch.getChildWithName(IDs::PatchMacros))
+        {
+            if (isLinkEntry(copy))
+                mint(copy);
+            else
+                for (const auto& entry : copy)
+                    if (entry.getType() != IDs::Props)
+                        mint(entry);
+        }
+    }
+
+    void place(juce::ValueTree node, const juce::ValueTree& copy)
+    {
+        const auto x = truncated(patchDouble(copy, IDs::X) - drop.originX) + drop.x;
+        const auto y = truncated(patchDouble(copy, IDs::Y) - drop.originY) + drop.y;
+        setNodePositionSnapped(node, onCanvas(x), onCanvas(y), nullptr);
+    }
+
+    // A node of a comment box in the patch stays in the box's copy, where
+    // its position is relative; any other node is placed (when asked).
+    void keepInCommentOrPlace(juce::ValueTree node, const juce::ValueTree& copy, bool placeOutside)
+    {
+        const auto comment = copy[IDs::ParentComment].toString();
+        if (comment.isNotEmpty())
+        {
+            if (const auto mapped = commentIdMap.find(comment); mapped != commentIdMap.end())
+            {
+                node.setProperty(IDs::ParentComment, mapped->second, nullptr);
+                return;
+            }
+            node.removeProperty(IDs::ParentComment, nullptr);
+        }
+        if (placeOutside)
+            place(node, copy);
+    }
+
+    // The entries of one link source (a macro, or the patch's free entries)
+    // built from their copies. An entry toward a knob left out goes; a link
+    // with no other entry keeps it as its one "UnAssigned" entry.
+    std::vector<juce::ValueTree> buildEntries(const std::vector<juce::ValueTree>& copies)
+    {
+        std::set<juce::String> linksWithTargets;
+        for (const auto& copy : copies)
+            if (!towardDroppedKnob(copy))
+                linksWithTargets.insert(copy[IDs::id].toString());
+
+        std::vector<juce::ValueTree> entries;
+        std::set<juce::String> unassignedLinks;
+        for (const auto& copy : copies)
+        {
+            const auto oldId = copy[IDs::id].toString();
+            const bool dropped = towardDroppedKnob(copy);
+            if (dropped &&
+                (linksWithTargets.count(oldId) != 0 || !unassignedLinks.insert(oldId).second))
+                continue;
+
+            const auto originalType = copy.getType().toString();
+            const auto mapped = typeMap.find(originalType);
+            const juce::Identifier type = dropped ? IDs::UnAssigned
+                                          : mapped != typeMap.end()
+                                              ? juce::Identifier(mapped->second)
+                                              : copy.getType();
+            auto entry = nodeFrom(copy, type);
+            entry.setProperty(IDs::id, oldId.isEmpty() ? freshId("control-") : linkIdMap[oldId],
+                              nullptr);
+            entry.removeProperty(IDs::selected_slot, nullptr);
+            if (dropped)
+            {
+                entry.setProperty(IDs::Text, juce::String(), nullptr);
+                entry.removeProperty(IDs::destProp, nullptr);
+            }
+            keepInCommentOrPlace(entry, copy, true);
+            const auto target = entry[IDs::target].toString();
+            if (const auto t = idMap.find(target); target.isNotEmpty() && t != idMap.end())
+                entry.setProperty(IDs::target, idOfImported(t->second), nullptr);
+            entries.push_back(entry);
+        }
+        return entries;
+    }
+
+    bool towardDroppedKnob(const juce::ValueTree& entryCopy) const
+    {
+        const auto type = entryCopy.getType().toString();
+        return typeMap.count(type) == 0 && droppedTypes.count(type) != 0;
+    }
+
+    void append(juce::ValueTree container, juce::ValueTree node)
+    {
+        if (container.isValid())
+            container.appendChild(node, &undoManager);
+    }
+
+    void importMacros()
+    {
+        std::vector<juce::ValueTree> freeEntries;
+        const auto copies = patch.getChildWithName(IDs::PatchMacros);
+        for (int i = 0; i < copies.getNumChildren(); ++i)
+        {
+            const auto copy = copies.getChild(i);
+            if (isLinkEntry(copy))
+            {
+                freeEntries.push_back(copy);
+                continue;
+            }
+            const auto& [type, id] = macroFresh[static_cast<size_t>(i)];
+            auto node = nodeFrom(copy, type);
+            node.setProperty(IDs::id, id, nullptr);
+            for (const auto& property :
+                 {IDs::MidiCC, IDs::MidiChannel, IDs::selected_slot, IDs::Track, IDs::FX})
+                node.removeProperty(property, nullptr);
+            keepInCommentOrPlace(node, copy, true);
+            if (const auto props = copy.getChildWithName(IDs::Props); props.isValid())
+                node.appendChild(props.createCopy(), nullptr);
+
+            std::vector<juce::ValueTree> entryCopies;
+            for (const auto& entry : copy)
+                if (entry.getType() != IDs::Props)
+                    entryCopies.push_back(entry);
+            for (auto& entry : buildEntries(entryCopies))
+                node.appendChild(entry, nullptr);
+            append(macros, node);
+        }
+        for (auto& entry : buildEntries(freeEntries))
+            append(macros, entry);
+    }
+
+    void importKnobs()
+    {
+        for (size_t i = 0; i < knobCopies.size(); ++i)
+        {
+            const auto& copy = knobCopies[i];
+            const auto& [type, id] = knobFresh[i];
+            auto knob = nodeFrom(copy, type);
+            knob.setProperty(IDs::id, id, nullptr);
+            const int track = patchInt(copy, IDs::Track, 0);
+            const int fx = patchInt(copy, IDs::FX, 0);
+            if (const auto mapped = plan.trackMap.find(track); mapped != plan.trackMap.end())
+                knob.setProperty(IDs::Track, mapped->second, nullptr);
+            if (const auto mapped = plan.fxMap.find({track, fx});
+                fx >= 0 && mapped != plan.fxMap.end())
+                knob.setProperty(IDs::FX, mapped->second, nullptr);
+            knob.removeProperty(IDs::selected_slot, nullptr);
+            keepInCommentOrPlace(knob, copy, copy.hasProperty(IDs::X));
+            append(params, knob);
+            // The instance gives a knob added to its graph an id of its own.
+            if (const auto kept = knob[IDs::id].toString(); kept != id)
+                finalKnobIds[id] = kept;
+        }
+    }
+
+    void importComments()
+    {
+        juce::StringArray used;
+        const auto copies = patch.getChildWithName(IDs::PatchComments);
+        for (int i = 0; i < copies.getNumChildren(); ++i)
+        {
+            const auto copy = copies.getChild(i);
+            const auto tag = copy[IDs::originalTag].toString();
+            auto type = tag;
+            for (int n = 1; hasChildOfType(comments, type) || used.contains(type); ++n)
+                type = tag + juce::String(n);
+            used.add(type);
+
+            auto comment = nodeFrom(copy, type);
+            comment.setProperty(IDs::id, commentFresh[static_cast<size_t>(i)].id, nullptr);
+            comment.setProperty(IDs::selected_slot, root[IDs::selected_slot], nullptr);
+            place(comment, copy);
+            const auto parent = copy[IDs::ParentComment].toString();
+            if (const auto mapped = commentIdMap.find(parent); mapped != commentIdMap.end())
+                comment.setProperty(IDs::ParentComment, mapped->second, nullptr);
+            else
+                comment.removeProperty(IDs::ParentComment, nullptr);
+            append(comments, comment);
+        }
+    }
+
+    // The id an imported node ended with: the instance gives a knob added
+    // to its graph an id of its own.
+    juce::String idOfImported(const juce::String& minted) const
+    {
+        const auto kept = finalKnobIds.find(minted);
+        return kept != finalKnobIds.end() ? kept->second : minted;
+    }
+
+    juce::ValueTree root;
+    const juce::ValueTree& patch;
+    const PatchDrop& drop;
+    const PatchTrackPlan& plan;
+    juce::UndoManager& undoManager;
+    juce::ValueTree macros, params, comments;
+
+    std::vector<juce::ValueTree> knobCopies;
+    std::set<juce::String> droppedTypes;
+    std::map<juce::String, juce::String> typeMap;
+    std::map<juce::String, juce::String> idMap;
+    std::map<juce::String, juce::String> commentIdMap;
+    std::map<juce::String, juce::String> linkIdMap;
+    std::map<juce::String, juce::String> finalKnobIds;
+    // The type and id minted for each copy of "PatchMacros" (in child order),
+    // knobCopies, and "PatchComments" (an id only).
+    std::vector<Fresh> macroFresh, knobFresh, commentFresh;
+    PatchImportResult result;
+};
+} // namespace
+
+PatchImportResult importPatchNodes(juce::ValueTree root, const juce::ValueTree& patch,
+                                   const PatchDrop& drop, const PatchTrackPlan& plan,
+                                   juce::UndoManager& undoManager)
+{
+    return Importer(root, patch, drop, plan, undoManager).run();
+}

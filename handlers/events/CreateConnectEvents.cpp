@@ -1,0 +1,128 @@
+#include "handlers/events/CreateConnectEvents.h"
+
+#include "extension/instance/Extension.h"
+#include "editing/graph/AddParamNode.h"
+#include "editing/graph/Connections.h"
+#include "editing/graph/GraphEditContext.h"
+#include "editing/graph/NodePlacement.h"
+#include "editing/graph/SourceNodes.h"
+#include "foundation/shared/Identifiers.h"
+
+namespace
+{
+// Holds the Extension's suppressNewTransactions set for one command, so that
+// the node and its link land in the command's one step; the earlier value
+// comes back on every path out.
+class SuppressNewTransactions
+{
+public:
+    explicit SuppressNewTransactions(Extension& extension)
+        : flag(extension.suppressNewTransactions), outer(flag)
+    {
+        flag = true;
+    }
+    ~SuppressNewTransactions() { flag = outer; }
+
+private:
+    bool& flag;
+    const bool outer;
+
+    JUCE_DECLARE_NON_COPYABLE(SuppressNewTransactions)
+};
+
+// The "id" of the last child of a group; empty when there is none.
+juce::String lastIdIn(EventContext& context, const juce::Identifier& groupType)
+{
+    const auto group = context.group(groupType);
+    const int count = group.getNumChildren();
+    return count > 0 ? group.getChild(count - 1)["id"].toString() : juce::String();
+}
+
+using AddSource = void (*)(const juce::ValueTree&, juce::UndoManager&, int, int);
+
+// A new macro or LFO at the snapped drop point, linked as the source toward
+// the payload's target.
+void addSourceAndConnect(EventContext& context, const juce::var& payload, const juce::String& name,
+                         AddSource addSource)
+{
+    context.beginNamedTransaction(name);
+    SuppressNewTransactions suppress(context.extension);
+    addSource(context.root, context.undoManager, snapToGrid(readInt(payload, "x")),
+              snapToGrid(readInt(payload, "y")));
+    const auto newId = lastIdIn(context, IDs::Macros);
+    if (newId.isEmpty())
+        return;
+    auto* connection = new juce::DynamicObject();
+    connection->setProperty("sourceId", newId);
+    connection->setProperty("targetId", readValue(payload, "targetId"));
+    if (auto* object = payload.getDynamicObject();
+        object != nullptr && object->hasProperty("targetHandle"))
+        connection->setProperty("targetHandle", object->getProperty("targetHandle"));
+    auto graph = graphEditContextOf(context);
+    directKnobConnection(graph, juce::var(connection));
+}
+
+// A knob for the parameter the user touched last, at the snapped drop point;
+// its id, or empty when nothing is pending or no knob was made.
+juce::String addLastTouchedKnob(EventContext& context, const juce::var& payload)
+{
+    auto& extension = context.extension;
+    const int x = snapToGrid(readInt(payload, "x"));
+    const int y = snapToGrid(readInt(payload, "y"));
+    if (!extension.parameterCapture.resolveCapturedTarget(x, y, extension.projectScan))
+        return {};
+    if (!addParamNode(extension, extension.parameterCapture.target, x, y))
+        return {};
+    return lastIdIn(context, IDs::Params);
+}
+} // namespace
+
+namespace page_events
+{
+void onDirectKnobConnection(EventContext& context, const juce::var& payload)
+{
+    auto graph = graphEditContextOf(context);
+    directKnobConnection(graph, payload);
+}
+
+void onAddMacroAndConnect(EventContext& context, const juce::var& payload)
+{
+    addSourceAndConnect(context, payload, "Add Macro & Connect", requestAddMacro);
+}
+
+void onAddLfoAndConnect(EventContext& context, const juce::var& payload)
+{
+    // requestAddLfo begins "Add LFO" before its change, so the step bears
+    // that name.
+    addSourceAndConnect(context, payload, "Add LFO & Connect", requestAddLfo);
+}
+
+void onAddLastTouchedAndConnect(EventContext& context, const juce::var& payload)
+{
+    context.beginUnnamedTransaction();
+    SuppressNewTransactions suppress(context.extension);
+    const auto newId = addLastTouchedKnob(context, payload);
+    if (newId.isEmpty())
+        return;
+    auto* connection = new juce::DynamicObject();
+    connection->setProperty("sourceId", readValue(payload, "sourceId"));
+    connection->setProperty("targetId", newId);
+    auto graph = graphEditContextOf(context);
+    directKnobConnection(graph, juce::var(connection));
+}
+
+void onAddLastTouchedAndConnectControl(EventContext& context, const juce::var& payload)
+{
+    context.beginUnnamedTransaction();
+    SuppressNewTransactions suppress(context.extension);
+    const auto newId = addLastTouchedKnob(context, payload);
+    if (newId.isEmpty())
+        return;
+    auto* connection = new juce::DynamicObject();
+    connection->setProperty("type", "knob");
+    connection->setProperty("controlId", readValue(payload, "controlId"));
+    connection->setProperty("knobId", newId);
+    auto graph = graphEditContextOf(context);
+    updateKnobConnection(graph, juce::var(connection));
+}
+} // namespace page_events

@@ -1,0 +1,181 @@
+#include "handlers/events/EventFrame.h"
+
+#include "extension/instance/Extension.h"
+#include "foundation/shared/Identifiers.h"
+#include "handlers/host/WebView.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+int clampedToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr auto lowest = (double)std::numeric_limits<int>::min();
+    constexpr auto highest = (double)std::numeric_limits<int>::max();
+    return (int)juce::jlimit(lowest, highest, value);
+}
+} // namespace
+
+EventContext::EventContext(WebView& view, Completion completionIn)
+    : webView(view), extension(*view.extension), root(view.root), undoManager(*view.undoManager),
+      modulatorNodes(*view.modulatorNodes), pageUpdates(view.extension->pageUpdates),
+      structuralChangeGuard(view.structuralChangeGuard), batchInProgress(view.batchInProgress),
+      startNewTransactionOnNextChange(view.startNewTransactionOnNextChange),
+      clipboardPatch(view.clipboardPatch), completion(std::move(completionIn))
+{
+}
+
+juce::ValueTree EventContext::group(const juce::Identifier& groupType) const
+{
+    return root.getChildWithName(groupType);
+}
+
+juce::ValueTree EventContext::findInGroup(const juce::Identifier& groupType,
+                                          const juce::String& id) const
+{
+    return findNodeInGroup(root, groupType, id);
+}
+
+juce::ValueTree EventContext::findParam(const juce::String& id) const
+{
+    return findInGroup(IDs::Params, id);
+}
+
+juce::ValueTree EventContext::findMacro(const juce::String& id) const
+{
+    return findInGroup(IDs::Macros, id);
+}
+
+juce::ValueTree EventContext::findComment(const juce::String& id) const
+{
+    return findInGroup(IDs::Comments, id);
+}
+
+juce::ValueTree EventContext::findSlot(const juce::String& id) const
+{
+    return findInGroup(IDs::Slots, id);
+}
+
+void EventContext::beginNamedTransaction(const juce::String& name)
+{
+    undoManager.beginNewTransaction(name);
+}
+
+void EventContext::beginUnnamedTransaction()
+{
+    undoManager.beginNewTransaction();
+}
+
+void EventContext::runInPage(const juce::String& script)
+{
+    webView.evaluateScript(script);
+}
+
+void EventContext::fullRefresh(const juce::String& reason)
+{
+    webView.fullRefresh(reason);
+}
+
+bool EventContext::isNativeFunctionCall() const
+{
+    return completion != nullptr;
+}
+
+void EventContext::complete(const juce::var& result)
+{
+    if (completion == nullptr || completed)
+        return;
+    completed = true;
+    completion(result);
+}
+
+const juce::var& readValue(const juce::var& payload, const char* key)
+{
+    // A payload that is not an object has no keys.
+    return payload[key];
+}
+
+juce::String readText(const juce::var& payload, const char* key)
+{
+    return readValue(payload, key).toString();
+}
+
+int readInt(const juce::var& payload, const char* key)
+{
+    const auto& value = readValue(payload, key);
+    if (value.isDouble() || value.isInt64())
+        return clampedToInt((double)value);
+    return (int)value;
+}
+
+double readNumber(const juce::var& payload, const char* key)
+{
+    return (double)readValue(payload, key);
+}
+
+bool readBool(const juce::var& payload, const char* key)
+{
+    return (bool)readValue(payload, key);
+}
+
+juce::ValueTree findNodeInGroup(const juce::ValueTree& root, const juce::Identifier& groupType,
+                                const juce::String& id)
+{
+    if (id.isEmpty())
+        return {};
+    for (const auto& child : root.getChildWithName(groupType))
+        if (child[IDs::id].toString() == id)
+            return child;
+    return {};
+}
+
+void gestureStarted(EventContext& context)
+{
+    if (context.startNewTransactionOnNextChange)
+        return;
+    context.startNewTransactionOnNextChange = true;
+    context.beginUnnamedTransaction();
+}
+
+bool beginGestureWrite(EventContext& context, const juce::String& name)
+{
+    if (!context.startNewTransactionOnNextChange)
+        return false;
+    context.startNewTransactionOnNextChange = false;
+    context.beginNamedTransaction(name);
+    return true;
+}
+
+void gestureEnded(EventContext& context)
+{
+    context.startNewTransactionOnNextChange = true;
+}
+
+bool inBatch(const EventContext& context)
+{
+    return context.batchInProgress;
+}
+
+BatchScope::BatchScope(EventContext& context)
+    : flag(context.batchInProgress), outer(std::exchange(context.batchInProgress, true))
+{
+}
+
+BatchScope::~BatchScope()
+{
+    flag = outer;
+}
+
+StructuralChangeScope::StructuralChangeScope(EventContext& context)
+    : flag(context.structuralChangeGuard), outer(std::exchange(context.structuralChangeGuard, true))
+{
+}
+
+StructuralChangeScope::~StructuralChangeScope()
+{
+    flag = outer;
+}

@@ -1,0 +1,175 @@
+#include "handlers/events/LfoEvents.h"
+
+#include "extension/instance/Extension.h"
+#include "modulation/modulators/ModulatorLookup.h"
+#include "foundation/shared/Identifiers.h"
+#include "handlers/events/LfoPropEdit.h"
+#include "modulation/modulators/ModulatorProps.h"
+
+#include <vector>
+
+namespace page_events
+{
+namespace
+{
+
+double coordinate(const juce::var& point, const char* key)
+{
+    return readNumber(point, key);
+}
+
+CurveAnchor anchorFrom(const juce::var& point)
+{
+    return {(float)coordinate(point, "x"), (float)coordinate(point, "y"),
+            (float)coordinate(point, "tension")};
+}
+
+// The number after "Anchor" in a child's type; 0 when there is none.
+int anchorIndexOf(const juce::ValueTree& child)
+{
+    return child.getType().toString().substring(6).getIntValue();
+}
+
+juce::Identifier numbered(const char* prefix, int index)
+{
+    return juce::Identifier(prefix + juce::String(index));
+}
+
+void setPoint(juce::ValueTree point, double x, double y, double tension, juce::UndoManager* undo)
+{
+    point.setProperty(IDs::x, x, undo);
+    point.setProperty(IDs::y, y, undo);
+    point.setProperty(IDs::tension, tension, undo);
+}
+
+// Props' curve becomes `anchors`: surplus "Anchor<n>" children go, the
+// others are updated in place and missing ones appended, all with undo.
+void writeAnchors(juce::ValueTree props, const std::vector<CurveAnchor>& anchors,
+                  juce::UndoManager& undoManager)
+{
+    const int count = (int)anchors.size();
+    for (int i = props.getNumChildren(); --i >= 0;)
+    {
+        const auto child = props.getChild(i);
+        if (isCurveAnchor(child) && anchorIndexOf(child) >= count)
+            props.removeChild(i, &undoManager);
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        auto point = props.getChildWithName(numbered("Anchor", j));
+        if (!point.isValid())
+        {
+            point = juce::ValueTree(numbered("Anchor", j));
+            props.appendChild(point, &undoManager);
+        }
+        const auto& a = anchors[(size_t)j];
+        setPoint(point, (double)a.x, (double)a.y, (double)a.tension, &undoManager);
+    }
+}
+} // namespace
+
+void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
+{
+    if (context.structuralChangeGuard)
+        return;
+    if (readBool(payload, "isUndoCheckpoint"))
+        context.beginUnnamedTransaction();
+
+    const auto nodeId = readText(payload, "nodeId");
+    auto* modulator = firstModulatorNodeWithId(context.modulatorNodes, nodeId);
+    const auto& sent = readValue(payload, "anchors");
+    if (!sent.isArray())
+        return;
+
+    std::vector<CurveAnchor> anchors;
+    for (const auto& point : *sent.getArray())
+        anchors.push_back(anchorFrom(point));
+
+    // The live curve; a node whose modulator is not made yet still gets its
+    // curve into the tree, where the modulator will read it.
+    if (modulator != nullptr)
+        modulator->setCurve(anchors, &context.undoManager);
+
+    const auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
+    if (props.isValid())
+        writeAnchors(props, anchors, context.undoManager);
+}
+
+void onLfoPropChanged(EventContext& context, const juce::var& payload)
+{
+    lfoPropChanged(context, payload);
+    // The page shows its own rate until the next batch states the node's.
+    context.pageUpdates.sendInFullNext(readText(payload, "nodeId"));
+}
+
+void onMidiNoteListen(EventContext& context, const juce::var& payload)
+{
+    context.extension.noteLearnNodeId = readText(payload, "nodeId");
+    context.extension.noteLearnField = readText(payload, "field");
+}
+
+void onMidiNoteListenStop(EventContext& context, const juce::var&)
+{
+    context.extension.noteLearnNodeId.clear();
+    context.extension.noteLearnField.clear();
+}
+
+void onEnvCcLearn(EventContext& context, const juce::var& payload)
+{
+    context.extension.envCcLearnNodeId = readText(payload, "nodeId");
+    context.extension.envCcLearnStage = readInt(payload, "paramIdx");
+}
+
+void onSaveMorphSnapshots(EventContext& context, const juce::var& payload)
+{
+    const auto& snapshots = readValue(payload, "snapshots");
+    if (!snapshots.isArray())
+        return;
+
+    const auto nodeId = readText(payload, "nodeId");
+    auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
+    if (!props.isValid())
+        return;
+
+    const auto old = props.getChildWithName(IDs::MorphSnapshots);
+    if (old.isValid())
+        props.removeChild(old, &context.undoManager);
+
+    juce::ValueTree list(IDs::MorphSnapshots);
+    for (int w = 0; w < snapshots.size(); ++w)
+    {
+        const auto& curve = snapshots[w];
+        if (!curve.isArray())
+            continue;
+        juce::ValueTree snapshot(numbered("Snapshot", w));
+        for (int j = 0; j < curve.size(); ++j)
+        {
+            juce::ValueTree point(numbered("Anchor", j));
+            setPoint(point, coordinate(curve[j], "x"), coordinate(curve[j], "y"),
+                     coordinate(curve[j], "tension"), nullptr);
+            snapshot.appendChild(point, nullptr);
+        }
+        list.appendChild(snapshot, nullptr);
+    }
+    props.appendChild(list, &context.undoManager);
+
+    if (auto* modulator = firstModulatorNodeWithId(context.modulatorNodes, nodeId))
+        modulator->loadMorphSnapshots();
+}
+
+void onEnvCcLearnStop(EventContext& context, const juce::var&)
+{
+    context.extension.envCcLearnNodeId.clear();
+    context.extension.envCcLearnStage = -1;
+}
+
+void onMorphCcLearn(EventContext& context, const juce::var& payload)
+{
+    context.extension.morphCcLearnNodeId = readText(payload, "nodeId");
+}
+
+void onMorphCcLearnStop(EventContext& context, const juce::var&)
+{
+    context.extension.morphCcLearnNodeId.clear();
+}
+} // namespace page_events

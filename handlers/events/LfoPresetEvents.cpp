@@ -1,0 +1,72 @@
+#include "handlers/events/LfoPresetEvents.h"
+
+#include "extension/instance/Extension.h"
+#include "extension/tree/TreeListenerSteps.h"
+#include "editing/library/lfopresets/LfoPresetFiles.h"
+#include "foundation/shared/Identifiers.h"
+
+namespace
+{
+juce::File slotFileOf(EventContext& context, const juce::var& payload)
+{
+    return lfo_presets::slotFile(context.extension.presetsFolder, readBool(payload, "isEnv"),
+                                 readInt(payload, "slotIndex"));
+}
+} // namespace
+
+void sendLfoPresetBank(EventContext& context, bool isEnv)
+{
+    const auto folder = lfo_presets::kindFolder(context.extension.presetsFolder, isEnv);
+    context.runInPage(lfo_presets::bankScript(lfo_presets::bank(folder)));
+}
+
+namespace page_events
+{
+void onSaveLfoPreset(EventContext& context, const juce::var& payload)
+{
+    const auto file = slotFileOf(context, payload);
+    if (file != juce::File() && file.getParentDirectory().createDirectory())
+        file.create(); // an empty slot file when there was none, as before any write
+    const auto props = context.findMacro(readText(payload, "nodeId")).getChildWithName(IDs::Props);
+    if (!props.isValid())
+        return;
+    if (lfo_presets::writePreset(file, props))
+        sendLfoPresetBank(context, readBool(payload, "isEnv"));
+}
+
+void onGetLfoThumbs(EventContext& context, const juce::var& payload)
+{
+    sendLfoPresetBank(context, readBool(payload, "isEnv"));
+}
+
+void onLfoPresetChanged(EventContext& context, const juce::var& payload)
+{
+    const StructuralChangeScope guard(context);
+    auto props = context.findMacro(readText(payload, "nodeId")).getChildWithName(IDs::Props);
+    if (!props.isValid())
+        return;
+    const auto preset = lfo_presets::readPreset(slotFileOf(context, payload));
+    if (!preset.isValid())
+        return;
+
+    // The load is an undo step of its own; the curve the page sends back
+    // once it shows the preset joins it, so one undo restores the node.
+    context.beginUnnamedTransaction();
+    props.copyPropertiesAndChildrenFrom(preset, &context.undoManager);
+    // The tree listeners stand aside while the page's change is applied.
+    reloadModulatorFromProps(context.extension, props.getParent()[IDs::id].toString());
+    context.fullRefresh("loadLfoPreset");
+}
+
+void onDeleteLfoPreset(EventContext& context, const juce::var& payload)
+{
+    const auto file = slotFileOf(context, payload);
+    if (file != juce::File())
+    {
+        file.getParentDirectory().createDirectory();
+        if (file.existsAsFile())
+            file.deleteFile();
+    }
+    sendLfoPresetBank(context, readBool(payload, "isEnv"));
+}
+} // namespace page_events

@@ -1,0 +1,211 @@
+#include "handlers/events/LfoPropEdit.h"
+
+#include "extension/instance/Extension.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/ModulatorNode.h"
+#include "foundation/shared/Identifiers.h"
+#include "extension/pagemessages/EnvelopeAnchorsMessage.h"
+#include "extension/pagemessages/LfoPropMessages.h"
+
+#include <array>
+
+namespace
+{
+// How a setting reaches the tree and what the page hears back.
+enum class Kind
+{
+    text,      // Props[prop] := val as text
+    flag,      // Props[prop] := val as a truth value
+    narrowed,  // Props[prop] := val narrowed to single precision, as a double
+    noteRange, // both trigger notes, limited to a valid range
+    envStage,  // Props[prop] := val as text; the modulator limits the stage
+    label,     // the node's Text and Props' "label"
+    unlisted   // Props[prop] := val as text; nothing else happens
+};
+
+int envStageOf(const juce::String& prop)
+{
+    for (size_t k = 0; k < IDs::envStages.size(); ++k)
+        if (prop == IDs::envStages[k]->toString())
+            return (int)k;
+    return -1;
+}
+
+Kind kindOf(const juce::String& prop)
+{
+    static const juce::StringArray texts{"rate",  "mode",  "snap",        "drawMode",
+                                         "gridX", "gridY", "triggerType", "envTimeUnit"};
+    static const juce::StringArray flags{"triggerPlay", "triggerRetrig", "triggerGate",
+                                         "showAnchors", "randomY",       "oneshot"};
+    static const juce::StringArray narrowed{"freeRate", "triggerSidechainThreshold", "envLength",
+                                            "morphValue"};
+    if (texts.contains(prop))
+        return Kind::text;
+    if (flags.contains(prop))
+        return Kind::flag;
+    if (narrowed.contains(prop))
+        return Kind::narrowed;
+    if (prop == "triggerMidiNoteLow" || prop == "triggerMidiNoteHigh")
+        return Kind::noteRange;
+    if (envStageOf(prop) >= 0)
+        return Kind::envStage;
+    if (prop == "label")
+        return Kind::label;
+    return Kind::unlisted;
+}
+
+// The live modulator of the edit: ids compared ignoring case.
+ModulatorNode* findModulator(const juce::OwnedArray<ModulatorNode>& nodes, const juce::String& id)
+{
+    for (auto* node : nodes)
+        if (node->id.equalsIgnoreCase(id))
+            return node;
+    return nullptr;
+}
+
+float asSingle(const juce::var& val)
+{
+    return (float)(double)val;
+}
+
+// The modulator's side of the edit.
+void applyToModulator(ModulatorNode& modulator, const juce::String& prop, const juce::var& val,
+                      const juce::ValueTree& props)
+{
+    if (prop == "rate")
+        modulator.setSyncDivision(val.toString());
+    else if (prop == "mode")
+        modulator.setModeText(val.toString());
+    else if (prop == "freeRate")
+    {
+        const double v = asSingle(val);
+        if (modulator.synced && modulator.state != nullptr)
+            modulator.setSyncedRateFromControl(v, props.getProperty(IDs::rate, "Bar").toString());
+        else
+            modulator.setFreeRate(v);
+    }
+    else if (prop == "triggerType")
+    {
+        modulator.triggerType = val.toString();
+        modulator.pushTriggerSettings();
+    }
+    else if (prop == "triggerPlay" || prop == "triggerRetrig" || prop == "triggerGate")
+    {
+        auto& flag = prop == "triggerPlay"     ? modulator.triggerPlay
+                     : prop == "triggerRetrig" ? modulator.triggerRetrig
+                                               : modulator.triggerGate;
+        flag = (bool)val;
+        modulator.pushTriggerSettings();
+    }
+    else if (prop == "showAnchors")
+    {
+        if (modulator.snapshotTables.size() >= 2)
+            modulator.morphTables();
+    }
+    else if (prop == "triggerSidechainThreshold")
+        modulator.sidechainThreshold = asSingle(val);
+    else if (prop == "envTimeUnit")
+        modulator.envTimeUnit = val.toString();
+    else if (prop == "envLength")
+    {
+        modulator.envLength = asSingle(val);
+        if (modulator.isEnvelope)
+            modulator.pushTriggerSettings();
+    }
+    else if (prop == "oneshot")
+        modulator.setOneshot((bool)val);
+    else if (prop == "morphValue")
+        modulator.setMorphValue(asSingle(val));
+    else if (const int stage = envStageOf(prop); stage >= 0)
+        modulator.applyEnvelopeStage(stage, asSingle(val));
+}
+
+// The trigger note range after the edit, from the modulator when there is
+// one (which also writes it into Props), otherwise from Props alone.
+TriggerNoteRange editNoteRange(ModulatorNode* modulator, juce::ValueTree props,
+                               const juce::String& prop, int note, juce::UndoManager& undoManager)
+{
+    const juce::String which = prop == "triggerMidiNoteLow" ? "low" : "high";
+    if (modulator != nullptr)
+    {
+        modulator->setTriggerNoteRange(which, note, &undoManager);
+        return {modulator->noteLow, modulator->noteHigh};
+    }
+    const TriggerNoteRange before{(int)props.getProperty(IDs::triggerMidiNoteLow, 0),
+                                  (int)props.getProperty(IDs::triggerMidiNoteHigh, 127)};
+    const auto range = movedTriggerNoteRange(before, which, note);
+    props.setProperty(IDs::triggerMidiNoteLow, range.low, &undoManager);
+    props.setProperty(IDs::triggerMidiNoteHigh, range.high, &undoManager);
+    return range;
+}
+} // namespace
+
+void lfoPropChanged(EventContext& context, const juce::var& payload)
+{
+    const auto nodeId = readText(payload, "nodeId");
+    const auto prop = readText(payload, "prop");
+    const auto& val = readValue(payload, "val");
+
+    if (!beginGestureWrite(context, "Lfo Change") && (prop == "rate" || prop == "label"))
+        context.beginUnnamedTransaction();
+
+    auto* modulator = findModulator(context.modulatorNodes, nodeId);
+    const auto id = modulator != nullptr ? modulator->id : nodeId;
+    auto node = context.findMacro(id);
+    if (modulator == nullptr && !node.isValid())
+        return;
+    auto props = node.getChildWithName(IDs::Props);
+
+    const auto kind = kindOf(prop);
+    auto* undo = &context.undoManager;
+
+    // Props take every setting under its own name; a name that cannot be an
+    // XML attribute would leave a state that no longer loads, so it is not
+    // stored.
+    if (props.isValid() && kind != Kind::noteRange && juce::XmlElement::isValidXmlName(prop))
+    {
+        const juce::Identifier key(prop);
+        if (kind == Kind::flag)
+            props.setProperty(key, (bool)val, undo);
+        else if (kind == Kind::narrowed)
+            props.setProperty(key, (double)asSingle(val), undo);
+        else
+            props.setProperty(key, val.toString(), undo);
+    }
+    if (kind == Kind::label && node.isValid())
+        node.setProperty(IDs::Text, val, undo);
+
+    TriggerNoteRange noteRange;
+    if (kind == Kind::noteRange && (modulator != nullptr || props.isValid()))
+        noteRange = editNoteRange(modulator, props, prop, (int)val, context.undoManager);
+
+    if (modulator != nullptr)
+        applyToModulator(*modulator, prop, val, props);
+
+    switch (kind)
+    {
+    case Kind::label:
+    case Kind::unlisted:
+        return;
+    case Kind::envStage:
+        if (modulator != nullptr)
+            context.runInPage(envAnchorsScript(id, modulator->anchors));
+        return;
+    case Kind::noteRange:
+    {
+        // Without Props there is no range to tell the carrier or the page.
+        if (!props.isValid())
+            return;
+        noteRange = {(int)props.getProperty(IDs::triggerMidiNoteLow, 0),
+                     (int)props.getProperty(IDs::triggerMidiNoteHigh, 0)};
+        setJsfxNoteRange(context.extension.carriers, id, noteRange.low, noteRange.high);
+        context.runInPage(midiNoteRangeUpdatedScript(id, noteRange.low, noteRange.high));
+        return;
+    }
+    case Kind::text:
+    case Kind::flag:
+    case Kind::narrowed:
+        context.runInPage(lfoPropEchoScript(payload));
+        return;
+    }
+}

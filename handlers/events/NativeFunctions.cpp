@@ -1,0 +1,126 @@
+#include "handlers/events/NativeFunctions.h"
+
+#include "extension/instance/Extension.h"
+#include "editing/graph/AddParamNode.h"
+#include "editing/graph/ControlNode.h"
+#include "editing/graph/NodePlacement.h"
+#include "editing/graph/SourceNodes.h"
+#include "foundation/shared/EditorSize.h"
+#include "foundation/host/FloatingWindow.h"
+#include "foundation/host/ProjectScan.h"
+#include "foundation/shared/Identifiers.h"
+#include "foundation/shared/TreeValues.h"
+
+// None of these functions calls context.complete: the page never waits on
+// them, and its promise stays pending.
+namespace page_events
+{
+namespace
+{
+constexpr int collapsedWidth = 225;
+constexpr int collapsedHeight = 100;
+
+void setInt(juce::ValueTree& root, const juce::Identifier& property, int value)
+{
+    root.setProperty(property, value, nullptr);
+}
+} // namespace
+
+// The whole state tree, as XML, in "Presets"/"debugger" (replaced).
+void onDebugProjectTree(EventContext& context, const juce::var&)
+{
+    const auto folder = context.extension.presetsFolder;
+    if (folder == juce::File() || !folder.createDirectory())
+        return;
+    if (const auto xml = context.root.createXml())
+        xml->writeTo(folder.getChildFile("debugger"));
+}
+
+// Collapses or restores the editor along one edge: the stored size changes
+// without undo, the editor takes it at its next layout, and REAPER's floating
+// window of the plug-in takes it now.
+void onResizeExtension(EventContext& context, const juce::var& payload)
+{
+    auto& root = context.root;
+    const auto type = readText(payload, "type");
+    if (type.equalsIgnoreCase("collapseLeft"))
+    {
+        setInt(root, IDs::Width, collapsedWidth);
+    }
+    else if (type.equalsIgnoreCase("maximizeRight"))
+    {
+        setInt(root, IDs::Width, intProperty(root, IDs::MaxWidth));
+    }
+    else if (type.equalsIgnoreCase("collapseUp"))
+    {
+        setInt(root, IDs::MaxHeight, intProperty(root, IDs::Height));
+        setInt(root, IDs::Height, collapsedHeight);
+    }
+    else if (type.equalsIgnoreCase("maximizeDown"))
+    {
+        setInt(root, IDs::Height, intProperty(root, IDs::MaxHeight));
+    }
+
+    context.extension.restoreEditorSizePending = true;
+    if (const auto size = editor_size::storedWindowSize(root))
+        floating_window::resize(floating_window::Functions::fromReaperApi(),
+                                findHostTrack(context.extension.projectScan), *size);
+}
+
+// A node of the given type at the snapped position where the page's canvas
+// menu was opened; the page hears of it through the node-added notice.
+void onRequestAddComponent(EventContext& context, const juce::var& payload)
+{
+    const int x = snapToGrid(readInt(payload, "x"));
+    const int y = snapToGrid(readInt(payload, "y"));
+    const auto type = readText(payload, "type");
+    auto& extension = context.extension;
+
+    if (type == "macro")
+    {
+        context.beginNamedTransaction("Add Macro");
+        requestAddMacro(context.root, context.undoManager, x, y);
+    }
+    else if (type == "control")
+    {
+        auto entry = createControlNode(extension, IDs::UnAssigned, "Control", x, y);
+        if (auto macros = context.group(IDs::Macros); macros.isValid())
+            macros.appendChild(entry, &context.undoManager);
+    }
+    else if (type == "lfo")
+    {
+        requestAddLfo(context.root, context.undoManager, x, y);
+    }
+    else if (type == "env")
+    {
+        requestAddEnv(context.root, context.undoManager, x, y);
+    }
+    else if (type == "lastTouched")
+    {
+        auto& capture = extension.parameterCapture;
+        if (capture.resolveCapturedTarget(x, y, extension.projectScan))
+            addParamNode(extension, capture.target, x, y);
+    }
+}
+
+// Where the page placed an announced node: every node of "Macros" with that
+// id, and every entry of that id under one of them, takes the snapped
+// position without undo. Knobs and comments are not searched. An empty id
+// names nothing (it would otherwise match the "Props" of every LFO).
+void onComponentAdded(EventContext& context, const juce::var& payload)
+{
+    const auto nodeId = readText(payload, "nodeId");
+    if (nodeId.isEmpty())
+        return;
+    const int x = clampToCanvas(readInt(payload, "x"));
+    const int y = clampToCanvas(readInt(payload, "y"));
+    for (auto child : context.group(IDs::Macros))
+    {
+        if (child[IDs::id].toString() == nodeId)
+            setNodePositionSnapped(child, x, y, nullptr);
+        for (auto entry : child)
+            if (entry[IDs::id].toString() == nodeId)
+                setNodePositionSnapped(entry, x, y, nullptr);
+    }
+}
+} // namespace page_events

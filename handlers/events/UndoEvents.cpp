@@ -1,0 +1,166 @@
+#include "handlers/events/UndoEvents.h"
+
+#include "extension/instance/Extension.h"
+#include "extension/slots/SlotTrackVisibility.h"
+#include "extension/slots/SlotTree.h"
+#include "foundation/shared/Identifiers.h"
+#include "extension/slots/AutomationModes.h"
+#include "handlers/events/SlotEvents.h"
+
+#include <algorithm>
+
+// Undo and redo change the tree; what a step did in REAPER (slot tracks,
+// their order and visibility, automation modes, the carriers' MIDI
+// settings) is done again afterwards from the restored tree, chosen by the
+// step's name.
+
+namespace
+{
+juce::String slotTrackGuid(const juce::ValueTree& slot)
+{
+    return slot[IDs::TrackGUID].toString();
+}
+
+juce::StringArray slotTrackGuids(const juce::ValueTree& root)
+{
+    juce::StringArray guids;
+    for (const auto& slot : slot_tree::slotsOf(root))
+        guids.add(slotTrackGuid(slot));
+    return guids;
+}
+
+void showSelectedSlot(EventContext& context)
+{
+    updateSlotTrackVisibility(context.root, context.root[IDs::selected_slot].toString());
+}
+
+void queueTrackDeletion(EventContext& context, const juce::String& guid)
+{
+    context.extension.paramLinkManager.pendingTrackDeletions.push_back(guid);
+}
+
+void restoreSlotTrackOrder(EventContext& context)
+{
+    applySlotTrackOrder(context.extension);
+    showSelectedSlot(context);
+}
+
+// What the visibility of the slot tracks depends on: the selected slot and
+// each slot's "always visible" mark.
+juce::String visibilityKey(const juce::ValueTree& root)
+{
+    auto key = root[IDs::selected_slot].toString();
+    for (const auto& slot : slot_tree::slotsOf(root))
+        key << '\n' << slot[IDs::id].toString() << ' ' << slot[IDs::AlwaysVisible].toString();
+    return key;
+}
+
+// Slots that an undo or redo took out hand their tracks over for deletion;
+// slots it brought back keep theirs when the deletion is still pending (a
+// track already gone is made anew, from the slot's settings, by the page's
+// refresh).
+void followSlotTracks(EventContext& context, const juce::StringArray& before)
+{
+    const auto after = slotTrackGuids(context.root);
+    auto& pending = context.extension.paramLinkManager.pendingTrackDeletions;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&after](const juce::String& guid)
+                                 { return guid.isNotEmpty() && after.contains(guid); }),
+                  pending.end());
+    for (const auto& guid : before)
+        if (!after.contains(guid))
+            queueTrackDeletion(context, guid);
+}
+
+// Clearing the canvas replaces every slot: undo and redo swap the slots and
+// their tracks back and reload the runtime state.
+void repeatClearCanvas(EventContext& context, const juce::StringArray& before)
+{
+    followSlotTracks(context, before);
+    context.extension.paramLinkManager.needsRebuild = true;
+    showSelectedSlot(context);
+    context.extension.requestStateReload();
+}
+
+// The REAPER-side work both directions share; false for the names whose
+// work differs between undo and redo.
+bool repeatCommonWork(EventContext& context, const juce::String& step)
+{
+    if (step == "Automation Mode Change")
+        applyAutomationModes(context.extension);
+    else if (step == "MIDI Learn" || step == "MIDI Clear")
+        context.extension.pushMidiLearnToJsfx();
+    else if (step == "Reorder Slots")
+        restoreSlotTrackOrder(context);
+    else if (step == "slotSelected")
+        showSelectedSlot(context);
+    else
+        return false;
+    return true;
+}
+
+// The REAPER-side work of an undo or redo; `before` holds the slot tracks
+// and `visibilityBefore` the visibility key from before it. A step that
+// changed what the slot tracks' visibility depends on without a name for
+// it (an "always visible" mark) shows the slots anew.
+void repeatWork(EventContext& context, const juce::String& step, bool undo,
+                const juce::StringArray& before, const juce::String& visibilityBefore)
+{
+    if (repeatCommonWork(context, step))
+        return;
+    if (step == "Clear Canvas")
+        repeatClearCanvas(context, before);
+    else if (step == "Add Slot" && undo)
+    {
+        // The step added the slot that was last before the undo.
+        if (!before.isEmpty())
+            queueTrackDeletion(context, before[before.size() - 1]);
+        showSelectedSlot(context);
+        context.extension.requestStateReload();
+    }
+    else if (step == "Add Slot")
+        showSelectedSlot(context);
+    else if (step == "Remove Slot" && undo)
+    {
+        followSlotTracks(context, before);
+        showSelectedSlot(context);
+    }
+    else if (step == "Remove Slot")
+    {
+        followSlotTracks(context, before);
+        context.extension.paramLinkManager.needsRebuild = true;
+        showSelectedSlot(context);
+        context.extension.requestStateReload();
+    }
+    else if (visibilityKey(context.root) != visibilityBefore)
+        showSelectedSlot(context);
+}
+} // namespace
+
+namespace page_events
+{
+void onRequestUndo(EventContext& context, const juce::var&)
+{
+    const auto step = context.undoManager.getUndoDescription();
+    const auto before = slotTrackGuids(context.root);
+    const auto visibilityBefore = visibilityKey(context.root);
+    context.undoManager.undo();
+    repeatWork(context, step, true, before, visibilityBefore);
+    context.fullRefresh("requestUndo");
+}
+
+void onRequestRedo(EventContext& context, const juce::var&)
+{
+    const auto step = context.undoManager.getRedoDescription();
+    const auto before = slotTrackGuids(context.root);
+    const auto visibilityBefore = visibilityKey(context.root);
+    context.undoManager.redo();
+    repeatWork(context, step, false, before, visibilityBefore);
+    context.fullRefresh("requestRedo");
+}
+
+void onRequestClearUndoHistory(EventContext& context, const juce::var&)
+{
+    context.undoManager.clearUndoHistory();
+}
+} // namespace page_events

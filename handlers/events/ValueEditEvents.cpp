@@ -1,0 +1,264 @@
+#include "handlers/events/ValueEditEvents.h"
+
+#include "extension/instance/Extension.h"
+#include "extension/tree/LinkEntries.h"
+#include "modulation/timerside/TimerSideUpdateSteps.h"
+#include "foundation/host/ReaperApi.h"
+#include "foundation/shared/Identifiers.h"
+
+#include "modulation/graph/ModulationNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+// The knob's track: the master track for -1 or the track count, else the
+// track at that index (null when there is none or REAPER is not bound).
+MediaTrack* knobTrack(int trackIndex)
+{
+    if (!ReaperApi::bound(ReaperApi::CountTracks, ReaperApi::GetTrack, ReaperApi::GetMasterTrack))
+        return nullptr;
+    if (trackIndex == -1 || trackIndex == ReaperApi::CountTracks(nullptr))
+        return ReaperApi::GetMasterTrack(nullptr);
+    return ReaperApi::GetTrack(nullptr, trackIndex);
+}
+
+// Ends REAPER's parameter edit of a knob's FX parameter. The track is looked
+// up by index alone, so a master-track knob (-1) ends nothing.
+void endParamEdit(const juce::ValueTree& knob)
+{
+    if (!knob.isValid() || !ReaperApi::bound(ReaperApi::GetTrack, ReaperApi::TrackFX_EndParamEdit))
+        return;
+    if (auto* track = ReaperApi::GetTrack(nullptr, static_cast<int>(knob[IDs::Track])))
+        ReaperApi::TrackFX_EndParamEdit(track, static_cast<int>(knob[IDs::FX]),
+                                        static_cast<int>(knob[IDs::Param]));
+}
+
+bool isPanKind(int kind)
+{
+    return kind == 3 || kind == 5;
+}
+
+// The normalised value of a typed text for a knob, or nothing when the knob
+// ignores it. v is in the knob's units: dB for volumes, percent for pans,
+// the user range for FX parameters.
+std::optional<double> knobNormalised(const juce::ValueTree& knob, MediaTrack* track, double v)
+{
+    const int fx = knob[IDs::FX];
+    const int param = knob[IDs::Param];
+    if (fx == -1)
+    {
+        if (track == nullptr || param < 2 || param > 5)
+            return std::nullopt;
+        if (isPanKind(param))
+            return v < -100.0 ? 0.0 : (std::min(v, 100.0) + 100.0) / 200.0;
+        const double gain = juce::jlimit(0.0, volumeRange.end, std::pow(10.0, v / 20.0));
+        return juce::jlimit(0.0, 1.0, volumeRange.convertTo0to1(gain));
+    }
+    if (fx < -1)
+        return std::nullopt;
+    const double lo = knob.getProperty(IDs::UserMin, 0.0);
+    const double hi = knob.getProperty(IDs::UserMax, 1.0);
+    if (std::abs(hi - lo) < 0.0001)
+        return std::nullopt;
+    const double w = v < lo ? lo : std::min(v, hi);
+    return (w - lo) / (hi - lo);
+}
+
+// Writes a knob's normalised value c into its REAPER target.
+void writeKnobTarget(const juce::ValueTree& knob, MediaTrack* track, double c)
+{
+    const int fx = knob[IDs::FX];
+    const int param = knob[IDs::Param];
+    const float single = static_cast<float>(c);
+    if (knob.hasProperty(IDs::Item))
+    {
+        if (track == nullptr ||
+            !ReaperApi::bound(ReaperApi::GetTrackMediaItem, ReaperApi::GetMediaItemTake,
+                              ReaperApi::TakeFX_SetParamNormalized))
+            return;
+        auto* item = ReaperApi::GetTrackMediaItem(track, static_cast<int>(knob[IDs::Item]));
+        auto* take = item != nullptr
+                         ? ReaperApi::GetMediaItemTake(item, static_cast<int>(knob[IDs::Take]))
+                         : nullptr;
+        if (take != nullptr)
+            ReaperApi::TakeFX_SetParamNormalized(take, fx, param, single);
+        return;
+    }
+    if (track == nullptr)
+        return;
+    if (fx >= 0)
+    {
+        if (ReaperApi::bound(ReaperApi::TrackFX_SetParamNormalized))
+            ReaperApi::TrackFX_SetParamNormalized(track, fx, param, single);
+        return;
+    }
+    const int send = knob[IDs::Sendidx];
+    const double gain = volumeRange.convertFrom0to1(juce::jlimit(0.0, 1.0, c));
+    const double pan = 2.0 * c - 1.0;
+    switch (param)
+    {
+    case 2:
+        if (ReaperApi::bound(ReaperApi::SetTrackUIVolume))
+            ReaperApi::SetTrackUIVolume(track, gain, false, false, 0);
+        break;
+    case 3:
+        if (ReaperApi::bound(ReaperApi::SetTrackUIPan))
+            ReaperApi::SetTrackUIPan(track, pan, false, false, 0);
+        break;
+    case 4:
+        if (ReaperApi::bound(ReaperApi::SetTrackSendUIVol))
+            ReaperApi::SetTrackSendUIVol(track, send, gain, 0);
+        break;
+    case 5:
+        if (ReaperApi::bound(ReaperApi::SetTrackSendUIPan))
+            ReaperApi::SetTrackSendUIPan(track, send, pan, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void setCarrierTouched(EventContext& context, const juce::String& nodeId, bool touched)
+{
+    if (auto* carrier = findCarrier(context.extension.carriers, nodeId))
+        carrier->touched = touched;
+}
+
+bool isMacroOrLfo(const juce::String& nodeType)
+{
+    return nodeType == "macro" || nodeType == "lfo";
+}
+
+void changeLabel(EventContext& context, const juce::Identifier& group, const juce::var& payload)
+{
+    context.beginNamedTransaction("Label Change");
+    auto node = context.findInGroup(group, readText(payload, "id"));
+    if (node.isValid())
+        node.setProperty(IDs::Text, readText(payload, "label"), &context.undoManager);
+}
+
+// A typed number read as the framework reads text: leading blanks, a sign,
+// digits with a point fraction and an exponent, or inf and nan in any case,
+// whatever the locale; the rest is ignored, and no number at all reads as 0.
+double readTypedNumber(const juce::String& text)
+{
+    return text.getDoubleValue();
+}
+} // namespace
+
+namespace page_events
+{
+void onReactParamChanged(EventContext& context, const juce::var& payload)
+{
+    beginGestureWrite(context);
+    const auto parentId = readValue(payload, "parentId").toString();
+    const bool isMacro = readText(payload, "nodeType") == "macro";
+    auto node = isMacro ? context.findMacro(parentId) : context.findParam(parentId);
+    if (node.isValid())
+        node.setProperty(isMacro ? IDs::Value : IDs::BaseValue, readValue(payload, "val"),
+                         &context.undoManager);
+    // The page has shown its own value: the next batch states the node's
+    // value again even when the tree kept another one.
+    context.pageUpdates.sendInFullNext(parentId);
+}
+
+void onKnobValueTextInput(EventContext& context, const juce::var& payload)
+{
+    const auto parentId = readText(payload, "parentId");
+    const double v = readTypedNumber(readText(payload, "rawText"));
+    // Not a number: the value stays as it was, and nothing non-finite
+    // reaches the tree or REAPER.
+    if (std::isnan(v))
+        return;
+
+    if (readText(payload, "nodeType") == "macro")
+    {
+        auto macro = context.findMacro(parentId);
+        if (macro.isValid())
+            macro.setProperty(IDs::Value, juce::jlimit(0.0, 1.0, v), &context.undoManager);
+        return;
+    }
+
+    auto knob = context.findParam(parentId);
+    if (!knob.isValid())
+        return;
+    auto* track = knobTrack(knob[IDs::Track]);
+    const auto normalised = knobNormalised(knob, track, v);
+    if (!normalised)
+        return;
+    writeKnobTarget(knob, track, *normalised);
+    knob.setProperty(IDs::BaseValue, *normalised, nullptr);
+}
+
+void onRequestFacingValue(EventContext&, const juce::var&) {}
+
+void onRequestTargetValue(EventContext& context, const juce::var& payload)
+{
+    const auto paramId = readText(payload, "paramId");
+    const auto& manager = context.extension.paramLinkManager;
+    const int count = std::min(manager.nodes.size(), manager.bindings.size());
+    for (int i = 0; i < count; ++i)
+    {
+        if (manager.bindings[i]->tree["id"].toString() != paramId)
+            continue;
+        const auto& node = *manager.nodes[i];
+        if ((node.type == ModulationNodeType::destination ||
+             node.type == ModulationNodeType::macro) &&
+            node.linkCount > 0)
+            context.pageUpdates.modDepths.set(paramId, node.offset.get());
+        return;
+    }
+}
+
+void onRequestLfoModValues(EventContext& context, const juce::var& payload)
+{
+    const auto nodeId = readText(payload, "nodeId");
+    for (const auto& link : context.extension.paramLinkManager.propertyLinks)
+    {
+        if (link.prop != IDs::freeRate && link.prop != IDs::morphValue)
+            continue;
+        if (link.targetProps.getParent()["id"].toString() != nodeId || link.lastApplied < -9999.0)
+            continue;
+        LfoPropPush push;
+        push.nodeId = nodeId;
+        push.prop = link.prop.toString();
+        push.value = link.lastApplied;
+        context.runInPage(timer_side_update::lfoPropScript(push));
+    }
+}
+
+void onMacroLabelChanged(EventContext& context, const juce::var& payload)
+{
+    changeLabel(context, IDs::Macros, payload);
+}
+
+void onKnobLabelChanged(EventContext& context, const juce::var& payload)
+{
+    changeLabel(context, IDs::Params, payload);
+}
+
+void onParamEditStarted(EventContext& context, const juce::var& payload)
+{
+    gestureStarted(context);
+    if (const auto nodeType = readText(payload, "nodeType"); isMacroOrLfo(nodeType))
+        setCarrierTouched(context, readText(payload, "parentId"), true);
+}
+
+void onParamEditEnded(EventContext& context, const juce::var& payload)
+{
+    const auto parentId = readText(payload, "parentId");
+    const auto nodeType = readText(payload, "nodeType");
+    if (isMacroOrLfo(nodeType))
+        setCarrierTouched(context, parentId, false);
+    if (nodeType == "knob")
+        endParamEdit(context.findParam(parentId));
+    if (nodeType == "macro")
+        if (const auto macro = context.findMacro(parentId); macro.isValid())
+            for (const auto& entry : collectControlNodes(macro, isLinkEntry))
+                endParamEdit(context.group(IDs::Params).getChildWithName(entry.getType()));
+    gestureEnded(context);
+}
+} // namespace page_events

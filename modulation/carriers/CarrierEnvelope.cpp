@@ -1,0 +1,90 @@
+#include "modulation/carriers/CarrierEnvelope.h"
+
+#include "foundation/host/ReaperApi.h"
+#include "foundation/host/ReaperText.h"
+#include "modulation/carriers/CarrierSliders.h"
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr size_t firstChunkBuffer = 32768;
+constexpr size_t largestChunkBuffer = size_t{64} << 20;
+constexpr int nameBuffer = 256;
+
+bool isMidiEnvelope(TrackEnvelope* envelope)
+{
+    char name[nameBuffer] = {};
+    ReaperApi::GetSetEnvelopeInfo_String(envelope, "ENVELOPENAME", name, false);
+    return textFromReaperBuffer(name, nameBuffer).containsIgnoreCase("MIDI");
+}
+
+// The chunk's last line closes its block.
+bool endsClosed(const std::string& chunk)
+{
+    const auto last = chunk.find_last_not_of(" \t\r\n");
+    return last != std::string::npos && chunk[last] == '>';
+}
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+} // namespace
+
+TrackEnvelope* carrierValueEnvelope(const CarrierList& carriers, const juce::String& nodeId,
+                                    bool create)
+{
+    const auto* carrier = findCarrier(carriers, nodeId);
+    if (carrier == nullptr ||
+        !ReaperApi::bound(ReaperApi::GetFXEnvelope, ReaperApi::GetSetEnvelopeInfo_String))
+        return nullptr;
+    const auto at = carrier->resolve();
+    if (!at.found)
+        return nullptr;
+    auto* envelope = ReaperApi::GetFXEnvelope(at.track, at.fxIndex, CarrierParam::value, create);
+    if (envelope == nullptr || isMidiEnvelope(envelope))
+        return nullptr;
+    return envelope;
+}
+
+std::optional<std::string> readWholeEnvelopeChunk(TrackEnvelope* envelope)
+{
+    if (envelope == nullptr || !ReaperApi::GetEnvelopeStateChunk)
+        return std::nullopt;
+    for (size_t size = firstChunkBuffer; size <= largestChunkBuffer; size *= 2)
+    {
+        // Left uninitialised but for its ends: REAPER writes the text and its
+        // terminating zero.
+        const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+        buffer[0] = 0;
+        buffer[size - 1] = 0;
+        if (!ReaperApi::GetEnvelopeStateChunk(envelope, buffer.get(), static_cast<int>(size),
+                                              false))
+            return std::nullopt;
+        const size_t length = strnlen(buffer.get(), size);
+        if (length + 1 >= size)
+            continue; // filled: it may have been cut
+        std::string chunk(buffer.get(), length);
+        if (!endsClosed(chunk))
+            return std::nullopt;
+        return chunk;
+    }
+    return std::nullopt;
+}
+
+bool replaceInEnvelopeChunk(TrackEnvelope* envelope, const std::string& from, const std::string& to)
+{
+    if (!ReaperApi::SetEnvelopeStateChunk)
+        return false;
+    const auto chunk = readWholeEnvelopeChunk(envelope);
+    if (!chunk)
+        return false;
+    const auto edited = replacedAll(*chunk, from, to);
+    return ReaperApi::SetEnvelopeStateChunk(envelope, edited.c_str(), false);
+}

@@ -1,0 +1,3 @@
+#include "pagechannel/host/TextInputFocus.h"
+
+bool textInputHasFocus = false;

@@ -1,3 +1,0 @@
-#include "plugin/editor/TextInputFocus.h"
-
-bool textInputHasFocus = false;

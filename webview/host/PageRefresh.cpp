@@ -1,9 +1,0 @@
-#include "webview/host/PageRefresh.h"
-
-#include "webview/host/WebView.h"
-
-void refreshPage(const WebViewRef& webView, const juce::String& reason)
-{
-    if (auto* view = webView.getComponent())
-        view->fullRefresh(reason);
-}
