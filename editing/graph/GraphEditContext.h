@@ -4,8 +4,8 @@
 // instance, the state tree and its undo history, the page host's flags that
 // group edits into undo steps and keep the tree listeners quiet toward the
 // page, and the page's full refresh. Built from the open editor's WebView by
-// graphEditContextOf; tests build one over an Extension and flags of their
-// own. Message thread.
+// graphEditContextOf (handlers/events/EventFrame.h); tests build one over an
+// Extension and flags of their own. Message thread.
 //
 // A page event handler passes graphEditContextOf(context) for its
 // EventContext; the operations then share its flags and its full refresh.
@@ -14,9 +14,7 @@
 
 #include <functional>
 
-class EventContext;
 class Extension;
-class WebView;
 
 struct GraphEditContext
 {
@@ -31,11 +29,3 @@ struct GraphEditContext
     // Sends the page the whole editor state again; the reason is a label.
     std::function<void(const juce::String& reason)> fullRefresh;
 };
-
-// The context of an open editor: its WebView's instance, tree, undo manager
-// and flags, and WebView::fullRefresh. The WebView must outlive it.
-GraphEditContext graphEditContextOf(WebView& view);
-
-// The same for a page event being handled, refreshing through the event's
-// context. The EventContext must outlive it.
-GraphEditContext graphEditContextOf(EventContext& context);

@@ -4,11 +4,9 @@
 #include "foundation/host/InstanceFxName.h"
 #include "extension/slots/SlotTree.h"
 #include "extension/capture/TouchReading.h"
-#include "editing/graph/AddParamNode.h"
 #include "modulation/graph/DestinationLookup.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/host/ReaperApi.h"
-#include "handlers/host/WebView.h"
 
 #include <optional>
 
@@ -100,7 +98,8 @@ void captureForMapping(Extension& extension, const std::function<void()>& refres
     if (auto target = newlyTouchedTarget(extension))
     {
         capture.target = *target;
-        const bool added = addParamNode(extension, capture.target, 0, 0);
+        const auto addKnob = instanceParts().addKnob;
+        const bool added = addKnob != nullptr && addKnob(extension, capture.target, 0, 0);
         if (added && extension.pageUpdates.webView != nullptr)
             refreshPage();
         capture.captureTouchedState();

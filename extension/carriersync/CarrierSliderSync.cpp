@@ -54,7 +54,7 @@ void followStageControllers(Extension& extension, ParamLinkJSFX& carrier,
         }
     }
     if (anyStageSet)
-        sendEnvAnchors(extension, node->id, node->anchors);
+        sendEnvAnchors(extension.pageUpdates, node->id, node->anchors);
 }
 
 void followMorphController(Extension& extension, ParamLinkJSFX& carrier,
@@ -66,7 +66,7 @@ void followMorphController(Extension& extension, ParamLinkJSFX& carrier,
     if (!changedBeyondThreshold(v, carrier.lastMorphMidiIn))
         return;
     carrier.lastMorphMidiIn = v;
-    sendMorphValue(extension, carrier.nodeId, v);
+    sendMorphValue(extension.pageUpdates, carrier.nodeId, v);
 }
 
 // The rate controller picks a division of a synced LFO's current row; the
@@ -81,7 +81,7 @@ void followSyncedDivision(Extension& extension, const ParamLinkJSFX& carrier, do
     const double barsPerCycle = 1.0 / static_cast<double>(cyclesPerBarFor(division));
     state->barsPerCycle = barsPerCycle;
     if (changedBeyondThreshold(barsPerCycle, previous))
-        sendRateDivision(extension, carrier.nodeId, division);
+        sendRateDivision(extension.pageUpdates, carrier.nodeId, division);
 }
 
 void setFreeRate(Extension& extension, ParamLinkJSFX& carrier, double v)

@@ -70,7 +70,7 @@ void syncMorph(Extension& extension, ParamLinkJSFX& carrier, const ModulatorNode
         break;
     case SliderSync::sliderToModel:
         carrier.lastMorph = s;
-        sendMorphValue(extension, carrier.nodeId, s);
+        sendMorphValue(extension.pageUpdates, carrier.nodeId, s);
         break;
     case SliderSync::none:
         break;
@@ -93,7 +93,7 @@ void syncEnvelopeStageSliders(Extension& extension)
         for (int k = 0; k < envelopeStageCount; ++k)
             changed = syncStage(*carrier, *node, sliders, mode, k) || changed;
         if (changed)
-            sendEnvAnchors(extension, node->id, node->anchors);
+            sendEnvAnchors(extension.pageUpdates, node->id, node->anchors);
     }
 }
 

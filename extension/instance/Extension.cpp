@@ -1,6 +1,5 @@
 #include "extension/instance/Extension.h"
 
-#include "handlers/selftest/JSFXSafetyTestRunner.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/host/ReaperApi.h"
 
@@ -28,7 +27,8 @@ Extension::Extension()
 {
     appSettings->open();
     presetsFolder = appSettings->presetsFolder;
-    themeEditor = std::make_unique<ThemeEditor>(themesFolderIn(presetsFolder));
+    if (const auto makeThemeEditor = instanceParts().makeThemeEditor)
+        themeEditor = makeThemeEditor(themesFolderIn(presetsFolder));
 
     paramsTree = rootTree.getChildWithName(IDs::Params);
     macrosTree = rootTree.getChildWithName(IDs::Macros);

@@ -2,11 +2,12 @@
 
 #include "extension/settings/ApplicationSettings.h"
 #include "extension/instance/InstanceIdentity.h"
+#include "extension/instance/InstanceParts.h"
+#include "extension/instance/SteppedRun.h"
 #include "extension/instance/SingleInstance.h"
 #include "extension/capture/ParameterCapture.h"
 #include "foundation/host/Launcher.h"
 #include "foundation/host/ProjectScan.h"
-#include "editing/library/themes/ThemeEditor.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
@@ -21,7 +22,6 @@
 #include <memory>
 #include <string>
 
-class JSFXSafetyTestRunner;
 class ReaProject;
 
 // Per-instance controller: owns the state tree and everything that works on
@@ -155,11 +155,12 @@ public:
     std::map<juce::String, std::string> removedCarrierLanes;
     ParamLinkManager paramLinkManager;
     // The running self test, stepped by the timer tick; empty when none runs.
-    std::unique_ptr<JSFXSafetyTestRunner> testRunner;
+    std::unique_ptr<SteppedRun> testRunner;
     ParameterCapture parameterCapture;
 
     juce::String lastTouchedDescriptor;
-    std::unique_ptr<ThemeEditor> themeEditor;
+    // The theme store and editor (InstanceParts); null without one.
+    InstanceParts::ThemeEditorOwner themeEditor{nullptr, nullptr};
     juce::String instanceId;
     uint32_t lastPingTime = 0;
     // Which FX of the project is this instance (set up when it binds).

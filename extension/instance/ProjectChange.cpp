@@ -8,8 +8,6 @@
 #include "extension/instance/SingleInstance.h"
 #include "extension/slots/SlotTrackNames.h"
 #include "extension/slots/SlotTree.h"
-#include "shell/processor/PluginProcessor.h"
-#include "shell/processor/ProcessorRegistry.h"
 #include "foundation/host/ReaperApi.h"
 
 #include <juce_events/juce_events.h>
@@ -28,10 +26,10 @@ bool holdsInstanceFx(const ProjectScan& scan)
 std::vector<InstanceIdentity*> Extension::instancesOfProject()
 {
     std::vector<InstanceIdentity*> identities{&instanceIdentity};
-    for (auto* processor : ProcessorRegistry::processors())
-        if (processor->hasExtension() && &processor->getExtension() != this &&
-            processor->getExtension().project == project)
-            identities.push_back(&processor->getExtension().instanceIdentity);
+    if (const auto boundExtensions = instanceParts().boundExtensions)
+        for (auto* other : boundExtensions())
+            if (other != this && other->project == project)
+                identities.push_back(&other->instanceIdentity);
     return identities;
 }
 

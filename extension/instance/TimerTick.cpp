@@ -11,13 +11,11 @@
 #include "modulation/carriers/StaleCarrierPurge.h"
 #include "extension/pagemessages/EnvelopeAnchorsMessage.h"
 #include "pagechannel/host/PageRefresh.h"
-#include "handlers/selftest/JSFXSafetyTestRunner.h"
 
 #include "foundation/shared/Identifiers.h"
 #include "foundation/host/ReaperApi.h"
 #include "extension/instance/UnsavedProject.h"
 #include "pagechannel/protocol/PageUpdateBatch.h"
-#include "handlers/host/WebView.h"
 #include "modulation/modulators/ModulatorLookup.h"
 
 #include <set>
@@ -210,7 +208,7 @@ void applyEnvelopeStageUpdates(Extension& extension)
         }
     for (const auto& id : changed)
         if (auto* node = firstModulatorNodeWithId(extension.modulatorNodes, id))
-            sendEnvAnchors(extension, id, node->anchors);
+            sendEnvAnchors(extension.pageUpdates, id, node->anchors);
 }
 
 // 16. Everything queued for the page during the tick, in one go.

@@ -1,8 +1,8 @@
 #include "extension/pagemessages/EnvelopeAnchorsMessage.h"
 
-#include "extension/instance/Extension.h"
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 #include <cmath>
 
@@ -35,8 +35,8 @@ juce::String envAnchorsScript(const juce::String& nodeId, const std::vector<Curv
            ", anchors: " + json_text::toString(anchorsArray(anchors)) + " } }));";
 }
 
-void sendEnvAnchors(Extension& extension, const juce::String& nodeId,
+void sendEnvAnchors(PageUpdateBatch& pageUpdates, const juce::String& nodeId,
                     const std::vector<CurveAnchor>& anchors)
 {
-    evaluateInPage(extension.pageUpdates.webView, envAnchorsScript(nodeId, anchors));
+    evaluateInPage(pageUpdates.webView, envAnchorsScript(nodeId, anchors));
 }

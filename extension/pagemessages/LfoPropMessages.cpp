@@ -1,27 +1,27 @@
 #include "extension/pagemessages/LfoPropMessages.h"
 
-#include "extension/instance/Extension.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
+#include "pagechannel/protocol/PageUpdateBatch.h"
 
 namespace
 {
-void sendLfoProp(Extension& extension, const LfoPropPush& push)
+void sendLfoProp(PageUpdateBatch& pageUpdates, const LfoPropPush& push)
 {
-    evaluateInPage(extension.pageUpdates.webView, timer_side_update::lfoPropScript(push));
+    evaluateInPage(pageUpdates.webView, timer_side_update::lfoPropScript(push));
 }
 } // namespace
 
-void sendMorphValue(Extension& extension, const juce::String& nodeId, double value)
+void sendMorphValue(PageUpdateBatch& pageUpdates, const juce::String& nodeId, double value)
 {
-    sendLfoProp(extension, {nodeId, "morphValue", value, {}, false});
+    sendLfoProp(pageUpdates, {nodeId, "morphValue", value, {}, false});
 }
 
-void sendRateDivision(Extension& extension, const juce::String& nodeId,
+void sendRateDivision(PageUpdateBatch& pageUpdates, const juce::String& nodeId,
                       const juce::String& division)
 {
-    sendLfoProp(extension, {nodeId, "rate", 0.0, division, true});
+    sendLfoProp(pageUpdates, {nodeId, "rate", 0.0, division, true});
 }
 
 juce::String lfoPropEchoScript(const juce::var& edit)

@@ -2,17 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
-class Extension;
+class PageUpdateBatch;
 
 // Tells the page's editor one property value of an LFO or envelope through
 // handleLfoPropUpdate; nothing while the editor is closed. Nothing on the
 // native side changes.
 
 // The morph position, printed with 6 decimals.
-void sendMorphValue(Extension& extension, const juce::String& nodeId, double value);
+void sendMorphValue(PageUpdateBatch& pageUpdates, const juce::String& nodeId, double value);
 
 // A division name for the "rate" property, as text.
-void sendRateDivision(Extension& extension, const juce::String& nodeId,
+void sendRateDivision(PageUpdateBatch& pageUpdates, const juce::String& nodeId,
                       const juce::String& division);
 
 // The answer to a property edit from the editor: its own {nodeId, prop, val}

@@ -49,12 +49,13 @@ MediaTrack* insertTrack(int position)
     return ReaperApi::GetTrack(nullptr, position);
 }
 
-void colourSlotTrack(MediaTrack* track, const juce::ValueTree& slot, const ThemeEditor* themes)
+void colourSlotTrack(MediaTrack* track, const juce::ValueTree& slot, const Extension& extension)
 {
     const auto theme = slot[IDs::theme].toString();
-    if (theme.isEmpty() || themes == nullptr)
+    const auto themeRecords = instanceParts().themeRecords;
+    if (theme.isEmpty() || extension.themeEditor == nullptr || themeRecords == nullptr)
         return;
-    const auto colour = getThemeColour(themes->themes, theme);
+    const auto colour = getThemeColour(themeRecords(*extension.themeEditor), theme);
     if (colour.isEmpty())
         return;
     setTrackColour(track, colour);
@@ -106,7 +107,7 @@ void Extension::ensureSlotTracks()
             continue;
         setTrackName(track, slotTrackName(slot, k));
         slot.setProperty(IDs::TrackGUID, trackGuidHex(track), nullptr);
-        colourSlotTrack(track, slot, themeEditor.get());
+        colourSlotTrack(track, slot, *this);
         applySlotSettings(track, slot, rootTree);
         ensureMidiRouting();
         runNewTrackAction(track);

@@ -2,7 +2,6 @@
 #include "extension/slots/SlotTree.h"
 #include "extension/tree/TreeListenerSteps.h"
 #include "extension/pagemessages/NodeNotices.h"
-#include "editing/graph/NodePlacement.h"
 #include "foundation/shared/Identifiers.h"
 
 namespace
@@ -70,8 +69,11 @@ void setUpAddedNestedNode(Extension& extension, juce::ValueTree node)
     {
         if (!pageIsApplyingChange(extension))
             knob.setProperty(IDs::theme, node[IDs::theme], &extension.undoManager);
-        setNodePositionSnapped(knob, canvasProperty(node, IDs::X) + knobOffsetX,
-                               canvasProperty(node, IDs::Y), &extension.undoManager);
+        const auto& parts = instanceParts();
+        if (parts.canvasProperty != nullptr && parts.setNodePositionSnapped != nullptr)
+            parts.setNodePositionSnapped(knob, parts.canvasProperty(node, IDs::X, 0) + knobOffsetX,
+                                         parts.canvasProperty(node, IDs::Y, 0),
+                                         &extension.undoManager);
     }
     if (pageNeedsNotice(extension))
         sendNodeAdded(extension.pageUpdates, knob);

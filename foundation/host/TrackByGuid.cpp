@@ -2,7 +2,6 @@
 #include "foundation/shared/Identifiers.h"
 
 #include "foundation/host/GuidText.h"
-#include "extension/slots/SlotTree.h"
 #include "foundation/host/ReaperApi.h"
 
 MediaTrack* findTrackByGuid(const juce::String& guid)

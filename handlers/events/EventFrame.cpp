@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -178,4 +179,19 @@ StructuralChangeScope::StructuralChangeScope(EventContext& context)
 StructuralChangeScope::~StructuralChangeScope()
 {
     flag = outer;
+}
+
+GraphEditContext graphEditContextOf(WebView& view)
+{
+    auto refresh = [&view](const juce::String& reason) { view.fullRefresh(reason); };
+    return {*view.extension,      view.root,         *view.undoManager, view.structuralChangeGuard,
+            view.batchInProgress, std::move(refresh)};
+}
+
+GraphEditContext graphEditContextOf(EventContext& context)
+{
+    auto refresh = [&context](const juce::String& reason) { context.fullRefresh(reason); };
+    return {context.extension,       context.root,
+            context.undoManager,     context.structuralChangeGuard,
+            context.batchInProgress, std::move(refresh)};
 }

@@ -61,6 +61,7 @@
 // visibility and envelope point edits ask for none.
 
 #include "browser/WebBrowserComponent.h"
+#include "editing/graph/GraphEditContext.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -172,3 +173,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(StructuralChangeScope)
 };
+
+// The graph operations' context (editing/graph/GraphEditContext.h) of an
+// open editor: its WebView's instance, tree, undo manager and flags, and
+// WebView::fullRefresh. The WebView must outlive it.
+GraphEditContext graphEditContextOf(WebView& view);
+
+// The same for a page event being handled, refreshing through the event's
+// context. The EventContext must outlive it.
+GraphEditContext graphEditContextOf(EventContext& context);

@@ -8,6 +8,7 @@
 #include "foundation/host/ReaperApi.h"
 #include "foundation/host/TrackByGuid.h"
 #include "foundation/shared/Identifiers.h"
+#include "editing/library/themes/ThemeEditor.h"
 
 namespace
 {

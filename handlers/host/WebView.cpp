@@ -1,7 +1,6 @@
 #include "handlers/host/WebView.h"
 
 #include "extension/instance/Extension.h"
-#include "shell/processor/PluginProcessor.h"
 #include "pagechannel/host/TextInputFocus.h"
 #include "pagechannel/host/ResourceProvider.h"
 #include "handlers/events/EventRegistry.h"
@@ -20,10 +19,9 @@ BrowserOptions::WinWebView2 engineOptions()
 }
 } // namespace
 
-WebView::WebView(AudioPluginAudioProcessor& processorIn)
-    : processor(processorIn), extension(&processorIn.getExtension()), root(extension->rootTree),
-      undoManager(&extension->undoManager), modulatorNodes(&extension->modulatorNodes),
-      browser(browserOptions())
+WebView::WebView(Extension& extensionIn)
+    : extension(&extensionIn), root(extension->rootTree), undoManager(&extension->undoManager),
+      modulatorNodes(&extension->modulatorNodes), browser(browserOptions())
 {
     browser.goToURL(juce::WebBrowserComponent::getResourceProviderRoot());
     addAndMakeVisible(browser);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "browser/WebBrowserComponent.h"
+#include "pagechannel/host/PageHost.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class AudioPluginAudioProcessor;
 class Extension;
 class ModulatorNode;
 struct PageEventEntry;
@@ -15,12 +15,13 @@ struct PageEventEntry;
 // page's resource provider and every page event and native function of the
 // registration table (handlers/events/EventRegistry.h), opens the page and
 // fills itself with it. One per open editor window; the plug-in instance
-// reaches it only through the weak reference kept in its PageUpdateBatch.
-class WebView : public juce::Component, public juce::ActionListener, public juce::ComponentListener
+// reaches it only as a PageHost, through the weak reference kept in its
+// PageUpdateBatch.
+class WebView : public PageHost, public juce::ActionListener, public juce::ComponentListener
 {
 public:
-    // The processor must already own its Extension.
-    explicit WebView(AudioPluginAudioProcessor& processor);
+    // The page of the instance `extension`, which must outlive it.
+    explicit WebView(Extension& extension);
     ~WebView() override;
 
     void resized() override;
@@ -30,7 +31,7 @@ public:
 
     // Runs a script in the page without waiting for a result. Virtual so that
     // tests can observe what the native side sends.
-    virtual void evaluateScript(const juce::String& script);
+    void evaluateScript(const juce::String& script) override;
 
     // Runs the handler of one registered page event or native function with
     // its payload (completion: empty for a page event). Virtual so that tests
@@ -42,7 +43,7 @@ public:
     // project: sends the editor state document, rescans the project, creates
     // missing slot tracks and starts an update check, in this order. The
     // reason is a label only. Virtual so that tests can observe refreshes.
-    virtual void fullRefresh(const juce::String& reason);
+    void fullRefresh(const juce::String& reason) override;
 
     // The address at which the page is served (the loopback bridge's).
     juce::String getPageAddress() const;
@@ -51,11 +52,6 @@ public:
     // ("themesLoaded"). Defined with the theme events.
     void sendThemesToPage();
 
-    // Set while a page handler applies a structural change that ends in a
-    // full refresh of the page.
-    bool structuralChangeGuard = false;
-
-    AudioPluginAudioProcessor& processor;
     Extension* extension;
     juce::ValueTree root;
     juce::UndoManager* undoManager;

@@ -311,7 +311,8 @@ juce::ValueTree JSFXSafetyTestRunner::findParamNode(int track, int fx, int param
 
 WebView* JSFXSafetyTestRunner::pageHost() const
 {
-    return owner.pageUpdates.webView.getComponent();
+    // The instance knows its open page as a PageHost; the WebView is the one.
+    return dynamic_cast<WebView*>(owner.pageUpdates.webView.getComponent());
 }
 
 juce::ValueTree JSFXSafetyTestRunner::macros() const

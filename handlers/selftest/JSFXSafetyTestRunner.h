@@ -19,6 +19,7 @@
 // history is cleared, so no undo brings them back. Message thread only.
 
 #include "extension/capture/ParameterCapture.h"
+#include "extension/instance/SteppedRun.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -29,7 +30,7 @@
 class Extension;
 class WebView;
 
-class JSFXSafetyTestRunner
+class JSFXSafetyTestRunner : public SteppedRun
 {
 public:
     // One FX parameter a mapping test captures.
@@ -53,16 +54,16 @@ public:
     JSFXSafetyTestRunner(Extension& owner, int ticksBetween, bool liveUI,
                          std::vector<int> selectedTests);
     // An abandoned run still restores the EQ and removes its track.
-    ~JSFXSafetyTestRunner();
+    ~JSFXSafetyTestRunner() override;
 
     // Called by the timer tick; false once the run is over (or not running),
     // after which the owner deletes the runner.
-    bool step();
+    bool step() override;
 
     // Ends a run that is being replaced: deletes, through the page host
     // while there is one, the nodes the run made, restores the EQ and removes
     // the inserted track. Prints nothing.
-    void abandon();
+    void abandon() override;
 
     void logTest(int number, const juce::String& message);
 

@@ -24,7 +24,8 @@ void onRunJsfxTests(EventContext& context, const juce::var& payload)
         previous->abandon();
         previous.reset();
     }
-    auto& started = *(context.extension.testRunner = std::move(runner));
+    auto& started = *runner;
+    context.extension.testRunner = std::move(runner);
     const int count = static_cast<int>(readValue(payload, "selectedTests").size());
     started.logTest(51, "=== JSFX Safety Tests (ticks: " + juce::String(started.getTicksBetween()) +
                             ", liveUI: " + (readBool(payload, "liveUI") ? "on" : "off") +

@@ -5,7 +5,6 @@
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
 #include "pagechannel/protocol/PageUpdateBatch.h"
-#include "handlers/host/WebView.h"
 #include "foundation/shared/Identifiers.h"
 #include "modulation/graph/GraphTreeNames.h"
 

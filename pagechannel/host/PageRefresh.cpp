@@ -1,7 +1,5 @@
 #include "pagechannel/host/PageRefresh.h"
 
-#include "handlers/host/WebView.h"
-
 void refreshPage(const WebViewRef& webView, const juce::String& reason)
 {
     if (auto* view = webView.getComponent())

@@ -2,6 +2,6 @@
 
 #include "pagechannel/protocol/PageUpdateBatch.h"
 
-// The page's full refresh (WebView::fullRefresh) with a reason, when the
-// reference names a live WebView; nothing while the editor is closed.
+// The page's full refresh (PageHost::fullRefresh) with a reason, when the
+// reference names a live page host; nothing while the editor is closed.
 void refreshPage(const WebViewRef& webView, const juce::String& reason);

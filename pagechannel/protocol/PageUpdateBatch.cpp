@@ -2,7 +2,6 @@
 
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
-#include "handlers/host/WebView.h"
 
 #include <optional>
 #include <string_view>

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "foundation/shared/TextHash.h"
+#include "pagechannel/host/PageHost.h"
 
 #include <memory>
 #include <optional>
@@ -11,10 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-class WebView;
-
 // Weak reference to the page host: empty while no editor is open.
-using WebViewRef = juce::Component::SafePointer<WebView>;
+using WebViewRef = juce::Component::SafePointer<PageHost>;
 
 // Live values queued for the page between two timer ticks, sent in one call
 // per tick. Message thread only.
@@ -220,9 +219,9 @@ private:
     std::string batchScript;
 };
 
-// Runs a script in the page when the reference names a live WebView;
+// Runs a script in the page when the reference names a live page host;
 // does nothing otherwise.
 void evaluateInPage(const WebViewRef& webView, const juce::String& script);
 
-// True while a live WebView applies a structural change from the page.
+// True while a live page host applies a structural change from the page.
 bool isApplyingPageChange(const WebViewRef& webView);

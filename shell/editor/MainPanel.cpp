@@ -4,7 +4,7 @@
 #include "shell/processor/PluginProcessor.h"
 
 MainPanel::MainPanel(AudioPluginAudioProcessor& processorIn)
-    : processor(processorIn), webView(processorIn)
+    : processor(processorIn), webView(processorIn.getExtension())
 {
 }
 

@@ -5,6 +5,7 @@
 #include "modulation/realtime/HostTransport.h"
 #include "shell/editor/PluginEditor.h"
 #include "shell/state/PluginState.h"
+#include "shell/processor/InstanceParts.h"
 #include "shell/processor/ProcessorRegistry.h"
 #include "foundation/host/ReaperApi.h"
 #include "shell/host/ReaperHooks.h"
@@ -13,7 +14,7 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      extension(std::make_unique<Extension>())
+      extension((provideInstanceParts(), std::make_unique<Extension>()))
 {
 }
 

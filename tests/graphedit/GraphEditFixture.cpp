@@ -1,5 +1,6 @@
 #include "GraphEditFixture.h"
 
+#include "handlers/events/EventFrame.h"
 #include "support/StateTrees.h"
 #include "foundation/shared/Identifiers.h"
 

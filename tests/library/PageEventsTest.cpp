@@ -5,6 +5,7 @@
 #include "ThemeFixture.h"
 
 #include "support/PageEventProject.h"
+#include "editing/library/themes/ThemeEditor.h"
 
 using namespace theme_fixture;
 

@@ -8,6 +8,7 @@
 #include "extension/slots/SlotTrackVisibility.h"
 #include "extension/slots/SlotTree.h"
 #include "foundation/shared/Identifiers.h"
+#include "editing/library/themes/ThemeEditor.h"
 
 #include <memory>
 

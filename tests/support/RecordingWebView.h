@@ -22,7 +22,7 @@ struct OwnProcessor
 // needs (the scan and the slot tracks).
 struct RecordingWebView : private test_support::OwnProcessor, WebView
 {
-    RecordingWebView() : WebView(ownProcessor) {}
+    RecordingWebView() : WebView(ownProcessor.getExtension()) {}
 
     void evaluateScript(const juce::String& script) override { scripts.add(script); }
     void fullRefresh(const juce::String& reason) override
@@ -54,7 +54,8 @@ struct ObservedWebView : private test_support::OwnProcessor, WebView
 {
     using Observer = std::function<void(const PageEventEntry&, const juce::var&)>;
 
-    explicit ObservedWebView(Observer observe) : WebView(ownProcessor), observer(std::move(observe))
+    explicit ObservedWebView(Observer observe)
+        : WebView(ownProcessor.getExtension()), observer(std::move(observe))
     {
     }
 

@@ -1,5 +1,7 @@
 #include "TemporaryHome.h"
 
+#include "shell/processor/InstanceParts.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
         ::setenv("DISPLAY", "none", 1);
     // No test talks to a real proxy service; those that need one start their own.
     ::unsetenv("FERRULO_PROXY_URL");
+    // Every Extension a test makes has the parts the plug-in's have.
+    provideInstanceParts();
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

@@ -311,7 +311,7 @@ juce::StringArray linesOf(const juce::String& text)
 // ("LFO_SHAPE_UPDATE" without an undo checkpoint).
 struct TruthWorld::Page : WebView
 {
-    explicit Page(AudioPluginAudioProcessor& owner) : WebView(owner) {}
+    explicit Page(AudioPluginAudioProcessor& owner) : WebView(owner.getExtension()) {}
     void evaluateScript(const juce::String& script) override
     {
         if (!script.contains("'envAnchorsUpdated'"))

@@ -1,6 +1,7 @@
 #include "extension/instance/Extension.h"
 #include "foundation/shared/Identifiers.h"
 #include "handlers/host/WebView.h"
+#include "editing/library/themes/ThemeEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // tracks' visibility.
 
 #include "SlotProject.h"
+#include "editing/library/themes/ThemeEditor.h"
 
 namespace
 {
