@@ -5,7 +5,9 @@
 # stand-ins (platform/) and the page (page/) are not ours to format here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folders=(foundation pagechannel modulation extension editing handlers shell tests)
+# The layers' folders (cmake/Layers.cmake, one a line inside its set()) and the tests.
+mapfile -t folders < <(sed -n '/^set(FERRULO_LAYERS/,/)/{/^set(/d;s/^ *\([a-z]*\).*/\1/p}' cmake/Layers.cmake)
+folders+=(tests)
 
 mapfile -t files < <(git ls-files -- "${folders[@]/%//*.cpp}" "${folders[@]/%//*.h}")
 if [ "${1:-}" = "--check" ]; then

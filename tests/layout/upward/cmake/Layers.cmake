@@ -1,0 +1,1 @@
+set(FERRULO_LAYERS low high)
