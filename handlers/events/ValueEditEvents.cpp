@@ -6,6 +6,7 @@
 #include "foundation/host/ReaperApi.h"
 #include "foundation/shared/Identifiers.h"
 
+#include "modulation/graph/ModulationDestination.h"
 #include "modulation/graph/ModulationNode.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ void endParamEdit(const juce::ValueTree& knob)
 
 bool isPanKind(int kind)
 {
-    return kind == 3 || kind == 5;
+    return kind == DestinationKind::trackPan || kind == DestinationKind::sendPan;
 }
 
 // The normalised value of a typed text for a knob, or nothing when the knob
@@ -50,7 +51,8 @@ std::optional<double> knobNormalised(const juce::ValueTree& knob, MediaTrack* tr
     const int param = knob[IDs::Param];
     if (fx == -1)
     {
-        if (track == nullptr || param < 2 || param > 5)
+        if (track == nullptr || param < DestinationKind::trackVolume ||
+            param > DestinationKind::sendPan)
             return std::nullopt;
         if (isPanKind(param))
             return v < -100.0 ? 0.0 : (std::min(v, 100.0) + 100.0) / 200.0;
@@ -100,19 +102,19 @@ void writeKnobTarget(const juce::ValueTree& knob, MediaTrack* track, double c)
     const double pan = 2.0 * c - 1.0;
     switch (param)
     {
-    case 2:
+    case DestinationKind::trackVolume:
         if (ReaperApi::bound(ReaperApi::SetTrackUIVolume))
             ReaperApi::SetTrackUIVolume(track, gain, false, false, 0);
         break;
-    case 3:
+    case DestinationKind::trackPan:
         if (ReaperApi::bound(ReaperApi::SetTrackUIPan))
             ReaperApi::SetTrackUIPan(track, pan, false, false, 0);
         break;
-    case 4:
+    case DestinationKind::sendVolume:
         if (ReaperApi::bound(ReaperApi::SetTrackSendUIVol))
             ReaperApi::SetTrackSendUIVol(track, send, gain, 0);
         break;
-    case 5:
+    case DestinationKind::sendPan:
         if (ReaperApi::bound(ReaperApi::SetTrackSendUIPan))
             ReaperApi::SetTrackSendUIPan(track, send, pan, 0);
         break;
