@@ -75,6 +75,23 @@ juce::String addLastTouchedKnob(EventContext& context, const juce::var& payload)
         return {};
     return lastIdIn(context, IDs::Params);
 }
+
+// Connects the knob for the parameter touched last, made as above, in one
+// unnamed step: `connect` is handed the connection object to fill and the
+// new knob's id. Nothing is connected when no knob was made.
+template <typename Connect>
+void addLastTouchedAndConnect(EventContext& context, const juce::var& payload, Connect&& connect)
+{
+    context.beginUnnamedTransaction();
+    SuppressNewTransactions suppress(context.extension);
+    const auto newId = addLastTouchedKnob(context, payload);
+    if (newId.isEmpty())
+        return;
+    auto* connection = new juce::DynamicObject();
+    const juce::var holder(connection);
+    auto graph = graphEditContextOf(context);
+    connect(graph, *connection, newId);
+}
 } // namespace
 
 namespace page_events
@@ -99,30 +116,27 @@ void onAddLfoAndConnect(EventContext& context, const juce::var& payload)
 
 void onAddLastTouchedAndConnect(EventContext& context, const juce::var& payload)
 {
-    context.beginUnnamedTransaction();
-    SuppressNewTransactions suppress(context.extension);
-    const auto newId = addLastTouchedKnob(context, payload);
-    if (newId.isEmpty())
-        return;
-    auto* connection = new juce::DynamicObject();
-    connection->setProperty("sourceId", readValue(payload, "sourceId"));
-    connection->setProperty("targetId", newId);
-    auto graph = graphEditContextOf(context);
-    directKnobConnection(graph, juce::var(connection));
+    addLastTouchedAndConnect(context, payload,
+                             [&payload](GraphEditContext& graph, juce::DynamicObject& connection,
+                                        const juce::String& newId)
+                             {
+                                 connection.setProperty("sourceId", readValue(payload, "sourceId"));
+                                 connection.setProperty("targetId", newId);
+                                 directKnobConnection(graph, juce::var(&connection));
+                             });
 }
 
 void onAddLastTouchedAndConnectControl(EventContext& context, const juce::var& payload)
 {
-    context.beginUnnamedTransaction();
-    SuppressNewTransactions suppress(context.extension);
-    const auto newId = addLastTouchedKnob(context, payload);
-    if (newId.isEmpty())
-        return;
-    auto* connection = new juce::DynamicObject();
-    connection->setProperty("type", "knob");
-    connection->setProperty("controlId", readValue(payload, "controlId"));
-    connection->setProperty("knobId", newId);
-    auto graph = graphEditContextOf(context);
-    updateKnobConnection(graph, juce::var(connection));
+    addLastTouchedAndConnect(context, payload,
+                             [&payload](GraphEditContext& graph, juce::DynamicObject& connection,
+                                        const juce::String& newId)
+                             {
+                                 connection.setProperty("type", "knob");
+                                 connection.setProperty("controlId",
+                                                        readValue(payload, "controlId"));
+                                 connection.setProperty("knobId", newId);
+                                 updateKnobConnection(graph, juce::var(&connection));
+                             });
 }
 } // namespace page_events

@@ -4,6 +4,7 @@
 #include "modulation/ParamLinkManager.h"
 #include "foundation/shared/Identifiers.h"
 
+#include <functional>
 #include <memory>
 
 // Which nodes links start from and aim at, and which children of a source's
@@ -77,11 +78,21 @@ private:
     void relinkModulatorStates();
     void addKnobs();
     ModulatorNode* findOrMakeModulatorNode(const juce::String& id);
+    // The carrier attached to the node's tree; null when none could be, and
+    // then the id is kept in `retry` when only its slot track was missing.
+    ParamLinkJSFX* attachOrRetryLater(const juce::ValueTree& tree, const juce::String& id,
+                                      juce::StringArray& retry);
 
     // GraphRebuildLinks.cpp
     void buildLinks();
     void assignLinkRanges();
     int findTarget(const juce::Identifier& entryType, int source, bool propertyTarget) const;
+    // Calls visit(source, entry, target) for every link entry of every link
+    // source, in node and child order; target is findTarget for the entry
+    // (below 0: none).
+    void forEachLinkEntry(bool propertyTargets,
+                          const std::function<void(int source, const juce::ValueTree& entry,
+                                                   int target)>& visit) const;
 
     // GraphRebuildPropertyLinks.cpp
     void buildPropertyLinks();

@@ -53,6 +53,15 @@ ModulatorNode* GraphRebuild::findOrMakeModulatorNode(const juce::String& id)
     return modulatorNodes.add(new ModulatorNode(id, graph.rootTree, &engine));
 }
 
+ParamLinkJSFX* GraphRebuild::attachOrRetryLater(const juce::ValueTree& tree, const juce::String& id,
+                                                juce::StringArray& retry)
+{
+    const auto attached = attachCarrier(tree, graph.rootTree, carriers, projectScan);
+    if (attached.carrier == nullptr && attached.slotTrackMissing)
+        retry.add(id);
+    return attached.carrier;
+}
+
 void GraphRebuild::addModulators(juce::StringArray& retry)
 {
     for (const auto& id : graph.addedMacroIds)
@@ -63,23 +72,19 @@ void GraphRebuild::addModulators(juce::StringArray& retry)
             continue;
 
         findOrMakeModulatorNode(id); // kept when the attach fails, for the retry
-        const auto attached = attachCarrier(tree, graph.rootTree, carriers, projectScan);
-        if (attached.carrier == nullptr)
-        {
-            if (attached.slotTrackMissing)
-                retry.add(id);
+        auto* const carrier = attachOrRetryLater(tree, id, retry);
+        if (carrier == nullptr)
             continue;
-        }
 
         auto node = std::make_unique<ModulationNode>();
         initModulationNode(*node, tree, DestinationKind::fxParameter,
                            ModulationNodeType::modulator);
-        placeOnCarrier(*node, *attached.carrier);
+        placeOnCarrier(*node, *carrier);
         node->modulatorState = engine.findState(id);
         const auto props = tree.getChildWithName(IDs::Props);
         if (props.isValid())
             node->value = (double)props[IDs::lfoPosition];
-        appendNode(std::move(node), {tree, attached.carrier, nullptr, 0.0, false, -1.0});
+        appendNode(std::move(node), {tree, carrier, nullptr, 0.0, false, -1.0});
     }
 }
 
@@ -91,19 +96,15 @@ void GraphRebuild::addMacros(juce::StringArray& retry)
         if (!tree.isValid() || !isMacroTree(tree, id) || hasNodeFor(id) || retry.contains(id))
             continue;
 
-        const auto attached = attachCarrier(tree, graph.rootTree, carriers, projectScan);
-        if (attached.carrier == nullptr)
-        {
-            if (attached.slotTrackMissing)
-                retry.add(id);
+        auto* const carrier = attachOrRetryLater(tree, id, retry);
+        if (carrier == nullptr)
             continue;
-        }
 
         auto node = std::make_unique<ModulationNode>();
         initModulationNode(*node, tree, DestinationKind::fxParameter, ModulationNodeType::macro);
-        writeMidiInput(placeOnCarrier(*node, *attached.carrier), node->midiValue);
+        writeMidiInput(placeOnCarrier(*node, *carrier), node->midiValue);
         const double base = node->pendingBase;
-        appendNode(std::move(node), {tree, attached.carrier, nullptr, base, false, -1.0});
+        appendNode(std::move(node), {tree, carrier, nullptr, base, false, -1.0});
     }
 }
 

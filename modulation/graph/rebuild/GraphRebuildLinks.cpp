@@ -46,22 +46,15 @@ void GraphRebuild::buildLinks()
     std::vector<FoundLink> found;
     std::vector<int> targetRank((size_t)graph.nodes.size(), -1);
     int nextRank = 0;
-    for (int source = 0; source < graph.nodes.size(); ++source)
-    {
-        if (!graph_roles::isLinkSource(*graph.nodes.getUnchecked(source)))
-            continue;
-        for (const auto& entry : treeOf(source))
-        {
-            if (!graph_roles::isLinkEntry(entry))
-                continue;
-            const int target = findTarget(entry.getType(), source, false);
-            if (target < 0)
-                continue;
-            found.push_back({source, target, entry});
-            if (targetRank[(size_t)target] < 0)
-                targetRank[(size_t)target] = nextRank++;
-        }
-    }
+    forEachLinkEntry(false,
+                     [&](int source, const juce::ValueTree& entry, int target)
+                     {
+                         if (target < 0)
+                             return;
+                         found.push_back({source, target, entry});
+                         if (targetRank[(size_t)target] < 0)
+                             targetRank[(size_t)target] = nextRank++;
+                     });
 
     // Grouped by target in order of first appearance, in collection order
     // within a target.
@@ -88,5 +81,19 @@ void GraphRebuild::assignLinkRanges()
         if (target.firstLink < 0)
             target.firstLink = i;
         ++target.linkCount;
+    }
+}
+
+void GraphRebuild::forEachLinkEntry(
+    bool propertyTargets,
+    const std::function<void(int source, const juce::ValueTree& entry, int target)>& visit) const
+{
+    for (int source = 0; source < graph.nodes.size(); ++source)
+    {
+        if (!graph_roles::isLinkSource(*graph.nodes.getUnchecked(source)))
+            continue;
+        for (const auto& entry : treeOf(source))
+            if (graph_roles::isLinkEntry(entry))
+                visit(source, entry, findTarget(entry.getType(), source, propertyTargets));
     }
 }

@@ -32,29 +32,23 @@ void GraphRebuild::buildPropertyLinks()
     const auto kept = std::move(graph.propertyLinks);
     graph.propertyLinks.clear();
 
-    for (int source = 0; source < graph.nodes.size(); ++source)
-    {
-        if (!graph_roles::isLinkSource(*graph.nodes.getUnchecked(source)))
-            continue;
-        for (const auto& entry : treeOf(source))
-        {
-            if (!graph_roles::isLinkEntry(entry))
-                continue;
-            const int target = findTarget(entry.getType(), source, true);
-            const auto props =
-                target < 0 ? juce::ValueTree() : treeOf(target).getChildWithName(IDs::Props);
-            if (!props.isValid())
-                continue;
+    forEachLinkEntry(true,
+                     [this](int source, const juce::ValueTree& entry, int target)
+                     {
+                         const auto props = target < 0
+                                                ? juce::ValueTree()
+                                                : treeOf(target).getChildWithName(IDs::Props);
+                         if (!props.isValid())
+                             return;
 
-            PropertyLink link;
-            link.sourceIndex = source;
-            link.linkEntry = entry;
-            link.targetProps = props;
-            link.prop = targetPropertyOf(entry);
-            link.targetState = graph.nodes.getUnchecked(target)->modulatorState;
-            graph.propertyLinks.push_back(link);
-        }
-    }
+                         PropertyLink link;
+                         link.sourceIndex = source;
+                         link.linkEntry = entry;
+                         link.targetProps = props;
+                         link.prop = targetPropertyOf(entry);
+                         link.targetState = graph.nodes.getUnchecked(target)->modulatorState;
+                         graph.propertyLinks.push_back(link);
+                     });
 
     for (const auto& link : kept)
     {
