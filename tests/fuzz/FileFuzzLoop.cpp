@@ -128,8 +128,8 @@ std::string_view textOf(const Bytes& bytes)
 // A file's content as the JSON readers read a file.
 juce::var jsonOfFile(const Bytes& bytes)
 {
-    return safe_json::parse(juce::String::createStringFromData(bytes.data(),
-                                                               static_cast<int>(bytes.size())));
+    return safe_json::parse(
+        juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())));
 }
 
 struct Reader
@@ -145,8 +145,8 @@ struct Reader
 
 const juce::File& workFolder()
 {
-    static const auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
-                                   .getChildFile("file-fuzz");
+    static const auto folder =
+        juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("file-fuzz");
     return folder;
 }
 
@@ -334,8 +334,10 @@ bool readOne(const Reader& reader, const Bytes& input, bool alsoFiles)
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, std::function<Reader()>> readers{
-        {"lfo-presets", lfoPresets}, {"themes", themes}, {"patches", patches}, {"settings", settings}};
+    const std::map<std::string, std::function<Reader()>> readers{{"lfo-presets", lfoPresets},
+                                                                 {"themes", themes},
+                                                                 {"patches", patches},
+                                                                 {"settings", settings}};
     const auto chosen = argc > 1 ? readers.find(argv[1]) : readers.end();
     const bool replay = argc > 2 && std::string(argv[2]) == "--replay";
     if (chosen == readers.end() || (replay && argc != 4))
@@ -376,12 +378,12 @@ int main(int argc, char** argv)
     Mutator mutator(seed);
     for (currentIteration = 0; currentIteration < iterations; ++currentIteration)
     {
-        const auto& base = reader.seeds[static_cast<std::size_t>(currentIteration) %
-                                        reader.seeds.size()];
-        accepted += readOne(reader, mutator.mutate(base, reader.seeds),
-                            currentIteration % filesEvery == 0)
-                        ? 1
-                        : 0;
+        const auto& base =
+            reader.seeds[static_cast<std::size_t>(currentIteration) % reader.seeds.size()];
+        accepted +=
+            readOne(reader, mutator.mutate(base, reader.seeds), currentIteration % filesEvery == 0)
+                ? 1
+                : 0;
     }
     std::printf("file fuzz loop: %s: %ld mutated files (%zu read, every %ldth also through the "
                 "folder), seed %u, no failure\n",

@@ -139,8 +139,8 @@ TEST_F(PageEventFuzzLoop, MutatedPayloadsAndClipboards)
     const auto table = pageEventTable();
     const auto payloads = payloadSeeds();
 
-    send("COPY_NODES", test_support::object({{"nodeIds", juce::Array<juce::var>{
-                                                              "knob-1", "lfo-1", "macro-1"}}}));
+    send("COPY_NODES",
+         test_support::object({{"nodeIds", juce::Array<juce::var>{"knob-1", "lfo-1", "macro-1"}}}));
     ASSERT_TRUE(page.clipboardPatch.isNotEmpty());
     const std::vector<Bytes> clipboards{
         bytesOf(page.clipboardPatch),
@@ -166,8 +166,7 @@ TEST_F(PageEventFuzzLoop, MutatedPayloadsAndClipboards)
         else
         {
             const auto& entry = table[pick() % table.size()];
-            const auto text =
-                textOf(mutator.mutate(payloads[pick() % payloads.size()], payloads));
+            const auto text = textOf(mutator.mutate(payloads[pick() % payloads.size()], payloads));
             auto payload = safe_json::parseValue(text);
             if (payload.isVoid())
                 payload = text;

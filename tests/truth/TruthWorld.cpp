@@ -715,10 +715,10 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
                 continue;
             auto order = slots;
             std::shuffle(order.begin(), order.end(), random);
-            juce::Array<juce::var> ids;
+            juce::Array<juce::var> slotIds;
             for (const auto& id : order)
-                ids.add(symbol(id));
-            return {"SLOTS_REORDERED", object({{"slotIds", ids}})};
+                slotIds.add(symbol(id));
+            return {"SLOTS_REORDERED", object({{"slotIds", slotIds}})};
         }
         case clearSlot:
         {
@@ -737,15 +737,15 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
         {
             if (all.empty())
                 continue;
-            juce::Array<juce::var> ids;
+            juce::Array<juce::var> nodeIds;
             for (int n = 1 + (int)(random() % 3); n > 0; --n)
-                ids.addIfNotAlreadyThere(
+                nodeIds.addIfNotAlreadyThere(
                     pick(random() % 4 == 0 && !comments.empty() ? comments : all));
             if (kind == copyNodes)
-                return {"COPY_NODES", object({{"nodeIds", ids}})};
+                return {"COPY_NODES", object({{"nodeIds", nodeIds}})};
             const auto n = juce::String(random() % 3);
             return {"CAPTURE_PATCH_DATA",
-                    object({{"nodeIds", ids},
+                    object({{"nodeIds", nodeIds},
                             {"meta", object({{"id", "patch-" + n}, {"name", "Patch " + n}})}})};
         }
         case pasteNodes:
