@@ -55,6 +55,10 @@ std::unique_ptr<XDisplay> XDisplay::open(std::string& error)
             error = "cannot connect to the private X server " + server->displayName();
             return nullptr;
         }
+        if (const char* before = std::getenv("DISPLAY"))
+            result->displayBefore = before;
+        else
+            result->displayBefore = std::string();
         ::setenv("DISPLAY", server->displayName().c_str(), 1);
         result->privateServer = std::move(server);
     }
@@ -67,6 +71,15 @@ XDisplay::~XDisplay()
 {
     if (display != nullptr)
         XCloseDisplay(xlib(display));
+    const char* now = std::getenv("DISPLAY");
+    if (displayBefore && privateServer != nullptr && now != nullptr &&
+        privateServer->displayName() == now)
+    {
+        if (displayBefore->empty())
+            ::unsetenv("DISPLAY");
+        else
+            ::setenv("DISPLAY", displayBefore->c_str(), 1);
+    }
 }
 
 int XDisplay::fd() const

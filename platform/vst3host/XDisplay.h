@@ -9,6 +9,7 @@
 #include "platform/vst3host/PrivateXServer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vst3host
@@ -47,5 +48,9 @@ private:
     void* display = nullptr;
     std::string displayName;
     std::unique_ptr<PrivateXServer> privateServer;
+    // DISPLAY as it was before it named the private server; given back when
+    // that server ends, so that a later open never takes the number, which
+    // another process's server may have by then, for ours.
+    std::optional<std::string> displayBefore;
 };
 } // namespace vst3host
