@@ -32,7 +32,7 @@ const LFOS = 100;
 const LINKS = 1000;
 const KNOBS = 60;
 /** An answer slower than this counts as missing. */
-const ANSWER_TIMEOUT_MS = 30_000;
+const ANSWER_TIMEOUT_MS = 10_000;
 
 type Kind = "move" | "value" | "connect" | "cut" | "lfo" | "undo" | "redo";
 
@@ -137,7 +137,8 @@ describe.skipIf(!(MINUTES > 0))("the page at scale against the real plug-in", ()
       const random = randomSequence(60);
       const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)];
       const times: Record<Kind, number[]> = { move: [], value: [], connect: [], cut: [], lfo: [], undo: [], redo: [] };
-      let missing = 0;
+      const missing: Partial<Record<Kind, number>> = {};
+      let firstMissing = "";
       let undoable = 0;
       let redoable = 0;
       let graph: ShownGraph = start;
@@ -200,8 +201,10 @@ describe.skipIf(!(MINUTES > 0))("the page at scale against the real plug-in", ()
         const step = next();
         const ms = await edit(step.events, step.effect);
         if (step.after) await page.evaluate((events) => window.__soakProbe.send(events), step.after);
-        if (ms < 0) missing++;
-        else times[step.kind].push(ms);
+        if (ms < 0) {
+          missing[step.kind] = (missing[step.kind] ?? 0) + 1;
+          firstMissing ||= JSON.stringify(step.events.at(-1));
+        } else times[step.kind].push(ms);
         if (step.kind === "undo") (undoable--, redoable++);
         else if (step.kind === "redo") (redoable--, undoable++);
         else (undoable++, (redoable = 0));
@@ -218,9 +221,11 @@ describe.skipIf(!(MINUTES > 0))("the page at scale against the real plug-in", ()
         .filter((k) => times[k].length > 0)
         .map((k) => `${k} ${Math.max(...times[k]).toFixed(0)}`)
         .join(", ");
+      const unanswered = Object.entries(missing).map(([kind, count]) => `${kind} ${count}`);
       console.log(
         `soak: ${modulators.length} modulators, ${knobs.length} knobs, ${pairs.length} links built in ${buildSeconds.toFixed(0)} s; ` +
-          `${all.length} edits in ${MINUTES} min${missing > 0 ? `, ${missing} NOT answered within ${ANSWER_TIMEOUT_MS / 1000} s` : ""}`,
+          `${all.length} edits answered in ${MINUTES} min` +
+          (unanswered.length > 0 ? `; NOT answered within ${ANSWER_TIMEOUT_MS / 1000} s: ${unanswered.join(", ")} (the first: ${firstMissing})` : ""),
       );
       figure("soak_slowest_edit_ms", slowest.toFixed(0), `${kindOfSlowest}; median ${median(all).toFixed(0)} ms; slowest of each kind (ms): ${perKind}`);
       figure("soak_host_rss_end_per_start", (rssEnd / rssStart).toFixed(2), `host program ${rssStart.toFixed(0)} MB at the start, ${rssEnd.toFixed(0)} MB at the end`);
