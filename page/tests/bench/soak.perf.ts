@@ -31,8 +31,10 @@ const MACROS = 200;
 const LFOS = 100;
 const LINKS = 1000;
 const KNOBS = 60;
-/** An answer slower than this counts as missing. */
+/** An edit answered later than this counts as unanswered. */
 const ANSWER_TIMEOUT_MS = 10_000;
+/** What building may take for one step (a group of links is 20 documents). */
+const BUILD_STEP_TIMEOUT_MS = 300_000;
 
 type Kind = "move" | "value" | "connect" | "cut" | "lfo" | "undo" | "redo";
 
@@ -74,11 +76,11 @@ describe.skipIf(!(MINUTES > 0))("the page at scale against the real plug-in", ()
     "soak",
     async () => {
       let page = await session.open();
-      const edit = (events: Sent[], effect: Effect) =>
-        page.evaluate(([events, effect, timeout]) => window.__soakProbe.edit(events, effect, timeout), [events, effect, ANSWER_TIMEOUT_MS] as const);
+      const edit = (events: Sent[], effect: Effect, timeoutMs = ANSWER_TIMEOUT_MS) =>
+        page.evaluate(([events, effect, timeout]) => window.__soakProbe.edit(events, effect, timeout), [events, effect, timeoutMs] as const);
       const answered = async (what: string, events: Sent[], effect: Effect) => {
-        const ms = await edit(events, effect);
-        if (ms < 0) throw new Error(`no answer to ${what} within ${ANSWER_TIMEOUT_MS} ms`);
+        const ms = await edit(events, effect, BUILD_STEP_TIMEOUT_MS);
+        if (ms < 0) throw new Error(`no answer to ${what} within ${BUILD_STEP_TIMEOUT_MS} ms`);
         return ms;
       };
       const addAt = (type: string, x: number, y: number): Sent => [
