@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks into ./build (or $FERRULO_BUILD_DIR) and prints every
 # figure: the native ones, then the page's and the browser bridge's (page/,
-# `npm run bench`, in headless Chromium). Figures only: nothing here passes or
-# fails on time.
+# `npm run bench`, in headless Chromium), among them a soak of
+# FERRULO_SOAK_MINUTES minutes (10 by default, 0 leaves it out) against the
+# plug-in in the host program. Figures only: nothing here passes or fails on
+# time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${FERRULO_BUILD_DIR:-build}"
@@ -10,7 +12,8 @@ benches=(audio_block_bench timer_tick_bench project_scan_bench curve_table_bench
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build_dir" --target "${benches[@]}" ferrulo_browser_harness -- -j"$(nproc)"
+# The page's soak runs the plug-in in the host program.
+cmake --build "$build_dir" --target "${benches[@]}" ferrulo_browser_harness ferrulo_host Ferrulo_VST3 -- -j"$(nproc)"
 
 # Settings the plug-in writes go to a scratch home; no display is needed.
 home="$(mktemp -d)"

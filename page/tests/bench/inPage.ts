@@ -57,6 +57,18 @@ export function ratio(workMs: number, referenceMs: number): string {
   return (workMs / referenceMs).toPrecision(3);
 }
 
+/** The page's JS heap in MB after a full garbage collection. */
+export async function heapMb(page: Page): Promise<number> {
+  const session = await page.context().newCDPSession(page);
+  try {
+    await session.send("HeapProfiler.collectGarbage");
+    const { usedSize } = await session.send("Runtime.getHeapUsage");
+    return usedSize / 1e6;
+  } finally {
+    await session.detach();
+  }
+}
+
 /** One figure line of the benchmark output. */
 export function figure(name: string, value: string, what: string): void {
   console.log(`${name.padEnd(28)} ${value.padStart(10)}  ${what}`);

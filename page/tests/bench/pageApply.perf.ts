@@ -32,7 +32,7 @@ import { inject } from "vitest";
 import { launchChromium } from "../browser/harness";
 import { openWithDouble, servePage, type PageServer } from "../browser/staticPage";
 import { exportScripts, type DocumentScripts, type ExportScripts } from "./exportScripts";
-import { countRendersIn, figure, installBenchTools, ratio } from "./inPage";
+import { countRendersIn, figure, heapMb, installBenchTools, ratio } from "./inPage";
 
 const ROUNDS = 3;
 const BATCH_ROUNDS = 10;
@@ -198,18 +198,6 @@ const timedReload = (page: Page, doc: DocumentScripts) =>
     await tools.frameStart();
     return { workMs: performance.now() - start, referenceMs };
   }, doc);
-
-// The page's JS heap in MB after a full garbage collection.
-async function heapMb(page: Page): Promise<number> {
-  const session = await page.context().newCDPSession(page);
-  try {
-    await session.send("HeapProfiler.collectGarbage");
-    const { usedSize } = await session.send("Runtime.getHeapUsage");
-    return usedSize / 1e6;
-  } finally {
-    await session.detach();
-  }
-}
 
 const documents: [string, string, () => DocumentScripts][] = [
   ["a large project's", "", () => scripts],

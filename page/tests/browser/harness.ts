@@ -85,6 +85,11 @@ export class Harness {
     return this.waitForLine(test, timeoutMs, since);
   }
 
+  /** The program's process id (its resident memory is read from /proc). */
+  get pid(): number {
+    return this.process.pid ?? -1;
+  }
+
   get port(): number {
     return Number(new URL(this.address).port);
   }
