@@ -39,6 +39,7 @@ import { ContextMenu, type MenuItem } from "./ContextMenu";
 import { HintBar } from "./HintBar";
 import { gridStep, isComment, type XY } from "./geometry";
 import { nodeView, nodesForSlot, visibleEdges } from "./graphView";
+import { dropMeasuredEstimates, geometryView, withKnownGeometry } from "./nodeGeometry";
 import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "./nodeAdded";
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
@@ -119,7 +120,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   // the documents shown.
   useJuceBridge({
     setNodes: (next) => {
-      updateNodes((list) => keepUnchangedItems(list, next as Node[]));
+      updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, next as Node[])));
       useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 }));
     },
   });
@@ -133,7 +134,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   activeSlotIdRef.current = activeSlotId;
   const readShown = useCallback(() => nodesForSlot(readNodes(), activeSlotIdRef.current), [readNodes]);
 
-  const viewNodes = useMemo(() => slotNodes.map((node) => nodeView(node, flowingNodeIds)), [slotNodes, flowingNodeIds]);
+  const viewNodes = useMemo(() => slotNodes.map((node) => geometryView(nodeView(node, flowingNodeIds))), [slotNodes, flowingNodeIds]);
 
   const viewEdges = useMemo(() => {
     const parentOf = new Map<string, string>();
@@ -263,7 +264,8 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
         .filterChanges(changes)
         .filter((c) => !(c.type === "select" && c.selected && c.id === pressedComment.current));
       if (kept.length === 0) return;
-      updateNodes((list) => followFrames(applyNodeChanges(kept, list), kept, grid));
+      const measured = new Set(kept.flatMap((c) => (c.type === "dimensions" ? [c.id] : [])));
+      updateNodes((list) => dropMeasuredEstimates(followFrames(applyNodeChanges(kept, list), kept, grid), measured));
     },
     [moves, updateNodes, grid],
   );
@@ -379,7 +381,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   return (
     <CanvasContext.Provider value={actions}>
-      <div ref={wrapper} className={"graph-app" + (rightPanning || dragPanning ? " panning" : "")}>
+      <div ref={wrapper} className={"graph-app" + (rightPanning || dragPanning ? " panning" : "") + (edgesOnTop ? " edges-on-top" : "")}>
         <HintBar anySelected={anySelected} nodeSelected={nodeSelected} lastTouched={lastTouched} />
         <div className="graph-canvas">
           <ReactFlow
