@@ -11,7 +11,12 @@ describe("a node's size and handles before it is measured", () => {
     ["a knob", node("knob-1", "knob", 0, 0), { width: 176, height: 176 }, ["input"]],
     ["a macro", node("macro-1", "macro", 0, 0), { width: 176, height: 176 }, ["input", "output"]],
     ["a link", node("control-1", "control", 0, 0), { width: 176, height: 176 }, ["input", "output"]],
-    ["a knob in a collapsed comment", node("knob-2", "knob", 10, 0, { style: { width: 580, height: 70 } }), { width: 580, height: 70 }, ["input"]],
+    [
+      "a knob in a collapsed comment",
+      node("knob-2", "knob", 10, 0, { style: { width: 580, height: 70 } }),
+      { width: 580, height: 70 },
+      ["input"],
+    ],
     ["a comment", comment("comment-1", 0, 0, 600, 400), { width: 600, height: 400 }, []],
     [
       "an LFO of its own size",

@@ -27,7 +27,10 @@ function styleLength(value: unknown): number | undefined {
 export function estimatedSize(node: Node): Size {
   const style = (node.style ?? {}) as Record<string, unknown>;
   const data = (node.data ?? {}) as Record<string, unknown>;
-  const kind = node.type === "lfoDrawer" ? { width: styleLength(data.customWidth) ?? LFO.width, height: styleLength(data.customHeight) ?? LFO.height } : { width: BOX, height: BOX };
+  const kind =
+    node.type === "lfoDrawer"
+      ? { width: styleLength(data.customWidth) ?? LFO.width, height: styleLength(data.customHeight) ?? LFO.height }
+      : { width: BOX, height: BOX };
   return { width: styleLength(style.width) ?? kind.width, height: styleLength(style.height) ?? kind.height };
 }
 

@@ -90,7 +90,10 @@ describe("a selection out of view", () => {
     await expect.poll(() => inDom(page, "knob-far")).toBe(0);
     // The comment box that C asks for around the knob a modulation table row selects: its size framed by 30 and a title.
     const commentAround = async (knob: string) => {
-      await page.evaluate((paramId) => window.__ferruloStore.getState().setModTableClickedRow({ macroId: "", controlId: "", paramId }), knob);
+      await page.evaluate(
+        (paramId) => window.__ferruloStore.getState().setModTableClickedRow({ macroId: "", controlId: "", paramId }),
+        knob,
+      );
       await expect.poll(() => page.evaluate(() => window.__ferruloStore.getState().selectedNodeIds.knobIds)).toEqual([knob]);
       await expect
         .poll(async () => {
