@@ -5,8 +5,9 @@
 // browser, whose chosen patch it loads. A loaded document's nodes replace the
 // node list; edges come only from `refreshEdges`. Connections are
 // useGraphInteractions', drags and comment resizes useNodeMoves'. Only the
-// nodes and edges in view are in the DOM; every node's record stays in the
-// lists and the store, and what works on nodes reads their stored sizes.
+// nodes and edges in view, and the nodes a patch picture is being taken of,
+// are in the DOM; every node's record stays in the lists and the store, and
+// what works on nodes reads their stored sizes (nodeGeometry.ts).
 import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import {
   Background,
@@ -58,6 +59,25 @@ import { showFlow, useCanvasKeyboard } from "./useCanvasKeyboard";
 import { useRightButton } from "./useRightButton";
 
 export { gridStep };
+
+const NONE: ReadonlySet<string> = new Set();
+
+// The library draws a node it takes for one being dragged wherever it lies.
+function drawnWherever(node: Node, ids: ReadonlySet<string>): Node {
+  return ids.has(node.id) && !node.dragging ? { ...node, dragging: true } : node;
+}
+
+/** Resolves once every node named is in the DOM, or after some frames without. */
+function whenDrawn(ids: readonly string[], root: ParentNode, frames = 10): Promise<void> {
+  const drawn = () => ids.every((id) => root.querySelector(`.react-flow__node[data-id="${CSS.escape(id)}"]`) !== null);
+  return new Promise((resolve) => {
+    const check = (left: number) => {
+      if (drawn() || left === 0) resolve();
+      else requestAnimationFrame(() => check(left - 1));
+    };
+    check(frames);
+  });
+}
 
 /** What the canvas offers the page around it. */
 export interface GraphAppHandle {
@@ -134,7 +154,12 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   activeSlotIdRef.current = activeSlotId;
   const readShown = useCallback(() => nodesForSlot(readNodes(), activeSlotIdRef.current), [readNodes]);
 
-  const viewNodes = useMemo(() => slotNodes.map((node) => geometryView(nodeView(node, flowingNodeIds))), [slotNodes, flowingNodeIds]);
+  // Nodes drawn wherever they lie: those a patch picture is being taken of.
+  const [drawnAnyway, setDrawnAnyway] = useState<ReadonlySet<string>>(NONE);
+  const viewNodes = useMemo(
+    () => slotNodes.map((node) => drawnWherever(geometryView(nodeView(node, flowingNodeIds)), drawnAnyway)),
+    [slotNodes, flowingNodeIds, drawnAnyway],
+  );
 
   const viewEdges = useMemo(() => {
     const parentOf = new Map<string, string>();
@@ -274,9 +299,15 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     [updateEdges],
   );
 
+  // The picture is taken once the nodes in it are drawn, those out of view too.
   const savePatch = useCallback(() => {
     const current = readShown();
-    void capturePreviewImage(selectedNodes(current), selectedNodeIdsWithMembers(current), readEdges(), wrapper.current ?? document);
+    const ids = selectedNodeIdsWithMembers(current);
+    const root = wrapper.current ?? document;
+    setDrawnAnyway(new Set(ids));
+    void whenDrawn(ids, root)
+      .then(() => capturePreviewImage(selectedNodes(current), ids, readEdges(), root))
+      .finally(() => setDrawnAnyway(NONE));
     useAppStore.getState().openPatchBrowser(null, "save");
   }, [readShown, readEdges]);
 

@@ -7,7 +7,7 @@ import { edge, node } from "../support/canvasNodes";
 // while its record takes every value sent, and it shows the latest values
 // when the view reaches it, without asking the native side again. What works
 // on a selection reads the same sizes for a node out of view, never drawn
-// yet, as for one in view.
+// yet, as for one in view, and its patch picture shows it.
 
 const session = pageSession();
 
@@ -105,5 +105,28 @@ describe("a selection out of view", () => {
     await commentAround("knob-near");
     await commentAround("knob-far");
     expect(await inDom(page, "knob-far")).toBe(0);
+  });
+
+  it("is in the patch picture as a node in view is", async () => {
+    const page = await session.open();
+    await loadDocument(page);
+    await expect.poll(() => inDom(page, "knob-far")).toBe(0);
+    // The picture P takes of the knob a modulation table row selects; a picture without the knob is mostly empty.
+    const pictureOf = async (knob: string) => {
+      await page.evaluate((paramId) => {
+        const store = window.__ferruloStore;
+        store.getState().closePatchBrowser();
+        store.setState({ patchPreviewImage: null });
+        store.getState().setModTableClickedRow({ macroId: "", controlId: "", paramId });
+      }, knob);
+      await expect.poll(() => page.evaluate(() => window.__ferruloStore.getState().selectedNodeIds.knobIds)).toEqual([knob]);
+      await page.keyboard.press("p");
+      await expect.poll(() => page.evaluate(() => window.__ferruloStore.getState().patchPreviewImage)).toBeTruthy();
+      return (await page.evaluate(() => window.__ferruloStore.getState().patchPreviewImage))!.length;
+    };
+    const near = await pictureOf("knob-near");
+    const far = await pictureOf("knob-far");
+    expect(far).toBeGreaterThan(near * 0.8);
+    await expect.poll(() => inDom(page, "knob-far")).toBe(0);
   });
 });
