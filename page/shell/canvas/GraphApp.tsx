@@ -389,13 +389,9 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     [],
   );
 
-  const actions = useMemo<CanvasActions>(
-    () => ({
-      commentResizeStarted: moves.commentResizeStarted,
-      commentResizeEnded: moves.commentResizeEnded,
-    }),
-    [moves],
-  );
+  // One object while the callbacks stay: a new one would draw every comment box again.
+  const { commentResizeStarted, commentResizeEnded } = moves;
+  const actions = useMemo<CanvasActions>(() => ({ commentResizeStarted, commentResizeEnded }), [commentResizeStarted, commentResizeEnded]);
 
   const showPatchBrowser = useAppStore((s) => s.showPatchBrowser);
   const patchBrowserMode = useAppStore((s) => s.patchBrowserMode);
