@@ -67,9 +67,16 @@ function drawnWherever(node: Node, ids: ReadonlySet<string>): Node {
   return ids.has(node.id) && !node.dragging ? { ...node, dragging: true } : node;
 }
 
-/** Resolves once every node named is in the DOM, or after some frames without. */
-function whenDrawn(ids: readonly string[], root: ParentNode, frames = 10): Promise<void> {
-  const drawn = () => ids.every((id) => root.querySelector(`.react-flow__node[data-id="${CSS.escape(id)}"]`) !== null);
+/**
+ * Resolves once every node named is in the DOM and shown (the canvas keeps a
+ * node hidden until it has measured it), or after some frames without.
+ */
+function whenDrawn(ids: readonly string[], root: ParentNode, frames = 30): Promise<void> {
+  const shown = (id: string) => {
+    const element = root.querySelector<HTMLElement>(`.react-flow__node[data-id="${CSS.escape(id)}"]`);
+    return element !== null && element.style.visibility !== "hidden";
+  };
+  const drawn = () => ids.every(shown);
   return new Promise((resolve) => {
     const check = (left: number) => {
       if (drawn() || left === 0) resolve();
