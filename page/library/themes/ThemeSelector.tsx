@@ -1,7 +1,7 @@
 // Two ways to pick a theme: a colour dot for node headers and a labelled
 // button. Both open the same list, drawn into the document body above
 // everything else, and report the chosen id; the caller sends it on.
-import { useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from "react";
+import { useRef, useState, type CSSProperties, type MouseEvent, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { ChevronDown } from "lucide-react";
 import { getThemeColor, getThemeLabel } from "./themeManager";
@@ -9,6 +9,30 @@ import { useAvailableThemes } from "./useThemeManager";
 import { useOutsideClick } from "../../shell/components/useOutsideClick";
 
 type Position = { top: number; left: number };
+
+// The list of themes, read only while it is open: a closed selector (one in
+// every node header) holds no copy of it.
+function ThemeList(props: { listRef: RefObject<HTMLDivElement | null>; position: Position; value: string; onPick: (id: string) => void }) {
+  const themes = useAvailableThemes();
+  return createPortal(
+    <div ref={props.listRef} className="theme-dropdown nodrag patch-scrollbar" style={props.position}>
+      {themes.map((theme) => (
+        <div
+          key={theme.id}
+          className={"theme-dropdown-row" + (theme.id === props.value ? " current" : "")}
+          onClick={(event) => {
+            event.stopPropagation();
+            props.onPick(theme.id);
+          }}
+        >
+          <span className="theme-dot" style={{ background: theme.color, boxShadow: `0 0 4px ${theme.color}` }} />
+          <span className="theme-dropdown-label">{theme.label}</span>
+        </div>
+      ))}
+    </div>,
+    document.body,
+  );
+}
 
 function ThemeDropdown(props: {
   value: string;
@@ -21,7 +45,6 @@ function ThemeDropdown(props: {
 }) {
   const [open, setOpen] = useState(false);
   const [position, setPosition] = useState<Position>({ top: 0, left: 0 });
-  const themes = useAvailableThemes();
   const button = useRef<HTMLButtonElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const notify = useRef(props.onOpenChange);
@@ -55,26 +78,17 @@ function ThemeDropdown(props: {
       >
         {props.children}
       </button>
-      {open &&
-        createPortal(
-          <div ref={list} className="theme-dropdown nodrag patch-scrollbar" style={position}>
-            {themes.map((theme) => (
-              <div
-                key={theme.id}
-                className={"theme-dropdown-row" + (theme.id === props.value ? " current" : "")}
-                onClick={(event) => {
-                  event.stopPropagation();
-                  props.onChange(theme.id);
-                  change(false);
-                }}
-              >
-                <span className="theme-dot" style={{ background: theme.color, boxShadow: `0 0 4px ${theme.color}` }} />
-                <span className="theme-dropdown-label">{theme.label}</span>
-              </div>
-            ))}
-          </div>,
-          document.body,
-        )}
+      {open && (
+        <ThemeList
+          listRef={list}
+          position={position}
+          value={props.value}
+          onPick={(id) => {
+            props.onChange(id);
+            change(false);
+          }}
+        />
+      )}
     </>
   );
 }

@@ -5,8 +5,9 @@
 // browser, whose chosen patch it loads. A loaded document's nodes replace the
 // node list; edges come only from `refreshEdges`. Connections are
 // useGraphInteractions', drags and comment resizes useNodeMoves'. Only the
-// nodes and edges in view are in the DOM; every node's record stays in the
-// lists and the store, and what works on nodes reads their stored sizes.
+// nodes and edges in view, and the nodes a patch picture is being taken of,
+// are in the DOM; every node's record stays in the lists and the store, and
+// what works on nodes reads their stored sizes (nodeGeometry.ts).
 import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import {
   Background,
@@ -39,6 +40,7 @@ import { ContextMenu, type MenuItem } from "./ContextMenu";
 import { HintBar } from "./HintBar";
 import { gridStep, isComment, type XY } from "./geometry";
 import { nodeView, nodesForSlot, visibleEdges } from "./graphView";
+import { dropMeasuredEstimates, geometryView, withKnownGeometry } from "./nodeGeometry";
 import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "./nodeAdded";
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
@@ -57,6 +59,32 @@ import { showFlow, useCanvasKeyboard } from "./useCanvasKeyboard";
 import { useRightButton } from "./useRightButton";
 
 export { gridStep };
+
+const NONE: ReadonlySet<string> = new Set();
+
+// The library draws a node it takes for one being dragged wherever it lies.
+function drawnWherever(node: Node, ids: ReadonlySet<string>): Node {
+  return ids.has(node.id) && !node.dragging ? { ...node, dragging: true } : node;
+}
+
+/**
+ * Resolves once every node named is in the DOM and shown (the canvas keeps a
+ * node hidden until it has measured it), or after some frames without.
+ */
+function whenDrawn(ids: readonly string[], root: ParentNode, frames = 30): Promise<void> {
+  const shown = (id: string) => {
+    const element = root.querySelector<HTMLElement>(`.react-flow__node[data-id="${CSS.escape(id)}"]`);
+    return element !== null && element.style.visibility !== "hidden";
+  };
+  const drawn = () => ids.every(shown);
+  return new Promise((resolve) => {
+    const check = (left: number) => {
+      if (drawn() || left === 0) resolve();
+      else requestAnimationFrame(() => check(left - 1));
+    };
+    check(frames);
+  });
+}
 
 /** What the canvas offers the page around it. */
 export interface GraphAppHandle {
@@ -119,7 +147,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   // the documents shown.
   useJuceBridge({
     setNodes: (next) => {
-      updateNodes((list) => keepUnchangedItems(list, next as Node[]));
+      updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, next as Node[])));
       useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 }));
     },
   });
@@ -133,7 +161,12 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   activeSlotIdRef.current = activeSlotId;
   const readShown = useCallback(() => nodesForSlot(readNodes(), activeSlotIdRef.current), [readNodes]);
 
-  const viewNodes = useMemo(() => slotNodes.map((node) => nodeView(node, flowingNodeIds)), [slotNodes, flowingNodeIds]);
+  // Nodes drawn wherever they lie: those a patch picture is being taken of.
+  const [drawnAnyway, setDrawnAnyway] = useState<ReadonlySet<string>>(NONE);
+  const viewNodes = useMemo(
+    () => slotNodes.map((node) => drawnWherever(geometryView(nodeView(node, flowingNodeIds)), drawnAnyway)),
+    [slotNodes, flowingNodeIds, drawnAnyway],
+  );
 
   const viewEdges = useMemo(() => {
     const parentOf = new Map<string, string>();
@@ -263,7 +296,8 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
         .filterChanges(changes)
         .filter((c) => !(c.type === "select" && c.selected && c.id === pressedComment.current));
       if (kept.length === 0) return;
-      updateNodes((list) => followFrames(applyNodeChanges(kept, list), kept, grid));
+      const measured = new Set(kept.flatMap((c) => (c.type === "dimensions" ? [c.id] : [])));
+      updateNodes((list) => dropMeasuredEstimates(followFrames(applyNodeChanges(kept, list), kept, grid), measured));
     },
     [moves, updateNodes, grid],
   );
@@ -272,9 +306,15 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     [updateEdges],
   );
 
+  // The picture is taken once the nodes in it are drawn, those out of view too.
   const savePatch = useCallback(() => {
     const current = readShown();
-    void capturePreviewImage(selectedNodes(current), selectedNodeIdsWithMembers(current), readEdges(), wrapper.current ?? document);
+    const ids = selectedNodeIdsWithMembers(current);
+    const root = wrapper.current ?? document;
+    setDrawnAnyway(new Set(ids));
+    void whenDrawn(ids, root)
+      .then(() => capturePreviewImage(selectedNodes(current), ids, readEdges(), root))
+      .finally(() => setDrawnAnyway(NONE));
     useAppStore.getState().openPatchBrowser(null, "save");
   }, [readShown, readEdges]);
 
@@ -356,13 +396,9 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     [],
   );
 
-  const actions = useMemo<CanvasActions>(
-    () => ({
-      commentResizeStarted: moves.commentResizeStarted,
-      commentResizeEnded: moves.commentResizeEnded,
-    }),
-    [moves],
-  );
+  // One object while the callbacks stay: a new one would draw every comment box again.
+  const { commentResizeStarted, commentResizeEnded } = moves;
+  const actions = useMemo<CanvasActions>(() => ({ commentResizeStarted, commentResizeEnded }), [commentResizeStarted, commentResizeEnded]);
 
   const showPatchBrowser = useAppStore((s) => s.showPatchBrowser);
   const patchBrowserMode = useAppStore((s) => s.patchBrowserMode);
@@ -379,7 +415,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   return (
     <CanvasContext.Provider value={actions}>
-      <div ref={wrapper} className={"graph-app" + (rightPanning || dragPanning ? " panning" : "")}>
+      <div ref={wrapper} className={"graph-app" + (rightPanning || dragPanning ? " panning" : "") + (edgesOnTop ? " edges-on-top" : "")}>
         <HintBar anySelected={anySelected} nodeSelected={nodeSelected} lastTouched={lastTouched} />
         <div className="graph-canvas">
           <ReactFlow

@@ -53,7 +53,8 @@ function usePageTheme(): string {
       const detail = (event as CustomEvent).detail;
       if (typeof detail !== "string") return;
       setTheme(detail);
-      document.documentElement.setAttribute("data-theme", detail);
+      // The same theme again restyles nothing: setting the root's attribute anew would restyle the whole page.
+      if (document.documentElement.getAttribute("data-theme") !== detail) document.documentElement.setAttribute("data-theme", detail);
     };
     window.addEventListener("themeLoaded", onThemeLoaded);
     return () => window.removeEventListener("themeLoaded", onThemeLoaded);

@@ -4,6 +4,7 @@
 import { useEffect, useMemo, type RefObject } from "react";
 import { sendToJuce } from "../bridge/sendToJuce";
 import { useAppStore } from "../store/useAppStore";
+import { sameValue } from "../store/keepUnchanged";
 import type { GraphAppHandle } from "../canvas/GraphApp";
 import type { SlotSidebarHandlers } from "./SlotSidebar";
 import { activeAfterRemove, loadedSlots, movedSlots, renamedTo, toggledVisibility } from "./slotRules";
@@ -75,7 +76,9 @@ export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotS
       try {
         const loaded = loadedSlots((event as CustomEvent).detail);
         if (!loaded) return;
-        useAppStore.setState({ slots: loaded.slots, activeSlotId: loaded.activeSlotId });
+        // A list equal to the shown one keeps its object, so that nothing is drawn again for it.
+        const held = useAppStore.getState().slots;
+        useAppStore.setState({ slots: sameValue(held, loaded.slots) ? held : loaded.slots, activeSlotId: loaded.activeSlotId });
         const viewport = loaded.viewport;
         if (!viewport) return;
         cancelAnimationFrame(frame);

@@ -40,6 +40,7 @@ describe("canvas items from a new document", () => {
 
   it.each([
     ["measured by the library", { measured: { width: 176, height: 176 } }, true],
+    ["with the canvas's estimate of its size", { initialWidth: 176, initialHeight: 176, handles: [] }, true],
     ["not selected", { selected: false, dragging: false }, true],
     ["selected here while the document has no selection", { selected: true }, false],
     ["moved here", { position: { x: 400, y: 0 } }, false],

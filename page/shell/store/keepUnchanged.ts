@@ -45,9 +45,10 @@ export function keepUnchangedRecords<T>(previous: Record<string, T>, next: Recor
 
 type CanvasItem = { id: string; [field: string]: unknown };
 
-// Fields the graph library adds to what it shows: its measurements always,
-// and flags that read the same when absent.
-const LIBRARY_FIELDS = new Set(["measured"]);
+// Fields the graph library adds to what it shows: its measurements always (and
+// the canvas's estimates that stand in for them), and flags that read the
+// same when absent.
+const LIBRARY_FIELDS = new Set(["measured", "handles", "initialWidth", "initialHeight"]);
 const OFF_WHEN_ABSENT = new Set(["selected", "dragging"]);
 
 /**
