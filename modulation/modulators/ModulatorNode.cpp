@@ -107,10 +107,6 @@ void ModulatorNode::pushTriggerSettings()
     state->triggerPlay = triggerPlay;
     state->triggerRetrig = triggerRetrig;
     state->triggerGate = triggerGate;
-    // The audio pass sets the hold only while play triggers the envelope;
-    // without play it would keep what an earlier setting left, which a
-    // restored envelope does not have.
-    state->holdAtSustain = triggerPlay && triggerGate;
 }
 
 EnvelopeStages ModulatorNode::getEnvelopeStages() const

@@ -57,10 +57,10 @@ void advanceEnvelope(ModulatorState& s, const BlockTransport& t)
     {
         s.wasPlaying = t.playing;
         s.gateHeld = t.playing;
-        s.holdAtSustain = false;
-        if (s.triggerRetrig || s.triggerGate)
-            s.holdAtSustain = (bool)s.triggerGate;
     }
+    // Held at sustain only while play opens the gate and the gate holds it;
+    // set at every block, so that no earlier setting lingers.
+    s.holdAtSustain = s.triggerPlay && s.triggerGate;
 
     const bool held = s.gateHeld;
     const bool start = held && !s.prevGate;
