@@ -34,7 +34,11 @@ function setup() {
     frames,
     loop,
     add,
-    setPositions: (next: Record<string, number> | undefined) => (positions = next),
+    // What the native side's write does: the page's accessor wakes the loop.
+    setPositions: (next: Record<string, number> | undefined) => {
+      positions = next;
+      loop.wake();
+    },
     // What the next frame draws.
     frame() {
       drawn.length = 0;
@@ -45,15 +49,36 @@ function setup() {
 }
 
 describe("the shared playhead loop", () => {
-  it("asks for one frame at a time for all playheads, and none without any", () => {
+  it("asks for one frame at a time for all playheads, only while something may have to be drawn", () => {
     const t = setup();
+    t.setPositions({});
     expect(t.frames.pending).toBe(0);
     const a = t.add("lfo-1");
     const b = t.add("lfo-2");
     const c = t.add("lfo-3");
     expect(t.frames.pending).toBe(1);
     t.frame();
-    expect(t.frames.pending).toBe(1);
+    // Drawn, and nothing new: an idle page runs no frame for the playheads.
+    expect(t.frames.pending).toBe(0);
+    // Each of these makes a drawing due, in one frame.
+    const wakes: [string, () => void][] = [
+      ["new positions", () => t.setPositions({ "lfo-1": 0.5 })],
+      ["a redraw asked for", () => b.invalidate()],
+      ["back on screen", () => (c.setVisible(false), c.setVisible(true))],
+      ["a playhead added", () => t.add("lfo-5").dispose()],
+    ];
+    for (const [what, wake] of wakes) {
+      wake();
+      wake();
+      expect(t.frames.pending, what).toBe(1);
+      t.frame();
+      expect(t.frames.pending, what).toBe(0);
+    }
+    // Off screen, a redraw waits until it is back.
+    c.setVisible(false);
+    c.invalidate();
+    expect(t.frames.pending).toBe(0);
+    t.setPositions({});
     a.dispose();
     b.dispose();
     expect(t.frames.pending).toBe(1);
@@ -61,6 +86,8 @@ describe("the shared playhead loop", () => {
     c.dispose();
     expect(t.frames.pending).toBe(0);
     expect(t.loop.size).toBe(0);
+    t.setPositions({ "lfo-1": 0.25 });
+    expect(t.frames.pending).toBe(0);
     t.add("lfo-4");
     expect(t.frames.pending).toBe(1);
   });

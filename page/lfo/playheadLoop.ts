@@ -1,10 +1,11 @@
 // One animation loop for the playheads of every LFO and envelope editor on
-// the page. Each frame it reads the positions the native side last wrote
+// the page. In a frame it reads the positions the native side last wrote
 // (window.__LFO_POSITIONS__, node id to position) and redraws a playhead only
 // when it is on screen and its position changed since it was last drawn, or
 // its editor asked for a redraw (a new curve, new elements). A playhead that
-// comes into view is drawn in the next frame. The loop requests frames only
-// while at least one playhead is registered.
+// comes into view is drawn in the next frame. The loop asks for a frame only
+// when something may have to be drawn: new positions written (`wake`), a
+// playhead added, shown or invalidated; an idle page runs no frame for it.
 
 export interface FrameScheduler {
   request(callback: () => void): number;
@@ -23,6 +24,8 @@ export interface Playhead {
 export interface PlayheadLoop {
   /** Adds a playhead, visible and due to be drawn; `draw` gets the node's position (0 when it has none). */
   register(nodeId: string, draw: (position: number) => void): Playhead;
+  /** The native side wrote new positions: draws what moved in the next frame. */
+  wake(): void;
   /** The number of registered playheads. */
   readonly size: number;
 }
@@ -46,7 +49,6 @@ export function createPlayheadLoop(
       entry.drawn = position;
       entry.draw(position);
     }
-    schedule();
   };
 
   const schedule = () => {
@@ -61,9 +63,14 @@ export function createPlayheadLoop(
       return {
         invalidate() {
           entry.drawn = null;
+          if (entry.visible) schedule();
         },
         setVisible(visible) {
-          if (visible && !entry.visible) entry.drawn = null;
+          if (visible && !entry.visible) {
+            entry.drawn = null;
+            entry.visible = true;
+            schedule();
+          }
           entry.visible = visible;
         },
         dispose() {
@@ -75,6 +82,7 @@ export function createPlayheadLoop(
         },
       };
     },
+    wake: schedule,
     get size() {
       return entries.size;
     },
@@ -88,6 +96,22 @@ const windowFrames: FrameScheduler = {
 
 /** The page's loop. */
 export const playheadLoop = createPlayheadLoop(windowFrames, () => window.__LFO_POSITIONS__);
+
+// The native side writes the positions with a plain assignment to
+// window.__LFO_POSITIONS__ at each tick that has any; an accessor in its
+// place keeps the value and wakes the loop.
+{
+  let positions = window.__LFO_POSITIONS__;
+  Object.defineProperty(window, "__LFO_POSITIONS__", {
+    configurable: true,
+    enumerable: true,
+    get: () => positions,
+    set: (next: Record<string, number> | undefined) => {
+      positions = next;
+      playheadLoop.wake();
+    },
+  });
+}
 
 // One observer for every watched element; without one (no layout engine)
 // elements count as on screen.

@@ -418,18 +418,21 @@ describe("morph and playhead", () => {
     expect(Number(circle.getAttribute("cx"))).toBeCloseTo(p.x, 9);
     expect(Number(circle.getAttribute("cy"))).toBeCloseTo(p.y, 9);
     expect(Number(ed.container.querySelector("[data-testid=playhead-line]")!.getAttribute("x1"))).toBeCloseTo(p.x, 9);
-    expect(frames).toHaveLength(1);
+    // Drawn: no further frame until something changes.
+    expect(frames).toHaveLength(0);
 
     // Same position, new curve: the playhead follows the curve's height.
     ed.rerender({ anchors: curve([0, 1, 0.5], [1, 0, 0.5]) });
     frames.shift()!(0);
     const q = toScreen(0.25, 0.75);
     expect(Number(circle.getAttribute("cy"))).toBeCloseTo(q.y, 9);
-    // Nothing moved: nothing is written.
+    // The same positions written again: nothing moved, nothing is drawn.
     circle.setAttribute("cy", "-1");
+    (window as { __LFO_POSITIONS__?: unknown }).__LFO_POSITIONS__ = { [NODE]: 0.25 };
     frames.shift()!(0);
     expect(circle.getAttribute("cy")).toBe("-1");
-    delete (window as { __LFO_POSITIONS__?: unknown }).__LFO_POSITIONS__;
+    expect(frames).toHaveLength(0);
+    (window as { __LFO_POSITIONS__?: unknown }).__LFO_POSITIONS__ = undefined;
   });
 });
 

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { initialAppState, useAppStore, type AppStore } from "./useAppStore";
+import { initialAppState, mergeRecord, useAppStore, type AppStore } from "./useAppStore";
 import type { SlotState } from "./records";
 
 const store = () => useAppStore.getState();
@@ -51,6 +51,28 @@ describe("record updates", () => {
     expect(after["knob-1"]).toEqual({ label: "Res", value: 0.2, showModArcs: true, displayValue: "20 Hz" });
     expect("modDepth" in after["knob-1"]).toBe(false);
     expect(before["knob-1"].label).toBe("Cutoff");
+  });
+
+  it("merge field by field in the record's order, keeping the record itself when nothing changes", () => {
+    type R = { a?: number; b?: number; c?: number };
+    const record: R = { a: 1, b: 2 };
+    const cases: [string, Partial<R>, R | "same"][] = [
+      ["a changed field keeps its place", { a: 5 }, { a: 5, b: 2 }],
+      ["a new field goes last", { c: 3, a: 1 }, { a: 1, b: 2, c: 3 }],
+      ["undefined removes a field", { a: undefined }, { b: 2 }],
+      ["the same values", { a: 1, b: 2 }, "same"],
+      ["undefined for a field it lacks", { c: undefined }, "same"],
+      ["nothing", {}, "same"],
+    ];
+    for (const [what, partial, expected] of cases) {
+      const merged = mergeRecord(record, partial);
+      if (expected === "same") expect(merged, what).toBe(record);
+      else {
+        expect(merged, what).not.toBe(record);
+        expect(Object.entries(merged), what).toEqual(Object.entries(expected));
+      }
+    }
+    expect(record).toEqual({ a: 1, b: 2 });
   });
 
   it("set a knob's value with or without its display text", () => {

@@ -130,13 +130,32 @@ export function initialAppState(): AppState {
   };
 }
 
-/** The record merged with the partial one; fields given as undefined are removed. */
+/**
+ * The record merged with the partial one; fields given as undefined are
+ * removed. The record itself when that changes nothing. Built afresh rather
+ * than by deleting fields from a copy: an object that had a field deleted is
+ * slower to read, and these records are read by every selector of the page.
+ */
 export function mergeRecord<T extends object>(record: T, partial: Partial<T>): T {
-  const merged = { ...record } as Record<string, unknown>;
-  for (const [key, value] of Object.entries(partial)) {
-    if (value === undefined) delete merged[key];
-    else merged[key] = value;
+  const from = record as Record<string, unknown>;
+  const changes = partial as Record<string, unknown>;
+  let changed = false;
+  for (const key in changes) {
+    if (!Object.hasOwn(changes, key)) continue;
+    const value = changes[key];
+    if (value === undefined ? Object.hasOwn(from, key) : !Object.hasOwn(from, key) || from[key] !== value) {
+      changed = true;
+      break;
+    }
   }
+  if (!changed) return record;
+  const merged: Record<string, unknown> = {};
+  for (const key in from) {
+    if (!Object.hasOwn(from, key)) continue;
+    const value = Object.hasOwn(changes, key) ? changes[key] : from[key];
+    if (value !== undefined || !Object.hasOwn(changes, key)) merged[key] = value;
+  }
+  for (const key in changes) if (Object.hasOwn(changes, key) && !Object.hasOwn(from, key) && changes[key] !== undefined) merged[key] = changes[key];
   return merged as T;
 }
 

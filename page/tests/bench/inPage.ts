@@ -15,6 +15,14 @@ export interface BenchTools {
    * `frameStart` comes once that frame is done.
    */
   frameStart(): Promise<void>;
+  /**
+   * Called inside a frame (after `frameStart`): resolves in the first task
+   * after that frame's rendering (scripts' frame callbacks, style, layout,
+   * paint and the hand-over to the compositor) is done on the main thread.
+   * Timing from `frameStart` to this leaves out the wait for the display's
+   * next frame, which is not the page's work.
+   */
+  frameDone(): Promise<void>;
 }
 
 declare global {
@@ -42,6 +50,15 @@ function defineBenchTools(win: Window) {
       return best;
     },
     frameStart: () => new Promise((resolve) => requestAnimationFrame(() => resolve())),
+    frameDone: () =>
+      new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          channel.port1.close();
+          resolve();
+        };
+        channel.port2.postMessage(null);
+      }),
   };
 }
 
@@ -79,6 +96,8 @@ export interface RenderCount {
   rendered: number;
   /** Components in the page after the last commit. */
   components: number;
+  /** While set, commits are not walked (the walk costs about 1 ms a commit in a large page): for timed work. */
+  paused: boolean;
 }
 
 declare global {
@@ -95,9 +114,10 @@ function countRenders(win: Window) {
   const performedWork = 1;
   const componentTags = new Set([0, 1, 11, 14, 15]);
   type Fiber = { tag: number; flags: number; child: Fiber | null; sibling: Fiber | null; alternate: Fiber | null };
-  const count: RenderCount = { rendered: 0, components: 0 };
+  const count: RenderCount = { rendered: 0, components: 0, paused: false };
   win.__renderCount = count;
   const onCommit = (root: Fiber) => {
+    if (count.paused) return;
     let components = 0;
     const stack: [Fiber, boolean][] = [[root, true]];
     while (stack.length > 0) {

@@ -10,14 +10,21 @@
 //                         edge it shows is on the canvas
 // batch_per_reference     one tick's batch of 500 values, 500 display texts
 //                         and 300 modulation arcs into that page, until the
-//                         frame that shows it is painted
-// one_value_per_reference the same for a batch of one knob's value
-// idle_frame_per_reference a frame of that page, start to start, with
-//                         nothing sent: what every batch figure includes
+//                         frame that shows it is rendered
+// one_value_per_reference the same for a batch of one value of a node drawn
+//                         in view
+// idle_frame_per_reference a frame of that page with nothing sent, its start
+//                         to its end: what every batch figure includes
 // reload_per_reference    the same document and edges again into the loaded
 //                         page (the native side sends the whole document
-//                         after most edits), until the frame after they ran
-//                         is painted
+//                         after most edits), until the frame they ran in is
+//                         rendered
+//
+// A figure ends when the frame that shows the result has been rendered on the
+// main thread (frameDone: scripts' frame callbacks, style, layout, paint, the
+// hand-over to the compositor), not when the display's next frame starts: the
+// wait for the display is not the page's work, and it was most of what a
+// small change measured.
 // With each batch figure, how many of the page's React components ran for it
 // (countRendersIn): a batch of one value should render few.
 // document_heap_mb        the page's JS heap after a garbage collection,
@@ -85,7 +92,7 @@ async function settledLoad(page: Page, doc: DocumentScripts): Promise<Counts> {
 }
 
 // In the page: the document's two scripts from the start of a frame until
-// the first rendered frame that shows `expected`; and a reference pass.
+// the first frame that shows `expected` is rendered; and a reference pass.
 const timedLoad = (page: Page, doc: DocumentScripts, expected: Counts) =>
   page.evaluate(
     async ({ s, expected }) => {
@@ -98,9 +105,11 @@ const timedLoad = (page: Page, doc: DocumentScripts, expected: Counts) =>
       const start = performance.now();
       window.__juceDouble.run(s.load);
       window.__juceDouble.run(s.edges);
-      // Shown in the DOM at the start of a frame: rendered when that frame is done.
-      while (!shown()) await tools.frameStart();
-      await tools.frameStart();
+      await tools.frameDone();
+      while (!shown()) {
+        await tools.frameStart();
+        await tools.frameDone();
+      }
       return { workMs: performance.now() - start, referenceMs };
     },
     { s: doc, expected },
@@ -110,18 +119,31 @@ const timedLoad = (page: Page, doc: DocumentScripts, expected: Counts) =>
 // the loaded document (values of 400 knobs and 100 macros, the knobs' display
 // texts, 300 knobs modulated with one arc each, 100 of them with a modulated
 // display text). Each round changes every value. The script runs from the
-// start of a frame; the figure ends when the next frame starts, that frame
-// being rendered.
-type BatchSize = { knobs: number; macros: number; arcs: number; modulatedTexts: number };
+// start of a frame; the figure ends when that frame is rendered.
+// Knobs and macros drawn in view come first; a batch of one value takes a
+// macro's when no knob is drawn (the large project's knobs in view are all
+// folded into comments), so that it changes what is drawn.
+type BatchSize = { knobs: number; macros: number; arcs: number; modulatedTexts: number; oneDrawn?: boolean };
 const FULL_BATCH: BatchSize = { knobs: 400, macros: 100, arcs: 300, modulatedTexts: 100 };
-const ONE_VALUE: BatchSize = { knobs: 1, macros: 0, arcs: 0, modulatedTexts: 0 };
+const ONE_VALUE: BatchSize = { knobs: 1, macros: 0, arcs: 0, modulatedTexts: 0, oneDrawn: true };
 
-const timedBatch = (page: Page, round: number, size: BatchSize) =>
-  page.evaluate(async ({ round, size }) => {
+// With `counted`, the page's renders are counted and the time is not worth
+// keeping (the count's own walk of the page's components is in it).
+const timedBatch = (page: Page, round: number, size: BatchSize, counted = false) =>
+  page.evaluate(async ({ round, size, counted }) => {
     const tools = window.__benchTools;
     const state = window.__ferruloStore.getState();
-    const knobs = Object.keys(state.knobs).slice(0, size.knobs);
-    const macros = Object.keys(state.macros).slice(0, size.macros);
+    const drawn = (selector: string) =>
+      new Set([...document.querySelectorAll(`.react-flow__node ${selector}`)].map((n) => n.closest(".react-flow__node")?.getAttribute("data-id")));
+    const drawnFirst = (ids: string[], shown: Set<string | null | undefined>) => [...ids.filter((id) => shown.has(id)), ...ids.filter((id) => !shown.has(id))];
+    const drawnKnobs = drawn(".knob-node");
+    const drawnMacros = drawn(".macro-node");
+    let knobs = drawnFirst(Object.keys(state.knobs), drawnKnobs).slice(0, size.knobs);
+    let macros = drawnFirst(Object.keys(state.macros), drawnMacros).slice(0, size.macros);
+    if (size.oneDrawn && !drawnKnobs.has(knobs[0]) && drawnMacros.size > 0) {
+      knobs = [];
+      macros = drawnFirst(Object.keys(state.macros), drawnMacros).slice(0, 1);
+    }
     const controls = Object.keys(state.controls);
     const batch: Record<string, unknown> = {};
     const displayValues: Record<string, string> = {};
@@ -149,27 +171,31 @@ const timedBatch = (page: Page, round: number, size: BatchSize) =>
     const script = `window.handleReaperParamChangeBatch && window.handleReaperParamChangeBatch(${JSON.stringify(JSON.stringify(batch))})`;
 
     const referenceMs = tools.referenceMs();
-    const before = window.__ferruloStore.getState().knobs;
+    const before = window.__ferruloStore.getState();
+    window.__renderCount.paused = !counted;
     await tools.frameStart();
     const renderedBefore = window.__renderCount.rendered;
     const start = performance.now();
     window.__juceDouble.run(script);
-    await tools.frameStart();
+    await tools.frameDone();
     const workMs = performance.now() - start;
     const rendered = window.__renderCount.rendered - renderedBefore;
-    if (window.__ferruloStore.getState().knobs === before) throw new Error("the batch changed no knob");
+    window.__renderCount.paused = false;
+    const after = window.__ferruloStore.getState();
+    if (after.knobs === before.knobs && after.macros === before.macros) throw new Error("the batch changed no value");
     return {
       workMs,
       referenceMs,
       rendered,
       components: window.__renderCount.components,
+      what: knobs.length > 0 ? "knob" : "macro",
       counts: { values: knobs.length + macros.length, texts: knobs.length + Object.keys(modulated).length, arcs: Object.keys(modArcs).length },
       bytes: script.length,
     };
-  }, { round, size });
+  }, { round, size, counted });
 
-// In the page: the fastest frame, start to start, with nothing sent; and the
-// fastest reference pass, interleaved.
+// In the page: the fastest frame with nothing sent, from its start until its
+// rendering is done; and the fastest reference pass, interleaved.
 const idleFrame = (page: Page) =>
   page.evaluate(async (rounds) => {
     const tools = window.__benchTools;
@@ -179,14 +205,14 @@ const idleFrame = (page: Page) =>
       referenceMs = Math.min(referenceMs, tools.referenceMs());
       await tools.frameStart();
       const start = performance.now();
-      await tools.frameStart();
+      await tools.frameDone();
       workMs = Math.min(workMs, performance.now() - start);
     }
     return { workMs, referenceMs };
   }, BATCH_ROUNDS);
 
 // In the page: the document's two scripts again, from the start of a frame
-// until the next frame starts, that frame being rendered.
+// until that frame is rendered.
 const timedReload = (page: Page, doc: DocumentScripts) =>
   page.evaluate(async (s) => {
     const tools = window.__benchTools;
@@ -195,7 +221,7 @@ const timedReload = (page: Page, doc: DocumentScripts) =>
     const start = performance.now();
     window.__juceDouble.run(s.load);
     window.__juceDouble.run(s.edges);
-    await tools.frameStart();
+    await tools.frameDone();
     return { workMs: performance.now() - start, referenceMs };
   }, doc);
 
@@ -255,13 +281,14 @@ describe.each(documents)("the page takes in %s", (_, prefix, documentOf) => {
     const run = async (size: BatchSize) => {
       let work = Infinity;
       let reference = Infinity;
-      let last: Awaited<ReturnType<typeof timedBatch>> | undefined;
       for (let round = 0; round < BATCH_ROUNDS; round++) {
-        last = await timedBatch(page, round, size);
-        work = Math.min(work, last.workMs);
-        reference = Math.min(reference, last.referenceMs);
+        const timed = await timedBatch(page, round, size);
+        work = Math.min(work, timed.workMs);
+        reference = Math.min(reference, timed.referenceMs);
       }
-      return { work, reference, ...last! };
+      // One more round like these, its renders counted.
+      const counted = await timedBatch(page, BATCH_ROUNDS, size, true);
+      return { work, reference, ...counted };
     };
     const full = await run(FULL_BATCH);
     const one = await run(ONE_VALUE);
@@ -276,8 +303,8 @@ describe.each(documents)("the page takes in %s", (_, prefix, documentOf) => {
     figure(
       `${prefix}one_value_per_reference`,
       ratio(one.work, one.reference),
-      `one knob's value (about ${one.work.toFixed(1)} ms); ${one.rendered} of ${one.components} components rendered`,
+      `one ${one.what}'s value, drawn in view (about ${one.work.toFixed(1)} ms); ${one.rendered} of ${one.components} components rendered`,
     );
-    figure(`${prefix}idle_frame_per_reference`, ratio(idle.workMs, idle.referenceMs), `a frame of that page with nothing sent (about ${idle.workMs.toFixed(1)} ms)`);
+    figure(`${prefix}idle_frame_per_reference`, ratio(idle.workMs, idle.referenceMs), `a frame of that page with nothing sent (about ${idle.workMs.toFixed(2)} ms)`);
   });
 });

@@ -95,6 +95,41 @@ describe("LFO and envelope nodes in Chromium", () => {
     expect(await lfoNode().locator(".anchor-handle").count()).toBe(2);
   });
 
+  it("moves the playhead where the native side writes it, and asks for no frame while nothing moves", async () => {
+    await openLfos();
+    const circle = lfoNode().locator(".lfo-canvas g[pointer-events='none'] circle");
+    const line = lfoNode().locator(".lfo-canvas g[pointer-events='none'] line");
+    // Count the frames the page asks for from here on; the test waits on frames it does not count.
+    await page.evaluate(() => {
+      const w = window as unknown as { __pageFrames: number; __frames: (n: number) => Promise<void> };
+      const request = window.requestAnimationFrame.bind(window);
+      w.__pageFrames = 0;
+      window.requestAnimationFrame = (callback) => (w.__pageFrames++, request(callback));
+      w.__frames = async (n) => {
+        for (let i = 0; i < n; i++) await new Promise((resolve) => request(resolve));
+      };
+    });
+    const pageFrames = () => page.evaluate(() => (window as unknown as { __pageFrames: number }).__pageFrames);
+    const idleFor = (n: number) => page.evaluate((k) => (window as unknown as { __frames: (n: number) => Promise<void> }).__frames(k), n);
+
+    const drawnAt = async (position: number) => {
+      const before = await circle.getAttribute("cx");
+      await page.evaluate((p) => window.__juceDouble.run(`window.__LFO_POSITIONS__ = {"lfo-1": ${p}}`), position);
+      await expect.poll(() => circle.getAttribute("cx")).not.toBe(before);
+      expect(await line.getAttribute("x1")).toBe(await circle.getAttribute("cx"));
+      return Number(await circle.getAttribute("cx"));
+    };
+    const quarter = await drawnAt(0.25);
+    const half = await drawnAt(0.5);
+    expect(half).toBeGreaterThan(quarter);
+
+    // Nothing written: ten frames pass and the page asked for none.
+    await idleFor(2);
+    const asked = await pageFrames();
+    await idleFor(10);
+    expect(await pageFrames()).toBe(asked);
+  });
+
   it("draws a basic shape, its segment handles and its button as the plug-in plays it", async () => {
     await openLfos();
     const lfo = lfoNode();
