@@ -73,6 +73,13 @@ bool reloadModulatorAfterUndo(Extension& extension, const juce::ValueTree& tree)
     return true;
 }
 
+// The rate lives in a node's Props: the page's message names the node.
+void sendRate(Extension& extension, const juce::ValueTree& tree)
+{
+    const auto node = tree.getType() == IDs::Props ? tree.getParent() : tree;
+    evaluateInPage(extension.pageUpdates.webView, rateMessageScript(node, tree[IDs::rate]));
+}
+
 void renameSlotTrack(const juce::ValueTree& slot)
 {
     if (MediaTrack* track = findSlotTrack(slot))
@@ -100,7 +107,7 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
     if (reloadModulatorAfterUndo(*this, tree))
     {
         if (property == IDs::rate)
-            evaluateInPage(pageUpdates.webView, rateMessageScript(tree, tree[IDs::rate]));
+            sendRate(*this, tree);
         return;
     }
 
@@ -116,7 +123,7 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
     }
     else if (property == IDs::rate)
     {
-        evaluateInPage(pageUpdates.webView, rateMessageScript(tree, tree[IDs::rate]));
+        sendRate(*this, tree);
     }
     else if (property == IDs::Name && isChildOfBranch(tree.getParent(), IDs::Slots, rootTree))
     {

@@ -324,9 +324,10 @@ TEST_F(TreeListeners, RangeAndRateEditsReachThePage)
     EXPECT_DOUBLE_EQ((double)range["rangeMin"], 0.1);
     EXPECT_DOUBLE_EQ((double)range["rangeMax"], 0.9);
     EXPECT_EQ(result["calls"][2]["fn"].toString(), "setLfoRate");
-    EXPECT_EQ(
-        juce::JSON::parse(result["calls"][2]["args"][0]["text"].toString())["rate"].toString(),
-        "1/4");
+    const auto rate = juce::JSON::parse(result["calls"][2]["args"][0]["text"].toString());
+    EXPECT_EQ(rate["rate"].toString(), "1/4");
+    EXPECT_EQ(rate["id"].toString(), macro[IDs::id].toString())
+        << "the node whose Props hold the rate";
 
     page.scripts.clear();
     page.structuralChangeGuard = true;
@@ -350,6 +351,19 @@ TEST_F(TreeListeners, RateAndMorphReachTheRunningModulator)
     EXPECT_DOUBLE_EQ(modulator->state->rateHz, 15.0 * 0.0625);
     props.setProperty(IDs::morphValue, 0.3, &ext().undoManager);
     EXPECT_FLOAT_EQ(modulator->morphValue, 0.3f);
+
+    // An undone rate reaches the page as the rate of the LFO that holds it.
+    props.setProperty(IDs::rate, "1/4", &ext().undoManager);
+    ext().undoManager.beginNewTransaction();
+    props.setProperty(IDs::rate, "1/8", &ext().undoManager);
+    page.scripts.clear();
+    ASSERT_TRUE(ext().undoManager.undo());
+    const auto result = page_script::run(page.scripts);
+    ASSERT_EQ(result["calls"].size(), 1) << juce::JSON::toString(result["errors"]);
+    EXPECT_EQ(result["calls"][0]["fn"].toString(), "setLfoRate");
+    const auto rate = juce::JSON::parse(result["calls"][0]["args"][0]["text"].toString());
+    EXPECT_EQ(rate["id"].toString(), lfo[IDs::id].toString());
+    EXPECT_EQ(rate["rate"].toString(), "1/4");
 }
 
 TEST_F(TreeListeners, RenamingASlotRenamesItsOwnTrackWhereverItIs)
