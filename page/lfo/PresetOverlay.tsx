@@ -32,7 +32,7 @@ export function PresetOverlay({ nodeId, isEnvMode, isOpen, initialSaveMode = fal
 
   // Asked on mounting, open or not, once per document.
   useEffect(() => {
-    sendOncePerDocument("GET_LFO_THUMBS", { nodeId, isEnv: isEnvMode });
+    sendOncePerDocument("GET_LFO_THUMBS", nodeId, { nodeId, isEnv: isEnvMode });
   }, []);
 
   if (!isOpen) return null;

@@ -2,7 +2,7 @@
 // for fine steps), Alt+press or a double-click to centre it, and the
 // modulation arcs of the links that drive it around its edge.
 import { memo, useEffect, useRef, type MouseEvent } from "react";
-import { sendToJuce } from "../shell/bridge/sendToJuce";
+import { sendOncePerDocument } from "../shell/bridge/sendOncePerDocument";
 import { useParamAttachment } from "../shell/bridge/useParamAttachment";
 import { useAppStore } from "../shell/store/useAppStore";
 import type { ModArc } from "../shell/store/records";
@@ -66,9 +66,7 @@ function KnobHeadView({ nodeId, nodeType, size }: KnobHeadProps) {
     s.hoveredControlId !== null && arcs.some((a) => a.controlId === s.hoveredControlId) ? s.hoveredControlId : null,
   );
 
-  useEffect(() => {
-    sendToJuce("REQUEST_TARGET_VALUE", { paramId: nodeId });
-  }, [nodeId]);
+  useEffect(() => sendOncePerDocument("REQUEST_TARGET_VALUE", nodeId, { paramId: nodeId }), [nodeId]);
 
   const current = useRef(knob.value);
   current.current = knob.value;

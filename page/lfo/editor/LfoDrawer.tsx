@@ -110,7 +110,7 @@ function LfoDrawerView({ id, data }: NodeProps) {
     envZoomX: env ? envLength / ENV_BASE_DURATION : 1,
   });
 
-  useEffect(() => sendOncePerDocument("REQUEST_LFO_MOD_VALUES", { nodeId: id }), [id]);
+  useEffect(() => sendOncePerDocument("REQUEST_LFO_MOD_VALUES", id, { nodeId: id }), [id]);
 
   useEffect(() => setCanvasContainer(canvasContainerRef.current), [collapsed]);
 

@@ -8,9 +8,9 @@ import { sendToJuce } from "./sendToJuce";
 const sentIn = new Map<string, number>();
 
 /** Sends the event for the node unless it was sent for it since the current document came. */
-export function sendOncePerDocument(eventId: string, payload: { nodeId: string } & Record<string, unknown>): void {
+export function sendOncePerDocument(eventId: string, nodeId: string, payload: Record<string, unknown>): void {
   const version = useAppStore.getState().documentVersion;
-  const key = `${eventId}\n${payload.nodeId}`;
+  const key = `${eventId}\n${nodeId}`;
   if (sentIn.get(key) === version) return;
   sentIn.set(key, version);
   sendToJuce(eventId, payload);

@@ -57,6 +57,7 @@ describe("nodes out of view", () => {
     const asked = async () => ({
       modValues: (await session.events("REQUEST_LFO_MOD_VALUES")).length,
       thumbs: (await session.events("GET_LFO_THUMBS")).length,
+      farTarget: (await session.events("REQUEST_TARGET_VALUE")).filter((e) => (e as { paramId?: string }).paramId === "knob-far").length,
     });
     const before = await asked();
 
@@ -74,12 +75,14 @@ describe("nodes out of view", () => {
     await expect.poll(() => page.locator('.react-flow__node[data-id="knob-far"]').textContent()).toContain("8.00 kHz");
     await expect.poll(() => inDom(page, "lfo-far")).toBe(1);
     await expect.poll(() => page.locator(".react-flow__edge").count()).toBe(1);
-    // An LFO editor never drawn has asked for nothing; drawn, it asks once for the document, however often it is drawn again.
-    expect(before).toEqual({ modValues: 0, thumbs: 0 });
-    await expect.poll(asked).toEqual({ modValues: 1, thumbs: 1 });
+    // A node never drawn has asked for nothing; drawn, it asks once for the document, however often it is drawn again.
+    expect(before).toEqual({ modValues: 0, thumbs: 0, farTarget: 0 });
+    await expect.poll(asked).toEqual({ modValues: 1, thumbs: 1, farTarget: 1 });
     await zoomUntil("lfo-far", 0, -300);
+    await zoomUntil("knob-far", 0, -300);
     await zoomUntil("lfo-far", 1, 300);
-    expect(await asked()).toEqual({ modValues: 1, thumbs: 1 });
+    await zoomUntil("knob-far", 1, 300);
+    expect(await asked()).toEqual({ modValues: 1, thumbs: 1, farTarget: 1 });
   });
 });
 
