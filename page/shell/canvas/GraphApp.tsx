@@ -306,14 +306,17 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     [updateEdges],
   );
 
-  // The picture is taken once the nodes in it are drawn, those out of view too.
+  // The picture is taken once the nodes in it are drawn, those out of view too,
+  // and framed by the nodes as they are then: a node selected just before,
+  // never drawn, has its measurement only once it is drawn.
   const savePatch = useCallback(() => {
     const current = readShown();
     const ids = selectedNodeIdsWithMembers(current);
+    const selection = new Set(selectedNodes(current).map((node) => node.id));
     const root = wrapper.current ?? document;
     setDrawnAnyway(new Set(ids));
     void whenDrawn(ids, root)
-      .then(() => capturePreviewImage(selectedNodes(current), ids, readEdges(), root))
+      .then(() => capturePreviewImage(selectedNodes(withSelection(readShown(), selection)), ids, readEdges(), root))
       .finally(() => setDrawnAnyway(NONE));
     useAppStore.getState().openPatchBrowser(null, "save");
   }, [readShown, readEdges]);
