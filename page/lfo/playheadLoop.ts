@@ -66,12 +66,12 @@ export function createPlayheadLoop(
           if (entry.visible) schedule();
         },
         setVisible(visible) {
-          if (visible && !entry.visible) {
+          const shown = visible && !entry.visible;
+          entry.visible = visible;
+          if (shown) {
             entry.drawn = null;
-            entry.visible = true;
             schedule();
           }
-          entry.visible = visible;
         },
         dispose() {
           if (!entries.delete(entry)) return;

@@ -138,24 +138,17 @@ export function initialAppState(): AppState {
  */
 export function mergeRecord<T extends object>(record: T, partial: Partial<T>): T {
   const from = record as Record<string, unknown>;
-  const changes = partial as Record<string, unknown>;
-  let changed = false;
-  for (const key in changes) {
-    if (!Object.hasOwn(changes, key)) continue;
-    const value = changes[key];
-    if (value === undefined ? Object.hasOwn(from, key) : !Object.hasOwn(from, key) || from[key] !== value) {
-      changed = true;
-      break;
-    }
-  }
-  if (!changed) return record;
+  const given = partial as Record<string, unknown>;
+  const changes = Object.entries(given);
+  const same = ([key, value]: [string, unknown]) =>
+    value === undefined ? !Object.hasOwn(from, key) : Object.hasOwn(from, key) && from[key] === value;
+  if (changes.every(same)) return record;
   const merged: Record<string, unknown> = {};
-  for (const key in from) {
-    if (!Object.hasOwn(from, key)) continue;
-    const value = Object.hasOwn(changes, key) ? changes[key] : from[key];
-    if (value !== undefined || !Object.hasOwn(changes, key)) merged[key] = value;
+  for (const [key, value] of Object.entries(from)) {
+    if (!Object.hasOwn(given, key)) merged[key] = value;
+    else if (given[key] !== undefined) merged[key] = given[key];
   }
-  for (const key in changes) if (Object.hasOwn(changes, key) && !Object.hasOwn(from, key) && changes[key] !== undefined) merged[key] = changes[key];
+  for (const [key, value] of changes) if (value !== undefined && !Object.hasOwn(from, key)) merged[key] = value;
   return merged as T;
 }
 

@@ -138,11 +138,12 @@ const timedBatch = (page: Page, round: number, size: BatchSize, counted = false)
     const drawnFirst = (ids: string[], shown: Set<string | null | undefined>) => [...ids.filter((id) => shown.has(id)), ...ids.filter((id) => !shown.has(id))];
     const drawnKnobs = drawn(".knob-node");
     const drawnMacros = drawn(".macro-node");
+    const macroIds = drawnFirst(Object.keys(state.macros), drawnMacros);
     let knobs = drawnFirst(Object.keys(state.knobs), drawnKnobs).slice(0, size.knobs);
-    let macros = drawnFirst(Object.keys(state.macros), drawnMacros).slice(0, size.macros);
+    let macros = macroIds.slice(0, size.macros);
     if (size.oneDrawn && !drawnKnobs.has(knobs[0]) && drawnMacros.size > 0) {
       knobs = [];
-      macros = drawnFirst(Object.keys(state.macros), drawnMacros).slice(0, 1);
+      macros = macroIds.slice(0, 1);
     }
     const controls = Object.keys(state.controls);
     const batch: Record<string, unknown> = {};
