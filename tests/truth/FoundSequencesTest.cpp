@@ -1,5 +1,5 @@
 // Sequences the seeded checker found and shrank, replayed as they were
-// printed. Each names what the restore showed; those still open are
+// printed. Each names what the restore or the undo showed; those still open are
 // disabled until their mend lands (run them with
 // --gtest_also_run_disabled_tests).
 
@@ -9,9 +9,9 @@
 
 namespace
 {
-void expectAgreement(const char* sequence)
+void expectAgreement(const char* sequence, truth::WorldOptions options = {})
 {
-    const auto failure = truth::replay(truth::fromText(sequence));
+    const auto failure = truth::replay(truth::fromText(sequence), options);
     EXPECT_FALSE(failure.has_value()) << "step " << (failure ? failure->step : 0) << "\n"
                                       << (failure ? failure->report : juce::String());
 }
@@ -92,17 +92,30 @@ TEST(OneTruthFound, AFreeLfoThatPlayedAgreesWithTheRestore)
 
 // Clear canvas takes the slot track out, so the pasted filter's knob that
 // the undo puts back names a track index one past the last track, which
-// resolves to the master track in the live instance and its restore alike.
+// resolves to the master track in the live instance and its restore alike
+// (what the undo gives back is held below).
+constexpr const char* knobPutBackPastTheLastTrack = R"([
+  {"name": "@TOUCH", "payload": {"param": 3}},
+  {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 100, "y": 600}},
+  {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
+  {"name": "PASTE_NODES", "payload": {"dropX": 0, "dropY": 700, "loadMode": "on-track"}},
+  {"name": "CLEAR_CANVAS", "payload": {}},
+  {"name": "REQUEST_UNDO", "payload": {}}
+])";
+
 TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
 {
-    expectAgreement(R"([
-      {"name": "@TOUCH", "payload": {"param": 3}},
-      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 100, "y": 600}},
-      {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
-      {"name": "PASTE_NODES", "payload": {"dropX": 0, "dropY": 700, "loadMode": "on-track"}},
-      {"name": "CLEAR_CANVAS", "payload": {}},
-      {"name": "REQUEST_UNDO", "payload": {}}
-    ])");
+    truth::WorldOptions restoreOnly;
+    restoreOnly.undoModel = false;
+    expectAgreement(knobPutBackPastTheLastTrack, restoreOnly);
+}
+
+// The undo of "Clear Canvas" gives back both knobs on the synth's filter
+// (they are dropped: their track indices are one off once the slot track
+// is made again).
+TEST(OneTruthFound, DISABLED_UndoOfClearCanvasGivesBackThePastedKnobs)
+{
+    expectAgreement(knobPutBackPastTheLastTrack);
 }
 
 // An envelope gated by notes, its play trigger switched off: it holds at
