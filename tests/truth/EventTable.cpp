@@ -98,11 +98,12 @@ Made connectTo(Drawn& d, const std::vector<juce::String>& sources)
     static const char* handles[] = {"input", "morph", "env-attack", "env-decay", "env-sustain"};
     if (sources.empty())
         return {};
-    if (!d.knobs.empty() && (d.coin() || (d.lfos.empty() && d.envs.empty())))
+    const bool properties = !d.mix.leftOut.contains("@PROPERTY_LINK");
+    if (!d.knobs.empty() && (d.coin() || !properties || (d.lfos.empty() && d.envs.empty())))
         return event("DIRECT_KNOB_CONNECTION", object({{"sourceId", d.pick(sources)},
                                                        {"targetId", d.pick(d.knobs)}}));
     const bool env = !d.envs.empty() && (d.lfos.empty() || d.coin());
-    if (!env && d.lfos.empty())
+    if (!properties || (!env && d.lfos.empty()))
         return {};
     const auto handle = env ? handles[2 + d.roll(3)] : handles[d.roll(2)];
     return event("DIRECT_KNOB_CONNECTION",
@@ -516,16 +517,14 @@ const std::vector<Row>& rows()
         {"LFO_SHAPE_UPDATE", 4,
          [](Drawn& d) -> Made
          {
-             // A curve drawn on an LFO or envelope, the drag's end an undo
-             // checkpoint.
-             if (!d.mix.lfoSettings || (d.lfos.empty() && d.envs.empty()))
+             // A curve drawn on an LFO, the drag's end an undo checkpoint
+             // (an envelope's editor moves its stages' anchors only, as
+             // the stage gestures do).
+             if (!d.mix.lfoSettings || d.lfos.empty())
                  return {};
-             return event("LFO_SHAPE_UPDATE",
-                          object({{"nodeId", d.pick(d.lfos.empty() || (d.coin() && !d.envs.empty())
-                                                        ? d.envs
-                                                        : d.lfos)},
-                                  {"anchors", d.anchors()},
-                                  {"isUndoCheckpoint", true}}));
+             return event("LFO_SHAPE_UPDATE", object({{"nodeId", d.pick(d.lfos)},
+                                                      {"anchors", d.anchors()},
+                                                      {"isUndoCheckpoint", true}}));
          }},
         {"SAVE_MORPH_SNAPSHOTS", 2,
          [](Drawn& d) -> Made

@@ -55,6 +55,12 @@ void chainText(juce::String& text, const simreaper::FxChain& chain, const char* 
         for (int p = 0; p < fx->ownParamCount && p < (int)fx->params.size(); ++p)
             text << " " << (carrier && p == 3 ? "-" : number(fx->params[(size_t)p].normalized));
         text << "\n";
+        // Its automation lanes as the user sees them (the points follow time).
+        for (const auto& [param, envelope] : fx->envelopes)
+            if (envelope->alive)
+                text << indent << "  envelope " << param << " \"" << envelope->name
+                     << "\" visible=" << (int)envelope->visible << " active=" << (int)envelope->active
+                     << " armed=" << (int)envelope->armed << "\n";
     }
 }
 
@@ -111,7 +117,19 @@ juce::String reaperSide(ReaProject* handle)
 // The id REAPER gives the plug-in's FX in a copy of the project.
 constexpr int copiedHostedId = 2;
 
-// Copies of a chain's live effects (a hosted plug-in's as the copy's).
+// A copy of an automation envelope on the track (its GUID, lane and points).
+simreaper::Envelope* copyOfEnvelope(simreaper::State& state, const simreaper::Envelope& envelope,
+                                    simreaper::Track* track)
+{
+    auto* copy = state.newEnvelope(track);
+    *copy = envelope;
+    copy->track = track;
+    track->envelopes.push_back(copy);
+    return copy;
+}
+
+// Copies of a chain's live effects with their parameters' envelopes (a
+// hosted plug-in's as the copy's).
 void copyChain(simreaper::State& state, const simreaper::FxChain& from, simreaper::FxChain& to,
                simreaper::Track* track, simreaper::Take* take)
 {
@@ -134,6 +152,13 @@ void copyChain(simreaper::State& state, const simreaper::FxChain& from, simreape
         fxCopy->track = track;
         fxCopy->take = take;
         fxCopy->ownerChain = &to;
+        for (const auto& [param, envelope] : fx->envelopes)
+            if (envelope->alive)
+            {
+                auto* envelopeCopy = copyOfEnvelope(state, *envelope, track);
+                envelopeCopy->fx = fxCopy;
+                fxCopy->envelopes[param] = envelopeCopy;
+            }
         to.fx.push_back(fxCopy);
     }
 }
@@ -166,6 +191,9 @@ ReaProject* copyOf(ReaProject* handle)
         copy->info = track->info;
         copy->strings = track->strings;
         copyChain(*state, track->fx, copy->fx, copy, nullptr);
+        for (const auto* envelope : track->envelopes)
+            if (envelope->alive && envelope->fx == nullptr)
+                copyOfEnvelope(*state, *envelope, copy);
         for (const auto* item : track->items)
         {
             if (!item->alive)
@@ -253,11 +281,15 @@ juce::String engineSide(Extension& extension)
                  << " envelope=" << (int)s->isEnvelope.get()
                  << " play=" << (int)s->triggerPlay.get()
                  << " retrig=" << (int)s->triggerRetrig.get()
-                 << " gate=" << (int)s->triggerGate.get()
-                 << " sustainX=" << number(s->sustainX.get()) << " endX=" << number(s->endX.get())
-                 << " duration=" << number(s->envDuration.get())
-                 << " hold=" << (int)s->holdAtSustain.get() << " oneshot=" << (int)s->oneshot.get()
-                 << " curve" << curveOf(*s);
+                 << " gate=" << (int)s->triggerGate.get();
+            // Where the curve sustains and ends, which only an envelope
+            // reads.
+            if (s->isEnvelope.get())
+                line << " sustainX=" << number(s->sustainX.get())
+                     << " endX=" << number(s->endX.get())
+                     << " duration=" << number(s->envDuration.get())
+                     << " hold=" << (int)s->holdAtSustain.get();
+            line << " oneshot=" << (int)s->oneshot.get() << " curve" << curveOf(*s);
         }
         lines.add(line);
     }
@@ -797,8 +829,8 @@ juce::String targetOf(const ModulationDestination& d)
 // The saved state as the user sees it, a line for each node with its
 // properties in name order: without the indices that REAPER's own edits
 // shift (a knob's track, effect, item, take and send), the GUIDs (a slot
-// track is made anew when its slot comes back), and the view (pan and zoom,
-// kept without undo).
+// track is made anew when its slot comes back), the view (pan and zoom,
+// kept without undo) and where an LFO's playhead stands.
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
     static const juce::StringArray shifting{"Track",   "FX",   "Item", "Take",

@@ -73,7 +73,8 @@ struct EventMix
     bool undo = true;
     // REAPER's own edits: tracks, effects, sliders, automation modes.
     bool reaperEdits = true;
-    // Rows of the event table left out, by name ("CLEAR_CANVAS", "@FX_MOVE").
+    // Rows of the event table left out, by name ("CLEAR_CANVAS", "@FX_MOVE";
+    // "@PROPERTY_LINK": links onto an LFO's or envelope's settings).
     juce::StringArray leftOut;
 };
 
