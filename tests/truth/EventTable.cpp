@@ -100,16 +100,15 @@ Made connectTo(Drawn& d, const std::vector<juce::String>& sources)
         return {};
     const bool properties = !d.mix.leftOut.contains("@PROPERTY_LINK");
     if (!d.knobs.empty() && (d.coin() || !properties || (d.lfos.empty() && d.envs.empty())))
-        return event("DIRECT_KNOB_CONNECTION", object({{"sourceId", d.pick(sources)},
-                                                       {"targetId", d.pick(d.knobs)}}));
+        return event("DIRECT_KNOB_CONNECTION",
+                     object({{"sourceId", d.pick(sources)}, {"targetId", d.pick(d.knobs)}}));
     const bool env = !d.envs.empty() && (d.lfos.empty() || d.coin());
     if (!properties || (!env && d.lfos.empty()))
         return {};
     const auto handle = env ? handles[2 + d.roll(3)] : handles[d.roll(2)];
-    return event("DIRECT_KNOB_CONNECTION",
-                 object({{"sourceId", d.pick(sources)},
-                         {"targetId", d.pick(env ? d.envs : d.lfos)},
-                         {"targetHandle", handle}}));
+    return event("DIRECT_KNOB_CONNECTION", object({{"sourceId", d.pick(sources)},
+                                                   {"targetId", d.pick(env ? d.envs : d.lfos)},
+                                                   {"targetHandle", handle}}));
 }
 
 Made lfoGesture(Drawn& d)
@@ -137,8 +136,9 @@ Made lfoGesture(Drawn& d)
         juce::Array<juce::var> values;
         for (int n = 1 + (int)d.roll(3); n > 0; --n)
             values.add(d.unit());
-        return event("@LFO_GESTURE",
-                     object({{"nodeId", d.pick(d.lfos)}, {"prop", "morphValue"}, {"vals", values}}));
+        return event(
+            "@LFO_GESTURE",
+            object({{"nodeId", d.pick(d.lfos)}, {"prop", "morphValue"}, {"vals", values}}));
     }
     if (which == 2 && d.freeLfos.empty())
         return {};
@@ -157,15 +157,15 @@ Made envGesture(Drawn& d)
         return {};
     // A stage slider (ms / 2500, the sustain a level), the length, a
     // trigger flag or the one-shot switch.
-    static const char* props[] = {"envDelay",   "envAttack",     "envHold",     "envDecay",
-                                  "envSustain", "envRelease",    "envLength",   "triggerRetrig",
-                                  "triggerGate", "triggerPlay",  "oneshot"};
+    static const char* props[] = {"envDelay",    "envAttack",   "envHold",   "envDecay",
+                                  "envSustain",  "envRelease",  "envLength", "triggerRetrig",
+                                  "triggerGate", "triggerPlay", "oneshot"};
     const juce::String prop = props[d.roll(11)];
-    const juce::var value = prop.startsWith("trigger") || prop == "oneshot"
-                                ? juce::var(d.coin())
+    const juce::var value = prop.startsWith("trigger") || prop == "oneshot" ? juce::var(d.coin())
                             : prop == "envLength" ? juce::var(0.25 * (1 + d.roll(12)))
                                                   : juce::var(d.unit());
-    return event("@LFO_GESTURE", object({{"nodeId", d.pick(d.envs)}, {"prop", prop}, {"val", value}}));
+    return event("@LFO_GESTURE",
+                 object({{"nodeId", d.pick(d.envs)}, {"prop", prop}, {"val", value}}));
 }
 
 Made deleteItems(Drawn& d)
@@ -191,7 +191,8 @@ Made deleteItems(Drawn& d)
     {
         // The slot menu's clear: a delete of every node of the slot.
         const auto& members =
-            d.nodesOfSlot[d.slots.empty() ? juce::String() : d.slots[d.roll((unsigned)d.slots.size())]];
+            d.nodesOfSlot[d.slots.empty() ? juce::String()
+                                          : d.slots[d.roll((unsigned)d.slots.size())]];
         if (members.empty())
             return {};
         juce::Array<juce::var> nodes;
@@ -206,7 +207,8 @@ juce::Array<juce::var> someNodes(Drawn& d, int most)
 {
     juce::Array<juce::var> nodeIds;
     for (int n = 1 + (int)d.roll((unsigned)most); n > 0 && !d.all.empty(); --n)
-        nodeIds.addIfNotAlreadyThere(d.pick(d.roll(4) == 0 && !d.comments.empty() ? d.comments : d.all));
+        nodeIds.addIfNotAlreadyThere(
+            d.pick(d.roll(4) == 0 && !d.comments.empty() ? d.comments : d.all));
     return nodeIds;
 }
 
@@ -272,9 +274,9 @@ const std::vector<Row>& rows()
          {
              static const char* kinds[] = {"macro", "lfo", "env", "lastTouched"};
              const auto kind = d.roll(6);
-             return event("requestAddComponent", object({{"type", kinds[std::min(kind, 3u)]},
-                                                         {"x", d.place()},
-                                                         {"y", d.place()}}));
+             return event(
+                 "requestAddComponent",
+                 object({{"type", kinds[std::min(kind, 3u)]}, {"x", d.place()}, {"y", d.place()}}));
          }},
         {"@TOUCH", 10,
          [](Drawn& d) -> Made
@@ -286,10 +288,10 @@ const std::vector<Row>& rows()
              if (track == nullptr || track->params.empty())
                  return {};
              const int fx = (int)d.roll((unsigned)track->params.size());
-             return event("@TOUCH",
-                          object({{"track", track->index},
-                                  {"fx", fx},
-                                  {"param", (int)d.roll((unsigned)std::max(1, track->params[(size_t)fx]))}}));
+             return event("@TOUCH", object({{"track", track->index},
+                                            {"fx", fx},
+                                            {"param", (int)d.roll((unsigned)std::max(
+                                                          1, track->params[(size_t)fx]))}}));
          }},
         {"DIRECT_KNOB_CONNECTION", 28,
          [](Drawn& d) -> Made { return connectTo(d, d.coin() ? d.macros : d.lfos); }},
@@ -329,8 +331,9 @@ const std::vector<Row>& rows()
          {
              if (d.controls.empty())
                  return {};
-             return event("ADD_LAST_TOUCHED_AND_CONNECT_CONTROL",
-                          object({{"controlId", d.pick(d.controls)}, {"x", d.place()}, {"y", d.place()}}));
+             return event(
+                 "ADD_LAST_TOUCHED_AND_CONNECT_CONTROL",
+                 object({{"controlId", d.pick(d.controls)}, {"x", d.place()}, {"y", d.place()}}));
          }},
         {"UPDATE_MOD_CONNECTION", 3,
          [](Drawn& d) -> Made
@@ -338,9 +341,10 @@ const std::vector<Row>& rows()
              // A link's source handle dragged onto another source.
              if (d.controls.empty() || (d.macros.empty() && d.lfos.empty()))
                  return {};
-             return event("UPDATE_MOD_CONNECTION",
-                          object({{"macroId", d.pick(d.coin() && !d.lfos.empty() ? d.lfos : d.macros)},
-                                  {"controlId", d.pick(d.controls)}}));
+             return event(
+                 "UPDATE_MOD_CONNECTION",
+                 object({{"macroId", d.pick(d.coin() && !d.lfos.empty() ? d.lfos : d.macros)},
+                         {"controlId", d.pick(d.controls)}}));
          }},
         {"UPDATE_KNOB_CONNECTION", 3,
          [](Drawn& d) -> Made
@@ -396,16 +400,17 @@ const std::vector<Row>& rows()
          {
              if (d.macros.empty())
                  return {};
-             return event("MACRO_LABEL_CHANGED",
-                          object({{"id", d.pick(d.macros)}, {"label", "M" + juce::String(d.roll(9))}}));
+             return event(
+                 "MACRO_LABEL_CHANGED",
+                 object({{"id", d.pick(d.macros)}, {"label", "M" + juce::String(d.roll(9))}}));
          }},
         {"KNOB_LABEL_CHANGED", 2,
          [](Drawn& d) -> Made
          {
              if (d.knobs.empty())
                  return {};
-             return event("KNOB_LABEL_CHANGED",
-                          object({{"id", d.pick(d.knobs)}, {"label", "K" + juce::String(d.roll(9))}}));
+             return event("KNOB_LABEL_CHANGED", object({{"id", d.pick(d.knobs)},
+                                                        {"label", "K" + juce::String(d.roll(9))}}));
          }},
         {"CONTROL_MOD_DEPTH_CHANGED", 4,
          [](Drawn& d) -> Made
@@ -449,10 +454,11 @@ const std::vector<Row>& rows()
              if (d.knobs.empty())
                  return {};
              const bool arcs = d.coin();
-             return event("NODE_SETTING_CHANGED",
-                          object({{"id", d.pick(d.knobs)},
-                                  {"key", arcs ? "showModArcs" : "decimals"},
-                                  {"value", arcs ? juce::var(d.coin()) : juce::var((int)d.roll(4))}}));
+             return event(
+                 "NODE_SETTING_CHANGED",
+                 object({{"id", d.pick(d.knobs)},
+                         {"key", arcs ? "showModArcs" : "decimals"},
+                         {"value", arcs ? juce::var(d.coin()) : juce::var((int)d.roll(4))}}));
          }},
         {"MACRO_COLOR_CHANGED", 1,
          [](Drawn& d) -> Made
@@ -498,8 +504,8 @@ const std::vector<Row>& rows()
         {"ALIGN_NODES", 2,
          [](Drawn& d) -> Made
          {
-             static const char* directions[] = {"left", "right", "top", "bottom", "horizontal",
-                                                "vertical"};
+             static const char* directions[] = {"left",   "right",      "top",
+                                                "bottom", "horizontal", "vertical"};
              if (d.all.size() < 2)
                  return {};
              juce::Array<juce::var> nodes;
@@ -564,7 +570,9 @@ const std::vector<Row>& rows()
                           object({{"slotIndex", (int)d.roll(3)}, {"isEnv", d.coin()}}));
          }},
         {"GET_LFO_THUMBS", 1,
-         [](Drawn& d) -> Made { return event("GET_LFO_THUMBS", object({{"isEnv", d.coin()}})); }},
+         [](Drawn& d) -> Made {
+             return event("GET_LFO_THUMBS", object({{"isEnv", d.coin()}}));
+         }},
         {"ADD_SLOT", 6, [](Drawn&) -> Made { return event("ADD_SLOT", object({})); }},
         {"SLOT_REMOVED", 4,
          [](Drawn& d) -> Made
@@ -574,12 +582,14 @@ const std::vector<Row>& rows()
              return event("SLOT_REMOVED", object({{"slotId", d.pick(d.slots)}}));
          }},
         {"SLOT_SELECTED", 6,
-         [](Drawn& d) -> Made { return event("SLOT_SELECTED", object({{"slotId", d.pick(d.slots)}})); }},
+         [](Drawn& d) -> Made {
+             return event("SLOT_SELECTED", object({{"slotId", d.pick(d.slots)}}));
+         }},
         {"SLOT_RENAMED", 4,
          [](Drawn& d) -> Made
          {
-             return event("SLOT_RENAMED",
-                          object({{"slotId", d.pick(d.slots)}, {"name", "S" + juce::String(d.roll(9))}}));
+             return event("SLOT_RENAMED", object({{"slotId", d.pick(d.slots)},
+                                                  {"name", "S" + juce::String(d.roll(9))}}));
          }},
         {"SLOT_VISIBILITY_CHANGED", 4,
          [](Drawn& d) -> Made
@@ -602,9 +612,9 @@ const std::vector<Row>& rows()
         {"VIEWPORT_CHANGED", 3,
          [](Drawn& d) -> Made
          {
-             return event("VIEWPORT_CHANGED", object({{"x", -d.place()},
-                                                      {"y", -d.place()},
-                                                      {"zoom", 0.5 + d.roll(4) * 0.25}}));
+             return event(
+                 "VIEWPORT_CHANGED",
+                 object({{"x", -d.place()}, {"y", -d.place()}, {"zoom", 0.5 + d.roll(4) * 0.25}}));
          }},
         {"COPY_NODES", 4,
          [](Drawn& d) -> Made
@@ -616,8 +626,9 @@ const std::vector<Row>& rows()
         {"PASTE_NODES", 4,
          [](Drawn& d) -> Made
          {
-             return event("PASTE_NODES",
-                          object({{"dropX", d.place()}, {"dropY", d.place()}, {"loadMode", "on-track"}}));
+             return event(
+                 "PASTE_NODES",
+                 object({{"dropX", d.place()}, {"dropY", d.place()}, {"loadMode", "on-track"}}));
          }},
         {"CAPTURE_PATCH_DATA", 2,
          [](Drawn& d) -> Made
@@ -625,22 +636,25 @@ const std::vector<Row>& rows()
              if (d.all.empty())
                  return {};
              const auto n = juce::String(d.roll(3));
-             return event("CAPTURE_PATCH_DATA",
-                          object({{"nodeIds", someNodes(d, 3)},
-                                  {"meta", object({{"id", "patch-" + n}, {"name", "Patch " + n}})}}));
+             return event(
+                 "CAPTURE_PATCH_DATA",
+                 object({{"nodeIds", someNodes(d, 3)},
+                         {"meta", object({{"id", "patch-" + n}, {"name", "Patch " + n}})}}));
          }},
         {"LOAD_PATCH_DATA", 2,
          [](Drawn& d) -> Made
          {
              static const char* modes[] = {"on-track", "below-track", "new-tracks"};
-             return event("LOAD_PATCH_DATA", object({{"patchId", "patch-" + juce::String(d.roll(3))},
-                                                     {"dropX", d.place()},
-                                                     {"dropY", d.place()},
-                                                     {"loadMode", modes[d.roll(3)]}}));
+             return event("LOAD_PATCH_DATA",
+                          object({{"patchId", "patch-" + juce::String(d.roll(3))},
+                                  {"dropX", d.place()},
+                                  {"dropY", d.place()},
+                                  {"loadMode", modes[d.roll(3)]}}));
          }},
         {"DELETE_PATCH", 1,
-         [](Drawn& d) -> Made
-         { return event("DELETE_PATCH", object({{"id", "patch-" + juce::String(d.roll(3))}})); }},
+         [](Drawn& d) -> Made {
+             return event("DELETE_PATCH", object({{"id", "patch-" + juce::String(d.roll(3))}}));
+         }},
         {"GET_ALL_PATCHES", 1, [](Drawn&) -> Made { return event("GET_ALL_PATCHES", object({})); }},
         {"REQUEST_ADD_COMMENT", 4,
          [](Drawn& d) -> Made
@@ -659,8 +673,9 @@ const std::vector<Row>& rows()
          {
              if (d.comments.empty())
                  return {};
-             return event("COMMENT_LABEL_CHANGE", object({{"id", d.pick(d.comments)},
-                                                          {"label", "C" + juce::String(d.roll(9))}}));
+             return event(
+                 "COMMENT_LABEL_CHANGE",
+                 object({{"id", d.pick(d.comments)}, {"label", "C" + juce::String(d.roll(9))}}));
          }},
         {"COMMENT_COLLAPSED_CHANGE", 2,
          [](Drawn& d) -> Made
@@ -762,8 +777,8 @@ const std::vector<Row>& rows()
          {
              if (d.lfos.empty())
                  return {};
-             return event("MIDI_NOTE_LISTEN",
-                          object({{"nodeId", d.pick(d.lfos)}, {"field", d.coin() ? "low" : "high"}}));
+             return event("MIDI_NOTE_LISTEN", object({{"nodeId", d.pick(d.lfos)},
+                                                      {"field", d.coin() ? "low" : "high"}}));
          }},
         {"MIDI_NOTE_LISTEN_STOP", 1,
          [](Drawn& d) -> Made
@@ -811,11 +826,9 @@ const std::vector<Row>& rows()
                                            {"value", (int)d.roll(128)}}));
          }},
         {"REQUEST_UNDO", 10,
-         [](Drawn& d) -> Made
-         { return d.mix.undo ? event("REQUEST_UNDO", object({})) : Made{}; }},
+         [](Drawn& d) -> Made { return d.mix.undo ? event("REQUEST_UNDO", object({})) : Made{}; }},
         {"REQUEST_REDO", 5,
-         [](Drawn& d) -> Made
-         { return d.mix.undo ? event("REQUEST_REDO", object({})) : Made{}; }},
+         [](Drawn& d) -> Made { return d.mix.undo ? event("REQUEST_REDO", object({})) : Made{}; }},
         {"@UNDO", 6,
          [](Drawn& d) -> Made
          {
@@ -823,8 +836,9 @@ const std::vector<Row>& rows()
              return d.mix.undo ? event("@UNDO", object({{"times", 2 + (int)d.roll(5)}})) : Made{};
          }},
         {"@REDO", 3,
-         [](Drawn& d) -> Made
-         { return d.mix.undo ? event("@REDO", object({{"times", 2 + (int)d.roll(5)}})) : Made{}; }},
+         [](Drawn& d) -> Made {
+             return d.mix.undo ? event("@REDO", object({{"times", 2 + (int)d.roll(5)}})) : Made{};
+         }},
         {"REQUEST_CLEAR_UNDO_HISTORY", 1,
          [](Drawn&) -> Made { return event("REQUEST_CLEAR_UNDO_HISTORY", object({})); }},
         {"@SELF_TEST", 1,
@@ -837,20 +851,28 @@ const std::vector<Row>& rows()
              return event("@SELF_TEST", object({{"selectedTests", tests}}));
          }},
         {"@TRANSPORT", 6,
-         [](Drawn& d) -> Made { return event("@TRANSPORT", object({{"playing", d.coin()}})); }},
+         [](Drawn& d) -> Made {
+             return event("@TRANSPORT", object({{"playing", d.coin()}}));
+         }},
         {"CLEAR_CANVAS", 1, [](Drawn&) -> Made { return event("CLEAR_CANVAS", object({})); }},
         {"REFRESH", 2, [](Drawn&) -> Made { return event("REFRESH", object({})); }},
         {"REACT_READY", 1, [](Drawn&) -> Made { return event("REACT_READY", object({})); }},
         {"TOGGLE_MOD_TABLE", 1,
-         [](Drawn& d) -> Made { return event("TOGGLE_MOD_TABLE", object({{"visible", d.coin()}})); }},
+         [](Drawn& d) -> Made {
+             return event("TOGGLE_MOD_TABLE", object({{"visible", d.coin()}}));
+         }},
         {"TOGGLE_SLOT_SIDEBAR", 1,
-         [](Drawn& d) -> Made
-         { return event("TOGGLE_SLOT_SIDEBAR", object({{"visible", d.coin()}})); }},
+         [](Drawn& d) -> Made {
+             return event("TOGGLE_SLOT_SIDEBAR", object({{"visible", d.coin()}}));
+         }},
         {"TOGGLE_INFO_MODE", 1,
-         [](Drawn& d) -> Made { return event("TOGGLE_INFO_MODE", object({{"visible", d.coin()}})); }},
+         [](Drawn& d) -> Made {
+             return event("TOGGLE_INFO_MODE", object({{"visible", d.coin()}}));
+         }},
         {"TOGGLE_EDGES_ON_TOP", 1,
-         [](Drawn& d) -> Made
-         { return event("TOGGLE_EDGES_ON_TOP", object({{"visible", d.coin()}})); }},
+         [](Drawn& d) -> Made {
+             return event("TOGGLE_EDGES_ON_TOP", object({{"visible", d.coin()}}));
+         }},
         {"KNOB_INFO_HOVER", 1,
          [](Drawn& d) -> Made
          {
@@ -875,7 +897,8 @@ const std::vector<Row>& rows()
              const auto lfo = d.pick(d.lfos);
              return event("REQUEST_LFO_MOD_VALUES", object({{"id", lfo}, {"nodeId", lfo}}));
          }},
-        {"TEXT_INPUT_FOCUS", 1, [](Drawn&) -> Made { return event("TEXT_INPUT_FOCUS", object({})); }},
+        {"TEXT_INPUT_FOCUS", 1,
+         [](Drawn&) -> Made { return event("TEXT_INPUT_FOCUS", object({})); }},
         {"TEXT_INPUT_BLUR", 1, [](Drawn&) -> Made { return event("TEXT_INPUT_BLUR", object({})); }},
         {"GET_SELECTED_TRACKS", 1,
          [](Drawn&) -> Made { return event("GET_SELECTED_TRACKS", object({})); }},

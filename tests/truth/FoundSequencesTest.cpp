@@ -128,3 +128,98 @@ TEST(OneTruthFound, AnEnvelopeWithoutThePlayTriggerHoldsAsTheRestore)
       {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerPlay", "val": false}}
     ])");
 }
+
+// Open: a macro linked to an envelope's attack. The running envelope and the
+// tree hold the attack with the link's offset in it; a restore reads that
+// as the user's attack and adds the offset a second time (0.65, live 0.40).
+TEST(OneTruthFound, DISABLED_AnEnvelopeStageLinkAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 200}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}}
+    ])");
+}
+
+// Open: the parameter touched last, whose effect is then removed in REAPER,
+// still gives a knob on the effect's old index (no effect there, base -1);
+// a restore drops that knob.
+TEST(OneTruthFound, DISABLED_AKnobForATouchedParameterWhoseEffectWentAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "@FX_REMOVE", "payload": {"track": 2, "fx": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 500, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 700, "y": 1100}}
+    ])");
+}
+
+// Open: a linked knob's base dragged over two ticks (0.27, then 0.18): the
+// tree and a restore hold 0.18, the running knob stays at 0.27.
+TEST(OneTruthFound, DISABLED_AKnobBaseDraggedOverTicksRunsItsLastValue)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 900, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@knob0"}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": -0.58}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.27, 0.18]}}
+    ])");
+}
+
+// Open: a knob without links whose parameter the user moves in REAPER: the
+// live knob shows the new value (0.08) and leaves it, the tree keeps the old
+// base, which a restore writes back over the user's move (0.30).
+TEST(OneTruthFound, DISABLED_AParameterMovedInReaperUnderAnUnlinkedKnobAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 0}},
+      {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 1, "value": 0.08}}
+    ])");
+}
+
+// Open: a macro whose slot is in touch mode: undoing its value gesture puts
+// the tree back to 0.5, while its carrier and the running macro stay at 0.66.
+TEST(OneTruthFound, DISABLED_UndoOfAMacroGestureInTouchModeGivesBackItsValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 400}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.66]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Open: mapping mode on, a parameter touched, a slot added and the first
+// removed; the undo of the removal leaves the mapped filter's cutoff at
+// 0.82 where the user had it at 1.0.
+TEST(OneTruthFound, DISABLED_UndoOfASlotRemovalInMappingModeGivesBackTheParameter)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Open: a knob takes its new macro's theme when linked; after the macro's
+// delete, the link and the theme change are undone, the knob keeps the
+// macro's theme (written without undo).
+TEST(OneTruthFound, DISABLED_UndoOfALinkGivesBackTheKnobsTheme)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 900}},
+      {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@macro0"], "theme": "ocean"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}

@@ -48,8 +48,7 @@ inline juce::StringArray linesOf(const juce::String& text)
 // The lines where `a` and `b` differ, at most `most` pairs, each pair
 // labelled; a long line (the document) from a little before where they part.
 inline juce::String differingLines(const juce::String& a, const juce::String& b,
-                                   const juce::String& labelA, const juce::String& labelB,
-                                   int most)
+                                   const juce::String& labelA, const juce::String& labelB, int most)
 {
     const auto one = linesOf(a);
     const auto other = linesOf(b);
@@ -62,8 +61,7 @@ inline juce::String differingLines(const juce::String& a, const juce::String& b,
             while (from < one[i].length() && one[i][from] == other[i][from])
                 ++from;
             from = std::max(0, from - 160);
-            const auto cut = [from](const juce::String& line)
-            {
+            const auto cut = [from](const juce::String& line) {
                 return (from > 0 ? juce::String("...") : juce::String()) +
                        line.substring(from, from + 480);
             };

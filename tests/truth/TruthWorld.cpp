@@ -59,8 +59,9 @@ void chainText(juce::String& text, const simreaper::FxChain& chain, const char* 
         for (const auto& [param, envelope] : fx->envelopes)
             if (envelope->alive)
                 text << indent << "  envelope " << param << " \"" << envelope->name
-                     << "\" visible=" << (int)envelope->visible << " active=" << (int)envelope->active
-                     << " armed=" << (int)envelope->armed << "\n";
+                     << "\" visible=" << (int)envelope->visible
+                     << " active=" << (int)envelope->active << " armed=" << (int)envelope->armed
+                     << "\n";
     }
 }
 
