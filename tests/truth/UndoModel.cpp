@@ -90,8 +90,11 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
             if (!then.has_value())
                 continue;
             ++comparisons;
+            // The document is one line: shown from where the two part.
             if (*then != text)
-                report << unmatchedLines(*then, text, name, 4);
+                report << (name == "document" ? differingLines(*then, text, "then: document ",
+                                                               "now:  document ", 1)
+                                              : unmatchedLines(*then, text, name, 4));
         }
         history[current] = known(now);
         return report;
