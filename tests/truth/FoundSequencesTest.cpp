@@ -111,9 +111,9 @@ TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
 }
 
 // The undo of "Clear Canvas" gives back both knobs on the synth's filter
-// (they are dropped: their track indices are one off once the slot track
+// (they were dropped: their track indices are one off once the slot track
 // is made again).
-TEST(OneTruthFound, DISABLED_UndoOfClearCanvasGivesBackThePastedKnobs)
+TEST(OneTruthFound, UndoOfClearCanvasGivesBackThePastedKnobs)
 {
     expectAgreement(knobPutBackPastTheLastTrack);
 }
@@ -141,10 +141,10 @@ TEST(OneTruthFound, DISABLED_AnEnvelopeStageLinkAgreesWithTheRestore)
     ])");
 }
 
-// Open: the parameter touched last, whose effect is then removed in REAPER,
-// still gives a knob on the effect's old index (no effect there, base -1);
-// a restore drops that knob.
-TEST(OneTruthFound, DISABLED_AKnobForATouchedParameterWhoseEffectWentAgreesWithTheRestore)
+// The parameter touched last, whose effect is then removed in REAPER, gave
+// a knob on the effect's old index (no effect there, base -1), which a
+// restore drops: it now gives none.
+TEST(OneTruthFound, AKnobForATouchedParameterWhoseEffectWentAgreesWithTheRestore)
 {
     expectAgreement(R"([
       {"name": "@TOUCH", "payload": {"param": 1}},
@@ -221,5 +221,20 @@ TEST(OneTruthFound, DISABLED_UndoOfALinkGivesBackTheKnobsTheme)
       {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
       {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
       {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
+// The parameter touched last, its knob taken away by "Clear Canvas" and
+// brought back by the undo (the slot track made again in between): a new
+// knob for it went onto the track below, where there is no such effect.
+TEST(OneTruthFound, AKnobForATouchedParameterAfterTheSlotTrackCameBackAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"track": 2, "fx": 0, "param": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 200, "y": 700}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 900}}
     ])");
 }
