@@ -154,9 +154,10 @@ TEST(OneTruthFound, AKnobForATouchedParameterWhoseEffectWentAgreesWithTheRestore
     ])");
 }
 
-// Open: a linked knob's base dragged over two ticks (0.27, then 0.18): the
-// tree and a restore hold 0.18, the running knob stays at 0.27.
-TEST(OneTruthFound, DISABLED_AKnobBaseDraggedOverTicksRunsItsLastValue)
+// A linked knob's base dragged over two ticks (0.27, then 0.18): the
+// running knob ends at 0.18, as the tree and a restore (it stayed at 0.27
+// in a world that ran one audio block per tick).
+TEST(OneTruthFound, AKnobBaseDraggedOverTicksRunsItsLastValue)
 {
     expectAgreement(R"([
       {"name": "@TOUCH", "payload": {"param": 3}},
@@ -169,10 +170,11 @@ TEST(OneTruthFound, DISABLED_AKnobBaseDraggedOverTicksRunsItsLastValue)
     ])");
 }
 
-// Open: a knob without links whose parameter the user moves in REAPER: the
-// live knob shows the new value (0.08) and leaves it, the tree keeps the old
-// base, which a restore writes back over the user's move (0.30).
-TEST(OneTruthFound, DISABLED_AParameterMovedInReaperUnderAnUnlinkedKnobAgreesWithTheRestore)
+// A knob without links whose parameter the user moves in REAPER: its base
+// follows the move (0.08), so a restore does not write the old one back
+// (it did in a world that ran one audio block per tick, where the knob's
+// base was handed over before every block).
+TEST(OneTruthFound, AParameterMovedInReaperUnderAnUnlinkedKnobAgreesWithTheRestore)
 {
     expectAgreement(R"([
       {"name": "@TOUCH", "payload": {"param": 1}},
@@ -193,10 +195,10 @@ TEST(OneTruthFound, DISABLED_UndoOfAMacroGestureInTouchModeGivesBackItsValue)
     ])");
 }
 
-// Open: mapping mode on, a parameter touched, a slot added and the first
-// removed; the undo of the removal leaves the mapped filter's cutoff at
-// 0.82 where the user had it at 1.0.
-TEST(OneTruthFound, DISABLED_UndoOfASlotRemovalInMappingModeGivesBackTheParameter)
+// Mapping mode on, a parameter touched, a slot added and the first removed:
+// the undo of the removal gives the mapped filter's cutoff back at 1.0 (it
+// stayed at 0.82 while the touched parameter was held by its indices).
+TEST(OneTruthFound, UndoOfASlotRemovalInMappingModeGivesBackTheParameter)
 {
     expectAgreement(R"([
       {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},

@@ -24,6 +24,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
+constexpr int blocksPerTick = 6; // 32 ms at 48 kHz
 
 // The host's transport as the plug-in reads it.
 struct Transport : juce::AudioPlayHead
@@ -513,7 +514,10 @@ void TruthWorld::tick()
 {
     project.sim.fireTimer();
     page->answer();
-    block(*project.processor, liveTransport);
+    // REAPER's timer comes about 30 times a second, so several audio
+    // blocks run between two ticks.
+    for (int n = 0; n < blocksPerTick; ++n)
+        block(*project.processor, liveTransport);
 }
 
 void TruthWorld::noteNewIds()
