@@ -7,8 +7,7 @@
 // sequence from the file instead; FERRULO_TRUTH_IN_VIEW=1 lets the page
 // answer only for nodes in view, FERRULO_TRUTH_UNDO=0 leaves the undo model
 // out, FERRULO_TRUTH_REAPER_EDITS=0 REAPER's edits,
-// FERRULO_TRUTH_LEAVE_OUT=CLEAR_CANVAS,@REOPEN the events so named, empty
-// for none; "Clear Canvas" and REAPER's track edits unless given); a
+// FERRULO_TRUTH_LEAVE_OUT=CLEAR_CANVAS,@REOPEN the events so named); a
 // failure prints the seed,
 // the step and the shortest failing sequence found, which a test here can
 // replay with truth::fromText.
@@ -43,12 +42,8 @@ truth::EventMix mix()
     truth::EventMix chosen;
     chosen.lfoSettings = fromEnvironment("FERRULO_TRUTH_LFO_SETTINGS", 1) != 0;
     chosen.reaperEdits = fromEnvironment("FERRULO_TRUTH_REAPER_EDITS", 1) != 0;
-    // Unless told otherwise, what still gives knobs back on the wrong
-    // target after an undo (their indices one track off) is left out:
-    // "Clear Canvas" and REAPER's track edits.
-    const char* names = std::getenv("FERRULO_TRUTH_LEAVE_OUT");
-    chosen.leftOut.addTokens(
-        names != nullptr ? names : "CLEAR_CANVAS,@TRACK_INSERT,@TRACK_DELETE,@TRACK_MOVE", ",", "");
+    if (const char* names = std::getenv("FERRULO_TRUTH_LEAVE_OUT"))
+        chosen.leftOut.addTokens(names, ",", "");
     return chosen;
 }
 
@@ -79,7 +74,7 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
         }
         return;
     }
-    const auto seed = (unsigned)fromEnvironment("FERRULO_TRUTH_SEED", 11);
+    const auto seed = (unsigned)fromEnvironment("FERRULO_TRUTH_SEED", 4);
     const auto steps = fromEnvironment("FERRULO_TRUTH_STEPS", 300);
     const bool verbose = fromEnvironment("FERRULO_TRUTH_VERBOSE", 0) != 0;
     std::mt19937 random(seed);

@@ -838,8 +838,8 @@ juce::String targetOf(const ModulationDestination& d)
 // kept without undo) and where an LFO's playhead stands.
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
-    static const juce::StringArray shifting{"Track",   "FX",   "Item", "Take",
-                                            "Sendidx", "Zoom", "PanX", "PanY"};
+    static const juce::StringArray shifting{"Track", "FX",   "Item", "Take",       "Sendidx",
+                                            "Zoom",  "PanX", "PanY", "lfoPosition"};
     juce::StringArray properties;
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
