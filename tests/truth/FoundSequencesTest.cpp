@@ -129,10 +129,10 @@ TEST(OneTruthFound, AnEnvelopeWithoutThePlayTriggerHoldsAsTheRestore)
     ])");
 }
 
-// Open: a macro linked to an envelope's attack. The running envelope and the
-// tree hold the attack with the link's offset in it; a restore reads that
-// as the user's attack and adds the offset a second time (0.65, live 0.40).
-TEST(OneTruthFound, DISABLED_AnEnvelopeStageLinkAgreesWithTheRestore)
+// A macro linked to an envelope's attack. The running envelope and the tree
+// hold the attack with the link's offset in it; a restore read that as the
+// user's attack and added the offset a second time (0.65, live 0.40).
+TEST(OneTruthFound, AnEnvelopeStageLinkAgreesWithTheRestore)
 {
     expectAgreement(R"([
       {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 400}},
