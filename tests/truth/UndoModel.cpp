@@ -75,11 +75,15 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
     juce::String report;
     if (step == Step::undoRedo)
     {
-        if (place.undoable + place.redoable != before.undoable + before.redoable)
-        {
-            report << "then: undo list of " << (before.undoable + before.redoable)
-                   << " steps\nnow:  undo list of " << (place.undoable + place.redoable)
+        // An undo that drops a knob whose target is gone clears the list:
+        // the history starts again. One that makes new steps is wrong.
+        const int was = before.undoable + before.redoable;
+        const int is = place.undoable + place.redoable;
+        if (is > was)
+            report << "then: undo list of " << was << " steps\nnow:  undo list of " << is
                    << " steps\n";
+        if (is != was)
+        {
             start(std::move(now), place);
             return report;
         }

@@ -16,6 +16,9 @@
 // - REAPER's own edits (tracks and effects inserted, deleted or moved) are
 //   not the instance's to undo, so the "reaper" part of every other place
 //   becomes unknown.
+// An undo or redo after which the list holds fewer steps (the instance
+// clears it when an undo drops a knob whose target is gone) starts the
+// history again; one after which it holds more is reported.
 
 #include <juce_core/juce_core.h>
 
