@@ -30,8 +30,8 @@ struct IrregularEntries
         fifo = std::make_unique<test_support::WatchedFifo>(
             folder.getChildFile(stem + "1" + extension));
         EXPECT_TRUE(fifo->wasMade());
-        EXPECT_TRUE(juce::File("/dev/zero").createSymbolicLink(
-            folder.getChildFile(stem + "2" + extension), false));
+        EXPECT_TRUE(juce::File("/dev/zero")
+                        .createSymbolicLink(folder.getChildFile(stem + "2" + extension), false));
         juce::FileOutputStream big(folder.getChildFile(stem + "3" + extension));
         EXPECT_TRUE(big.openedOk() && big.setPosition(largestReadableFileBytes) &&
                     big.writeByte('}'));
@@ -92,14 +92,16 @@ TEST_F(ThemeFolderTest, PresetsThatAreNotRegularFilesAreSkippedAndKept)
 {
     const auto folder = lfo_presets::kindFolder(presets, false);
     const IrregularEntries entries(folder, "LFO", ".frul");
-    ASSERT_TRUE(folder.getChildFile("LFO4.frul").replaceWithText(
-        "<Props><Anchor0 x=\"0.5\" y=\"0.5\" tension=\"0\"/></Props>"));
+    ASSERT_TRUE(
+        folder.getChildFile("LFO4.frul")
+            .replaceWithText("<Props><Anchor0 x=\"0.5\" y=\"0.5\" tension=\"0\"/></Props>"));
 
     const auto bank = lfo_presets::bank(folder);
     for (int slot = 0; slot < lfo_presets::bankSize; ++slot)
         EXPECT_EQ(bank[slot].isVoid(), slot != 4) << slot;
     for (int slot = 1; slot <= 3; ++slot)
-        EXPECT_FALSE(lfo_presets::readPreset(folder.getChildFile(entries.names[slot - 1])).isValid())
+        EXPECT_FALSE(
+            lfo_presets::readPreset(folder.getChildFile(entries.names[slot - 1])).isValid())
             << slot;
     EXPECT_EQ(namesIn(folder), with(entries.names, "LFO4.frul"));
     EXPECT_FALSE(entries.fifo->waitedOn()) << "a reader waited on the FIFO";

@@ -25,8 +25,7 @@ class WatchedFifo
 public:
     explicit WatchedFifo(const juce::File& file,
                          std::chrono::milliseconds patience = std::chrono::seconds(5))
-        : path(file.getFullPathName().toStdString()),
-          made(::mkfifo(path.c_str(), 0600) == 0),
+        : path(file.getFullPathName().toStdString()), made(::mkfifo(path.c_str(), 0600) == 0),
           watch([this, patience] { run(patience); })
     {
     }
@@ -55,14 +54,18 @@ private:
             return;
         while (!wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping; }))
         {
-            // Opening for writing without waiting succeeds only while a
-            // reader holds the FIFO open.
+            // Opening a FIFO for writing without waiting succeeds only
+            // while a reader holds it open. (The path may name another file
+            // by now, the FIFO moved away.)
             const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0)
+            if (writer < 0)
+                continue;
+            struct stat status
             {
+            };
+            if (::fstat(writer, &status) == 0 && S_ISFIFO(status.st_mode))
                 waited = true;
-                ::close(writer);
-            }
+            ::close(writer);
         }
     }
 
