@@ -57,9 +57,7 @@ std::optional<juce::MemoryBlock> readRegularFile(const juce::File& file)
         ~Closer() { ::close(descriptor); }
     } closer{descriptor};
 
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size > largestReadableFileBytes)
         return std::nullopt;

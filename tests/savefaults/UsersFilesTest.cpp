@@ -31,7 +31,7 @@ protected:
 
     static bool isFifo(const juce::File& file)
     {
-        struct stat status{};
+        struct stat status = {};
         return ::lstat(file.getFullPathName().toRawUTF8(), &status) == 0 &&
                S_ISFIFO(status.st_mode);
     }
@@ -131,8 +131,9 @@ TEST_F(UsersFiles, SavesKeepTheUsersFilesNamedLikeTemporaryFiles)
         for (const auto c : text)
             utf16.writeShort((short)c);
         ASSERT_TRUE(settingsFolder().createDirectory());
-        ASSERT_TRUE(settingsFolder().getChildFile("Ferrulo.settings").replaceWithData(
-            utf16.getData(), utf16.getDataSize()));
+        ASSERT_TRUE(settingsFolder()
+                        .getChildFile("Ferrulo.settings")
+                        .replaceWithData(utf16.getData(), utf16.getDataSize()));
     }
 
     {
@@ -155,9 +156,8 @@ TEST_F(UsersFiles, SavesKeepTheUsersFilesNamedLikeTemporaryFiles)
         EXPECT_EQ(settings["tagCategories"].toString(), "music");
         EXPECT_EQ(settings["smallGrid"], juce::var(true));
     }
-    EXPECT_EQ(namesIn(patches),
-              juce::StringArray(".beat_temp2.frpatch", "Riser.frpatch", "Riser_temp1.frpatch",
-                                "Riser_tempfade.frpatch"));
+    EXPECT_EQ(namesIn(patches), juce::StringArray(".beat_temp2.frpatch", "Riser.frpatch",
+                                                  "Riser_temp1.frpatch", "Riser_tempfade.frpatch"));
     EXPECT_EQ(namesIn(themes), juce::StringArray("mine.json", "mine_temp1.json"));
     EXPECT_EQ(namesIn(settingsFolder()), juce::StringArray("Ferrulo.settings"));
 }

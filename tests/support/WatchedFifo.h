@@ -60,9 +60,7 @@ private:
             const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (writer < 0)
                 continue;
-            struct stat status
-            {
-            };
+            struct stat status = {};
             if (::fstat(writer, &status) == 0 && S_ISFIFO(status.st_mode))
                 waited = true;
             ::close(writer);
