@@ -21,6 +21,18 @@ juce::Identifier anchorType(int index)
     return juce::Identifier(IDs::Anchor.toString() + juce::String(index));
 }
 
+// Where a new "Anchor<index>" goes among Props' children: before the first
+// curve anchor numbered above it, so that the points read back in order
+// however the curve was numbered; -1 (the end) when there is none.
+int placeOfNewAnchor(const juce::ValueTree& props, int index)
+{
+    for (int i = 0; i < props.getNumChildren(); ++i)
+        if (const auto child = props.getChild(i);
+            isCurveAnchor(child) && anchorIndexOf(child) > index)
+            return i;
+    return -1;
+}
+
 CurveAnchor readPoint(const juce::ValueTree& tree, float defaultTension)
 {
     return {readFloat(tree, IDs::x, 0.0), readFloat(tree, IDs::y, 0.0),
@@ -73,7 +85,7 @@ void writeAnchorPoints(juce::ValueTree props, const std::vector<CurveAnchor>& po
         if (!point.isValid())
         {
             point = juce::ValueTree(anchorType(j));
-            props.appendChild(point, undoManager);
+            props.addChild(point, placeOfNewAnchor(props, j), undoManager);
         }
         const auto& a = points[(size_t)j];
         point.setProperty(IDs::x, (double)a.x, undoManager);

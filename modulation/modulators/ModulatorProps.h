@@ -21,9 +21,10 @@ std::vector<CurveAnchor> readAnchorPoints(const juce::ValueTree& props);
 
 // Props' curve becomes `points`: the curve anchors numbered from the
 // count of points up go, "Anchor0" .. "Anchor<count - 1>" are updated in
-// place or appended, each point's "x", "y" and "tension" widened from
-// single precision, all through undoManager (null for none). Values that
-// do not change make no undo action.
+// place or added (before the first curve anchor numbered above them, so
+// that they read back in order), each point's "x", "y" and "tension"
+// widened from single precision, all through undoManager (null for none).
+// Values that do not change make no undo action.
 void writeAnchorPoints(juce::ValueTree props, const std::vector<CurveAnchor>& points,
                        juce::UndoManager* undoManager);
 
