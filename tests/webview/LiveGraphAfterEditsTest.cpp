@@ -339,11 +339,10 @@ protected:
         extension.presetsFolder = juce::File(resource.path()).getChildFile("Presets");
         // A refresh sends the document, which shows the stored setting: what
         // the page was sent before counts no more.
-        page.onRefresh = [this]
+        page.onRefresh = [this, refresh = page.onRefresh]
         {
             page.scripts.clear();
-            extension.scanProject();
-            extension.ensureSlotTracks();
+            refresh();
         };
     }
 
