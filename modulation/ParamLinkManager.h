@@ -130,6 +130,10 @@ public:
     juce::OwnedArray<ModulationNode> nodes;
     juce::StringArray addedParamIds;
     juce::StringArray removedParamIds;
+    // Knobs that undo or redo brought back: their target is theirs by its
+    // stored identity alone, so one whose target is gone addresses nothing
+    // and goes at the next re-resolve, never onto what its indices now name.
+    juce::StringArray knobsBroughtBack;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;
     juce::OwnedArray<ModulationNodeBinding> bindings;
