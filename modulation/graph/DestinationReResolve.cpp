@@ -152,6 +152,7 @@ void reResolveDestinations(ParamLinkManager& manager, const std::vector<ProjectT
             binding->lastTreeValue = ModulationNode::notYet;
     }
     // Each removal reaches the tree listener, which asks for a rebuild.
+    manager.droppedKnobs = manager.droppedKnobs || !gone.empty();
     for (const auto& tree : gone)
         manager.paramsTree.removeChild(tree, nullptr);
 

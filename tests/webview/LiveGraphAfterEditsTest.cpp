@@ -485,6 +485,17 @@ TEST_F(KnobBroughtBack, WhoseTrackIsGoneTakesNoOtherTrack)
         play();
     EXPECT_EQ(ReaperApi::TrackFX_GetParamNormalized(bus, 0, 1), busCutoff);
     EXPECT_FALSE(knob().isValid());
+
+    // The history that named the dropped knob's place goes with it: a redo
+    // of the delete deletes no other knob.
+    auto kept = addKnob("knob-bus-pan", -1, 3, indexOf(bus));
+    play();
+    send("REQUEST_REDO", object({}));
+    play();
+    EXPECT_TRUE(kept.getParent().isValid());
+    send("REQUEST_UNDO", object({}));
+    play();
+    EXPECT_TRUE(kept.getParent().isValid());
 }
 
 // A state saved before knobs kept their identity: the knob is found by its
