@@ -240,3 +240,16 @@ TEST(OneTruthFound, AKnobForATouchedParameterAfterTheSlotTrackCameBackAgreesWith
       {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 900}}
     ])");
 }
+
+// A knob mapped to a macro at 0.03 stands at 0.3 + 0.5 × 0.03, on the
+// rounding edge of its parameter's two-decimal text: the restored macro runs
+// at the very value the live one does, so the knob shows the same text.
+TEST(OneTruthFound, AKnobMappedToAMacroShowsTheTextOfTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 600}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "val": 0.03}},
+      {"name": "@TOUCH", "payload": {"param": 1}}
+    ])");
+}
