@@ -2,11 +2,12 @@
 # Installs what is missing, builds, and runs every check: the source format,
 # every native test suite (CTest), the stress test under ThreadSanitizer and
 # under AddressSanitizer, and the page's unit and browser tests. Each stage's
-# time is printed at the end, next to its result.
+# time is printed at the end, next to its result. FERRULO_JOBS sets the number
+# of build jobs and of tests run at once (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${FERRULO_BUILD_DIR:-build}"
-jobs="$(nproc)"
+jobs="${FERRULO_JOBS:-$(nproc)}"
 
 status=0
 summary=()
