@@ -55,6 +55,14 @@ fi
 export FERRULO_BUILD_DIR="$(cd "$build_dir" && pwd)"
 
 stage "native tests (CTest)"
+# The fuzz loops run their fixed seeds and then one taken from the commit
+# being tested (its first 8 hex digits as a number), so that each commit tries
+# new inputs; a loop prints the command that replays each seed. Outside a git
+# checkout only the fixed seeds run; FERRULO_FUZZ_SEED set beforehand is kept.
+if [ -z "${FERRULO_FUZZ_SEED:-}" ] && commit="$(git rev-parse --verify -q HEAD 2>/dev/null)"; then
+  export FERRULO_FUZZ_SEED=$((16#${commit:0:8}))
+  echo "fuzz loops: the fixed seeds and seed $FERRULO_FUZZ_SEED of commit ${commit:0:8}"
+fi
 (cd "$build_dir" && ctest --output-on-failure -j"$jobs") || failed
 
 # The stress test again under ThreadSanitizer and AddressSanitizer, each in a

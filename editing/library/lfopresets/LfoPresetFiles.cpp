@@ -83,13 +83,13 @@ juce::ValueTree readPreset(const juce::File& file)
     if (file == juce::File())
         return {};
     const auto xml = presetXml(file);
-    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml(*xml);
+    return xml == nullptr ? juce::ValueTree() : safe_xml::treeOf(*xml);
 }
 
 juce::ValueTree readPresetText(std::string_view content)
 {
     const auto xml = presetXml(content);
-    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml(*xml);
+    return xml == nullptr ? juce::ValueTree() : safe_xml::treeOf(*xml);
 }
 
 int slotOfName(const juce::String& name)
