@@ -1,6 +1,7 @@
 #include "editing/library/patches/PatchText.h"
 
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberProperties.h"
 #include "foundation/state/SafeXml.h"
 
 #include <cmath>
@@ -123,5 +124,6 @@ PatchReading readPatchText(const juce::String& text)
         return {{}, "the patch is not a tree of nodes"};
     if (auto error = checkPatch(patch); error.isNotEmpty())
         return {{}, error};
+    removeNonFiniteNumbers(patch);
     return {patch, {}};
 }
