@@ -130,6 +130,14 @@ public:
     juce::OwnedArray<ModulationNode> nodes;
     juce::StringArray addedParamIds;
     juce::StringArray removedParamIds;
+    // Knobs that undo or redo brought back: their target is theirs by its
+    // stored identity alone, so one whose target is gone addresses nothing
+    // and goes at the next re-resolve, never onto what its indices now name.
+    juce::StringArray knobsBroughtBack;
+    // Raised when the re-resolve took knobs whose target is gone out of the
+    // tree without undo: the undo history names children by their places,
+    // which no longer hold, so its owner clears it.
+    bool droppedKnobs = false;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;
     juce::OwnedArray<ModulationNodeBinding> bindings;

@@ -152,12 +152,17 @@ void syncCarrierSliders(Extension& extension)
 }
 
 // The link manager's timer-side update: rebuild when due, values and texts
-// for the page, the timer-side modulation.
+// for the page, the timer-side modulation. Knobs it dropped because their
+// target is gone leave the undo history naming other nodes by their places
+// (a redo of a knob's delete would delete the knob after it): the history
+// goes with them.
 void runLinkManagerUpdate(Extension& extension)
 {
-    extension.paramLinkManager.update(extension.pageUpdates, extension.modulationEngine,
-                                      extension.carriers, extension.modulatorNodes,
-                                      extension.projectScan);
+    auto& manager = extension.paramLinkManager;
+    manager.update(extension.pageUpdates, extension.modulationEngine, extension.carriers,
+                   extension.modulatorNodes, extension.projectScan);
+    if (std::exchange(manager.droppedKnobs, false))
+        extension.undoManager.clearUndoHistory();
 }
 
 // 12. The run-time modulation graph's timer-side update. True when a rebuild

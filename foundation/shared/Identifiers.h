@@ -120,6 +120,7 @@ inline const juce::Identifier originalTag{"_originalTag"};
 inline const juce::Identifier id{"id"};
 inline const juce::Identifier UnAssigned{"UnAssigned"};
 inline const juce::Identifier TrackGUID{"TrackGUID"};
+inline const juce::Identifier FXGUID{"FXGUID"};
 inline const juce::Identifier Unsaved{"Unsaved"};
 inline const juce::Identifier Hidden{"Hidden"};
 inline const juce::Identifier Label{"Label"};

@@ -5,6 +5,7 @@
 
 #include "foundation/host/GuidText.h"
 #include "foundation/host/ProjectScan.h"
+#include "modulation/graph/KnobTarget.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/host/ReaperApi.h"
@@ -142,6 +143,8 @@ void reResolveDestinations(ParamLinkManager& manager, const std::vector<ProjectT
                 gone.push_back(binding->tree);
             continue;
         }
+        if (binding->node->type == ModulationNodeType::destination)
+            keepKnobTargetIdentity(binding->tree, d.trackGuid(), d.fxGuid());
         // A macro whose carrier moved had its slider writes skipped until
         // now: its tree value counts as not yet handed to the slider.
         if (binding->node->type == ModulationNodeType::macro &&
@@ -149,6 +152,7 @@ void reResolveDestinations(ParamLinkManager& manager, const std::vector<ProjectT
             binding->lastTreeValue = ModulationNode::notYet;
     }
     // Each removal reaches the tree listener, which asks for a rebuild.
+    manager.droppedKnobs = manager.droppedKnobs || !gone.empty();
     for (const auto& tree : gone)
         manager.paramsTree.removeChild(tree, nullptr);
 

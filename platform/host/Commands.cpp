@@ -2,6 +2,7 @@
 
 #include "platform/vst3host/StateBlob.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,9 @@ const char* const commandHelp =
     "  play | stop                     start or stop the transport\n"
     "  note NOTE [VELOCITY]            play a MIDI note on channel 1 (velocity 0 ends it)\n"
     "  add-fx TRACK NAME               add an effect by name to the end of a track's chain\n"
+    "  insert-track INDEX NAME         insert a track at INDEX (later tracks move down)\n"
+    "  delete-track TRACK              delete a track with its effects, items and sends\n"
+    "  move-track TRACK INDEX          move a track so that it lands at INDEX\n"
     "  state                           print the plug-in's saved state (XML as a JSON string)\n"
     "  save FILE                       save the plug-in's state to FILE\n"
     "  load FILE                       load FILE into a fresh instance of the plug-in\n"
@@ -109,6 +113,12 @@ public:
             note();
         else if (name == "add-fx")
             addFx();
+        else if (name == "insert-track")
+            insertTrack();
+        else if (name == "delete-track")
+            deleteTrack();
+        else if (name == "move-track")
+            moveTrack();
         else if (name == "state")
             host.print("state " + quoted(vst3host::xmlOfStateBlob(host.saveState())));
         else if (name == "save" || name == "load")
@@ -203,6 +213,70 @@ private:
         char shown[512] = {};
         api<::reaper::fn::TrackFX_GetFXName>("TrackFX_GetFXName")(t, index, shown, sizeof shown);
         host.print("fx " + w[1] + " " + std::to_string(index) + " " + quoted(shown));
+    }
+
+    int trackCount() const { return api<::reaper::fn::CountTracks>("CountTracks")(nullptr); }
+
+    int indexOf(MediaTrack* t) const
+    {
+        const auto getTrack = api<::reaper::fn::GetTrack>("GetTrack");
+        for (int i = 0; MediaTrack* other = getTrack(nullptr, i); ++i)
+            if (other == t)
+                return i;
+        return -1;
+    }
+
+    // As REAPER's InsertTrackAtIndex: the index is clamped to the track
+    // count, and the new track gets the user's defaults.
+    void insertTrack()
+    {
+        const std::string trackName = restAfter(line, 2);
+        int index = 0;
+        if (w.size() < 3 || !toInt(w[1], index) || index < 0 || trackName.empty())
+            return error("usage: insert-track INDEX NAME (INDEX from 0)");
+        index = std::min(index, trackCount());
+        api<::reaper::fn::InsertTrackAtIndex>("InsertTrackAtIndex")(index, true);
+        MediaTrack* t = api<::reaper::fn::GetTrack>("GetTrack")(nullptr, index);
+        std::string text = trackName;
+        api<::reaper::fn::GetSetMediaTrackInfo_String>("GetSetMediaTrackInfo_String")(
+            t, "P_NAME", text.data(), true);
+        host.print("inserted track " + std::to_string(index) + " " + quoted(trackName));
+    }
+
+    void deleteTrack()
+    {
+        MediaTrack* t = w.size() == 2 ? track(w[1]) : nullptr;
+        if (t == nullptr)
+            return error("usage: delete-track TRACK (an existing track)");
+        const int index = indexOf(t);
+        api<::reaper::fn::DeleteTrack>("DeleteTrack")(t);
+        host.print("deleted track " + std::to_string(index));
+    }
+
+    // A track dragged in the track list: REAPER moves the selected tracks
+    // above another one; the selection is given back afterwards.
+    void moveTrack()
+    {
+        MediaTrack* t = w.size() == 3 ? track(w[1]) : nullptr;
+        int to = 0;
+        if (t == nullptr || !toInt(w[2], to) || to < 0 || to >= trackCount())
+            return error("usage: move-track TRACK INDEX (an existing track, INDEX from 0 to "
+                         "the last track's)");
+        const auto getTrack = api<::reaper::fn::GetTrack>("GetTrack");
+        const auto info = api<::reaper::fn::GetMediaTrackInfo_Value>("GetMediaTrackInfo_Value");
+        const auto select = api<::reaper::fn::SetTrackSelected>("SetTrackSelected");
+        std::vector<MediaTrack*> selected;
+        for (int i = 0; MediaTrack* other = getTrack(nullptr, i); ++i)
+            if (info(other, "I_SELECTED") != 0.0)
+                selected.push_back(other);
+        const int from = indexOf(t);
+        api<::reaper::fn::SetOnlyTrackSelected>("SetOnlyTrackSelected")(t);
+        api<::reaper::fn::ReorderSelectedTracks>("ReorderSelectedTracks")(to <= from ? to : to + 1,
+                                                                          0);
+        select(t, false);
+        for (MediaTrack* other : selected)
+            select(other, true);
+        host.print("moved track " + std::to_string(from) + " to " + std::to_string(indexOf(t)));
     }
 
     void tracks()

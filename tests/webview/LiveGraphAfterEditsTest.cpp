@@ -298,3 +298,215 @@ TEST_F(LiveGraph, UndoingAMacrosDeleteGivesItsNewCarrierTheOldLane)
         EXPECT_EQ((int)tree[IDs::FX], fx);
     }
 }
+
+// A knob comes back by undo after the track list changed in REAPER: it
+// lands on its own track and effect again, found by the identity it keeps,
+// never on whatever its old indices name now (here always a track with the
+// same effect, so that a wrong landing would move someone else's cutoff).
+enum class TrackListChange
+{
+    trackInsertedAbove,
+    trackAboveDeleted,
+    trackMovedDown,
+    effectInsertedBefore,
+};
+
+class KnobBroughtBack : public LiveGraph, public testing::WithParamInterface<TrackListChange>
+{
+protected:
+    KnobBroughtBack()
+    {
+        // "Other" (a filter too) right above "Synth".
+        ReaperApi::InsertTrackAtIndex(indexOf(synth), true);
+        other = track(indexOf(synth) - 1);
+        addFx(other, filterFx.toStdString());
+    }
+
+    // A knob on "Synth"'s cutoff, added as a step of its own as the canvas
+    // menu adds it, which the macro at 0.8 modulates at depth 0.5.
+    juce::ValueTree addModulatedCutoff()
+    {
+        auto driver = addMacro("macro-2", 0.8);
+        juce::ValueTree knob("Param1");
+        knob.setProperty(IDs::Track, indexOf(synth), nullptr);
+        knob.setProperty(IDs::FX, 0, nullptr);
+        knob.setProperty(IDs::Param, 1, nullptr);
+        knob.setProperty(IDs::BaseValue, knobBase, nullptr);
+        undoManager.beginNewTransaction("Add Knob");
+        extension.paramsTree.appendChild(knob, &undoManager);
+        knobId = knob[IDs::id].toString();
+        driver.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), 0.5),
+                           nullptr);
+        play();
+        play();
+        return knob;
+    }
+
+    void change(TrackListChange what)
+    {
+        switch (what)
+        {
+        case TrackListChange::trackInsertedAbove:
+            ReaperApi::InsertTrackAtIndex(indexOf(synth), true);
+            addFx(track(indexOf(synth) - 1), filterFx.toStdString());
+            break;
+        case TrackListChange::trackAboveDeleted:
+            ReaperApi::DeleteTrack(other);
+            other = nullptr;
+            break;
+        case TrackListChange::trackMovedDown:
+            ReaperApi::SetOnlyTrackSelected(synth);
+            ReaperApi::ReorderSelectedTracks(indexOf(bus) + 1, 0);
+            ReaperApi::SetTrackSelected(synth, false);
+            break;
+        case TrackListChange::effectInsertedBefore:
+            ReaperApi::TrackFX_AddByName(synth, gainFx.toRawUTF8(), false, -1000);
+            break;
+        }
+    }
+
+    juce::ValueTree knob() const { return extension.paramsTree.getChildWithProperty("id", knobId); }
+
+    // Every filter's cutoff in the project but "Synth"'s first filter.
+    std::vector<double> otherCutoffs() const
+    {
+        std::vector<double> values;
+        for (int i = 0; i < trackCount(); ++i)
+            for (int fx = 0; fx < ReaperApi::TrackFX_GetCount(track(i)); ++fx)
+                if (fxNames(track(i))[(size_t)fx].find("SimFilter") != std::string::npos &&
+                    !(track(i) == synth && fx == synthFilter()))
+                    values.push_back(ReaperApi::TrackFX_GetParamNormalized(track(i), fx, 1));
+        return values;
+    }
+
+    int synthFilter() const
+    {
+        const auto chain = fxNames(synth);
+        for (size_t fx = 0; fx < chain.size(); ++fx)
+            if (chain[fx].find("SimFilter") != std::string::npos)
+                return (int)fx;
+        return -1;
+    }
+
+    double synthCutoff() const
+    {
+        return ReaperApi::TrackFX_GetParamNormalized(synth, synthFilter(), 1);
+    }
+
+    // The knob stands on "Synth"'s filter, in the tree and in the running
+    // graph, and the macro moves that cutoff and no other.
+    void expectOnSynthsCutoff(const std::vector<double>& othersBefore)
+    {
+        const auto node = knob();
+        ASSERT_TRUE(node.isValid()) << "the knob is back";
+        EXPECT_EQ((int)node[IDs::Track], indexOf(synth));
+        EXPECT_EQ((int)node[IDs::FX], synthFilter());
+        EXPECT_EQ(node[IDs::TrackGUID].toString(), trackGuidHex(synth));
+        EXPECT_EQ(node[IDs::FXGUID].toString(), trackFxGuidHex(synth, synthFilter()));
+        EXPECT_NEAR(synthCutoff(), knobBase + 0.4, 1e-6) << "the macro moves its cutoff";
+        EXPECT_EQ(otherCutoffs(), othersBefore) << "and no other";
+    }
+
+    juce::String knobId;
+    MediaTrack* other = nullptr;
+};
+
+TEST_P(KnobBroughtBack, LandsOnItsOwnTrackAndEffect)
+{
+    addModulatedCutoff();
+    ASSERT_NEAR(synthCutoff(), knobBase + 0.4, 1e-6);
+    send("REQUEST_DELETE_ITEMS",
+         object({{"nodes", juce::Array<juce::var>{object({{"id", knobId}})}}}));
+    play();
+    change(GetParam());
+    play();
+    const auto othersBefore = otherCutoffs();
+
+    send("REQUEST_UNDO", object({}));
+    play();
+    play();
+    expectOnSynthsCutoff(othersBefore);
+
+    send("REQUEST_REDO", object({}));
+    play();
+    EXPECT_FALSE(knob().isValid());
+    EXPECT_NEAR(synthCutoff(), knobBase, 1e-6);
+
+    // Once more after the track list changes again.
+    change(TrackListChange::trackInsertedAbove);
+    play();
+    send("REQUEST_UNDO", object({}));
+    play();
+    play();
+    expectOnSynthsCutoff(otherCutoffs());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryChange, KnobBroughtBack,
+                         testing::Values(TrackListChange::trackInsertedAbove,
+                                         TrackListChange::trackAboveDeleted,
+                                         TrackListChange::trackMovedDown,
+                                         TrackListChange::effectInsertedBefore));
+
+// "Clear Canvas" deletes the slot tracks and undo makes them again: the
+// user's tracks move twice, and the knob comes back onto its own cutoff.
+TEST_F(KnobBroughtBack, ComesBackAfterClearCanvasOntoItsOwnCutoff)
+{
+    addModulatedCutoff();
+    const auto othersBefore = otherCutoffs();
+    send("CLEAR_CANVAS", object({}));
+    play();
+    play();
+    ASSERT_FALSE(knob().isValid());
+
+    send("REQUEST_UNDO", object({}));
+    for (int tick = 0; tick < 4; ++tick)
+        play();
+    expectOnSynthsCutoff(othersBefore);
+}
+
+// The knob's own track is deleted while the knob is out of the graph: undo
+// gives it nothing to stand on, and it never takes what its indices name
+// now; the next re-resolve drops it.
+TEST_F(KnobBroughtBack, WhoseTrackIsGoneTakesNoOtherTrack)
+{
+    addModulatedCutoff();
+    send("REQUEST_DELETE_ITEMS",
+         object({{"nodes", juce::Array<juce::var>{object({{"id", knobId}})}}}));
+    play();
+    // "Bus" gets a filter at "Synth"'s index once "Synth" goes.
+    addFx(bus, filterFx.toStdString());
+    ReaperApi::DeleteTrack(synth);
+    synth = nullptr;
+    play();
+    const double busCutoff = ReaperApi::TrackFX_GetParamNormalized(bus, 0, 1);
+
+    send("REQUEST_UNDO", object({}));
+    for (int tick = 0; tick < 3; ++tick)
+        play();
+    EXPECT_EQ(ReaperApi::TrackFX_GetParamNormalized(bus, 0, 1), busCutoff);
+    EXPECT_FALSE(knob().isValid());
+
+    // The history that named the dropped knob's place goes with it: a redo
+    // of the delete deletes no other knob.
+    auto kept = addKnob("knob-bus-pan", -1, 3, indexOf(bus));
+    play();
+    send("REQUEST_REDO", object({}));
+    play();
+    EXPECT_TRUE(kept.getParent().isValid());
+    send("REQUEST_UNDO", object({}));
+    play();
+    EXPECT_TRUE(kept.getParent().isValid());
+}
+
+// A state saved before knobs kept their identity: the knob is found by its
+// indices, and keeps the identity of what they name from then on.
+TEST_F(LiveGraph, AKnobWithoutIdentityIsFoundByItsIndicesAndKeepsOne)
+{
+    auto knob = addLinkedKnob(addMacro("macro-2", 0.8), 0.5);
+    ASSERT_FALSE(knob.hasProperty(IDs::TrackGUID));
+    play();
+    play();
+    EXPECT_NEAR(cutoff(), knobBase + 0.4, 1e-6);
+    EXPECT_EQ(knob[IDs::TrackGUID].toString(), trackGuidHex(synth));
+    EXPECT_EQ(knob[IDs::FXGUID].toString(), trackFxGuidHex(synth, 0));
+}

@@ -322,7 +322,10 @@ private:
             if (const auto mapped = plan.fxMap.find({track, fx});
                 fx >= 0 && mapped != plan.fxMap.end())
                 knob.setProperty(IDs::FX, mapped->second, nullptr);
-            knob.removeProperty(IDs::selected_slot, nullptr);
+            // The patch's tracks and effects are its own, placed by the plan:
+            // an identity stored with the knob named where it was saved.
+            for (const auto& property : {IDs::selected_slot, IDs::TrackGUID, IDs::FXGUID})
+                knob.removeProperty(property, nullptr);
             keepInCommentOrPlace(knob, copy, copy.hasProperty(IDs::X));
             append(params, knob);
             // The instance gives a knob added to its graph an id of its own.

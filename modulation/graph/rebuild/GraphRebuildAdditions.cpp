@@ -7,6 +7,7 @@
 #include "modulation/carriers/CarrierAttach.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/graph/KnobTarget.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "foundation/shared/Identifiers.h"
@@ -133,10 +134,22 @@ void GraphRebuild::addKnobs()
 
         const int destKind =
             (int)tree[IDs::FX] == -1 ? (int)tree[IDs::Param] : (int)DestinationKind::fxParameter;
+        const auto identity = resolveKnobTarget(tree);
         auto node = std::make_unique<ModulationNode>();
         initModulationNode(*node, tree, destKind, ModulationNodeType::destination);
+        auto& destination = node->destination;
+        if (identity == KnobTargetIdentity::namesNothing && graph.knobsBroughtBack.contains(id))
+        {
+            destination.setTrackGuid(tree[IDs::TrackGUID].toString());
+            if (tree.hasProperty(IDs::FXGUID))
+                destination.setFxGuid(tree[IDs::FXGUID].toString());
+            graph.reResolve = true;
+        }
+        else
+            keepKnobTargetIdentity(tree, destination.trackGuid(), destination.fxGuid());
         const double base = node->pendingBase;
         appendNode(std::move(node), {tree, nullptr, nullptr, base, false, -1.0});
     }
     graph.addedParamIds.clear();
+    graph.knobsBroughtBack.clear();
 }

@@ -7,6 +7,7 @@ import { launchChromium, Harness, settled } from "./harness";
 
 export type XY = { x: number; y: number };
 export type Element = { type: string; attrs: Record<string, string> };
+export type TrackListing = { index: number; name: string; fx: { name: string; params: string[] }[] };
 
 export class HostSession {
   page: Page | undefined;
@@ -79,6 +80,29 @@ export class HostSession {
     const line = await this.host.ask(command, (l) => l.startsWith(answer) || l.startsWith("error:"));
     if (line.startsWith("error:")) throw new Error(line);
     return line;
+  }
+
+  /**
+   * REAPER's tracks in order, each with its effects and their parameters, as
+   * the host program's "tracks" command lists them. (The listing has no end
+   * of its own: "help", sent right after it, marks where it ends.)
+   */
+  async tracks(): Promise<TrackListing[]> {
+    const since = this.host.lines.length;
+    this.host.send("tracks");
+    await this.host.ask("help", (l) => l.startsWith("Commands ("));
+    const end = this.host.lines.findIndex((l, i) => i >= since && l.startsWith("Commands ("));
+    const listing: TrackListing[] = [];
+    for (const line of this.host.lines.slice(since, end)) {
+      const track = /^track (\d+) ("(?:[^"\\]|\\.)*")/.exec(line);
+      const fx = /^ {2}fx (\d+) ("(?:[^"\\]|\\.)*"): (.*)$/.exec(line);
+      if (track) listing.push({ index: Number(track[1]), name: JSON.parse(track[2]) as string, fx: [] });
+      else if (fx && listing.length > 0) {
+        const params = [...fx[3].matchAll(/\d+ ("(?:[^"\\]|\\.)*")/g)].map((m) => JSON.parse(m[1]) as string);
+        listing[listing.length - 1].fx.push({ name: JSON.parse(fx[2]) as string, params });
+      }
+    }
+    return listing;
   }
 
   // ---- The page ----

@@ -1,6 +1,7 @@
 // Importing a patch's nodes: fresh types and ids, links that follow their
 // imported targets, comment boxes with their members, placement at the drop
-// point, the single undo step, a captured selection loaded back, and patch
+// point, the single undo step, a captured selection loaded back onto other
+// tracks (not onto the original's, which its knobs' identity names), and patch
 // text that is refused with nothing changed.
 
 #include "PatchProject.h"
@@ -199,6 +200,10 @@ TEST_F(PatchImport, ACapturedSelectionLoadsOntoTheSelectedTrack)
 {
     auto knob = addKnob("knob-1", 0, 2);
     knob.setProperty(IDs::Name, filterFx, nullptr);
+    // The identity of the original's target, kept by the running graph.
+    MediaTrack* original = track(static_cast<int>(knob[IDs::Track]));
+    knob.setProperty(IDs::TrackGUID, trackGuidHex(original), nullptr);
+    knob.setProperty(IDs::FXGUID, trackFxGuidHex(original, 0), nullptr);
     patch_builder::at(knob, 400, 0);
     patch_builder::at(macro, 200, 0);
     addNode(macro, "Param1", "control-a").setProperty("target", "knob-1", nullptr);
@@ -212,6 +217,8 @@ TEST_F(PatchImport, ACapturedSelectionLoadsOntoTheSelectedTrack)
     EXPECT_EQ(static_cast<int>(copiedKnob[IDs::Track]), 1);
     EXPECT_EQ(static_cast<int>(copiedKnob[IDs::FX]), 0);
     EXPECT_EQ(static_cast<int>(copiedKnob[IDs::Param]), 2);
+    EXPECT_FALSE(copiedKnob.hasProperty(IDs::TrackGUID) || copiedKnob.hasProperty(IDs::FXGUID))
+        << "the copy is placed by the patch's tracks, not found on the original's";
     EXPECT_EQ(static_cast<int>(copiedKnob[IDs::X]), 1200);
     const auto copiedMacro = macros().getChild(1);
     EXPECT_EQ(copiedMacro.getType().toString(), "Macro2");
