@@ -47,9 +47,9 @@ protected:
     // A preset in slot 5 whose rate differs from every node's.
     void putPresetInSlotFive()
     {
-        ASSERT_TRUE(lfo_presets::writePreset(
-            lfo_presets::slotFile(extension.presetsFolder, false, 5),
-            state_trees::element(IDs::Props, {{IDs::freeRate, 0.875}})));
+        ASSERT_TRUE(
+            lfo_presets::writePreset(lfo_presets::slotFile(extension.presetsFolder, false, 5),
+                                     state_trees::element(IDs::Props, {{IDs::freeRate, 0.875}})));
     }
 
     // What an event may change: the state tree, the undo history, the preset
@@ -84,7 +84,8 @@ struct Row
 TEST_F(PageNumbers, EveryEventThatTakesNumbersRefusesOneThatIsNotFinite)
 {
     const Row rows[] = {
-        {"REACT_PARAM_CHANGED", R"({"parentId": "knob-1", "nodeType": "knob", "val": %N%})", "0.25"},
+        {"REACT_PARAM_CHANGED", R"({"parentId": "knob-1", "nodeType": "knob", "val": %N%})",
+         "0.25"},
         {"CONTROL_RANGE_CHANGED", R"({"id": "control-1", "rangeMin": %N%, "rangeMax": 1})", "0.25",
          true},
         {"CONTROL_RANGE_CHANGED", R"({"id": "control-1", "rangeMin": 0, "rangeMax": %N%})", "0.5",
@@ -141,8 +142,8 @@ TEST_F(PageNumbers, EveryEventThatTakesNumbersRefusesOneThatIsNotFinite)
         {"DELETE_LFO_PRESET", R"({"isEnv": false, "slotIndex": %N%})", "5"},
         {"RUN_JSFX_TESTS", R"({"ticksBetween": %N%, "selectedTests": [], "liveUI": false})", "2"},
     };
-    const char* const notFinite[] = {R"("nan")", R"("NaN")", R"("inf")", R"("-Infinity")",
-                                      "1e999", "-1e999"};
+    const char* const notFinite[] = {R"("nan")",       R"("NaN")", R"("inf")",
+                                     R"("-Infinity")", "1e999",    "-1e999"};
     const char* const beyondSingle[] = {"1e300", R"("-1e300")"};
 
     const auto sendWith = [&](const Row& row, const char* number)
@@ -201,8 +202,8 @@ TEST_F(PageNumbers, TextThatReadsAsNoFiniteNumberIsStillText)
 
     EXPECT_EQ(page.root.getChildWithName(IDs::Params).getChild(0)[IDs::Text].toString(), "Info");
     EXPECT_EQ(macro[IDs::Text].toString(), "nan");
-    const auto props = extension.macrosTree.getChildWithProperty(IDs::id, "lfo-1")
-                           .getChildWithName(IDs::Props);
+    const auto props =
+        extension.macrosTree.getChildWithProperty(IDs::id, "lfo-1").getChildWithName(IDs::Props);
     EXPECT_EQ(props[IDs::rate].toString(), "inf");
     EXPECT_EQ(sim.console().find("refused"), std::string::npos);
 }
