@@ -39,8 +39,11 @@ public:
     static constexpr std::size_t pageBacklogLimitBytes = 64u << 20;
     static constexpr std::uint16_t backlogCloseCode = 4000;
     // How long the close may wait for the frame being written and the
-    // page's answer before the connection is cut.
-    static constexpr int backlogCloseSeconds = 5;
+    // page's answer before the connection is cut: long enough for a page
+    // that was busy to take the rest and the close, which makes it load
+    // afresh (nothing more is queued meanwhile); a page cut off keeps what
+    // it shows until it is reloaded.
+    static constexpr int backlogCloseSeconds = 60;
 
     // Largest message the page may send.
     static constexpr std::size_t pageMessageLimitBytes = 64u << 20;

@@ -137,9 +137,9 @@ describe("the editor page served by the bridge", () => {
     await p.evaluate(() => void (window.__news = "before"));
     const since = harness.lines.length;
     // The page takes nothing for a few seconds (a script keeps its thread
-    // busy) while more than the bridge holds for a page is sent to it.
-    harness.send("eval (() => { const end = Date.now() + 5000; while (Date.now() < end); })()");
-    harness.send("scripts 96 1048576 1048576");
+    // busy) while far more than the bridge holds for a page is sent to it.
+    harness.send("eval (() => { const end = Date.now() + 8000; while (Date.now() < end); })()");
+    harness.send("scripts 160 1048576 1048576");
     await harness.waitForLine((l) => l === "event REACT_READY {}", 60_000, since);
     expect(await p.evaluate(() => window.__news)).toBeUndefined();
     const marker = `afresh${Math.random()}`;
