@@ -83,6 +83,13 @@ void ParamLinkManager::forgetCarrier(const ParamLinkJSFX* carrier)
             binding->carrier = nullptr;
 }
 
+void ParamLinkManager::applyPropertyLinksAgain(const juce::String& nodeId)
+{
+    for (auto& link : propertyLinks)
+        if (GraphTreeNames::idOf(link.targetProps.getParent()) == nodeId)
+            link.lastApplied = PropertyLink::applyAgain;
+}
+
 int ParamLinkManager::findBindingIndex(const juce::String& id) const
 {
     for (int i = 0; i < bindings.size(); ++i)

@@ -87,6 +87,12 @@ public:
     // a rebuild (the stale-carrier purge).
     void forgetCarrier(const ParamLinkJSFX* carrier);
 
+    // The property links onto the LFO or envelope `nodeId` put their
+    // modulation in again at the next update, whether or not their source
+    // moved: its modulator has just read its Props again (undo, redo, a
+    // preset) and runs at the values stored there.
+    void applyPropertyLinksAgain(const juce::String& nodeId);
+
     // Index of the first binding whose tree has this "id", or -1.
     int findBindingIndex(const juce::String& id) const;
 

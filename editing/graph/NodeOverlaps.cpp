@@ -6,6 +6,8 @@
 namespace
 {
 constexpr int maxMoves = 50;
+constexpr int defaultCommentWidth = 300;
+constexpr int defaultCommentHeight = 200;
 
 bool inCommentBox(const juce::ValueTree& node)
 {
@@ -45,12 +47,24 @@ std::vector<juce::Rectangle<int>> obstaclesOf(const juce::ValueTree& root,
     return obstacles;
 }
 
+// The canvas area a group member takes: a comment box its whole box (300 by
+// 200 without a size, as the page draws it), any other node its footprint.
+juce::Rectangle<int> areaOf(const juce::ValueTree& member)
+{
+    if (!member[IDs::id].toString().startsWith("comment"))
+        return getNodeFootprint(member);
+    const int width = canvasProperty(member, IDs::Width);
+    const int height = canvasProperty(member, IDs::Height);
+    return {canvasProperty(member, IDs::X), canvasProperty(member, IDs::Y),
+            width > 0 ? width : defaultCommentWidth, height > 0 ? height : defaultCommentHeight};
+}
+
 bool overlapsAny(const juce::Array<juce::ValueTree>& group,
                  const std::vector<juce::Rectangle<int>>& obstacles)
 {
     for (const auto& member : group)
     {
-        const auto footprint = getNodeFootprint(member);
+        const auto footprint = areaOf(member);
         for (const auto& obstacle : obstacles)
             if (footprint.intersects(obstacle))
                 return true;
@@ -79,4 +93,15 @@ void resolveNodeOverlaps(const juce::ValueTree& root, const juce::Array<juce::Va
     const auto obstacles = obstaclesOf(root, group, slotId);
     for (int moves = 0; moves < maxMoves && overlapsAny(group, obstacles); ++moves)
         moveDownOneStep(group, undoManager);
+}
+
+juce::Point<int> clearPlaceFor(const juce::ValueTree& root, const juce::String& id, int x, int y,
+                               const juce::String& slotId)
+{
+    juce::ValueTree probe{"Placement"};
+    probe.setProperty(IDs::id, id, nullptr);
+    probe.setProperty(IDs::X, x, nullptr);
+    probe.setProperty(IDs::Y, y, nullptr);
+    resolveNodeOverlaps(root, {probe}, slotId, nullptr);
+    return {canvasProperty(probe, IDs::X), canvasProperty(probe, IDs::Y)};
 }

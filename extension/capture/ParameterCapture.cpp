@@ -92,8 +92,39 @@ TouchedFx ParameterCapture::touchedSnapshot() const
     return snapshot;
 }
 
+bool ParameterCapture::followTouchedFx(const ProjectScan& scan)
+{
+    if (touchedFxGuid.isEmpty())
+        return true;
+    for (size_t position = 0; position < scan.size(); ++position)
+    {
+        const auto& record = scan[position];
+        const auto track = position + 1 == scan.size() ? -1 : (std::int32_t)position;
+        for (const auto& fx : record.trackFx)
+            if (fx.guid == touchedFxGuid)
+            {
+                touchedTrack = track;
+                touchedFx = fx.fxIndex;
+                if (touchedItem >= 0)
+                    touchedItem = touchedTake = -1;
+                return true;
+            }
+        for (const auto& fx : record.takeFx)
+            if (fx.guid == touchedFxGuid)
+            {
+                touchedTrack = track;
+                touchedFx = fx.fxIndex;
+                touchedItem = fx.itemIndex;
+                touchedTake = fx.takeIndex;
+                return true;
+            }
+    }
+    return false;
+}
+
 void ParameterCapture::noteTouched(const TouchedFx& touched, double value)
 {
+    touchedFxGuid = guidOfTouchedFx(touched);
     touchedTrack = touched.track;
     touchedFx = touched.fx;
     touchedParam = touched.param;
@@ -126,6 +157,11 @@ bool ParameterCapture::resolveCapturedTarget(int x, int y, const ProjectScan& sc
     switch (pendingKind)
     {
     case TouchKind::fxParameter:
+        if (!followTouchedFx(scan))
+        {
+            pendingKind = TouchKind::none;
+            return false;
+        }
         target = fxParameterTarget(touchedSnapshot(), scan);
         return true;
     case TouchKind::trackVolume:

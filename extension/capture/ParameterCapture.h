@@ -59,6 +59,9 @@ public:
     std::int32_t touchedItem = -2;
     std::int32_t touchedTake = -2;
     double touchedValue = noValue;
+    // Its FX's GUID text when it was touched: the indices above shift when
+    // tracks, items or FX move, the GUID names the same FX (empty: unknown).
+    juce::String touchedFxGuid;
 
     // The last touched track: -1 the master track, -2 none or not found.
     MediaTrack* lastTrack = nullptr;
@@ -86,8 +89,13 @@ public:
     TouchedFx touchedSnapshot() const;
     void noteTouched(const TouchedFx& touched, double value);
 
+    // The touched FX parameter's indices where the scan finds its FX's GUID
+    // now; false when the FX is gone. Indices without a GUID stay.
+    bool followTouchedFx(const ProjectScan& scan);
+
     // Turns the pending change into `target`; x, y is where its knob goes.
-    // False when nothing is pending or the kind is unknown.
+    // False when nothing is pending, the kind is unknown, or the touched FX
+    // is no longer in the scan.
     bool resolveCapturedTarget(int x, int y, const ProjectScan& scan);
 
     // Mapping mode for a macro: every newly touched target becomes a knob

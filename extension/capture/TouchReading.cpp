@@ -1,6 +1,7 @@
 #include "extension/capture/TouchReading.h"
 
 #include "modulation/graph/DestinationLookup.h"
+#include "foundation/host/GuidText.h"
 #include "foundation/host/ReaperApi.h"
 
 #include <algorithm>
@@ -42,6 +43,16 @@ double readFxParameter(std::int32_t track, std::int32_t fx, std::int32_t param, 
     return ReaperApi::TrackFX_GetParamNormalized
                ? ReaperApi::TrackFX_GetParamNormalized(mediaTrack, fx, param)
                : 0.0;
+}
+
+juce::String guidOfTouchedFx(const TouchedFx& touched)
+{
+    MediaTrack* const mediaTrack = destinationTrack(touched.track);
+    if (mediaTrack == nullptr)
+        return {};
+    if (touched.item >= 0)
+        return takeFxGuidHex(takeOf(mediaTrack, touched.item, touched.take), touched.fx);
+    return trackFxGuidHex(mediaTrack, touched.fx);
 }
 
 int currentTrackCount()

@@ -40,6 +40,10 @@ inline double readFxParameter(const TouchedFx& touched)
     return readFxParameter(touched.track, touched.fx, touched.param, touched.item, touched.take);
 }
 
+// The GUID text of the touched FX (a take FX through its take), empty when
+// REAPER has none there.
+juce::String guidOfTouchedFx(const TouchedFx& touched);
+
 // -1 for the master track, the track's index in the current project, or -2.
 std::int32_t touchedTrackIndex(MediaTrack* track);
 

@@ -208,7 +208,7 @@ void applyEnvelopeStageUpdates(Extension& extension)
     for (const auto& update : extension.paramLinkManager.envStageUpdates)
         if (auto* node = firstModulatorNodeWithId(extension.modulatorNodes, update.nodeId))
         {
-            node->setEnvelopeStage(update.stage, update.value);
+            node->setModulatedEnvelopeStage(update.stage, update.value);
             changed.insert(update.nodeId);
         }
     for (const auto& id : changed)

@@ -1,6 +1,8 @@
 #include "extension/settings/ApplicationSettings.h"
 
+#include "foundation/files/ReadFile.h"
 #include "foundation/files/ReplaceFile.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "foundation/state/SafeXml.h"
 
 #include <array>
@@ -33,7 +35,8 @@ constexpr int maxValueDepth = maxSettingsDepth - 2;
 
 // The framework reads a value stored as XML back through its single-line
 // writer, which fails (it writes line breaks it has none of) on an element
-// holding text and then an element: no such mixed content is stored or read.
+// holding text and then an element: no such mixed content is stored or read
+// as XML.
 bool hasTextBeforeAnElement(const juce::XmlElement& element)
 {
     bool text = false;
@@ -47,40 +50,82 @@ bool hasTextBeforeAnElement(const juce::XmlElement& element)
     return false;
 }
 
-// The framework's settings file reads and writes itself with the
-// framework's XML parser, which must only ever see text that our reader
-// takes: a settings file our reader refuses (or that is not a PROPERTIES
-// document) is moved aside to "<name>.damaged", where the user can still
-// recover it by hand, and the settings start empty. False when such a file
-// could not be moved, so that it must not be opened at all.
+// The first free name for a settings file set aside: "<name>.damaged", then
+// "<name>.damaged.2", ".3" and on, so that no earlier one is replaced.
+juce::File damagedCopyOf(const juce::File& file)
+{
+    const auto base = file.getFileName() + ".damaged";
+    auto candidate = file.getSiblingFile(base);
+    for (int n = 2; candidate.exists() || candidate.isSymbolicLink(); ++n)
+        candidate = file.getSiblingFile(base + "." + juce::String(n));
+    return candidate;
+}
+
+// The framework's settings file reads itself with the framework's XML
+// parser, which must only ever see text that our reader takes, and only
+// from a regular file it can read whole (a FIFO would stop it for good, a
+// device feed it without end): any other settings file (or one that is not
+// a PROPERTIES document) is moved aside to a free "<name>.damaged" name,
+// where the user can still recover it by hand, and the settings start empty.
+// A readable file with a byte order mark, or in UTF-16, is written again in
+// UTF-8 first, so that the framework reads exactly the text that was checked
+// (its reader takes only the first 8 KB of UTF-16). False when a file could
+// not be moved, so that it must not be opened at all.
 bool setAsideUnreadable(const juce::File& file)
 {
     if (!file.existsAsFile())
         return true;
-    juce::MemoryBlock bytes;
-    if (file.loadFileAsData(bytes) &&
-        ApplicationSettings::isReadable(
-            {static_cast<const char*>(bytes.getData()), bytes.getSize()}))
-        return true;
-    return file.moveFileTo(file.getSiblingFile(file.getFileName() + ".damaged"));
+    if (const auto bytes = readRegularFile(file))
+    {
+        const std::string_view content{static_cast<const char*>(bytes->getData()),
+                                       bytes->getSize()};
+        if (ApplicationSettings::isReadable(content))
+        {
+            const auto text = safe_xml::textOfFile(content);
+            if (text != content)
+                replaceFileContent(file, juce::String::fromUTF8(text.data(), (int)text.size()));
+            return true;
+        }
+    }
+    return file.moveFileTo(damagedCopyOf(file));
 }
 
-// The framework's writer keeps a value that parses as XML as an element
-// (parsing each value with its own parser on every save, and only a text
-// that starts with '<' can parse), so such a value is stored only when our
-// reader takes it and it holds no mixed content.
-bool isStorable(const juce::String& text)
+// A value is stored as the VALUE's element, as the framework's own writer
+// stores a value that parses as XML, only when our reader takes it and it
+// holds no mixed content; every other value, "<3,bass" or a broken tag
+// among them, is stored as its text.
+std::unique_ptr<juce::XmlElement> valueElement(const juce::String& text)
 {
     if (!text.trimStart().startsWithChar('<'))
-        return true; // never read as XML
-    const auto xml = safe_xml::parse({text.toRawUTF8(), text.getNumBytesAsUTF8()}, maxValueDepth);
-    return xml != nullptr && !hasTextBeforeAnElement(*xml);
+        return {}; // never read as XML
+    auto xml = safe_xml::parse({text.toRawUTF8(), text.getNumBytesAsUTF8()}, maxValueDepth);
+    if (xml == nullptr || hasTextBeforeAnElement(*xml))
+        return {};
+    return xml;
+}
+
+// The settings file's content: the framework's XML properties form, one
+// VALUE element per key in stored order, written by our code so that the
+// framework's XML parser never sees a value (its writer parses each one).
+juce::String settingsFileText(const juce::StringPairArray& values)
+{
+    juce::XmlElement document("PROPERTIES");
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* entry = document.createNewChildElement("VALUE");
+        entry->setAttribute("name", values.getAllKeys()[i]);
+        if (auto element = valueElement(values.getAllValues()[i]))
+            entry->addChildElement(element.release());
+        else
+            entry->setAttribute("val", values.getAllValues()[i]);
+    }
+    return document.toString();
 }
 } // namespace
 
 bool ApplicationSettings::isReadable(std::string_view fileContent)
 {
-    const auto xml = safe_xml::parse(fileContent, maxSettingsDepth);
+    const auto xml = safe_xml::parse(safe_xml::textOfFile(fileContent), maxSettingsDepth);
     return xml != nullptr && xml->hasTagName("PROPERTIES") && !hasTextBeforeAnElement(*xml);
 }
 
@@ -107,7 +152,8 @@ juce::PropertiesFile::Options ApplicationSettings::storageOptions()
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
+    // The file is written by save(), never by the framework's own writer.
+    options.doNotSave = true;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
@@ -150,20 +196,53 @@ void ApplicationSettings::seedTagSettings()
     for (const auto& [key, value] : defaultTagSettings)
         userSettings->setValue(key, value);
 
-    if (userSettings->needsToBeSaved())
-        userSettings->save();
+    save();
 }
 
 void ApplicationSettings::setGlobalSetting(const juce::String& key, const juce::var& value)
 {
-    if (userSettings == nullptr || !isStorable(value.toString()))
+    if (userSettings == nullptr)
         return;
-    // The file changes, and asks to be saved, only when the text differs.
-    userSettings->setValue(globalPrefix + key, value);
-
+    const auto name = globalPrefix + key;
     const juce::ScopedLock scoped(userSettings->getLock());
-    if (userSettings->needsToBeSaved())
-        userSettings->save();
+    const auto text = value.toString();
+    const auto& stored = userSettings->getAllProperties();
+    const int index = stored.getAllKeys().indexOf(name);
+    // The file changes, and asks to be saved, only when the text differs.
+    if (index < 0 || stored.getAllValues()[index] != text)
+    {
+        auto values = stored;
+        values.set(name, text);
+        if (settingsFileText(values).getNumBytesAsUTF8() > (size_t)largestReadableFileBytes)
+        {
+            showConsoleMessage("The setting \"" + key.substring(0, 80) +
+                               "\" was not stored: the settings file would grow larger than "
+                               "can be read back.");
+            return;
+        }
+        userSettings->setValue(name, value);
+    }
+    save();
+}
+
+bool ApplicationSettings::save()
+{
+    if (userSettings == nullptr)
+        return false;
+    const juce::ScopedLock scoped(userSettings->getLock());
+    if (!userSettings->needsToBeSaved())
+        return true;
+    const auto file = userSettings->getFile();
+    if (!file.getParentDirectory().createDirectory() ||
+        !replaceFileContent(file, settingsFileText(userSettings->getAllProperties())))
+        return false;
+    userSettings->setNeedsToBeSaved(false);
+    return true;
+}
+
+ApplicationSettings::~ApplicationSettings()
+{
+    save();
 }
 
 juce::var ApplicationSettings::getGlobalSettings() const

@@ -23,7 +23,8 @@ void setUpAddedMacroNode(Extension& extension, juce::ValueTree node);
 void setUpAddedNestedNode(Extension& extension, juce::ValueTree node);
 
 // The LFO or envelope `nodeId` takes its Props again (settings, curve, morph
-// snapshots) and its carrier the trigger note range stored there: after
-// changes of Props that no edit of the node made (undo, redo, a preset).
-// Nothing for an id without a modulator.
+// snapshots) and its carrier the trigger note range stored there, and the
+// property links onto it apply their modulation again on the next tick:
+// after changes of Props that no edit of the node made (undo, redo, a
+// preset). Nothing for an id without a modulator.
 void reloadModulatorFromProps(Extension& extension, const juce::String& nodeId);

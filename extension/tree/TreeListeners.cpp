@@ -95,6 +95,8 @@ void reloadModulatorFromProps(Extension& extension, const juce::String& nodeId)
     const int low = modulator->noteLow;
     const int high = modulator->noteHigh;
     modulator->reloadSettings();
+    // The modulated rate, morph and stages come back with the next tick.
+    extension.paramLinkManager.applyPropertyLinksAgain(nodeId);
     if (modulator->noteLow != low || modulator->noteHigh != high)
         setJsfxNoteRange(extension.carriers, nodeId, modulator->noteLow, modulator->noteHigh);
 }

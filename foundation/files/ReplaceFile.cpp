@@ -1,40 +1,115 @@
 #include "foundation/files/ReplaceFile.h"
 
+#include <set>
+
 namespace
 {
-const juce::String temporaryMark{"_temp"};
+const juce::String temporarySuffix{".tmp"};
+constexpr int randomDigits = 16;
 
-// Whether `stem` (a file name without extension) ends in "_temp<hex>",
-// optionally followed by the number getNonexistentChildFile appends:
-// digits, after an underscore when the hex ended in a digit.
-bool endsWithTemporaryMark(const juce::String& stem)
+// The temporary files this process is writing now, by full path: a listing
+// that meets one leaves it alone. A path is entered before its file exists.
+class FilesBeingWritten
 {
-    const int mark = stem.lastIndexOf(temporaryMark);
-    if (mark < 0)
-        return false;
-    auto rest = stem.substring(mark + temporaryMark.length());
-    if (const int underscore = rest.indexOfChar('_'); underscore >= 0)
+public:
+    static FilesBeingWritten& instance()
     {
-        const auto number = rest.substring(underscore + 1);
-        if (number.isEmpty() || !number.containsOnly("0123456789"))
-            return false;
-        rest = rest.substring(0, underscore);
+        static FilesBeingWritten files;
+        return files;
     }
-    return rest.isNotEmpty() && rest.containsOnly("0123456789abcdef");
+
+    void add(const juce::File& file)
+    {
+        const juce::ScopedLock scoped(lock);
+        paths.insert(file.getFullPathName());
+    }
+
+    void remove(const juce::File& file)
+    {
+        const juce::ScopedLock scoped(lock);
+        paths.erase(file.getFullPathName());
+    }
+
+    // Deletes a leftover temporary file, unless it is being written.
+    void deleteUnlessBeingWritten(const juce::File& file)
+    {
+        const juce::ScopedLock scoped(lock);
+        if (paths.count(file.getFullPathName()) == 0)
+            file.deleteFile();
+    }
+
+private:
+    juce::CriticalSection lock;
+    std::set<juce::String> paths;
+};
+
+// A temporary file for a write of `file`, entered as being written for as
+// long as the object lives, and deleted with it unless it was moved.
+class TemporaryFileFor
+{
+public:
+    explicit TemporaryFileFor(const juce::File& target)
+    {
+        juce::Random random;
+        do
+        {
+            const auto digits =
+                juce::String::toHexString(random.nextInt64()).paddedLeft('0', randomDigits);
+            file =
+                target.getSiblingFile("." + target.getFileName() + "." + digits + temporarySuffix);
+        } while (file.exists() || file.isSymbolicLink());
+        FilesBeingWritten::instance().add(file);
+    }
+
+    ~TemporaryFileFor()
+    {
+        file.deleteFile();
+        FilesBeingWritten::instance().remove(file);
+    }
+
+    TemporaryFileFor(const TemporaryFileFor&) = delete;
+    TemporaryFileFor& operator=(const TemporaryFileFor&) = delete;
+
+    juce::File file;
+};
+
+// The name of the file a temporary file of this name was written for;
+// empty when the name is not of that form.
+juce::String targetNameOf(const juce::String& fileName)
+{
+    if (!fileName.startsWithChar('.') || !fileName.endsWith(temporarySuffix))
+        return {};
+    const auto rest = fileName.substring(1, fileName.length() - temporarySuffix.length());
+    const int dot = rest.lastIndexOfChar('.');
+    const auto digits = rest.substring(dot + 1);
+    if (dot <= 0 || digits.length() != randomDigits || !digits.containsOnly("0123456789abcdef"))
+        return {};
+    return rest.substring(0, dot);
 }
 
-// Whether `fileName` is a temporary file of a write of `target` ("<stem>_temp<hex><ext>",
-// with or without the leading ".").
-bool isTemporaryFileOf(const juce::String& fileName, const juce::File& target)
+bool writeAll(const juce::File& file, const juce::String& text)
 {
-    const auto extension = target.getFileExtension();
-    const auto name = fileName.startsWithChar('.') ? fileName.substring(1) : fileName;
-    const auto prefix = target.getFileNameWithoutExtension() + temporaryMark;
-    if (!name.startsWith(prefix) || !name.endsWith(extension))
+    juce::FileOutputStream out(file);
+    if (!out.openedOk())
         return false;
-    const auto stem = name.dropLastCharacters(extension.length());
-    return endsWithTemporaryMark(stem) &&
-           stem.lastIndexOf(temporaryMark) == prefix.length() - temporaryMark.length();
+    const bool written = out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.flush();
+    return written && !out.getStatus().failed();
+}
+
+// Moves the written file over the target in one step (a rename), trying a
+// few times as the framework's own writer does, for a target that another
+// program holds open for a moment.
+bool moveOver(const juce::File& written, const juce::File& target)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (attempt > 0)
+            juce::Thread::sleep(100);
+        if (written.replaceFileIn(target))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -43,29 +118,19 @@ bool replaceFileContent(const juce::File& file, const juce::String& text)
     if (file == juce::File())
         return false;
 
-    const juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    bool moved = false;
     {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return false;
-        const bool written = out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.flush();
-        if (!written || out.getStatus().failed())
-            return false;
+        const TemporaryFileFor temporary(file);
+        moved = writeAll(temporary.file, text) && moveOver(temporary.file, file);
     }
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return false;
-    removeTemporaryFilesOf(file);
-    return true;
+    if (moved)
+        removeTemporaryFilesOf(file);
+    return moved;
 }
 
 bool isTemporaryFileName(const juce::String& fileName)
 {
-    if (!fileName.startsWithChar('.'))
-        return false;
-    const auto dot = fileName.lastIndexOfChar('.');
-    const auto stem = dot > 0 ? fileName.substring(1, dot) : fileName.substring(1);
-    return endsWithTemporaryMark(stem) && stem.lastIndexOf(temporaryMark) > 0;
+    return targetNameOf(fileName).isNotEmpty();
 }
 
 juce::Array<juce::File> savedFilesIn(const juce::File& folder, const juce::String& wildcard)
@@ -73,12 +138,19 @@ juce::Array<juce::File> savedFilesIn(const juce::File& folder, const juce::Strin
     juce::Array<juce::File> files;
     if (folder == juce::File() || !folder.isDirectory())
         return files;
-    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, wildcard))
+    const bool ignoreCase = !juce::File::areFileNamesCaseSensitive();
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false))
     {
-        if (isTemporaryFileName(file.getFileName()))
-            file.deleteFile();
-        else
+        const auto name = file.getFileName();
+        if (const auto target = targetNameOf(name); target.isNotEmpty())
+        {
+            if (target.matchesWildcard(wildcard, ignoreCase))
+                FilesBeingWritten::instance().deleteUnlessBeingWritten(file);
+        }
+        else if (name.matchesWildcard(wildcard, ignoreCase))
+        {
             files.add(file);
+        }
     }
     return files;
 }
@@ -89,7 +161,7 @@ void removeTemporaryFilesOf(const juce::File& file)
     if (file == juce::File() || !folder.isDirectory())
         return;
     for (const auto& candidate :
-         folder.findChildFiles(juce::File::findFiles, false, "*" + file.getFileExtension()))
-        if (isTemporaryFileOf(candidate.getFileName(), file))
-            candidate.deleteFile();
+         folder.findChildFiles(juce::File::findFiles, false, "*" + temporarySuffix))
+        if (targetNameOf(candidate.getFileName()) == file.getFileName())
+            FilesBeingWritten::instance().deleteUnlessBeingWritten(candidate);
 }

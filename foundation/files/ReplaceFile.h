@@ -3,26 +3,31 @@
 #include <juce_core/juce_core.h>
 
 // Writes `text` (as UTF-8, without byte-order mark) as the whole new content
-// of `file`: first into a hidden
-// temporary file beside it, then, only when every byte was written, moved
-// over the file in one step. A failed write leaves the file as it was, so a
-// crash or a full disk never leaves half a file behind. The folder must
-// exist. Returns whether the file now holds the text. Temporary files of
-// earlier writes of this file that never reached their move are removed.
+// of `file`: first into a hidden temporary file beside it, then, only when
+// every byte was written, moved over the file in one step. A failed write
+// leaves the file as it was, so a crash or a full disk never leaves half a
+// file behind. The folder must exist. Returns whether the file now holds the
+// text. Temporary files of earlier writes of this file that never reached
+// their move are removed.
+//
+// The temporary file is named ".<file name>.<16 hex digits>.tmp": it does
+// not end in the extension of the file it is written for, so no name a user
+// gives a patch, theme or preset (which always ends in its folder's
+// extension) has its form, and no reader takes it for a file of its own.
 bool replaceFileContent(const juce::File& file, const juce::String& text);
 
 // Whether a file name has the form of the temporary file replaceFileContent
-// writes before its move: ".<name>_temp<hex>.<ext>" (the hex may carry a
-// number the framework adds on a clash). A write that was stopped before its
-// move leaves such a file; it never holds a record of its own.
+// writes before its move. A write that was stopped before its move leaves
+// such a file; it never holds a record of its own.
 bool isTemporaryFileName(const juce::String& fileName);
 
-// The files directly in `folder` that match `wildcard`, without the
-// temporary files above, which are deleted; other files are left alone. An
-// empty list for a missing folder.
+// The files directly in `folder` that match `wildcard`, never a temporary
+// file. The temporary files left by writes of such files are deleted, unless
+// a write of this process is busy with one; every other file is left alone.
+// An empty list for a missing folder.
 juce::Array<juce::File> savedFilesIn(const juce::File& folder, const juce::String& wildcard);
 
 // Deletes the temporary files of earlier writes of `file` that never reached
-// their move, hidden or not (the framework's own XML writer leaves
-// "<name>_temp<hex>.<ext>"). Other files are left alone.
+// their move, unless a write of this process is busy with one. Other files
+// are left alone.
 void removeTemporaryFilesOf(const juce::File& file);

@@ -93,6 +93,9 @@ inline const juce::Identifier morphValue{"morphValue"};
 inline const juce::Identifier MorphSnapshots{"MorphSnapshots"};
 inline const juce::Identifier Snapshot{"Snapshot"};
 inline const juce::Identifier destProp{"destProp"};
+// On a link entry onto an envelope stage: the offset the link put into the
+// stage, which the stage holds (run-time, written without undo).
+inline const juce::Identifier StageOffset{"StageOffset"};
 inline const juce::Identifier showModArcs{"showModArcs"};
 inline const juce::Identifier envDelay{"envDelay"};
 inline const juce::Identifier envAttack{"envAttack"};

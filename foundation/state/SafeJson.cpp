@@ -1,5 +1,7 @@
 #include "foundation/state/SafeJson.h"
 
+#include "foundation/files/ReadFile.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -264,7 +266,10 @@ juce::var parse(const juce::String& text)
 
 juce::var parse(const juce::File& file)
 {
-    return parse(file.loadFileAsString());
+    const auto bytes = readRegularFile(file);
+    if (!bytes)
+        return {};
+    return parse(juce::String::createStringFromData(bytes->getData(), (int)bytes->getSize()));
 }
 
 juce::var parseValue(const juce::String& text)

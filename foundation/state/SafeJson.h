@@ -26,7 +26,8 @@ bool depthIsWithin(const juce::String& text, int depth = maxDepth);
 // nearest double (infinity or zero where the exponent leaves its range).
 juce::var parse(const juce::String& text);
 
-// The file's text (UTF-8 or with a byte order mark) read by parse().
+// The file's text (UTF-8 or with a byte order mark) read by parse(); void
+// when the file is not read (see readRegularFile).
 juce::var parse(const juce::File& file);
 
 // Any JSON value (as juce::JSON::fromString reads it: also a string, number

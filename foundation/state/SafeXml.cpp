@@ -1,5 +1,6 @@
 #include "foundation/state/SafeXml.h"
 
+#include "foundation/files/ReadFile.h"
 #include "foundation/state/XmlShapeCheck.h"
 
 #include <unordered_set>
@@ -90,11 +91,31 @@ std::unique_ptr<juce::XmlElement> parse(std::string_view text, int maxDepth)
     return juce::parseXML(juce::String::fromUTF8(text.data(), length));
 }
 
+std::string textOfFile(std::string_view bytes)
+{
+    const auto* data = bytes.data();
+    if (bytes.size() >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian(data) ||
+                              juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(data)))
+    {
+        // As the framework converts it: with a zero byte after the content,
+        // so that an odd last byte makes a character of its own.
+        std::string terminated(bytes);
+        terminated.push_back('\0');
+        const auto text =
+            juce::String::createStringFromData(terminated.data(), (int)terminated.size());
+        return {text.toRawUTF8(), text.getNumBytesAsUTF8()};
+    }
+    if (bytes.size() >= 3 && juce::CharPointer_UTF8::isByteOrderMark(data))
+        bytes.remove_prefix(3);
+    return std::string(bytes);
+}
+
 std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, int maxDepth)
 {
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+    const auto bytes = readRegularFile(file);
+    if (!bytes)
         return {};
-    return parse({static_cast<const char*>(bytes.getData()), bytes.getSize()}, maxDepth);
+    return parse(textOfFile({static_cast<const char*>(bytes->getData()), bytes->getSize()}),
+                 maxDepth);
 }
 } // namespace safe_xml

@@ -7,6 +7,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace safe_xml
@@ -17,8 +18,14 @@ namespace safe_xml
 // as one XML document.
 std::unique_ptr<juce::XmlElement> parse(std::string_view text, int maxDepth);
 
-// The document element of the file's bytes as parse() reads them; null when
-// the file cannot be read or its text is refused.
+// A file's bytes as the text the framework's parser reads from a file: the
+// bytes after a UTF-8 byte order mark, UTF-16 that starts with its byte
+// order mark converted to UTF-8, any other bytes as they are.
+std::string textOfFile(std::string_view bytes);
+
+// The document element of the file's text (textOfFile) as parse() reads it;
+// null when the file is not read (see readRegularFile) or its text is
+// refused.
 std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, int maxDepth);
 
 // True when every attribute of the element and its descendants makes one

@@ -4,6 +4,7 @@
 #include "editing/graph/AddParamNode.h"
 #include "editing/graph/Connections.h"
 #include "editing/graph/GraphEditContext.h"
+#include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
 #include "editing/graph/SourceNodes.h"
 #include "foundation/shared/Identifiers.h"
@@ -38,19 +39,28 @@ juce::String lastIdIn(EventContext& context, const juce::Identifier& groupType)
     return count > 0 ? group.getChild(count - 1)["id"].toString() : juce::String();
 }
 
+// The snapped drop point, or below it clear of the slot's nodes when one is
+// in the way of a new node with an id of that prefix.
+juce::Point<int> dropPlace(EventContext& context, const juce::var& payload, const char* idPrefix)
+{
+    return clearPlaceFor(context.root, idPrefix, snapToGrid(readInt(payload, "x")),
+                         snapToGrid(readInt(payload, "y")),
+                         context.root[IDs::selected_slot].toString());
+}
+
 using AddSource = void (*)(const juce::ValueTree&, juce::UndoManager&, int, int);
 
-// A new macro or LFO at the snapped drop point, linked as the source toward
-// the payload's target.
+// A new macro or LFO at the drop point (see dropPlace), linked as the
+// source toward the payload's target.
 void addSourceAndConnect(EventContext& context, const juce::var& payload, const juce::String& name,
-                         AddSource addSource)
+                         AddSource addSource, const char* idPrefix)
 {
     if (!numbersAreFinite(context, payload, {"x", "y"}))
         return;
     context.beginNamedTransaction(name);
     SuppressNewTransactions suppress(context.extension);
-    addSource(context.root, context.undoManager, snapToGrid(readInt(payload, "x")),
-              snapToGrid(readInt(payload, "y")));
+    const auto at = dropPlace(context, payload, idPrefix);
+    addSource(context.root, context.undoManager, at.x, at.y);
     const auto newId = lastIdIn(context, IDs::Macros);
     if (newId.isEmpty())
         return;
@@ -64,16 +74,15 @@ void addSourceAndConnect(EventContext& context, const juce::var& payload, const 
     directKnobConnection(graph, juce::var(connection));
 }
 
-// A knob for the parameter the user touched last, at the snapped drop point;
-// its id, or empty when nothing is pending or no knob was made.
+// A knob for the parameter the user touched last, at the drop point (see
+// dropPlace); its id, or empty when nothing is pending or no knob was made.
 juce::String addLastTouchedKnob(EventContext& context, const juce::var& payload)
 {
     auto& extension = context.extension;
-    const int x = snapToGrid(readInt(payload, "x"));
-    const int y = snapToGrid(readInt(payload, "y"));
-    if (!extension.parameterCapture.resolveCapturedTarget(x, y, extension.projectScan))
+    const auto at = dropPlace(context, payload, "knob");
+    if (!extension.parameterCapture.resolveCapturedTarget(at.x, at.y, extension.projectScan))
         return {};
-    if (!addParamNode(extension, extension.parameterCapture.target, x, y))
+    if (!addParamNode(extension, extension.parameterCapture.target, at.x, at.y))
         return {};
     return lastIdIn(context, IDs::Params);
 }
@@ -108,14 +117,14 @@ void onDirectKnobConnection(EventContext& context, const juce::var& payload)
 
 void onAddMacroAndConnect(EventContext& context, const juce::var& payload)
 {
-    addSourceAndConnect(context, payload, "Add Macro & Connect", requestAddMacro);
+    addSourceAndConnect(context, payload, "Add Macro & Connect", requestAddMacro, "macro");
 }
 
 void onAddLfoAndConnect(EventContext& context, const juce::var& payload)
 {
     // requestAddLfo begins "Add LFO" before its change, so the step bears
     // that name.
-    addSourceAndConnect(context, payload, "Add LFO & Connect", requestAddLfo);
+    addSourceAndConnect(context, payload, "Add LFO & Connect", requestAddLfo, "lfo");
 }
 
 void onAddLastTouchedAndConnect(EventContext& context, const juce::var& payload)

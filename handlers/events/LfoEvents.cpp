@@ -24,12 +24,6 @@ CurveAnchor anchorFrom(const juce::var& point)
             (float)coordinate(point, "tension")};
 }
 
-// The number after "Anchor" in a child's type; 0 when there is none.
-int anchorIndexOf(const juce::ValueTree& child)
-{
-    return child.getType().toString().substring(6).getIntValue();
-}
-
 juce::Identifier numbered(const char* prefix, int index)
 {
     return juce::Identifier(prefix + juce::String(index));
@@ -40,31 +34,6 @@ void setPoint(juce::ValueTree point, double x, double y, double tension, juce::U
     point.setProperty(IDs::x, x, undo);
     point.setProperty(IDs::y, y, undo);
     point.setProperty(IDs::tension, tension, undo);
-}
-
-// Props' curve becomes `anchors`: surplus "Anchor<n>" children go, the
-// others are updated in place and missing ones appended, all with undo.
-void writeAnchors(juce::ValueTree props, const std::vector<CurveAnchor>& anchors,
-                  juce::UndoManager& undoManager)
-{
-    const int count = (int)anchors.size();
-    for (int i = props.getNumChildren(); --i >= 0;)
-    {
-        const auto child = props.getChild(i);
-        if (isCurveAnchor(child) && anchorIndexOf(child) >= count)
-            props.removeChild(i, &undoManager);
-    }
-    for (int j = 0; j < count; ++j)
-    {
-        auto point = props.getChildWithName(numbered("Anchor", j));
-        if (!point.isValid())
-        {
-            point = juce::ValueTree(numbered("Anchor", j));
-            props.appendChild(point, &undoManager);
-        }
-        const auto& a = anchors[(size_t)j];
-        setPoint(point, (double)a.x, (double)a.y, (double)a.tension, &undoManager);
-    }
 }
 } // namespace
 
@@ -94,7 +63,7 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
 
     const auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
     if (props.isValid())
-        writeAnchors(props, anchors, context.undoManager);
+        writeAnchorPoints(props, anchors, &context.undoManager);
 }
 
 void onLfoPropChanged(EventContext& context, const juce::var& payload)

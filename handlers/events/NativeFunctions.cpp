@@ -3,6 +3,7 @@
 #include "extension/instance/Extension.h"
 #include "editing/graph/AddParamNode.h"
 #include "editing/graph/ControlNode.h"
+#include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
 #include "editing/graph/SourceNodes.h"
 #include "foundation/shared/EditorSize.h"
@@ -68,7 +69,9 @@ void onResizeExtension(EventContext& context, const juce::var& payload)
 }
 
 // A node of the given type at the snapped position where the page's canvas
-// menu was opened; the page hears of it through the node-added notice.
+// menu was opened, moved down clear of the slot's nodes when one is in the
+// way; the page hears of it through the node-added notice, which carries
+// the place it settled at.
 void onRequestAddComponent(EventContext& context, const juce::var& payload)
 {
     if (!numbersAreFinite(context, payload, {"x", "y"}))
@@ -77,31 +80,41 @@ void onRequestAddComponent(EventContext& context, const juce::var& payload)
     const int y = snapToGrid(readInt(payload, "y"));
     const auto type = readText(payload, "type");
     auto& extension = context.extension;
+    const auto placeFor = [&context, x, y](const char* idPrefix)
+    {
+        return clearPlaceFor(context.root, idPrefix, x, y,
+                             context.root[IDs::selected_slot].toString());
+    };
 
     if (type == "macro")
     {
         context.beginNamedTransaction("Add Macro");
-        requestAddMacro(context.root, context.undoManager, x, y);
+        const auto at = placeFor("macro");
+        requestAddMacro(context.root, context.undoManager, at.x, at.y);
     }
     else if (type == "control")
     {
-        auto entry = createControlNode(extension, IDs::UnAssigned, "Control", x, y);
+        const auto at = placeFor("control");
+        auto entry = createControlNode(extension, IDs::UnAssigned, "Control", at.x, at.y);
         if (auto macros = context.group(IDs::Macros); macros.isValid())
             macros.appendChild(entry, &context.undoManager);
     }
     else if (type == "lfo")
     {
-        requestAddLfo(context.root, context.undoManager, x, y);
+        const auto at = placeFor("lfo");
+        requestAddLfo(context.root, context.undoManager, at.x, at.y);
     }
     else if (type == "env")
     {
-        requestAddEnv(context.root, context.undoManager, x, y);
+        const auto at = placeFor("lfo");
+        requestAddEnv(context.root, context.undoManager, at.x, at.y);
     }
     else if (type == "lastTouched")
     {
         auto& capture = extension.parameterCapture;
-        if (capture.resolveCapturedTarget(x, y, extension.projectScan))
-            addParamNode(extension, capture.target, x, y);
+        const auto at = placeFor("knob");
+        if (capture.resolveCapturedTarget(at.x, at.y, extension.projectScan))
+            addParamNode(extension, capture.target, at.x, at.y);
     }
 }
 

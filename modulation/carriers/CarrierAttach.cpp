@@ -48,12 +48,16 @@ void writeLearnedController(const juce::ValueTree& node, const CarrierLocation& 
         setCarrierSlider(at, CarrierParam::midiChannel, (int)node[IDs::MidiChannel]);
 }
 
+// The value slider as the timer side goes on to write it: a macro's value
+// as it is (the graph runs the macro at what its slider holds, so a restored
+// macro runs at the very value the live one does), an LFO's rate narrowed to
+// single precision as the slider synchronisation writes it.
 void writeValueSlider(ParamLinkJSFX& carrier, double value)
 {
     carrier.lastValue = value;
     const auto at = carrier.resolve();
     if (at.found)
-        setCarrierValueSlider(at, value);
+        setCarrierValueSlider(at, carrier.isLfo ? (double)(float)value : value);
 }
 
 void writeEnvelopeSliders(ParamLinkJSFX& carrier, const CarrierLocation& at)

@@ -29,8 +29,7 @@ void setCarrierValueSlider(const CarrierLocation& at, double value)
     if (!at.found)
         return;
     if (ReaperApi::TrackFX_SetParamNormalized)
-        ReaperApi::TrackFX_SetParamNormalized(at.track, at.fxIndex, CarrierParam::value,
-                                              (float)value);
+        ReaperApi::TrackFX_SetParamNormalized(at.track, at.fxIndex, CarrierParam::value, value);
     if (ReaperApi::TrackFX_EndParamEdit)
         ReaperApi::TrackFX_EndParamEdit(at.track, at.fxIndex, CarrierParam::value);
 }

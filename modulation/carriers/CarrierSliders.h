@@ -56,8 +56,8 @@ private:
 // TrackFX_SetParam of a found carrier; call inside a TrimAutomationScope.
 void setCarrierSlider(const CarrierLocation& at, int param, double value);
 
-// The value slider: `value` as a 32-bit float through
-// TrackFX_SetParamNormalized, then TrackFX_EndParamEdit.
+// The value slider: `value` through TrackFX_SetParamNormalized, then
+// TrackFX_EndParamEdit.
 void setCarrierValueSlider(const CarrierLocation& at, double value);
 
 // Writes the trigger note range to an LFO or envelope carrier: resolves it,

@@ -130,6 +130,18 @@ void ModulatorNode::setEnvelopeStage(int stage, float value)
         return;
 
     applyEnvelopeStage(stage, value);
+    setEnvelopeStages(envelopeStagesFromAnchors(anchors));
+    if (auto props = findProps(); props.isValid())
+        writeAnchorPoints(props, anchors, nullptr);
+    writeEnvelopeProps(nullptr);
+}
+
+void ModulatorNode::setModulatedEnvelopeStage(int stage, float value)
+{
+    if (stage < 0 || stage >= envelopeStageCount)
+        return;
+
+    applyEnvelopeStage(stage, value);
     writeEnvelopeProps(nullptr);
 }
 

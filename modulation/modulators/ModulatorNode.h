@@ -39,11 +39,18 @@ public:
     // there are five points) and the trigger flags into the state.
     void pushTriggerSettings();
 
-    // Stage 0 delay, 1 attack, 2 hold, 3 decay, 4 sustain, 5 release. Stores
-    // the limited value, rebuilds the five envelope points and the table, and
-    // writes the six stage values into Props without undo. Stages outside
-    // 0..5 change nothing.
+    // A stage the user set on the native side (the carrier's stage slider or
+    // learned controller). Stage 0 delay, 1 attack, 2 hold, 3 decay, 4
+    // sustain, 5 release. Stores the limited value, rebuilds the five
+    // envelope points and the table, and writes the points and the six stage
+    // values into Props without undo, the stages as the points give them
+    // back: Props hold what a restore reads, whether or not a page answers
+    // with the curve. Stages outside 0..5 change nothing.
     void setEnvelopeStage(int stage, float value);
+    // A stage a property link modulates: the same, but only the six stage
+    // values are written. The curve in Props stays the user's, from which a
+    // restore starts before its links put their offsets in again.
+    void setModulatedEnvelopeStage(int stage, float value);
     // The same without touching Props, for edits that write Props themselves
     // through the undo manager.
     void applyEnvelopeStage(int stage, float value);

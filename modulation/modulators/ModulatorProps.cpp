@@ -10,6 +10,29 @@ float readFloat(const juce::ValueTree& tree, const juce::Identifier& key, double
     return (float)(double)tree.getProperty(key, fallback);
 }
 
+// The number after "Anchor" in a child's type; 0 when there is none.
+int anchorIndexOf(const juce::ValueTree& child)
+{
+    return child.getType().toString().substring(IDs::Anchor.toString().length()).getIntValue();
+}
+
+juce::Identifier anchorType(int index)
+{
+    return juce::Identifier(IDs::Anchor.toString() + juce::String(index));
+}
+
+// Where a new "Anchor<index>" goes among Props' children: before the first
+// curve anchor numbered above it, so that the points read back in order
+// however the curve was numbered; -1 (the end) when there is none.
+int placeOfNewAnchor(const juce::ValueTree& props, int index)
+{
+    for (int i = 0; i < props.getNumChildren(); ++i)
+        if (const auto child = props.getChild(i);
+            isCurveAnchor(child) && anchorIndexOf(child) > index)
+            return i;
+    return -1;
+}
+
 CurveAnchor readPoint(const juce::ValueTree& tree, float defaultTension)
 {
     return {readFloat(tree, IDs::x, 0.0), readFloat(tree, IDs::y, 0.0),
@@ -44,4 +67,29 @@ std::vector<CurveAnchor> readSnapshotPoints(const juce::ValueTree& snapshot)
     for (const auto& child : snapshot)
         points.push_back(readPoint(child, 0.0f));
     return points;
+}
+
+void writeAnchorPoints(juce::ValueTree props, const std::vector<CurveAnchor>& points,
+                       juce::UndoManager* undoManager)
+{
+    const int count = (int)points.size();
+    for (int i = props.getNumChildren(); --i >= 0;)
+    {
+        const auto child = props.getChild(i);
+        if (isCurveAnchor(child) && anchorIndexOf(child) >= count)
+            props.removeChild(i, undoManager);
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        auto point = props.getChildWithName(anchorType(j));
+        if (!point.isValid())
+        {
+            point = juce::ValueTree(anchorType(j));
+            props.addChild(point, placeOfNewAnchor(props, j), undoManager);
+        }
+        const auto& a = points[(size_t)j];
+        point.setProperty(IDs::x, (double)a.x, undoManager);
+        point.setProperty(IDs::y, (double)a.y, undoManager);
+        point.setProperty(IDs::tension, (double)a.tension, undoManager);
+    }
 }

@@ -19,6 +19,15 @@ bool isCurveAnchor(const juce::ValueTree& child);
 // and "tension" (0.5).
 std::vector<CurveAnchor> readAnchorPoints(const juce::ValueTree& props);
 
+// Props' curve becomes `points`: the curve anchors numbered from the
+// count of points up go, "Anchor0" .. "Anchor<count - 1>" are updated in
+// place or added (before the first curve anchor numbered above them, so
+// that they read back in order), each point's "x", "y" and "tension"
+// widened from single precision, all through undoManager (null for none).
+// Values that do not change make no undo action.
+void writeAnchorPoints(juce::ValueTree props, const std::vector<CurveAnchor>& points,
+                       juce::UndoManager* undoManager);
+
 // The points of one morph snapshot: all of its children, in child order, read
 // as "x", "y" and "tension", each 0 when absent.
 std::vector<CurveAnchor> readSnapshotPoints(const juce::ValueTree& snapshot);

@@ -2,8 +2,8 @@
 // envelope instead of a REAPER parameter. The rate and morph are modulated
 // in the running state and the page alone, and the tree keeps the user's
 // value; an envelope stage holds the modulated value in the tree, and the
-// link remembers the offset it put in, so the user's value can always be
-// taken back out.
+// link remembers the offset it put in (in its entry too, for a restore), so
+// the user's value can always be taken back out.
 
 #include "modulation/timerside/TimerSideModulation.h"
 
@@ -136,6 +136,11 @@ void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)
     {
         link.targetProps.setProperty(link.prop, value, nullptr);
         if (const int stage = envelopeStageOf(link.prop); stage >= 0)
+        {
             graph.envStageUpdates.push_back({nodeId, stage, (float)value});
+            // Saved with the stage, so that a restore takes the same base
+            // back out of it.
+            link.linkEntry.setProperty(IDs::StageOffset, link.appliedOffset, nullptr);
+        }
     }
 }

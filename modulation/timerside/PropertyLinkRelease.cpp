@@ -63,6 +63,8 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
     }
     const double unmodulated = std::clamp(base - link.appliedOffset, 0.0, 1.0);
     props.setProperty(link.prop, unmodulated, nullptr);
+    auto entry = link.linkEntry;
+    entry.removeProperty(IDs::StageOffset, nullptr);
     if (const int stage = envelopeStageOf(link.prop); stage >= 0)
         graph.envStageUpdates.push_back({nodeId, stage, (float)unmodulated});
 }

@@ -108,15 +108,18 @@ describe("PresetOverlay", () => {
     ["not JSON", btoa("not json")],
     ["not a list", base64Json({ presets: [] })],
     ["no text at all", undefined],
-  ])("keeps the presets and logs when the bank is %s", (_, detail) => {
+  ])("keeps the presets and logs for each node when the bank is %s", (_, detail) => {
+    useAppStore.setState((s) => ({ lfos: { ...s.lfos, "lfo-8": lfoRecord({}) } }));
     overlay();
     const bank = [curve([0, 0.5, 0.5], [1, 0.5, 0.5]), ...Array.from({ length: 31 }, () => null)];
     sendBank(base64Json(bank));
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     sendBank(detail);
     expect(presets()).toEqual(bank);
-    expect(error).toHaveBeenCalledTimes(1);
-    expect(error.mock.calls[0][0]).toBe("LFO editors failed to decode the preset bank:");
+    expect(error.mock.calls.map((call) => call[0])).toEqual([
+      "LFO lfo-7 failed to decode preset bank:",
+      "LFO lfo-8 failed to decode preset bank:",
+    ]);
   });
 
   it("decodes the bank's text as UTF-8", () => {

@@ -70,13 +70,14 @@ export function PresetOverlay({ nodeId, isEnvMode, isOpen, initialSaveMode = fal
 
 const EMPTY_BANK = emptyPresetBank();
 
-// Every editor takes every bank: the message names neither the node nor the kind.
+// Every editor takes every bank: the message names neither the node nor the
+// kind. A bank that cannot be read is reported for each of them.
 window.addEventListener("LFO_PRESET_BANK_UPDATE", (e: Event) => {
   let bank: PresetSlot[];
   try {
     bank = decodePresetBank((e as CustomEvent).detail);
   } catch (err) {
-    console.error("LFO editors failed to decode the preset bank:", err);
+    for (const id of Object.keys(useAppStore.getState().lfos)) console.error(`LFO ${id} failed to decode preset bank:`, err);
     return;
   }
   for (const id of Object.keys(useAppStore.getState().lfos)) updateLfoRecord(id, { presets: bank });

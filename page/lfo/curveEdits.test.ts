@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { curve, expectCurve, frozenCurve, triples } from "../tests/support/curves";
-import { blendMorphTables, bendSegment, flipHorizontal, insertAnchor, morphPosition, moveAnchors } from "./curveEdits";
+import {
+  blendMorphTables,
+  bendSegment,
+  flipHorizontal,
+  insertAnchor,
+  morphPosition,
+  moveAnchors,
+  segmentHandleLevel,
+} from "./curveEdits";
 
 const LFO = { envMode: false, snap: false, gridX: 4, gridY: 4 };
 const ENV = { ...LFO, envMode: true };
@@ -49,10 +57,45 @@ describe("moveAnchors", () => {
 });
 
 describe("segment and anchor edits", () => {
-  it("bends toward a falling segment's end when the pointer goes down, and leaves the last anchor alone", () => {
-    const c = frozenCurve([0, 1, 0.5], [1, 0, 0.5]);
-    expect(bendSegment(c, 0, 10)[0].tension).toBeCloseTo(0.52, 12);
-    expect(bendSegment(c, 1, 10)).toEqual(c);
+  // Rising from 0.2 to 0.8 (its handle bends below 0.5) and falling from 0.8 to 0.2 (above 0.5).
+  const rising = (tension: number) => frozenCurve([0, 0.2, tension], [1, 0.8, 0.5]);
+  const falling = (tension: number) => frozenCurve([0, 0.8, tension], [1, 0.2, 0.5]);
+
+  it.each([
+    ["a rising segment bent from straight, toward tension 0", rising(0.5), 0.4, "low"],
+    ["a rising segment bent on its high side", rising(0.7), 0.35, "high"],
+    ["a falling segment bent from straight", falling(0.5), 0.6, "low"],
+    ["a falling segment bent on its high side", falling(0.8), 0.62, "high"],
+  ])("puts the handle of %s where the pointer takes it", (_, c, level, side) => {
+    const bent = bendSegment(c, 0, level);
+    expect(segmentHandleLevel(bent, 0)).toBeCloseTo(level, 9);
+    if (side === "low") expect(bent[0].tension).toBeLessThan(0.5);
+    else expect(bent[0].tension).toBeGreaterThan(0.5);
+    expect(bent[1]).toBe(c[1]);
+  });
+
+  it.each([
+    ["rising", rising(0.3), 0.9],
+    ["rising", rising(0.8), 0.55],
+    ["falling", falling(0.2), 0.1],
+    ["falling", falling(0.9), 0.45],
+  ])("straightens a %s segment dragged past its straight line, and stops there", (_, c, level) => {
+    expect(bendSegment(c, 0, level)[0].tension).toBe(0.5);
+  });
+
+  it("stops the handle at the deepest bend of the tension's side", () => {
+    expect(bendSegment(rising(0.4), 0, -3)[0].tension).toBe(0);
+    expect(bendSegment(rising(0.6), 0, -3)[0].tension).toBe(1);
+    expect(bendSegment(falling(0.5), 0, 3)[0].tension).toBe(0);
+    expect(segmentHandleLevel(bendSegment(rising(0.6), 0, -3), 0)).toBeCloseTo(0.2 + 0.6 * (1 - Math.pow(0.5, 0.1)), 9);
+  });
+
+  it("leaves a flat segment, the last anchor and a level that is no number alone", () => {
+    const flat = frozenCurve([0, 0.5, 0.3], [1, 0.5, 0.5]);
+    expect(bendSegment(flat, 0, 0.1)).toEqual(flat);
+    expect(bendSegment(rising(0.5), 1, 0.1)).toEqual(rising(0.5));
+    expect(bendSegment(rising(0.3), 0, Number.NaN)).toEqual(rising(0.3));
+    expect(segmentHandleLevel(rising(0.5), 1)).toBeNull();
   });
 
   it("adds an anchor in x order, off the cycle's ends", () => {

@@ -1,6 +1,7 @@
 // The curve edits behind the editor's gestures and footer commands, as pure
 // functions of the anchor list: dragging anchors, bending a segment, adding
 // an anchor, lasso selection, quantizing, flipping, and the morph position.
+import { segmentShape } from "../nodes/curvePath";
 import { toScreen, type Anchor } from "./curveMath";
 
 export const flatCurve = (): Anchor[] => [
@@ -77,15 +78,50 @@ export function moveAnchors(
   return out;
 }
 
-// Bends the segment that starts at `index` by a vertical pointer movement in
-// pixels: dragging towards the segment's far end makes it bulge that way.
-export function bendSegment(anchors: ReadonlyArray<Anchor>, index: number, pixelDy: number): Anchor[] {
+// A segment bends only to one side of its straight line: a rising one
+// below it, a falling one above it, whichever side of 0.5 its tension lies
+// (curvePath). Its handle sits at the curve's level halfway across.
+
+// Where the handle of the segment that starts at `index` sits: the curve's
+// level halfway across; null without a segment there.
+export function segmentHandleLevel(anchors: ReadonlyArray<Anchor>, index: number): number | null {
+  const a = anchors[index];
+  const b = anchors[index + 1];
+  if (!a || !b) return null;
+  return a.y + segmentShape(a.tension, 0.5) * (b.y - a.y);
+}
+
+// How far a segment has risen halfway across at the two ends of the tension
+// range: the deepest bends its handle can show.
+const DEEPEST_LOW = segmentShape(0, 0.5);
+const DEEPEST_HIGH = segmentShape(1, 0.5);
+
+// The tension on the side of `current` (0.5 counts as the low side) whose
+// segment has risen by `rise` (0 < rise <= 0.5) halfway across.
+function tensionForRise(rise: number, current: number): number {
+  if (rise >= 0.5) return 0.5;
+  if (!(current > 0.5)) {
+    const exponent = Math.log(rise) / Math.log(0.5);
+    return clamp((1 - Math.cbrt((exponent - 1) / 9)) / 2, 0, 0.5);
+  }
+  const exponent = Math.log(1 - rise) / Math.log(0.5);
+  return clamp((1 + Math.cbrt((1 / exponent - 1) / 9)) / 2, 0.5, 1);
+}
+
+// The segment that starts at `index` bent so that its handle sits at `level`,
+// as near as the segment can: a level on the side the segment bends to
+// bends it further, on the side of its tension (from straight, toward 0),
+// down to the deepest bend (tension 0 or 1); a level past the straight line
+// leaves it straight. A flat segment, or none, stays as it is.
+export function bendSegment(anchors: ReadonlyArray<Anchor>, index: number, level: number): Anchor[] {
   const a = anchors[index];
   const next = anchors[index + 1];
-  if (!a || !next) return [...anchors];
-  const direction = next.y < a.y ? 1 : -1;
+  if (!a || !next || Math.abs(next.y - a.y) < 1e-9 || !Number.isFinite(level)) return [...anchors];
+  const current = Number.isFinite(a.tension) ? clamp(a.tension, 0, 1) : 0.5;
+  const deepest = current > 0.5 ? DEEPEST_HIGH : DEEPEST_LOW;
+  const rise = clamp((level - a.y) / (next.y - a.y), deepest, 0.5);
   const out = [...anchors];
-  out[index] = { ...a, tension: clamp(a.tension + pixelDy * 0.002 * direction, 0, 1) };
+  out[index] = { ...a, tension: tensionForRise(rise, current) };
   return out;
 }
 

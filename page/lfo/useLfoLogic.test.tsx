@@ -7,6 +7,7 @@ import { installJuceDouble, type JuceDouble } from "../tests/support/juceDouble"
 import { fire, render } from "../tests/support/render";
 import { morphShapes, sampleCurve, toScreen, updateActiveCell, type Anchor } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
+import { segmentHandleLevel } from "./curveEdits";
 import { DocumentCurveSync, useLfoLogic, type LfoLogic, type LfoLogicOptions } from "./useLfoLogic";
 
 const NODE = "lfo-1";
@@ -207,17 +208,30 @@ describe("dragging anchors", () => {
     expect(triples(ed.logic.anchors)[1]).toEqual([0.25, 0.75, 0.5]);
   });
 
-  it("bends a segment by the pointer's vertical movement, toward the lower end", () => {
+  it("bends a segment with its handle under the pointer, never away from it, as one undo step", () => {
+    // A falling segment (handle at level 0.5) and a rising one; 422 pixels are one level unit.
     const ed = mountEditor({ anchors: curve([0, 1, 0.5], [0.5, 0, 0.5], [1, 1, 0.5]) });
-    ed.controlDown(0, 200);
-    ed.movePixels(900, 250);
-    expect(ed.logic.anchors[0].tension).toBeCloseTo(0.6, 9);
+    const handle = (i: number) => segmentHandleLevel(ed.logic.anchors, i)!;
+    juce.reset();
+    ed.controlDown(0, 241);
+    ed.movePixels(900, 241 - 40);
+    expect(handle(0)).toBeCloseTo(0.5 + 40 / 422, 9);
+    expect(ed.logic.anchors[0].tension).toBeLessThan(0.5);
+    ed.movePixels(900, 241 - 90);
+    expect(handle(0)).toBeCloseTo(0.5 + 90 / 422, 9);
+    // Back down past the straight line: straight, and no further.
+    ed.movePixels(900, 241 + 90);
+    expect(ed.logic.anchors[0].tension).toBe(0.5);
     ed.up();
-    ed.controlDown(1, 200);
-    ed.movePixels(900, 250);
-    ed.movePixels(900, 260);
-    expect(ed.logic.anchors[1].tension).toBeCloseTo(0.38, 9);
-    ed.movePixels(900, 1000);
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([true, false, false]);
+
+    // The rising segment bends downward; dragged up it stays straight.
+    ed.controlDown(1, 241);
+    ed.movePixels(900, 241 - 40);
+    expect(ed.logic.anchors[1].tension).toBe(0.5);
+    ed.movePixels(900, 241 + 100);
+    expect(handle(1)).toBeCloseTo(0.5 - 100 / 422, 9);
+    ed.movePixels(900, 5000);
     expect(ed.logic.anchors[1].tension).toBe(0);
   });
 });

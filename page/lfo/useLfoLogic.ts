@@ -18,6 +18,7 @@ import {
   morphPosition,
   moveAnchors,
   quantizeAnchors,
+  segmentHandleLevel,
   type GridRect,
 } from "./curveEdits";
 import {
@@ -59,8 +60,9 @@ type DragState = {
   initialAnchors: Anchor[];
   // ANCHOR: the anchors that move with the dragged one.
   moved?: ReadonlySet<number>;
-  // CONTROL: the pointer's last height in pixels.
-  lastClientY?: number;
+  // CONTROL: the handle's level when the button went down; startY is then
+  // the pointer's level, not held to the canvas.
+  startLevel?: number;
   // GATE (painting):
   baseY?: number;
   lastCell?: number;
@@ -72,6 +74,8 @@ type PointerPos = {
   // In curve units, clamped to the editor's range.
   x: number;
   y: number;
+  // The level in curve units, above or below the canvas too.
+  level: number;
   // In canvas pixels, and the scale from pixels to grid units.
   px: number;
   py: number;
@@ -242,7 +246,7 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
     const d = toData(px * scaleX, py * scaleY);
     const x = live.current.envMode ? Math.max(0, d.x) : Math.min(1, Math.max(0, d.x));
     const y = Math.min(1, Math.max(0, d.y));
-    return { x, y, px, py, scaleX, scaleY };
+    return { x, y, level: d.y, px, py, scaleX, scaleY };
   };
 
   const paint = (cell: number, targetY: number, baseY: number, shape: string, initial: Anchor[], log: boolean) =>
@@ -272,9 +276,9 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
       const moved = drag.moved ?? new Set([drag.index]);
       applyAnchors(moveAnchors(drag.initialAnchors, moved, pos.x - drag.startX, pos.y - drag.startY, settings));
     } else if (drag.type === "CONTROL") {
-      const dy = e.clientY - (drag.lastClientY ?? e.clientY);
-      drag.lastClientY = e.clientY;
-      applyAnchors(bendSegment(anchorsRef.current, drag.index, dy));
+      // The handle follows the pointer's vertical movement as far as the segment can bend.
+      const level = (drag.startLevel ?? 0) + pos.level - drag.startY;
+      applyAnchors(bendSegment(anchorsRef.current, drag.index, level));
     } else {
       if (selectionRef.current.size > 0) applySelection(new Set());
       const cell = cellAt(pos.x, settings.gridX);
@@ -396,13 +400,15 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
       };
     } else {
       const pos = pointerAt(e.clientX, e.clientY);
+      const level = segmentHandleLevel(current, index);
+      if (!pos || level === null) return;
       dragState.current = {
         type,
         index,
-        startX: pos?.x ?? 0,
-        startY: pos?.y ?? 0,
+        startX: pos.x,
+        startY: pos.level,
         initialAnchors: current,
-        lastClientY: e.clientY,
+        startLevel: level,
       };
     }
     beginGesture();

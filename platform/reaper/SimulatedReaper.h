@@ -69,6 +69,11 @@ public:
     int addHostedFx(MediaTrack* track, const std::string& displayName, int hostedId);
     int addToContainer(MediaTrack* track, int containerIndex, const std::string& fxName);
     bool renameFx(MediaTrack* track, int fx, const std::string& name);
+    // Drags an effect to another place in its track's chain, as REAPER's
+    // TrackFX_CopyToTrack with is_move does on one track (the effect keeps
+    // its GUID; index counts the chain without it; clamped). False when
+    // there is no such effect.
+    bool moveFx(MediaTrack* track, int fx, int index);
     MediaItem* addItem(MediaTrack* track);
     MediaItem_Take* addTake(MediaItem* item, const std::string& name);
     int addTakeFx(MediaItem_Take* take, const std::string& fxName);

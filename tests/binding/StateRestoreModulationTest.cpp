@@ -1,10 +1,14 @@
 // A state restore (REAPER's own undo makes one) into a running instance: the
 // property links of the state it replaces are gone with it and leave
-// nothing of theirs in the restored modulators or in the restored tree.
+// nothing of theirs in the restored modulators or in the restored tree. And
+// a saved state loaded into a new instance: an envelope stage set in REAPER
+// comes back with it.
 
 #include "InProcessReaper.h"
 
 #include "foundation/host/GuidText.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "support/StateBlobBytes.h"
 
@@ -65,6 +69,25 @@ protected:
         return nullptr;
     }
 
+    static ModulatorNode* modulatorOf(Extension& extension, const std::string& id)
+    {
+        for (auto* node : extension.modulatorNodes)
+            if (node->id == juce::String(id))
+                return node;
+        return nullptr;
+    }
+
+    // The envelope's attack slider on its carrier; -1 without a carrier.
+    static double attackSliderOf(Extension& extension)
+    {
+        for (const auto* carrier : extension.carriers)
+            if (carrier->nodeId == juce::String(envId))
+                if (const auto at = carrier->resolve(); at.found)
+                    return ReaperApi::TrackFX_GetParamNormalized(
+                        at.track, at.fxIndex, CarrierParam::envFirstStageValue + 1);
+        return -1.0;
+    }
+
     static double attackIn(const Extension& extension)
     {
         for (const auto& node : extension.macrosTree)
@@ -97,4 +120,41 @@ TEST_F(StateRestoreModulation, TheReplacedStatesPropertyLinksLeaveTheRestoredMod
     EXPECT_NEAR(stateOf(extension, lfoId)->rateHz.get(), 15.0 * std::pow(0.2, 4), 1e-6);
     EXPECT_NEAR(attackIn(extension), 0.4, 1e-6);
     ASSERT_NE(stateOf(extension, envId), nullptr);
+}
+
+// The envelope's attack slider moved in REAPER while no page shows the
+// envelope, then the project saved and opened again: the new instance runs
+// the envelope with that attack and its carrier shows it.
+TEST_F(StateRestoreModulation, AnAttackMovedOnTheCarrierIsSavedWithTheEnvelope)
+{
+    auto& first = bindNew();
+    restore(first, 0.5, 0.15, false);
+    reaper.fireTimer();
+    reaper.fireTimer();
+    ASSERT_NEAR(attackSliderOf(first.getExtension()), 0.15, 1e-6);
+    for (const auto* carrier : first.getExtension().carriers)
+        if (carrier->nodeId == juce::String(envId))
+        {
+            const auto at = carrier->resolve();
+            ReaperApi::TrackFX_SetParamNormalized(at.track, at.fxIndex,
+                                                  CarrierParam::envFirstStageValue + 1, 0.3);
+        }
+    reaper.fireTimer();
+    ASSERT_NE(modulatorOf(first.getExtension(), envId), nullptr);
+    ASSERT_NEAR(modulatorOf(first.getExtension(), envId)->envAttack, 0.3f, 1e-6f);
+
+    juce::MemoryBlock saved;
+    first.getStateInformation(saved);
+    destroy(first);
+    auto& second = bindNew();
+    second.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    reaper.fireTimer();
+    reaper.fireTimer();
+
+    auto& extension = second.getExtension();
+    const auto* envelope = modulatorOf(extension, envId);
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_NEAR(envelope->envAttack, 0.3f, 1e-6f);
+    EXPECT_NEAR(attackIn(extension), 0.3, 1e-6);
+    EXPECT_NEAR(attackSliderOf(extension), 0.3, 1e-6);
 }

@@ -92,7 +92,9 @@ TEST_F(CarrierAttach, AMacroGetsItsCarrierOnItsSlotTrack)
     ReaperApi::TrackFX_GetFXName(slotTrack, 0, name, sizeof(name));
     EXPECT_STREQ(name, "JS: Quorvel macro-1");
     EXPECT_FALSE(ReaperApi::TrackFX_GetOpen(slotTrack, 0));
-    EXPECT_NEAR(slider(slotTrack, 0, CarrierParam::value), 0.3, 1e-7);
+    // As the timer side writes it later: a restored macro runs at the value
+    // the live one ran at, not at its nearest single-precision value.
+    EXPECT_EQ(slider(slotTrack, 0, CarrierParam::value), 0.3);
     EXPECT_EQ(sim.console(), "");
 }
 
@@ -194,7 +196,8 @@ TEST_F(CarrierAttach, AnLfoGetsRateAndMorphButNoNotes)
     EXPECT_EQ(sliderWrites, (std::vector<SliderWrite>{{CarrierParam::morph, 0.3f, 0}}));
     EXPECT_EQ(carrier->lastMorph, (double)0.3f);
     EXPECT_EQ(carrier->lastValue, 0.7);
-    EXPECT_NEAR(slider(slotTrack, 0, CarrierParam::value), 0.7, 1e-7);
+    // In single precision, as the slider synchronisation writes the rate.
+    EXPECT_EQ(slider(slotTrack, 0, CarrierParam::value), (double)0.7f);
     EXPECT_EQ(slider(slotTrack, 0, CarrierParam::lfoNoteHigh), 127);
 }
 

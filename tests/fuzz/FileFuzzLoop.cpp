@@ -282,13 +282,18 @@ Reader settings()
         bytesOf("<PROPERTIES><VALUE name=\"global.a\">" + repeated("<a>", 70) +
                 repeated("</a>", 70) + "</VALUE></PROPERTIES>"),
         bytesOf("PROP\x01\x00\x00\x00"),
+        bytesOf("\xef\xbb\xbf<PROPERTIES><VALUE name=\"global.a\" val=\"1\"/></PROPERTIES>"),
+        bytesOf(std::string("\xff\xfe<\0P\0R\0O\0P\0E\0R\0T\0I\0E\0S\0/\0>\0", 28)),
     };
     reader.readContent = [](const Bytes& input)
     {
         if (!ApplicationSettings::isReadable(textOf(input)))
             return false;
-        const auto framework = juce::parseXML(juce::String::fromUTF8(
-            reinterpret_cast<const char*>(input.data()), static_cast<int>(input.size())));
+        // The text the framework reads from the file (after a byte order
+        // mark, or from UTF-16).
+        const auto text = safe_xml::textOfFile(textOf(input));
+        const auto framework =
+            juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
         if (framework == nullptr || !framework->hasTagName("PROPERTIES"))
             fail("the framework does not read what the reader takes as settings");
         return true;

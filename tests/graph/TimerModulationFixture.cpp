@@ -18,7 +18,7 @@ void TimerModulation::tick()
         juce::ValueTree(write.tree).setProperty(write.property, write.value, nullptr);
     for (const auto& update : graph.envStageUpdates)
         if (auto* modulator = modulatorWithId(update.nodeId))
-            modulator->setEnvelopeStage(update.stage, update.value);
+            modulator->setModulatedEnvelopeStage(update.stage, update.value);
 }
 
 std::vector<ValuePush> TimerModulation::pushesFor(const juce::ValueTree& node) const

@@ -224,20 +224,23 @@ TEST_F(LfoPresets, TheBankTakesEachUsableFileByTheNumberAtTheEndOfItsName)
                                                    std::vector<juce::var>(32).data(), 32))));
 }
 
-// A save stopped before the move leaves ".LFO3_temp<hex>.frul", whose name
-// would otherwise give slot 0 (no digits at its end).
+// A save stopped before the move leaves ".LFO3.frul.<hex>.tmp", which is not
+// a preset file; a preset file named like the temporary files of other forms
+// is the user's and fills its slot.
 TEST_F(LfoPresets, AWritesLeftoverTemporaryFileFillsNoSlotAndGoesAtTheNextReadOrWrite)
 {
     const auto curve = anchorsXml("<Anchor0 x=\"0.3\" y=\"0.3\" tension=\"0.3\"/>");
-    const auto leftover = [&] { writeRaw(".LFO3_temp4a5bc.frul", curve); };
+    const auto leftover = [&] { writeRaw(".LFO3.frul.4a5bc000000000d1.tmp", curve); };
     writeRaw("LFO3.frul", curve);
     writeRaw("notes.txt", "kept");
+    writeRaw(".LFO3_temp4a5bc7.frul", anchorsXml("<Anchor0 x=\"0.7\" y=\"0.7\" tension=\"0.7\"/>"));
     leftover();
 
     send(page_events::onGetLfoThumbs, object({{"isEnv", false}}));
     const auto bank = lastBank();
     EXPECT_TRUE(bank[0].isVoid()) << json_text::toString(bank[0]);
     EXPECT_EQ(json_text::toString(bank[3]), json_text::toString(points({{0.3, 0.3, 0.3}})));
+    EXPECT_EQ(json_text::toString(bank[7]), json_text::toString(points({{0.7, 0.7, 0.7}})));
     const auto names = [this]
     {
         juce::StringArray found;
@@ -246,11 +249,12 @@ TEST_F(LfoPresets, AWritesLeftoverTemporaryFileFillsNoSlotAndGoesAtTheNextReadOr
         found.sort(false);
         return found;
     };
-    EXPECT_EQ(names(), juce::StringArray("LFO3.frul", "notes.txt"));
+    const juce::StringArray usersFiles{".LFO3_temp4a5bc7.frul", "LFO3.frul", "notes.txt"};
+    EXPECT_EQ(names(), usersFiles);
 
     leftover();
     ASSERT_TRUE(lfo_presets::writePreset(lfoFolder().getChildFile("LFO3.frul"), props));
-    EXPECT_EQ(names(), juce::StringArray("LFO3.frul", "notes.txt"));
+    EXPECT_EQ(names(), usersFiles);
 }
 
 TEST_F(LfoPresets, TwoFilesOfOneSlotGiveTheCurveOfOneOfThem)

@@ -166,3 +166,25 @@ TEST_F(PageEventsTest, GlobalSettingsAreStoredAndSentBack)
     EXPECT_EQ(settings["tagCategory"], juce::var("music"));
     EXPECT_EQ(settings.getDynamicObject()->getProperties().size(), 8);
 }
+
+// A value is refused only when it cannot be written: the settings file with
+// it would be larger than any settings file is read back, so the next start
+// would set the whole file aside. Nothing is stored and the console says so.
+TEST_F(PageEventsTest, ASettingTooLargeToBeReadBackIsNotStoredAndTheConsoleSaysSo)
+{
+    const auto file = settingsFolder().getChildFile("Ferrulo.settings");
+    send("SET_GLOBAL_SETTING", record(R"({"key": "label", "value": "<3,bass"})"));
+    const auto before = file.loadFileAsString();
+    ASSERT_TRUE(before.contains("val=\"&lt;3,bass\""));
+
+    // Each "<" is written as "&lt;": a quarter of the limit in characters.
+    auto* payload = new juce::DynamicObject();
+    payload->setProperty("key", "huge");
+    payload->setProperty("value", juce::String::repeatedString("<", (16 << 20) + 1));
+    send("SET_GLOBAL_SETTING", juce::var(payload));
+
+    EXPECT_EQ(file.loadFileAsString(), before);
+    EXPECT_FALSE(extension.appSettings->userSettings->containsKey("global.huge"));
+    EXPECT_EQ(sim.console(), "[Quorvel] The setting \"huge\" was not stored: the settings file "
+                             "would grow larger than can be read back.\n");
+}

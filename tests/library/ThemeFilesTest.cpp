@@ -7,6 +7,9 @@
 #include "extension/slots/ThemeColour.h"
 #include "foundation/files/ReplaceFile.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace theme_fixture;
 
 namespace
@@ -234,7 +237,9 @@ TEST_F(ThemeFolderTest, FilesAreReplacedWholeThroughATemporaryFile)
 
 // A write stopped after its hidden temporary file was written and before the
 // move leaves that file beside the record's file. No reader lists it; the
-// next read or write of the folder deletes it; other files stay.
+// next read or write of the folder deletes it; other files stay, those whose
+// names look like a temporary file of another form among them (a theme
+// saved as "mine" leaves the user's "mine_temp1.json" alone).
 TEST_F(ThemeFolderTest, AWritesLeftoverTemporaryFileIsNeverListedAndGoesAtTheNextReadOrWrite)
 {
     themes.createDirectory();
@@ -246,65 +251,114 @@ TEST_F(ThemeFolderTest, AWritesLeftoverTemporaryFileIsNeverListedAndGoesAtTheNex
     write("mine.json", "mine");
     write("notes.txt", "notes");
     write(".mine.json", "hidden");
-    const auto leftover = [&write] { write(".mine_temp5e0c11ab.json", "mine"); };
-    const juce::StringArray usersFiles{".mine.json", "mine.json", "notes.txt"};
+    write("mine_temp1.json", "temp1");
+    write(".mine_temp5e0c11ab.json", "temp2");
+    const auto leftover = [&write] { write(".mine.json.5e0c11ab00f3d2a4.tmp", "mine"); };
+    const juce::StringArray usersFiles{".mine.json", ".mine_temp5e0c11ab.json", "mine.json",
+                                       "mine_temp1.json", "notes.txt"};
+    const juce::StringArray listed{"hidden", "mine", "temp1", "temp2"};
+    const auto sorted = [](juce::StringArray ids)
+    {
+        ids.sort(false);
+        return ids;
+    };
 
     leftover();
     ThemeEditor editor(themes);
-    EXPECT_EQ(mapIds(editor), juce::StringArray("hidden", "mine"));
+    EXPECT_EQ(mapIds(editor), listed);
     EXPECT_EQ(filesBelow(themes), usersFiles);
 
     leftover();
-    EXPECT_EQ(idsOf(themesSeenByPage(editor.themesLoadedScript())),
-              juce::StringArray("hidden", "mine"));
+    EXPECT_EQ(sorted(idsOf(themesSeenByPage(editor.themesLoadedScript()))), listed);
     EXPECT_EQ(filesBelow(themes), usersFiles);
 
     leftover();
     EXPECT_TRUE(editor.writeThemeFile(record(R"({"id": "mine", "label": "Mine"})")));
     EXPECT_EQ(filesBelow(themes), usersFiles);
+    EXPECT_TRUE(editor.saveThemePreset(record(R"({"id": "mine", "label": "Again"})")));
+    EXPECT_EQ(filesBelow(themes), usersFiles);
+    EXPECT_EQ(sorted(idsOf(themesSeenByPage(editor.themesLoadedScript()))), listed);
 }
 
-TEST(TemporaryFileNames, OnlyTheFormsAWriteLeavesCount)
+TEST(TemporaryFileNames, OnlyTheFormAWriteLeavesCounts)
 {
     const struct
     {
         const char* name;
         bool temporary;
     } names[] = {
-        {".Bass_temp3f2a91c0.frpatch", true},
-        {".Bass_temp0.frpatch", true},
-        {".Bass_temp1a2_3.frpatch", true}, // a clash number after a digit
-        {".Bass_temp1a2b3.frpatch", true}, // or appended to a letter
-        {".a.b_temp1f.json", true},
-        {".LFO3_temp9a.frul", true},
-        {".~x_temp12", true},
-        {".Bass_temp.frpatch", false},
-        {".Bass_temp1G.frpatch", false},
-        {".Bass_temp1_.frpatch", false},
-        {".Bass_temp1_x.frpatch", false},
-        {".Bass_TEMP1.frpatch", false},
-        {"Bass_temp1f.frpatch", false}, // not hidden
-        {".Bass.frpatch", false},
-        {"..frpatch", false},
+        {".Bass.frpatch.3f2a91c0e5d4b7a6.tmp", true},
+        {".Bass.frpatch.0000000000000000.tmp", true},
+        {".a.b.json.ffffffffffffffff.tmp", true},
+        {".LFO3.frul.0123456789abcdef.tmp", true},
+        {".~x.0123456789abcdef.tmp", true},
+        {".Bass.frpatch.3f2a91c0e5d4b7a.tmp", false}, // fifteen digits
+        {".Bass.frpatch.3f2a91c0e5d4b7a6b.tmp", false},
+        {".Bass.frpatch.3F2A91C0E5D4B7A6.tmp", false},
+        {".Bass.frpatch.3f2a91c0e5d4b7g6.tmp", false},
+        {"Bass.frpatch.3f2a91c0e5d4b7a6.tmp", false}, // not hidden
+        {".3f2a91c0e5d4b7a6.tmp", false},             // written for no file
+        {".Bass.frpatch.3f2a91c0e5d4b7a6.TMP", false},
+        {".Bass.frpatch.3f2a91c0e5d4b7a6", false},
+        // The forms of earlier versions and of the framework's writer are
+        // names a user may give a file.
+        {".Bass_temp3f2a91c0.frpatch", false},
+        {"Riser_temp1.frpatch", false},
+        {"Riser_tempfade.frpatch", false},
+        {".beat_temp2.frpatch", false},
+        {"Ferrulo_temp1a2b.settings", false},
         {".", false},
     };
     for (const auto& n : names)
         EXPECT_EQ(isTemporaryFileName(n.name), n.temporary) << n.name;
 }
 
-// The settings file is written by the framework's XML writer, whose
-// temporary file is not hidden: both forms of that one file go.
+// The temporary files of one file go, of no other, and no file of another
+// form.
 TEST_F(ThemeFolderTest, TheTemporaryFilesOfOneFileGoAndNothingElse)
 {
     themes.createDirectory();
     for (const auto* name :
-         {"Ferrulo.settings", "Ferrulo_temp1a2b.settings", ".Ferrulo_temp3c.settings",
-          ".Ferrulo_temp3c_2.settings", "Ferrulo_temp.settings", "Ferrulo_tempzz.settings",
-          "Other_temp1a.settings", "Ferrulo_temp1a.json", "Ferrulo.settings.damaged"})
+         {"Ferrulo.settings", ".Ferrulo.settings.1a2b3c4d5e6f7a8b.tmp",
+          ".Ferrulo.settings.0000000000000000.tmp", "Ferrulo_temp1a2b.settings",
+          ".Ferrulo_temp3c.settings", ".Ferrulo.settings.damaged.1a2b3c4d5e6f7a8b.tmp",
+          ".Other.settings.1a2b3c4d5e6f7a8b.tmp", ".Ferrulo.settings.1a2b.tmp",
+          "Ferrulo.settings.damaged"})
         ASSERT_TRUE(themes.getChildFile(name).replaceWithText("x"));
     removeTemporaryFilesOf(themes.getChildFile("Ferrulo.settings"));
     EXPECT_EQ(filesBelow(themes),
-              juce::StringArray("Ferrulo.settings", "Ferrulo.settings.damaged",
-                                "Ferrulo_temp.settings", "Ferrulo_temp1a.json",
-                                "Ferrulo_tempzz.settings", "Other_temp1a.settings"));
+              juce::StringArray(
+                  ".Ferrulo.settings.1a2b.tmp", ".Ferrulo.settings.damaged.1a2b3c4d5e6f7a8b.tmp",
+                  ".Ferrulo_temp3c.settings", ".Other.settings.1a2b3c4d5e6f7a8b.tmp",
+                  "Ferrulo.settings", "Ferrulo.settings.damaged", "Ferrulo_temp1a2b.settings"));
+}
+
+// A listing while another thread of this process writes into the folder
+// leaves the temporary file being written alone, so every write reaches its
+// move.
+TEST_F(ThemeFolderTest, AListingLeavesATemporaryFileBeingWrittenAlone)
+{
+    themes.createDirectory();
+    const auto file = themes.getChildFile("big.json");
+    const auto text = "[\"" + juce::String::repeatedString("x", 4 << 20) + "\"]";
+    std::atomic<bool> writing{true};
+    int failed = 0;
+    std::thread writer(
+        [&]
+        {
+            for (int i = 0; i < 20; ++i)
+                if (!replaceFileContent(file, text))
+                    ++failed;
+            writing = false;
+        });
+    int listings = 0;
+    while (writing)
+    {
+        for (const auto& listed : savedFilesIn(themes, "*.json"))
+            EXPECT_EQ(listed, file);
+        ++listings;
+    }
+    writer.join();
+    EXPECT_EQ(failed, 0) << "after " << listings << " listings";
+    EXPECT_EQ(filesBelow(themes), juce::StringArray("big.json"));
 }

@@ -5,8 +5,7 @@
 // whole, the temporary file the killed save left must not be listed, and
 // that third run's read must delete it.
 
-#include "browser/BridgeClient.h"
-#include "support/HostProcess.h"
+#include "support/HostPage.h"
 #include "support/TemporaryFolder.h"
 #include "support/VarObject.h"
 
@@ -15,85 +14,21 @@
 #include <functional>
 
 using namespace std::chrono_literals;
-using test_support::HostProcess;
+using test_support::HostPage;
 using test_support::object;
 
 namespace
 {
-// A run of the host program in a home folder, with the page's socket.
-class HostRun
+// A run of the host program in a home folder, with the page's socket; with
+// `killAt`, killed at the rename onto the file whose path ends so.
+class HostRun : public HostPage
 {
 public:
-    HostRun(const std::string& home, const std::string& killAt = {})
-        : process(FERRULO_HOST_PROGRAM, {"--plugin", FERRULO_VST3_BUNDLE},
-                  {{"HOME", home},
-                   {"FERRULO_PROXY_URL", ""},
-                   {"LD_PRELOAD", killAt.empty() ? "" : FERRULO_KILL_AT_RENAME_LIBRARY},
-                   {"FERRULO_KILL_AT_RENAME", killAt}})
+    explicit HostRun(const std::string& home, const std::string& killAt = {})
+        : HostPage(home, {{"LD_PRELOAD", killAt.empty() ? "" : FERRULO_KILL_AT_RENAME_LIBRARY},
+                          {"FERRULO_KILL_AT_RENAME", killAt}})
     {
     }
-
-    // Waits for the page's address and opens the page's socket.
-    bool connect()
-    {
-        const auto address = process.pageAddress();
-        if (address.empty())
-            return false;
-        const auto [port, token] = bridge_client::portAndToken(address);
-        socket = bridge_client::connect(
-            port, {"/" + token + "/__bridge__", {}, bridge_client::ownOrigin(port)});
-        return socket->open();
-    }
-
-    void send(const juce::String& eventId, const juce::var& payload)
-    {
-        socket->sendText(bridge_client::pageMessage(eventId, payload));
-    }
-
-    // The JSON of the next "<name>" custom event the plug-in sends the page
-    // (its detail is Base64 of the JSON text); void when none came in time.
-    juce::var nextEvent(const juce::String& name, std::chrono::seconds timeout = 15s)
-    {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < until)
-        {
-            const auto frame = socket->readText(200ms);
-            if (!frame)
-                continue;
-            const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
-            for (const auto* quote : {"'", "\""})
-            {
-                const auto start =
-                    juce::String("CustomEvent(") + quote + name + quote + ", { detail: " + quote;
-                if (!script.contains(start))
-                    continue;
-                const auto base64 = script.fromFirstOccurrenceOf(start, false, false)
-                                        .upToFirstOccurrenceOf(quote, false, false);
-                juce::MemoryOutputStream bytes;
-                if (juce::Base64::convertFromBase64(bytes, base64))
-                    return juce::JSON::parse(bytes.toUTF8());
-            }
-        }
-        return {};
-    }
-
-    // The id of the demo graph's LFO, from the plug-in's saved state.
-    juce::String lfoId()
-    {
-        const auto since = process.lineCount();
-        process.send("state");
-        const auto line = process.waitForLine(
-            [](const std::string& l) { return l.rfind("state ", 0) == 0; }, 15s, since);
-        if (!line)
-            return {};
-        const auto xml = juce::JSON::fromString(juce::String(line->substr(6))).toString();
-        return xml.fromFirstOccurrenceOf("<LFO1", false, false)
-            .fromFirstOccurrenceOf(" id=\"", false, false)
-            .upToFirstOccurrenceOf("\"", false, false);
-    }
-
-    HostProcess process;
-    std::unique_ptr<bridge_client::Socket> socket;
 };
 
 struct SaveKind
@@ -106,7 +41,8 @@ struct SaveKind
     std::function<void(HostRun&)> saveAgain;
     // Asks for the listing and checks that it shows the first version once.
     std::function<void(HostRun&)> checkListing;
-    // The temporary file's name starts so ("." for a hidden one).
+    // The temporary file's name starts so: a hidden file named after the
+    // saved one.
     const char* temporaryPrefix;
 };
 
@@ -140,7 +76,7 @@ const SaveKind kinds[] = {
          ASSERT_EQ(listed.size(), 1) << juce::JSON::toString(listed);
          EXPECT_EQ(listed[0]["version"].toString(), "first");
      },
-     ".Mine_temp"},
+     ".Mine.frpatch."},
     {"theme", "Presets/Themes/mine.json",
      [](HostRun& run)
      {
@@ -155,7 +91,7 @@ const SaveKind kinds[] = {
          ASSERT_EQ(listed.size(), 1) << juce::JSON::toString(listed);
          EXPECT_EQ(listed[0]["label"].toString(), "First");
      },
-     ".mine_temp"},
+     ".mine.json."},
     {"preset", "Presets/LFO/LFO3.frul", nullptr,
      [](HostRun& run)
      {
@@ -173,7 +109,7 @@ const SaveKind kinds[] = {
          EXPECT_EQ(juce::JSON::toString(bank[3], true),
                    R"([{"x": 0.25, "y": 0.75, "tension": 0.5}])");
      },
-     ".LFO3_temp"},
+     ".LFO3.frul."},
     {"settings", "Ferrulo.settings",
      [](HostRun& run)
      {
@@ -190,8 +126,7 @@ const SaveKind kinds[] = {
          const auto settings = run.nextEvent("globalSettingsLoaded");
          EXPECT_EQ(settings["probe"].toString(), "first") << juce::JSON::toString(settings);
      },
-     // The framework's XML writer makes no hidden file.
-     "Ferrulo_temp"},
+     ".Ferrulo.settings."},
 };
 
 void PrintTo(const SaveKind& kind, std::ostream* out)

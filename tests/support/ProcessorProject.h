@@ -4,9 +4,10 @@
 // REAPER the way REAPER binds it (through a VST3 host context), over a
 // project with the host track, one slot track bound to the first slot, a
 // "Synth" track with a filter, a send to a "Bus" track and a take with an
-// effect. Builders add knobs, macros, LFOs, envelopes and link entries to
-// the instance's state tree and list them for the graph's next rebuild, as
-// the page's handlers do.
+// effect (with `onHostTrack`, the plug-in sits on the host track as its FX 0
+// and REAPER names that track as its parent, as REAPER hosts it). Builders add knobs, macros, LFOs,
+// envelopes and link entries to the instance's state tree and list them for the graph's next
+// rebuild, as the page's handlers do.
 
 #include "extension/instance/Extension.h"
 #include "modulation/graph/GraphTreeNames.h"
@@ -37,13 +38,22 @@ public:
     // The "Synth" track's index.
     static constexpr int synthTrackIndex = 2;
 
-    explicit ProcessorProject(ApiWrap wrap = {})
+    // The id REAPER gives the plug-in's FX on the host track.
+    static constexpr int hostedId = 1;
+
+    explicit ProcessorProject(ApiWrap wrap = {}, bool onHostTrack = false)
     {
         sim.setProjectPath(sim.currentProject(), resource.path() + "/Project.RPP");
-        sim.addTrack("Host");
+        hostTrack = sim.addTrack("Host");
         slotTrack = sim.addTrack("Slot 1");
         synth = sim.addTrack("Synth");
         bus = sim.addTrack("Bus");
+        if (onHostTrack)
+        {
+            sim.addHostedFx(hostTrack, "VST3: Ferrulo (Quorvel)", hostedId);
+            services.getParent = [this](vst3host::uint32 what)
+            { return sim.hostedFxParent(hostedId, what); };
+        }
 
         services.getApi = [this, wrap = std::move(wrap)](const char* name)
         {
@@ -194,6 +204,7 @@ public:
 
     TemporaryFolder resource;
     simreaper::SimulatedReaper sim{resource.path()};
+    MediaTrack* hostTrack = nullptr;
     MediaTrack* slotTrack = nullptr;
     MediaTrack* synth = nullptr;
     MediaTrack* bus = nullptr;

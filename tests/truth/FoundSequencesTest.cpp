@@ -1,5 +1,5 @@
 // Sequences the seeded checker found and shrank, replayed as they were
-// printed. Each names what the restore showed; those still open are
+// printed. Each names what the restore or the undo showed; those still open are
 // disabled until their mend lands (run them with
 // --gtest_also_run_disabled_tests).
 
@@ -9,9 +9,9 @@
 
 namespace
 {
-void expectAgreement(const char* sequence)
+void expectAgreement(const char* sequence, truth::WorldOptions options = {})
 {
-    const auto failure = truth::replay(truth::fromText(sequence));
+    const auto failure = truth::replay(truth::fromText(sequence), options);
     EXPECT_FALSE(failure.has_value()) << "step " << (failure ? failure->step : 0) << "\n"
                                       << (failure ? failure->report : juce::String());
 }
@@ -92,17 +92,30 @@ TEST(OneTruthFound, AFreeLfoThatPlayedAgreesWithTheRestore)
 
 // Clear canvas takes the slot track out, so the pasted filter's knob that
 // the undo puts back names a track index one past the last track, which
-// resolves to the master track in the live instance and its restore alike.
+// resolves to the master track in the live instance and its restore alike
+// (what the undo gives back is held below).
+constexpr const char* knobPutBackPastTheLastTrack = R"([
+  {"name": "@TOUCH", "payload": {"param": 3}},
+  {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 100, "y": 600}},
+  {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
+  {"name": "PASTE_NODES", "payload": {"dropX": 0, "dropY": 700, "loadMode": "on-track"}},
+  {"name": "CLEAR_CANVAS", "payload": {}},
+  {"name": "REQUEST_UNDO", "payload": {}}
+])";
+
 TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
 {
-    expectAgreement(R"([
-      {"name": "@TOUCH", "payload": {"param": 3}},
-      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 100, "y": 600}},
-      {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
-      {"name": "PASTE_NODES", "payload": {"dropX": 0, "dropY": 700, "loadMode": "on-track"}},
-      {"name": "CLEAR_CANVAS", "payload": {}},
-      {"name": "REQUEST_UNDO", "payload": {}}
-    ])");
+    truth::WorldOptions restoreOnly;
+    restoreOnly.undoModel = false;
+    expectAgreement(knobPutBackPastTheLastTrack, restoreOnly);
+}
+
+// The undo of "Clear Canvas" gives back both knobs on the synth's filter
+// (they were dropped: their track indices are one off once the slot track
+// is made again).
+TEST(OneTruthFound, UndoOfClearCanvasGivesBackThePastedKnobs)
+{
+    expectAgreement(knobPutBackPastTheLastTrack);
 }
 
 // An envelope gated by notes, its play trigger switched off: it holds at
@@ -113,5 +126,130 @@ TEST(OneTruthFound, AnEnvelopeWithoutThePlayTriggerHoldsAsTheRestore)
       {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
       {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerGate", "val": true}},
       {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerPlay", "val": false}}
+    ])");
+}
+
+// A macro linked to an envelope's attack. The running envelope and the tree
+// hold the attack with the link's offset in it; a restore read that as the
+// user's attack and added the offset a second time (0.65, live 0.40).
+TEST(OneTruthFound, AnEnvelopeStageLinkAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 200}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}}
+    ])");
+}
+
+// The parameter touched last, whose effect is then removed in REAPER, gave
+// a knob on the effect's old index (no effect there, base -1), which a
+// restore drops: it now gives none.
+TEST(OneTruthFound, AKnobForATouchedParameterWhoseEffectWentAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "@FX_REMOVE", "payload": {"track": 2, "fx": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 500, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 700, "y": 1100}}
+    ])");
+}
+
+// A linked knob's base dragged over two ticks (0.27, then 0.18): the
+// running knob ends at 0.18, as the tree and a restore (it stayed at 0.27
+// in a world that ran one audio block per tick).
+TEST(OneTruthFound, AKnobBaseDraggedOverTicksRunsItsLastValue)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 900, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@knob0"}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": -0.58}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.27, 0.18]}}
+    ])");
+}
+
+// A knob without links whose parameter the user moves in REAPER: its base
+// follows the move (0.08), so a restore does not write the old one back
+// (it did in a world that ran one audio block per tick, where the knob's
+// base was handed over before every block).
+TEST(OneTruthFound, AParameterMovedInReaperUnderAnUnlinkedKnobAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 0}},
+      {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 1, "value": 0.08}}
+    ])");
+}
+
+// Open: a macro whose slot is in touch mode: undoing its value gesture puts
+// the tree back to 0.5, while its carrier and the running macro stay at 0.66.
+TEST(OneTruthFound, DISABLED_UndoOfAMacroGestureInTouchModeGivesBackItsValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 400}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.66]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Mapping mode on, a parameter touched, a slot added and the first removed:
+// the undo of the removal gives the mapped filter's cutoff back at 1.0 (it
+// stayed at 0.82 while the touched parameter was held by its indices).
+TEST(OneTruthFound, UndoOfASlotRemovalInMappingModeGivesBackTheParameter)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Open: a knob takes its new macro's theme when linked; after the macro's
+// delete, the link and the theme change are undone, the knob keeps the
+// macro's theme (written without undo).
+TEST(OneTruthFound, DISABLED_UndoOfALinkGivesBackTheKnobsTheme)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 900}},
+      {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@macro0"], "theme": "ocean"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
+// The parameter touched last, its knob taken away by "Clear Canvas" and
+// brought back by the undo (the slot track made again in between): a new
+// knob for it went onto the track below, where there is no such effect.
+TEST(OneTruthFound, AKnobForATouchedParameterAfterTheSlotTrackCameBackAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"track": 2, "fx": 0, "param": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 200, "y": 700}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 900}}
+    ])");
+}
+
+// A knob mapped to a macro at 0.03 stands at 0.3 + 0.5 × 0.03, on the
+// rounding edge of its parameter's two-decimal text: the restored macro runs
+// at the very value the live one does, so the knob shows the same text.
+TEST(OneTruthFound, AKnobMappedToAMacroShowsTheTextOfTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 600}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "val": 0.03}},
+      {"name": "@TOUCH", "payload": {"param": 1}}
     ])");
 }

@@ -1,9 +1,14 @@
-// Seeded sequences of page events against one instance; after every step a
-// fresh instance restored from its saved state in a copy of the project
-// must agree with it (see TruthWorld.h). The seed and length come from
+// Seeded sequences of page events and REAPER's edits against one instance;
+// after every step a fresh instance restored from its saved state in a copy
+// of the project must agree with it, and an undo or redo must give back what
+// the user had (see TruthWorld.h). The seed and length come from
 // FERRULO_TRUTH_SEED and FERRULO_TRUTH_STEPS (FERRULO_TRUTH_VERBOSE=1 prints
 // each event as it is played; FERRULO_TRUTH_REPLAY=<file> plays a printed
-// sequence from the file instead); a failure prints the seed,
+// sequence from the file instead; FERRULO_TRUTH_IN_VIEW=1 lets the page
+// answer only for nodes in view, FERRULO_TRUTH_UNDO=0 leaves the undo model
+// out, FERRULO_TRUTH_REAPER_EDITS=0 REAPER's edits,
+// FERRULO_TRUTH_LEAVE_OUT=CLEAR_CANVAS,@REOPEN the events so named); a
+// failure prints the seed,
 // the step and the shortest failing sequence found, which a test here can
 // replay with truth::fromText.
 
@@ -36,6 +41,17 @@ truth::EventMix mix()
 {
     truth::EventMix chosen;
     chosen.lfoSettings = fromEnvironment("FERRULO_TRUTH_LFO_SETTINGS", 1) != 0;
+    chosen.reaperEdits = fromEnvironment("FERRULO_TRUTH_REAPER_EDITS", 1) != 0;
+    if (const char* names = std::getenv("FERRULO_TRUTH_LEAVE_OUT"))
+        chosen.leftOut.addTokens(names, ",", "");
+    return chosen;
+}
+
+truth::WorldOptions world()
+{
+    truth::WorldOptions chosen;
+    chosen.echoOnlyInView = fromEnvironment("FERRULO_TRUTH_IN_VIEW", 0) != 0;
+    chosen.undoModel = fromEnvironment("FERRULO_TRUTH_UNDO", 1) != 0;
     return chosen;
 }
 } // namespace
@@ -45,11 +61,12 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
     if (const char* file = std::getenv("FERRULO_TRUTH_REPLAY"); file != nullptr && *file != 0)
     {
         const auto sequence = truth::fromText(juce::File(file).loadFileAsString());
-        if (const auto failure = truth::replay(sequence))
+        if (const auto failure = truth::replay(sequence, world()))
         {
-            const auto shrunk = truth::shrink(sequence, shrinkBudget());
-            const auto shrunkFailure = truth::replay(shrunk);
-            FAIL() << "step " << failure->step << ": the restore differs\n"
+            const auto shrunk = truth::shrink(sequence, shrinkBudget(), world());
+            const auto shrunkFailure = truth::replay(shrunk, world());
+            FAIL() << "step " << failure->step
+                   << ": the restore differs or an undo gave back something else\n"
                    << failure->report << "shortest failing sequence (" << shrunk.size()
                    << " events):\n"
                    << truth::toText(shrunk) << "\nwhich shows\n"
@@ -57,28 +74,32 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
         }
         return;
     }
-    const auto seed = (unsigned)fromEnvironment("FERRULO_TRUTH_SEED", 61);
+    const auto seed = (unsigned)fromEnvironment("FERRULO_TRUTH_SEED", 4);
     const auto steps = fromEnvironment("FERRULO_TRUTH_STEPS", 300);
     const bool verbose = fromEnvironment("FERRULO_TRUTH_VERBOSE", 0) != 0;
     std::mt19937 random(seed);
     truth::Sequence played;
-    auto world = std::make_unique<truth::TruthWorld>();
+    auto live = std::make_unique<truth::TruthWorld>(world());
     for (long step = 0; step < steps; ++step)
     {
-        played.push_back(world->draw(random, mix()));
+        played.push_back(live->draw(random, mix()));
         if (verbose)
-            std::printf("%ld (%s) %s\n", step, world->census().toRawUTF8(),
+            std::printf("%ld (%s) %s\n", step, live->census().toRawUTF8(),
                         truth::toText({played.back()}).toRawUTF8());
-        world->play(played.back());
-        if (const auto report = world->compareWithRestore(); report.isNotEmpty())
+        live->play(played.back());
+        if (const auto report = live->compareWithRestore(); report.isNotEmpty())
         {
-            world.reset(); // one simulated REAPER at a time
-            const auto shrunk = truth::shrink(played, shrinkBudget());
-            const auto shrunkFailure = truth::replay(shrunk);
-            FAIL() << "seed " << seed << ", step " << step << ": the restore differs\n"
+            live.reset(); // one simulated REAPER at a time
+            const auto shrunk = truth::shrink(played, shrinkBudget(), world());
+            const auto shrunkFailure = truth::replay(shrunk, world());
+            FAIL() << "seed " << seed << ", step " << step
+                   << ": the restore differs or an undo gave back something else\n"
                    << report << "shortest failing sequence (" << shrunk.size() << " events):\n"
                    << truth::toText(shrunk) << "\nwhich shows\n"
                    << (shrunkFailure ? shrunkFailure->report : juce::String("nothing"));
         }
     }
+    if (live != nullptr)
+        std::printf("%ld steps; undo and redo held to %d parts of snapshots\n", steps,
+                    live->undoComparisons());
 }

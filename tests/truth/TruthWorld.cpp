@@ -1,6 +1,10 @@
 #include "TruthWorld.h"
 
+#include "TruthSupport.h"
+
+#include "foundation/host/TrackByGuid.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/graph/ModulationDestination.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "platform/reaper/Guid.h"
@@ -11,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace truth
@@ -19,6 +24,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
+constexpr int blocksPerTick = 6; // 32 ms at 48 kHz
 
 // The host's transport as the plug-in reads it.
 struct Transport : juce::AudioPlayHead
@@ -37,30 +43,32 @@ struct Transport : juce::AudioPlayHead
     double seconds = 0.0;
 };
 
-juce::var object(std::initializer_list<std::pair<const char*, juce::var>> properties)
+// A chain's effects with every parameter.
+void chainText(juce::String& text, const simreaper::FxChain& chain, const char* indent)
 {
-    auto* o = new juce::DynamicObject();
-    for (const auto& [key, value] : properties)
-        o->setProperty(key, value);
-    return juce::var(o);
-}
-
-juce::String number(double value)
-{
-    return juce::String(value, 5);
-}
-
-const PageEventEntry* entryOf(const juce::String& name)
-{
-    for (const auto& entry : pageEventTable())
-        if (name == entry.name)
-            return &entry;
-    return nullptr;
+    for (const auto* fx : liveFx(chain))
+    {
+        text << indent << "fx \"" << fx->displayName() << "\" "
+             << simreaper::guidToString(fx->guid);
+        // A carrier's MIDI input slider (parameter 3) mirrors the last
+        // controller value; a new carrier starts it from the node's value.
+        const bool carrier = fx->typeName == "JS";
+        for (int p = 0; p < fx->ownParamCount && p < (int)fx->params.size(); ++p)
+            text << " " << (carrier && p == 3 ? "-" : number(fx->params[(size_t)p].normalized));
+        text << "\n";
+        // Its automation lanes as the user sees them (the points follow time).
+        for (const auto& [param, envelope] : fx->envelopes)
+            if (envelope->alive)
+                text << indent << "  envelope " << param << " \"" << envelope->name
+                     << "\" visible=" << (int)envelope->visible
+                     << " active=" << (int)envelope->active << " armed=" << (int)envelope->armed
+                     << "\n";
+    }
 }
 
 // What REAPER holds of a project: tracks in order with their names, GUIDs,
-// visibility, automation modes, faders, sends and effects with every
-// parameter.
+// visibility, automation modes, faders, sends, effects with every parameter,
+// items and their takes' effects.
 juce::String reaperSide(ReaProject* handle)
 {
     auto* state = simreaper::State::active();
@@ -91,26 +99,76 @@ juce::String reaperSide(ReaProject* handle)
                 text << " " << key << "=" << number(value.get());
             text << "\n";
         }
-        for (const auto* fx : track->fx.fx)
+        chainText(text, track->fx, "  ");
+        for (const auto* item : track->items)
         {
-            if (!fx->alive)
+            if (!item->alive)
                 continue;
-            text << "  fx \"" << fx->displayName() << "\"";
-            // A carrier's MIDI input slider (parameter 3) mirrors the last
-            // controller value; a new carrier starts it from the node's value.
-            const bool carrier = fx->typeName == "JS";
-            for (int p = 0; p < fx->ownParamCount && p < (int)fx->params.size(); ++p)
-                text << " " << (carrier && p == 3 ? "-" : number(fx->params[(size_t)p].normalized));
-            text << "\n";
+            text << "  item\n";
+            for (const auto* take : item->takes)
+                if (take->alive)
+                {
+                    text << "    take \"" << take->name << "\"\n";
+                    chainText(text, take->fx, "      ");
+                }
         }
     }
     return text;
 }
 
+// The id REAPER gives the plug-in's FX in a copy of the project.
+constexpr int copiedHostedId = 2;
+
+// A copy of an automation envelope on the track (its GUID, lane and points).
+simreaper::Envelope* copyOfEnvelope(simreaper::State& state, const simreaper::Envelope& envelope,
+                                    simreaper::Track* track)
+{
+    auto* copy = state.newEnvelope(track);
+    *copy = envelope;
+    copy->track = track;
+    track->envelopes.push_back(copy);
+    return copy;
+}
+
+// Copies of a chain's live effects with their parameters' envelopes (a
+// hosted plug-in's as the copy's).
+void copyChain(simreaper::State& state, const simreaper::FxChain& from, simreaper::FxChain& to,
+               simreaper::Track* track, simreaper::Take* take)
+{
+    for (const auto* fx : liveFx(from))
+    {
+        auto* fxCopy = state.newFx();
+        fxCopy->guid = fx->guid;
+        fxCopy->kind = fx->kind;
+        fxCopy->identity = fx->identity;
+        fxCopy->addedAs = fx->addedAs;
+        fxCopy->defaultName = fx->defaultName;
+        fxCopy->renamedName = fx->renamedName;
+        fxCopy->typeName = fx->typeName;
+        fxCopy->fileName = fx->fileName;
+        fxCopy->params = fx->params;
+        fxCopy->ownParamCount = fx->ownParamCount;
+        fxCopy->nativeIsNormalized = fx->nativeIsNormalized;
+        fxCopy->formatsNormalized = fx->formatsNormalized;
+        fxCopy->hostedId = fx->hostedId >= 0 ? copiedHostedId : -1;
+        fxCopy->track = track;
+        fxCopy->take = take;
+        fxCopy->ownerChain = &to;
+        for (const auto& [param, envelope] : fx->envelopes)
+            if (envelope->alive)
+            {
+                auto* envelopeCopy = copyOfEnvelope(state, *envelope, track);
+                envelopeCopy->fx = fxCopy;
+                fxCopy->envelopes[param] = envelopeCopy;
+            }
+        to.fx.push_back(fxCopy);
+    }
+}
+
 // A new project tab holding a copy of the project's tracks (GUIDs, names,
-// attributes, strings, effects with their parameters, sends) and its master
-// track's GUID and attributes; it becomes
-// the current project.
+// attributes, strings, effects with their parameters, the plug-in's own FX,
+// items and takes with their effects, sends) and its master track's GUID
+// and attributes; it becomes the current project.
 ReaProject* copyOf(ReaProject* handle)
 {
     auto* state = simreaper::State::active();
@@ -134,26 +192,25 @@ ReaProject* copyOf(ReaProject* handle)
         copy->name = track->name;
         copy->info = track->info;
         copy->strings = track->strings;
-        for (const auto* fx : track->fx.fx)
+        copyChain(*state, track->fx, copy->fx, copy, nullptr);
+        for (const auto* envelope : track->envelopes)
+            if (envelope->alive && envelope->fx == nullptr)
+                copyOfEnvelope(*state, *envelope, copy);
+        for (const auto* item : track->items)
         {
-            if (!fx->alive)
+            if (!item->alive)
                 continue;
-            auto* fxCopy = state->newFx();
-            fxCopy->guid = fx->guid;
-            fxCopy->kind = fx->kind;
-            fxCopy->identity = fx->identity;
-            fxCopy->addedAs = fx->addedAs;
-            fxCopy->defaultName = fx->defaultName;
-            fxCopy->renamedName = fx->renamedName;
-            fxCopy->typeName = fx->typeName;
-            fxCopy->fileName = fx->fileName;
-            fxCopy->params = fx->params;
-            fxCopy->ownParamCount = fx->ownParamCount;
-            fxCopy->nativeIsNormalized = fx->nativeIsNormalized;
-            fxCopy->formatsNormalized = fx->formatsNormalized;
-            fxCopy->track = copy;
-            fxCopy->ownerChain = &copy->fx;
-            copy->fx.fx.push_back(fxCopy);
+            auto* itemCopy = state->newItem(copy);
+            itemCopy->position = item->position;
+            itemCopy->length = item->length;
+            for (const auto* take : item->takes)
+                if (take->alive)
+                {
+                    auto* takeCopy = state->newTake(itemCopy, take->name);
+                    copyChain(*state, take->fx, takeCopy->fx, copy, takeCopy);
+                    itemCopy->takes.push_back(takeCopy);
+                }
+            copy->items.push_back(itemCopy);
         }
         to->tracks.push_back(copy);
         copies[track] = copy;
@@ -226,11 +283,15 @@ juce::String engineSide(Extension& extension)
                  << " envelope=" << (int)s->isEnvelope.get()
                  << " play=" << (int)s->triggerPlay.get()
                  << " retrig=" << (int)s->triggerRetrig.get()
-                 << " gate=" << (int)s->triggerGate.get()
-                 << " sustainX=" << number(s->sustainX.get()) << " endX=" << number(s->endX.get())
-                 << " duration=" << number(s->envDuration.get())
-                 << " hold=" << (int)s->holdAtSustain.get() << " oneshot=" << (int)s->oneshot.get()
-                 << " curve" << curveOf(*s);
+                 << " gate=" << (int)s->triggerGate.get();
+            // Where the curve sustains and ends, which only an envelope
+            // reads.
+            if (s->isEnvelope.get())
+                line << " sustainX=" << number(s->sustainX.get())
+                     << " endX=" << number(s->endX.get())
+                     << " duration=" << number(s->envDuration.get())
+                     << " hold=" << (int)s->holdAtSustain.get();
+            line << " oneshot=" << (int)s->oneshot.get() << " curve" << curveOf(*s);
         }
         lines.add(line);
     }
@@ -296,22 +357,20 @@ juce::var withoutPendingModes(const juce::var& document)
     return copy;
 }
 
-juce::StringArray linesOf(const juce::String& text)
-{
-    juce::StringArray lines;
-    lines.addLines(text);
-    return lines;
-}
 } // namespace
 
-// A page on the live instance: refreshes go nowhere (the document is built
-// afresh for each check). Of its scripts it answers the one the page's
-// editor answers without the user: an envelope's new anchors after a stage
-// change, which the editor takes and sends back as its curve
-// ("LFO_SHAPE_UPDATE" without an undo checkpoint).
+// A page on the live instance. Its refresh is the page host's own (the
+// project scanned, slot tracks and carriers made). Of its scripts it answers
+// the one the page's editor answers without the user: an envelope's new
+// anchors after a stage change, which the editor takes and sends back as
+// its curve ("LFO_SHAPE_UPDATE" without an undo checkpoint); with
+// `echoOnlyInView`, only for a node the page shows.
 struct TruthWorld::Page : WebView
 {
-    explicit Page(AudioPluginAudioProcessor& owner) : WebView(owner.getExtension()) {}
+    Page(AudioPluginAudioProcessor& owner, std::function<bool(const juce::String&)> showsNode)
+        : WebView(owner.getExtension()), shows(std::move(showsNode))
+    {
+    }
     void evaluateScript(const juce::String& script) override
     {
         if (!script.contains("'envAnchorsUpdated'"))
@@ -324,7 +383,6 @@ struct TruthWorld::Page : WebView
         answers.push_back(
             object({{"nodeId", nodeId}, {"anchors", anchors}, {"isUndoCheckpoint", false}}));
     }
-    void fullRefresh(const juce::String&) override {}
 
     // Sends the answers the page owes, in order.
     void answer()
@@ -333,10 +391,13 @@ struct TruthWorld::Page : WebView
         {
             const auto payload = answers.front();
             answers.erase(answers.begin());
+            if (!shows(payload["nodeId"].toString()))
+                continue;
             if (const auto* entry = entryOf("LFO_SHAPE_UPDATE"))
                 receivePageEvent(*entry, payload, {});
         }
     }
+    std::function<bool(const juce::String&)> shows;
     std::vector<juce::var> answers;
 };
 
@@ -355,20 +416,56 @@ void block(AudioPluginAudioProcessor& processor, Transport& transport)
     if (transport.playing)
         transport.seconds += blockSize / sampleRate;
 }
+
+// Where a modulator stands in time, kept across a check.
+struct TimePlace
+{
+    double phase;
+    bool gateHeld, prevGate, envRunning;
+    float envPosition;
+    bool oneshotRunning, wasPlaying, oneshotPrimed;
+    double oneshotLastPosition;
+};
+
+TimePlace timePlaceOf(const ModulatorState& s)
+{
+    return {s.phase.get(),      s.gateHeld.get(),      s.prevGate.get(),
+            s.envRunning.get(), s.envPosition.get(),   s.oneshotRunning.get(),
+            s.wasPlaying.get(), s.oneshotPrimed.get(), s.oneshotLastPosition.get()};
+}
+
+void putBack(ModulatorState& s, const TimePlace& place)
+{
+    s.phase = place.phase;
+    s.gateHeld = place.gateHeld;
+    s.prevGate = place.prevGate;
+    s.envRunning = place.envRunning;
+    s.envPosition = place.envPosition;
+    s.oneshotRunning = place.oneshotRunning;
+    s.wasPlaying = place.wasPlaying;
+    s.oneshotPrimed = place.oneshotPrimed;
+    s.oneshotLastPosition = place.oneshotLastPosition;
+}
+
+UndoModel::Place placeOf(juce::UndoManager& undo)
+{
+    return {undo.getUndoDescriptions().size(), undo.getRedoDescriptions().size(),
+            undo.getNumberOfUnitsTakenUpByStoredCommands()};
+}
 } // namespace
 
-TruthWorld::TruthWorld()
+TruthWorld::TruthWorld(WorldOptions chosen) : options(chosen)
 {
     liveTransport = {};
-    // Presets and patches of this world only, so that a replay starts
-    // without the files an earlier one saved.
-    project.extension().presetsFolder = juce::File(project.resource.path()).getChildFile("Presets");
-    page = std::make_unique<Page>(*project.processor);
-    project.extension().pageUpdates.webView = page.get();
+    attachPage();
     project.prepare(sampleRate, blockSize, &liveTransport);
     tick();
     project.extension().undoManager.clearUndoHistory();
     noteNewIds();
+    placeBefore = placeOf(project.extension().undoManager);
+    // The undo model's first snapshot.
+    lastStep = UndoModel::Step::reopened;
+    compareWithRestore();
 }
 
 TruthWorld::~TruthWorld()
@@ -377,11 +474,50 @@ TruthWorld::~TruthWorld()
     page.reset();
 }
 
+void TruthWorld::attachPage()
+{
+    auto& extension = project.extension();
+    // Presets and patches of this world only, so that a replay starts
+    // without the files an earlier one saved.
+    extension.presetsFolder = juce::File(project.resource.path()).getChildFile("Presets");
+    // Every step stays undoable: the history the undo model keeps is the
+    // instance's whole list.
+    extension.undoManager.setMaxNumberOfStoredUnits(1 << 30, 1);
+    page = std::make_unique<Page>(*project.processor, [this](const juce::String& nodeId)
+                                  { return !options.echoOnlyInView || inView(nodeId); });
+    extension.pageUpdates.webView = page.get();
+}
+
+bool TruthWorld::inView(const juce::String& nodeId) const
+{
+    // The page's view: the selected slot's pan and zoom over a window of
+    // the editor's size.
+    const auto document = documentOf(*project.processor);
+    const auto view = document["viewport"];
+    const double panX = view["x"], panY = view["y"];
+    const double zoom = (double)view["zoom"] > 0.0 ? (double)view["zoom"] : 1.0;
+    if (const auto* nodes = document["nodes"].getArray())
+        for (const auto& node : *nodes)
+            if (node["id"].toString() == nodeId)
+            {
+                if (node["style"]["visibility"].toString() == "hidden" ||
+                    (bool)node["data"]["collapsedInComment"])
+                    return false;
+                const double x = (double)node["position"]["x"] * zoom + panX;
+                const double y = (double)node["position"]["y"] * zoom + panY;
+                return x > -300.0 && x < 1300.0 && y > -300.0 && y < 747.0;
+            }
+    return false;
+}
+
 void TruthWorld::tick()
 {
     project.sim.fireTimer();
     page->answer();
-    block(*project.processor, liveTransport);
+    // REAPER's timer comes about 30 times a second, so several audio
+    // blocks run between two ticks.
+    for (int n = 0; n < blocksPerTick; ++n)
+        block(*project.processor, liveTransport);
 }
 
 void TruthWorld::noteNewIds()
@@ -480,382 +616,10 @@ juce::String TruthWorld::census() const
     return text + "slots " + juce::String(slots != nullptr ? slots->size() : 0);
 }
 
-PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
-{
-    const auto document = documentOf(*project.processor);
-    std::vector<juce::String> macros, lfos, freeLfos, envs, knobs, all, comments, slots;
-    std::map<juce::String, std::vector<juce::String>> nodesOfSlot;
-    if (const auto* nodes = document["nodes"].getArray())
-        for (const auto& node : *nodes)
-        {
-            const auto id = node["id"].toString();
-            const auto type = node["type"].toString();
-            if (type == "macro")
-                macros.push_back(id);
-            else if (type == "lfoDrawer" && node["data"]["nodeMode"].toString() == "ENV")
-                envs.push_back(id);
-            else if (type == "lfoDrawer")
-            {
-                // The page offers the rate slider only to a free LFO, the
-                // division and mode only to an LFO (not an envelope).
-                lfos.push_back(id);
-                if (node["data"]["mode"].toString() == "FREE")
-                    freeLfos.push_back(id);
-            }
-            else if (type == "knob")
-                knobs.push_back(id);
-            if (type == "comment")
-                comments.push_back(id);
-            else
-                all.push_back(id);
-            nodesOfSlot[node["data"]["slotId"].toString()].push_back(id);
-        }
-    if (const auto* list = document["slots"].getArray())
-        for (const auto& slot : *list)
-            slots.push_back(slot["id"].toString());
-
-    const auto pick = [&](const std::vector<juce::String>& from) -> juce::String
-    { return from.empty() ? juce::String("none") : symbol(from[random() % from.size()]); };
-    const auto unit = [&] { return std::round((random() % 1001) / 10.0) / 100.0; };
-    const auto place = [&] { return (int)(random() % 12) * 100; };
-
-    std::vector<std::pair<juce::String, juce::String>> edges;
-    if (const auto* list = document["edges"].getArray())
-        for (const auto& edge : *list)
-            edges.emplace_back(edge["source"].toString(), edge["target"].toString());
-
-    // Kinds of step with their weights.
-    enum Kind
-    {
-        addSource,
-        touch,
-        addKnob,
-        connectMacro,
-        connectLfo,
-        deleteNode,
-        cutEdge,
-        move,
-        valueGesture,
-        lfoGesture,
-        envGesture,
-        lfoPreset,
-        addSlot,
-        removeSlot,
-        selectSlot,
-        renameSlot,
-        slotVisibility,
-        reorderSlots,
-        clearSlot,
-        copyNodes,
-        pasteNodes,
-        savePatch,
-        loadPatch,
-        addComment,
-        editComment,
-        midiLearn,
-        modulatorLearn,
-        midiInput,
-        midiClear,
-        mapMacro,
-        flipChildren,
-        undo,
-        redo,
-        undoMany,
-        redoMany,
-        selfTest,
-        transport,
-        clearCanvas
-    };
-    static const std::vector<std::pair<Kind, int>> weights{
-        {addSource, 24},     {touch, 8},        {addKnob, 12},   {connectMacro, 16},
-        {connectLfo, 12},    {deleteNode, 10},  {cutEdge, 8},    {move, 10},
-        {valueGesture, 16},  {lfoGesture, 12},  {envGesture, 6}, {lfoPreset, 6},
-        {addSlot, 6},        {removeSlot, 4},   {selectSlot, 6}, {renameSlot, 4},
-        {slotVisibility, 4}, {reorderSlots, 4}, {clearSlot, 2},  {copyNodes, 4},
-        {pasteNodes, 4},     {savePatch, 2},    {loadPatch, 2},  {addComment, 4},
-        {editComment, 4},    {midiLearn, 3},    {midiInput, 3},  {midiClear, 2},
-        {mapMacro, 3},       {flipChildren, 2}, {undo, 10},      {redo, 5},
-        {undoMany, 6},       {redoMany, 3},     {selfTest, 1},   {transport, 6},
-        {clearCanvas, 1}};
-    int total = 0;
-    for (const auto& [kind, weight] : weights)
-        total += weight;
-
-    for (;;)
-    {
-        int roll = (int)(random() % (unsigned)total);
-        Kind kind = addSource;
-        for (const auto& [k, weight] : weights)
-            if ((roll -= weight) < 0)
-            {
-                kind = k;
-                break;
-            }
-        switch (kind)
-        {
-        case addSource:
-        {
-            static const char* kinds[] = {"macro", "lfo", "env"};
-            return {"requestAddComponent",
-                    object({{"type", kinds[random() % 3]}, {"x", place()}, {"y", place()}})};
-        }
-        case touch:
-            return {"@TOUCH", object({{"param", (int)(random() % 4)}})};
-        case addKnob:
-            return {"requestAddComponent",
-                    object({{"type", "lastTouched"}, {"x", place()}, {"y", place()}})};
-        case connectMacro:
-        case connectLfo:
-        {
-            const auto& sources = kind == connectMacro ? macros : lfos;
-            if (sources.empty() || knobs.empty())
-                continue;
-            return {"DIRECT_KNOB_CONNECTION",
-                    object({{"sourceId", pick(sources)}, {"targetId", pick(knobs)}})};
-        }
-        case deleteNode:
-            if (all.empty())
-                continue;
-            return {"REQUEST_DELETE_ITEMS",
-                    object({{"nodes", juce::Array<juce::var>{object({{"id", pick(all)}})}}})};
-        case cutEdge:
-        {
-            if (edges.empty())
-                continue;
-            const auto& edge = edges[random() % edges.size()];
-            return {"REQUEST_DELETE_ITEMS",
-                    object({{"source", symbol(edge.first)}, {"target", symbol(edge.second)}})};
-        }
-        case move:
-            if (all.empty())
-                continue;
-            return {"NODE_POSITION_CHANGED",
-                    object({{"leaderId", pick(all)}, {"leaderX", place()}, {"leaderY", place()}})};
-        case valueGesture:
-            if (macros.empty())
-                continue;
-            // Started, one value, ended.
-            return {"@GESTURE",
-                    object({{"parentId", pick(macros)}, {"nodeType", "macro"}, {"val", unit()}})};
-        case lfoGesture:
-        {
-            if (!mix.lfoSettings || lfos.empty())
-                continue;
-            static const char* modes[] = {"SYNC", "FREE"};
-            static const char* rates[] = {"1/4", "1/8", "1/16", "1"};
-            static const char* flags[] = {"triggerPlay", "triggerRetrig", "triggerGate", "oneshot"};
-            const auto which = random() % 4;
-            if (which == 3)
-            {
-                // A trigger switch, the one-shot switch or a trigger note.
-                const auto flag = random() % 6;
-                const juce::String prop = flag < 4    ? flags[flag]
-                                          : flag == 4 ? "triggerMidiNoteLow"
-                                                      : "triggerMidiNoteHigh";
-                const juce::var value =
-                    flag < 4 ? juce::var(random() % 2 == 0) : juce::var((int)(random() % 128));
-                return {"@LFO_GESTURE",
-                        object({{"nodeId", pick(lfos)}, {"prop", prop}, {"val", value}})};
-            }
-            if (which == 2 && freeLfos.empty())
-                continue;
-            const juce::var value = which == 0   ? juce::var(modes[random() % 2])
-                                    : which == 1 ? juce::var(rates[random() % 4])
-                                                 : juce::var(unit());
-            const char* prop = which == 0 ? "mode" : which == 1 ? "rate" : "freeRate";
-            return {"@LFO_GESTURE", object({{"nodeId", pick(which == 2 ? freeLfos : lfos)},
-                                            {"prop", prop},
-                                            {"val", value}})};
-        }
-        case envGesture:
-        {
-            if (!mix.lfoSettings || envs.empty())
-                continue;
-            // A stage slider (ms / 2500, the sustain a level), the length,
-            // a trigger flag or the one-shot switch.
-            static const char* props[] = {"envDelay",    "envAttack",     "envHold",
-                                          "envDecay",    "envSustain",    "envRelease",
-                                          "envLength",   "triggerRetrig", "triggerGate",
-                                          "triggerPlay", "oneshot"};
-            const juce::String prop = props[random() % 11];
-            const juce::var value = prop.startsWith("trigger") || prop == "oneshot"
-                                        ? juce::var(random() % 2 == 0)
-                                    : prop == "envLength" ? juce::var(0.25 * (1 + random() % 12))
-                                                          : juce::var(unit());
-            return {"@LFO_GESTURE",
-                    object({{"nodeId", pick(envs)}, {"prop", prop}, {"val", value}})};
-        }
-        case lfoPreset:
-        {
-            if (!mix.lfoSettings || (lfos.empty() && envs.empty()))
-                continue;
-            const bool isEnv = lfos.empty() || (!envs.empty() && random() % 2 == 0);
-            return {random() % 2 == 0 ? "SAVE_LFO_PRESET" : "LFO_PRESET_CHANGED",
-                    object({{"nodeId", pick(isEnv ? envs : lfos)},
-                            {"slotIndex", (int)(random() % 3)},
-                            {"isEnv", isEnv}})};
-        }
-        case addSlot:
-            return {"ADD_SLOT", object({})};
-        case removeSlot:
-            if (slots.size() < 2)
-                continue;
-            return {"SLOT_REMOVED", object({{"slotId", pick(slots)}})};
-        case selectSlot:
-            return {"SLOT_SELECTED", object({{"slotId", pick(slots)}})};
-        case renameSlot:
-            return {"SLOT_RENAMED",
-                    object({{"slotId", pick(slots)}, {"name", "S" + juce::String(random() % 9)}})};
-        case slotVisibility:
-            return {"SLOT_VISIBILITY_CHANGED",
-                    object({{"slotId", pick(slots)}, {"alwaysVisible", random() % 2 == 0}})};
-        case reorderSlots:
-        {
-            if (slots.size() < 2)
-                continue;
-            auto order = slots;
-            std::shuffle(order.begin(), order.end(), random);
-            juce::Array<juce::var> slotIds;
-            for (const auto& id : order)
-                slotIds.add(symbol(id));
-            return {"SLOTS_REORDERED", object({{"slotIds", slotIds}})};
-        }
-        case clearSlot:
-        {
-            // The slot menu's clear: a delete of every node of the slot.
-            const auto& members =
-                nodesOfSlot[slots.empty() ? juce::String() : slots[random() % slots.size()]];
-            if (members.empty())
-                continue;
-            juce::Array<juce::var> nodes;
-            for (const auto& id : members)
-                nodes.add(object({{"id", symbol(id)}}));
-            return {"REQUEST_DELETE_ITEMS", object({{"nodes", nodes}})};
-        }
-        case copyNodes:
-        case savePatch:
-        {
-            if (all.empty())
-                continue;
-            juce::Array<juce::var> nodeIds;
-            for (int n = 1 + (int)(random() % 3); n > 0; --n)
-                nodeIds.addIfNotAlreadyThere(
-                    pick(random() % 4 == 0 && !comments.empty() ? comments : all));
-            if (kind == copyNodes)
-                return {"COPY_NODES", object({{"nodeIds", nodeIds}})};
-            const auto n = juce::String(random() % 3);
-            return {"CAPTURE_PATCH_DATA",
-                    object({{"nodeIds", nodeIds},
-                            {"meta", object({{"id", "patch-" + n}, {"name", "Patch " + n}})}})};
-        }
-        case pasteNodes:
-            return {"PASTE_NODES",
-                    object({{"dropX", place()}, {"dropY", place()}, {"loadMode", "on-track"}})};
-        case loadPatch:
-        {
-            static const char* modes[] = {"on-track", "below-track", "new-tracks"};
-            return {"LOAD_PATCH_DATA", object({{"patchId", "patch-" + juce::String(random() % 3)},
-                                               {"dropX", place()},
-                                               {"dropY", place()},
-                                               {"loadMode", modes[random() % 3]}})};
-        }
-        case addComment:
-        {
-            juce::Array<juce::var> contained;
-            for (int n = (int)(random() % 3); n > 0 && !all.empty(); --n)
-                contained.addIfNotAlreadyThere(pick(all));
-            return {"REQUEST_ADD_COMMENT",
-                    object({{"position", object({{"x", place()}, {"y", place()}})},
-                            {"width", 200 + place()},
-                            {"height", 200 + place()},
-                            {"containedNodeIds", contained}})};
-        }
-        case editComment:
-        {
-            if (comments.empty())
-                continue;
-            const auto id = pick(comments);
-            switch (random() % 4)
-            {
-            case 0:
-                return {"COMMENT_LABEL_CHANGE",
-                        object({{"id", id}, {"label", "C" + juce::String(random() % 9)}})};
-            case 1:
-                return {"COMMENT_COLLAPSED_CHANGE",
-                        object({{"id", id}, {"collapsed", random() % 2 == 0}})};
-            case 2:
-                return {"COMMENT_RESIZED", object({{"id", id},
-                                                   {"x", place()},
-                                                   {"y", place()},
-                                                   {"width", 200 + place()},
-                                                   {"height", 200 + place()}})};
-            default:
-                return {"REQUEST_DELETE_ITEMS",
-                        object({{"nodes", juce::Array<juce::var>{object({{"id", id}})}}})};
-            }
-        }
-        case midiLearn:
-        case midiClear:
-        case mapMacro:
-        case flipChildren:
-        {
-            if (macros.empty())
-                continue;
-            const char* name = kind == midiLearn   ? "MACRO_MIDI_LEARN"
-                               : kind == midiClear ? "MACRO_MIDI_CLEAR"
-                               : kind == mapMacro  ? "MACRO_MAP_CHANGED"
-                                                   : "MACRO_FLIP_CHILDREN";
-            return {name, object({{"macroId", pick(macros)}})};
-        }
-        case modulatorLearn:
-        {
-            // An LFO's trigger note field, an envelope's stage learn button.
-            const bool envelope = !envs.empty() && (lfos.empty() || random() % 2 == 0);
-            if (!envelope && lfos.empty())
-                continue;
-            if (!envelope)
-                return {"MIDI_NOTE_LISTEN",
-                        object({{"nodeId", pick(lfos)},
-                                {"field", random() % 2 == 0 ? "low" : "high"}})};
-            return {"ENV_CC_LEARN",
-                    object({{"nodeId", pick(envs)}, {"paramIdx", (int)(random() % 6)}})};
-        }
-        case midiInput:
-            // A controller change or a note.
-            return {"@MIDI", object({{"status", random() % 3 == 0 ? 0x90 : 0xB0},
-                                     {"channel", (int)(random() % 2)},
-                                     {"cc", 1 + (int)(random() % 3)},
-                                     {"value", (int)(random() % 128)}})};
-        case undo:
-        case redo:
-            if (!mix.undo)
-                continue;
-            return {kind == undo ? "REQUEST_UNDO" : "REQUEST_REDO", object({})};
-        case undoMany:
-        case redoMany:
-            if (!mix.undo)
-                continue;
-            // Several in a row, as fast as the keys repeat.
-            return {kind == undoMany ? "@UNDO" : "@REDO",
-                    object({{"times", 2 + (int)(random() % 5)}})};
-        case selfTest:
-        {
-            juce::Array<juce::var> tests;
-            for (int id = 0; id < 4; ++id)
-                if (random() % 2 == 0)
-                    tests.add(id);
-            return {"@SELF_TEST", object({{"selectedTests", tests}})};
-        }
-        case transport:
-            return {"@TRANSPORT", object({{"playing", random() % 2 == 0}})};
-        case clearCanvas:
-            return {"CLEAR_CANVAS", object({})};
-        }
-    }
-}
-
 void TruthWorld::play(const PageEvent& event)
 {
+    placeBefore = placeOf(project.extension().undoManager);
+    lastStep = UndoModel::Step::gesture;
     const auto payload = resolve(event.payload);
     // A shortened sequence may name an id its instance never made: the page
     // could not send that, so the event is left out.
@@ -876,8 +640,32 @@ void TruthWorld::play(const PageEvent& event)
             page->answer();
         }
     };
+    // A gesture: started, each change a tick apart, ended.
+    const auto gesture = [&](const juce::var& start, const char* change)
+    {
+        send("PARAM_EDIT_STARTED", start);
+        tick();
+        juce::Array<juce::var> values;
+        if (const auto* several = payload["vals"].getArray())
+            values = *several;
+        else
+            values.add(payload["val"]);
+        for (const auto& value : values)
+        {
+            auto changed = payload.clone();
+            if (auto* o = changed.getDynamicObject())
+            {
+                o->removeProperty("vals");
+                o->setProperty("val", value);
+            }
+            send(change, changed);
+            tick();
+        }
+        send("PARAM_EDIT_ENDED", start);
+    };
     if (event.name == "@UNDO" || event.name == "@REDO")
     {
+        lastStep = UndoModel::Step::undoRedo;
         for (int n = payload["times"]; n > 0; --n)
             send(event.name == "@UNDO" ? "REQUEST_UNDO" : "REQUEST_REDO", object({}));
     }
@@ -908,28 +696,236 @@ void TruthWorld::play(const PageEvent& event)
         liveTransport.playing = playing;
         project.sim.setPlayState(playing ? 1 : 0);
     }
-    else if (event.name == "@TOUCH")
+    else if (event.name == "@TOUCH" && !payload.hasProperty("track"))
         project.sim.touchParam(project.synth, 0, payload["param"]);
+    else if (event.name == "@TOUCH")
+        project.sim.touchParam(ReaperApi::GetTrack(nullptr, payload["track"]), payload["fx"],
+                               payload["param"]);
     else if (event.name == "@GESTURE")
-    {
-        const auto start =
-            object({{"parentId", payload["parentId"]}, {"nodeType", payload["nodeType"]}});
-        send("PARAM_EDIT_STARTED", start);
-        send("REACT_PARAM_CHANGED", payload);
-        send("PARAM_EDIT_ENDED", start);
-    }
+        gesture(object({{"parentId", payload["parentId"]}, {"nodeType", payload["nodeType"]}}),
+                "REACT_PARAM_CHANGED");
     else if (event.name == "@LFO_GESTURE")
+        gesture(object({{"parentId", payload["nodeId"]}, {"nodeType", "lfo"}}), "LFO_PROP_CHANGED");
+    else if (event.name == "@REOPEN")
     {
-        const auto start = object({{"parentId", payload["nodeId"]}, {"nodeType", "lfo"}});
-        send("PARAM_EDIT_STARTED", start);
-        send("LFO_PROP_CHANGED", payload);
-        send("PARAM_EDIT_ENDED", start);
+        lastStep = UndoModel::Step::reopened;
+        reopen();
+    }
+    else if (event.name.startsWith("@"))
+    {
+        lastStep = UndoModel::Step::reaperEdit;
+        reaperEdit(event.name, payload);
     }
     else
+    {
+        if (event.name == "REQUEST_UNDO" || event.name == "REQUEST_REDO")
+            lastStep = UndoModel::Step::undoRedo;
         send(event.name, payload);
+    }
     tick();
     tick();
     noteNewIds();
+}
+
+void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
+{
+    MediaTrack* const track = ReaperApi::GetTrack(nullptr, payload["track"]);
+    if (name == "@TRACK_INSERT")
+    {
+        ReaperApi::InsertTrackAtIndex(payload["index"], true);
+        auto text = payload["name"].toString().toStdString();
+        ReaperApi::GetSetMediaTrackInfo_String(ReaperApi::GetTrack(nullptr, payload["index"]),
+                                               "P_NAME", text.data(), true);
+    }
+    else if (track == nullptr)
+        return;
+    else if (name == "@TRACK_DELETE")
+        ReaperApi::DeleteTrack(track);
+    else if (name == "@TRACK_MOVE")
+    {
+        ReaperApi::SetOnlyTrackSelected(track);
+        ReaperApi::ReorderSelectedTracks(payload["index"], 0);
+    }
+    else if (name == "@FX_ADD")
+        ReaperApi::TrackFX_AddByName(track, payload["name"].toString().toRawUTF8(), false, -1);
+    else if (name == "@FX_REMOVE")
+        ReaperApi::TrackFX_Delete(track, payload["fx"]);
+    else if (name == "@FX_MOVE")
+        project.sim.moveFx(track, payload["fx"], payload["index"]);
+    else if (name == "@SLIDER")
+    {
+        // The user drags it: it becomes the last touched parameter.
+        project.sim.touchParam(track, payload["fx"], payload["param"]);
+        ReaperApi::TrackFX_SetParamNormalized(track, payload["fx"], payload["param"],
+                                              payload["value"]);
+    }
+    else if (name == "@AUTOMATION")
+        ReaperApi::SetTrackAutomationMode(track, payload["mode"]);
+}
+
+void TruthWorld::reopen()
+{
+    juce::MemoryBlock saved;
+    project.processor->getStateInformation(saved);
+    project.extension().pageUpdates.webView = nullptr;
+    page.reset();
+    // The carriers stay in the project as the instance goes.
+    project.processor.reset();
+    project.processor = std::make_unique<AudioPluginAudioProcessor>();
+    project.processor->setIHostApplication(project.context.get());
+    project.prepare(sampleRate, blockSize, &liveTransport);
+    project.processor->setStateInformation(saved.getData(), (int)saved.getSize());
+    attachPage();
+    // Comments get new ids in a restore: symbols count anew, in tree order.
+    ids.clear();
+}
+
+namespace
+{
+// A knob's target as REAPER names what its writes reach: the track (GUID
+// and name), the effect and parameter or the send, or where its indices
+// lead instead of the track and effect it was set up for.
+juce::String targetOf(const ModulationDestination& d)
+{
+    auto* state = simreaper::State::active();
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    const auto target = d.locate();
+    juce::String text;
+    const auto* track = state->track(target.track);
+    if (track == nullptr)
+        return "no track";
+    text << "track " << simreaper::guidToString(track->guid) << " \"" << track->name << "\"";
+    if (!target.trackStored)
+        text << " (not the stored track)";
+    const int kind = d.destKind.get();
+    if (kind == DestinationKind::fxParameter)
+    {
+        const auto* take = state->take(target.take);
+        const auto chain = liveFx(take != nullptr ? take->fx : track->fx);
+        if (take != nullptr)
+            text << " take \"" << take->name << "\"";
+        if (target.fx < 0 || target.fx >= (int)chain.size())
+            return text + " no fx " + juce::String(target.fx);
+        const auto* fx = chain[(size_t)target.fx];
+        text << " fx \"" << fx->displayName() << "\" " << simreaper::guidToString(fx->guid);
+        if (!target.fxStored)
+            text << " (not the stored fx)";
+        if (target.param >= 0 && target.param < (int)fx->params.size())
+            text << " param \"" << fx->params[(size_t)target.param].name << "\"";
+        else
+            text << " no param " << target.param;
+    }
+    else if (kind == DestinationKind::sendVolume || kind == DestinationKind::sendPan)
+    {
+        const int send = d.sendIndex.get();
+        text << (kind == DestinationKind::sendVolume ? " send volume" : " send pan");
+        if (send >= 0 && send < (int)track->sends.size() && track->sends[(size_t)send]->dest)
+            text << " to \"" << track->sends[(size_t)send]->dest->name << "\"";
+        else
+            text << " no send " << send;
+    }
+    else
+        text << (kind == DestinationKind::trackVolume ? " volume"
+                 : kind == DestinationKind::trackPan  ? " pan"
+                                                      : " kind " + juce::String(kind));
+    return text;
+}
+
+// The saved state as the user sees it, a line for each node with its
+// properties in name order: without the indices that REAPER's own edits
+// shift (a knob's track, effect, item, take and send), the GUIDs (a slot
+// track is made anew when its slot comes back), the view (pan and zoom,
+// kept without undo) and where an LFO's playhead stands.
+void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
+{
+    static const juce::StringArray shifting{"Track", "FX",   "Item", "Take",       "Sendidx",
+                                            "Zoom",  "PanX", "PanY", "lfoPosition"};
+    juce::StringArray properties;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName(i).toString();
+        if (!shifting.contains(name) && !name.containsIgnoreCase("guid"))
+            properties.add(name + "=" + tree[tree.getPropertyName(i)].toString());
+    }
+    properties.sort(false);
+    text << juce::String::repeatedString(" ", depth) << tree.getType().toString() << " "
+         << properties.joinIntoString(" ") << "\n";
+    for (const auto& child : tree)
+        treeText(child, text, depth + 1);
+}
+
+// REAPER's side without the carriers' GUIDs: a carrier made anew (its node
+// back by an undo) has a new one.
+juce::String withoutCarrierGuids(const juce::String& reaper)
+{
+    juce::StringArray lines;
+    for (auto line : linesOf(reaper))
+    {
+        if (line.trimStart().startsWith("fx \"JS: "))
+        {
+            const auto guid = line.fromFirstOccurrenceOf("\" {", false, false)
+                                  .upToFirstOccurrenceOf("}", false, false);
+            line = line.replace("{" + guid + "}", "{carrier}");
+        }
+        lines.add(line);
+    }
+    return lines.joinIntoString("\n");
+}
+
+// The document without what follows REAPER's track list (a knob's track
+// index and the text of its value, read through those indices) and the
+// view.
+juce::var withoutShifting(const juce::var& document)
+{
+    const auto copy = document.clone();
+    if (auto* o = copy.getDynamicObject())
+        o->removeProperty("viewport");
+    if (const auto* slots = copy["slots"].getArray())
+        for (const auto& slot : *slots)
+            if (auto* o = slot.getDynamicObject())
+                for (const char* key : {"zoom", "panX", "panY"})
+                    o->removeProperty(key);
+    return copy;
+}
+} // namespace
+
+Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& reaper,
+                              const juce::var& document) const
+{
+    auto& extension = project.processor->getExtension();
+    Snapshot parts;
+    juce::StringArray modulators;
+    for (const auto& line : linesOf(engine))
+        if (line.startsWith("modulator "))
+            modulators.add(line);
+    parts["modulator"] = modulators.joinIntoString("\n");
+
+    juce::StringArray targets;
+    for (auto* binding : extension.paramLinkManager.bindings)
+        if (binding->node != nullptr && binding->tree.getParent() == extension.paramsTree)
+            targets.add(symbol(GraphTreeNames::idOf(binding->tree)) + " " +
+                        targetOf(binding->node->destination) +
+                        " base=" + number(binding->node->lastBase.get()));
+    targets.sort(false);
+    parts["target"] = targets.joinIntoString("\n");
+
+    juce::String tree;
+    treeText(extension.rootTree, tree, 0);
+    parts["tree"] = tree;
+    parts["document"] = editorStateJson(withoutShifting(document));
+
+    // A slot track made anew has a new GUID: named by its slot.
+    auto text = withoutCarrierGuids(reaper);
+    for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
+        if (auto* state = simreaper::State::active())
+        {
+            std::lock_guard<std::recursive_mutex> hold(state->mutex);
+            if (const auto* track = state->track(findSlotTrack(slot)))
+                text = text.replace(simreaper::guidToString(track->guid),
+                                    "slot track of " + symbol(slot[IDs::id].toString()));
+        }
+    parts["reaper"] = text;
+    return parts;
 }
 
 juce::String TruthWorld::compareWithRestore()
@@ -937,25 +933,38 @@ juce::String TruthWorld::compareWithRestore()
     auto& live = *project.processor;
     auto* liveProject = project.extension().project;
 
-    liveTransport.playing = false;
-    project.sim.setPlayState(0);
     // What follows time is not saved: where each LFO and envelope stands
-    // (and so what it drives) is put back to where a new one starts.
+    // (and so what it drives) is put back to where a new one starts for the
+    // comparison, and comes back after it.
+    std::map<juce::String, TimePlace> places;
     for (auto* node : project.extension().modulatorNodes)
         if (node->state != nullptr)
+        {
+            places[node->id] = timePlaceOf(*node->state);
             rewind(*node->state);
+        }
+    liveTransport.playing = false;
+    project.sim.setPlayState(0);
     tick();
     tick();
-    const auto liveText = engineSide(live.getExtension()) + reaperSide(liveProject) +
-                          editorStateJson(withoutPendingModes(documentOf(live))) + "\n";
+    const auto engine = engineSide(live.getExtension());
+    const auto reaper = reaperSide(liveProject);
+    const auto document = withoutPendingModes(documentOf(live));
+    const auto liveText = engine + reaper + editorStateJson(document) + "\n";
+    const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
     juce::MemoryBlock saved;
     live.getStateInformation(saved);
     auto* copy = copyOf(liveProject);
     juce::String freshText;
     {
+        // REAPER hosts the restore on the copy's host track.
+        vst3host::ReaperServices services = project.services;
+        services.getParent = [this](vst3host::uint32 what)
+        { return project.sim.hostedFxParent(copiedHostedId, what); };
+        vst3host::HostContext context(&services);
         auto fresh = std::make_unique<AudioPluginAudioProcessor>();
-        fresh->setIHostApplication(project.context.get());
+        fresh->setIHostApplication(&context);
         fresh->setRateAndBufferSizeDetails(sampleRate, blockSize);
         fresh->prepareToPlay(sampleRate, blockSize);
         fresh->setPlayHead(&stoppedTransport);
@@ -970,30 +979,19 @@ juce::String TruthWorld::compareWithRestore()
     }
     closeTab(copy, liveProject);
 
+    for (auto* node : project.extension().modulatorNodes)
+        if (const auto place = places.find(node->id);
+            node->state != nullptr && place != places.end())
+            putBack(*node->state, place->second);
     liveTransport.playing = playing;
     project.sim.setPlayState(playing ? 1 : 0);
 
-    if (liveText == freshText)
-        return {};
-    const auto a = linesOf(liveText);
-    const auto b = linesOf(freshText);
-    juce::String report;
-    int shown = 0;
-    for (int i = 0; i < std::max(a.size(), b.size()) && shown < 6; ++i)
-        if (a[i] != b[i])
-        {
-            // Long lines (the document) from a little before where they part.
-            int from = 0;
-            while (from < a[i].length() && a[i][from] == b[i][from])
-                ++from;
-            from = std::max(0, from - 160);
-            const auto cut = [from](const juce::String& line) {
-                return (from > 0 ? juce::String("...") : juce::String()) +
-                       line.substring(from, from + 480);
-            };
-            report << "live:  " << cut(a[i]) << "\nfresh: " << cut(b[i]) << "\n";
-            ++shown;
-        }
+    auto report = liveText == freshText
+                      ? juce::String()
+                      : differingLines(liveText, freshText, "live:  ", "fresh: ", 6);
+    if (options.undoModel)
+        report << undoModel.after(lastStep, placeBefore, placeOf(project.extension().undoManager),
+                                  now);
     return report;
 }
 
@@ -1021,9 +1019,9 @@ Sequence fromText(const juce::String& text)
     return sequence;
 }
 
-std::optional<Failure> replay(const Sequence& sequence)
+std::optional<Failure> replay(const Sequence& sequence, WorldOptions options)
 {
-    TruthWorld world;
+    TruthWorld world(options);
     for (size_t i = 0; i < sequence.size(); ++i)
     {
         world.play(sequence[i]);
@@ -1065,9 +1063,9 @@ juce::String kindOf(const juce::String& report)
 }
 } // namespace
 
-Sequence shrink(Sequence failing, int budget)
+Sequence shrink(Sequence failing, int budget, WorldOptions options)
 {
-    const auto original = replay(failing);
+    const auto original = replay(failing, options);
     if (!original)
         return failing;
     failing.resize(original->step + 1);
@@ -1080,7 +1078,8 @@ Sequence shrink(Sequence failing, int budget)
             Sequence candidate(failing.begin(), failing.begin() + (long)start);
             candidate.insert(candidate.end(), failing.begin() + (long)(start + run), failing.end());
             --budget;
-            if (const auto failure = replay(candidate); failure && kindOf(failure->report) == kind)
+            if (const auto failure = replay(candidate, options);
+                failure && kindOf(failure->report) == kind)
                 failing.assign(candidate.begin(), candidate.begin() + (long)failure->step + 1);
             else
                 start += run;

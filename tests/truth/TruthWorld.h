@@ -1,10 +1,18 @@
 #pragma once
 
-// One plug-in instance in the simulated REAPER, driven by page events through
-// the registration table, with timer ticks and audio blocks between them as
-// the host runs them; and the check that holds it to its saved state: a
-// fresh instance restored from the live one's state in a copy of the project
-// as it stands must run, show and hold in REAPER what the live one does.
+// One plug-in instance in the simulated REAPER, sitting on its track as REAPER
+// hosts it, driven by page events through the registration table, with timer
+// ticks and audio blocks between them as the host runs them; and two checks
+// after every step:
+// - a fresh instance restored from the live one's state in a copy of the
+//   project as it stands must run, show and hold in REAPER what the live
+//   one does;
+// - an undo must give back what the user had before the step it undoes, a
+//   redo what the user had after it (see UndoModel.h): the saved state (its
+//   track and effect indices and the slot tracks' GUIDs left out), each
+//   knob's target as REAPER names it (track GUID and name, effect, parameter,
+//   send), every modulator's settings and running rate, the editor state
+//   document, and REAPER's tracks, effects and parameter values.
 //
 // A sequence of page events is a list of {"name", "payload"} objects. Node
 // and slot ids in payloads are written "@<kind><n>": the n-th id of that
@@ -12,15 +20,25 @@
 // made, in the order they first appeared in its state tree, so that a
 // sequence replays in a new instance whose ids are new, and a shortened one
 // still names an id of the kind the page sent ("@<n>", the n-th id of any
-// kind, is read too). Besides the page's events a
-// sequence holds the host's own steps: "@TRANSPORT" {"playing"} starts or
-// stops the transport, "@TOUCH" {"param"} touches a parameter of the
-// "Synth" track's filter, "@MIDI" {"status", "channel", "cc", "value"} plays
-// a controller change (status 0xB0, the default) or a note (0x90) from a
-// device; and gestures the page sends as several
-// events: "@GESTURE" and "@LFO_GESTURE" (started, one change, ended),
-// "@UNDO" and "@REDO" {"times"} (that many in a row), "@SELF_TEST"
+// kind, is read too). Besides the page's events a sequence holds the host's
+// own steps: "@TRANSPORT" {"playing"} starts or stops the transport,
+// "@TOUCH" {"param"} touches a parameter of the "Synth" track's filter
+// ({"track", "fx", "param"}: of any track's effect), "@MIDI" {"status",
+// "channel", "cc", "value"} plays a controller change (status 0xB0, the
+// default) or a note (0x90) from a device; REAPER's own edits:
+// "@TRACK_INSERT" {"index", "name"}, "@TRACK_DELETE" {"track"},
+// "@TRACK_MOVE" {"track", "index"}, "@FX_ADD" {"track", "name"},
+// "@FX_REMOVE" {"track", "fx"}, "@FX_MOVE" {"track", "fx", "index"} (tracks by
+// index), "@SLIDER" {"track", "fx", "param", "value"} (a slider moved in
+// REAPER, a carrier's among them), "@AUTOMATION" {"track", "mode"};
+// "@REOPEN" (the project closed and opened: a new instance restored from
+// the saved state takes the live one's place, its undo list empty); and
+// gestures the page sends as several events over several ticks: "@GESTURE"
+// and "@LFO_GESTURE" (started, the changes in "vals" or the one "val",
+// ended), "@UNDO" and "@REDO" {"times"} (that many in a row), "@SELF_TEST"
 // {"selectedTests"} (the run, played to its end).
+
+#include "UndoModel.h"
 
 #include "support/ProcessorProject.h"
 
@@ -53,12 +71,28 @@ struct EventMix
     bool lfoSettings = true;
     // Undo and redo.
     bool undo = true;
+    // REAPER's own edits: tracks, effects, sliders, automation modes.
+    bool reaperEdits = true;
+    // Rows of the event table left out, by name ("CLEAR_CANVAS", "@FX_MOVE";
+    // "@PROPERTY_LINK": links onto an LFO's or envelope's settings).
+    juce::StringArray leftOut;
+};
+
+// The world the instance lives in.
+struct WorldOptions
+{
+    // The page answers an envelope's new anchors only for a node it shows
+    // (its slot shown, its place within the view), as the page mounts only
+    // those; otherwise for every node.
+    bool echoOnlyInView = false;
+    // Hold undo and redo to the snapshots (see UndoModel.h).
+    bool undoModel = true;
 };
 
 class TruthWorld
 {
 public:
-    TruthWorld();
+    explicit TruthWorld(WorldOptions options = {});
     ~TruthWorld();
     TruthWorld(const TruthWorld&) = delete;
     TruthWorld& operator=(const TruthWorld&) = delete;
@@ -72,23 +106,37 @@ public:
     // Plays the event, then two timer ticks, each followed by an audio block.
     void play(const PageEvent& event);
     // Empty when a fresh instance restored from this one's saved state in a
-    // copy of the project agrees with it; otherwise the lines that differ.
-    // Stops the transport for the comparison and starts it again after.
+    // copy of the project agrees with it, and an undo or redo gave back what
+    // the undo model holds; otherwise the lines that differ. The comparison
+    // is made with the transport stopped and every modulator where a new
+    // one starts; after it they go on from where they stood.
     juce::String compareWithRestore();
+    // Parts of snapshots an undo or redo was held to so far.
+    int undoComparisons() const { return undoModel.comparisons; }
 
 private:
     struct Page;
     void tick();
+    void attachPage();
+    void reopen();
+    void reaperEdit(const juce::String& name, const juce::var& payload);
+    bool inView(const juce::String& nodeId) const;
+    Snapshot snapshot(const juce::String& engine, const juce::String& reaper,
+                      const juce::var& document) const;
     void noteNewIds();
     juce::String resolve(const juce::String& text) const;
     juce::var resolve(const juce::var& value) const;
     juce::String symbol(const juce::String& id) const;
     juce::var documentOf(AudioPluginAudioProcessor& processor) const;
 
-    ProcessorProject project;
+    WorldOptions options;
+    ProcessorProject project{{}, true};
     std::unique_ptr<Page> page;
     std::vector<juce::String> ids; // in the order they first appeared
     bool playing = false;
+    UndoModel undoModel;
+    UndoModel::Place placeBefore;
+    UndoModel::Step lastStep = UndoModel::Step::gesture;
 };
 
 // Plays the sequence in a new instance, checking after every step; the
@@ -98,11 +146,11 @@ struct Failure
     std::size_t step = 0;
     juce::String report;
 };
-std::optional<Failure> replay(const Sequence& sequence);
+std::optional<Failure> replay(const Sequence& sequence, WorldOptions options = {});
 
 // The shortest sequence found, by cutting it after its first failing step
 // and leaving out runs of events, that still fails with a difference of the
 // same kind (modulator, binding, track, send, fx, document) when replayed
 // (at most `budget` replays).
-Sequence shrink(Sequence failing, int budget);
+Sequence shrink(Sequence failing, int budget, WorldOptions options = {});
 } // namespace truth

@@ -1,5 +1,6 @@
 #include "extension/settings/ApplicationSettings.h"
 #include "extension/instance/Extension.h"
+#include "support/WatchedFifo.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,26 @@ std::unique_ptr<juce::PropertiesFile> readSavedFile()
                                                   ApplicationSettings::storageOptions());
 }
 
+// Writes the settings file with the framework's own writer, as a user's
+// file from anywhere may be written.
 void writeSettingsFile(std::initializer_list<std::pair<const char*, const char*>> entries)
 {
-    auto file = readSavedFile();
+    auto options = ApplicationSettings::storageOptions();
+    options.doNotSave = false;
+    juce::PropertiesFile file(settingsFile(), options);
     for (const auto& [key, value] : entries)
-        file->setValue(key, value);
-    ASSERT_TRUE(file->save());
+        file.setValue(key, value);
+    ASSERT_TRUE(file.save());
+}
+
+// The files beside the settings file, by name.
+juce::StringArray namesInSettingsFolder()
+{
+    juce::StringArray names;
+    for (const auto& file : settingsFolder().findChildFiles(juce::File::findFiles, false))
+        names.add(file.getFileName());
+    names.sort(false);
+    return names;
 }
 
 class ApplicationSettingsTest : public ::testing::Test
@@ -185,9 +200,11 @@ TEST_F(ApplicationSettingsTest, GetInstanceIsSafeFromManyThreads)
 }
 
 // A settings file the reader refuses never reaches the framework's parser:
-// it is kept beside as "Ferrulo.settings.damaged", byte for byte, and the
-// settings start empty, so the defaults are written in its place.
-TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideAndTheDefaultsWrittenInItsPlace)
+// it is kept beside under the first free name ("Ferrulo.settings.damaged",
+// then ".damaged.2" and on), byte for byte, so that no earlier damaged file
+// is replaced, and the settings start empty, so the defaults are written in
+// its place.
+TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideUnderAFreeNameAndTheDefaultsWritten)
 {
     const struct
     {
@@ -206,13 +223,16 @@ TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideAndTheDefaultsWritte
         {"another document", "<Ferrulo><VALUE name=\"global.a\" val=\"1\"/></Ferrulo>"},
         {"text before an element in a value",
          "<PROPERTIES><VALUE name=\"global.a\"><a>t<b><c/></b></a></VALUE></PROPERTIES>"},
+        {"UTF-16 without its byte order mark",
+         std::string("<\0P\0R\0O\0P\0E\0R\0T\0I\0E\0S\0/\0>\0", 26)},
         {"empty", ""},
     };
+    juce::StringArray kept;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        settingsFolder().deleteRecursively();
         ASSERT_TRUE(settingsFolder().createDirectory());
+        ASSERT_TRUE(settingsFile().deleteFile());
         // (The framework deletes a file it is asked to replace with no bytes.)
         ASSERT_TRUE(c.bytes.empty()
                         ? settingsFile().create().wasOk()
@@ -221,31 +241,170 @@ TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideAndTheDefaultsWritte
             Extension extension;
             EXPECT_FALSE(extension.appSettings->userSettings->containsKey("global.a"));
         }
-        const auto damaged = settingsFolder().getChildFile("Ferrulo.settings.damaged");
-        juce::MemoryBlock kept;
-        ASSERT_TRUE(damaged.loadFileAsData(kept));
-        EXPECT_EQ(kept.toString().toStdString(), c.bytes);
+        kept.add(kept.isEmpty() ? juce::String("Ferrulo.settings.damaged")
+                                : "Ferrulo.settings.damaged." + juce::String(kept.size() + 1));
         EXPECT_EQ(readSavedFile()->getValue("global.tagCategories"), "music,soundDesign");
+    }
+    auto expected = kept;
+    expected.add("Ferrulo.settings");
+    expected.sort(false);
+    EXPECT_EQ(namesInSettingsFolder().joinIntoString(" "), expected.joinIntoString(" "));
+    for (int i = 0; i < kept.size(); ++i)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(settingsFolder().getChildFile(kept[i]).loadFileAsData(bytes));
+        EXPECT_EQ(std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()),
+                  cases[i].bytes)
+            << kept[i];
     }
 }
 
-// The framework's writer parses each value to see whether it is XML: a
-// value it could not take is not stored, and the file stays readable.
-TEST_F(ApplicationSettingsTest, AValueTheFilesWriterCouldNotTakeIsNotStored)
+// The framework reads a settings file with a byte order mark, or in UTF-16
+// with its mark, as it reads one in plain UTF-8: so do we, every value kept
+// (a UTF-16 file longer than the 8 KB the framework's reader takes of it
+// too). The file is then UTF-8, as every save writes it.
+TEST_F(ApplicationSettingsTest, AFileWithAByteOrderMarkOrInUtf16IsReadWhole)
 {
-    Extension extension;
-    auto& settings = *extension.appSettings;
-    settings.setGlobalSetting("entity", "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>");
-    settings.setGlobalSetting("deep", juce::String::repeatedString("<a>", 100000));
-    settings.setGlobalSetting("xml", "<a b=\"1\"><c/></a>");
-    settings.setGlobalSetting("mixed", "<a>text<b><c/></b></a>");
-    settings.setGlobalSetting("text", "3 <4 & more");
+    const auto guitar = juce::String::fromUTF8("\xf0\x9f\x8e\xb8");
+    const auto longTags = juce::String::repeatedString("tag,", 3000) + "last";
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PROPERTIES>\r\n"
+                      "  <VALUE name=\"global.tagCategories\" val=\"music\"/>\r\n"
+                      "  <VALUE name=\"global.label\" val=\"&#233;t&#233; " +
+                      guitar +
+                      " &lt;3\"/>\r\n  <VALUE name=\"global.xml\"><a b=\"1\"/></VALUE>\r\n"
+                      "  <VALUE name=\"global.tags.music\" val=\"" +
+                      longTags + "\"/>\r\n</PROPERTIES>\r\n";
+    const auto utf16 = [&text](bool bigEndian)
+    {
+        juce::MemoryOutputStream out;
+        out.writeShort(bigEndian ? (short)0xfffe : (short)0xfeff); // the mark, as written
+        for (auto c : text)
+            for (const auto unit :
+                 juce::CharPointer_UTF16::getBytesRequiredFor(c) > 2
+                     ? std::vector<juce::uint16>{(juce::uint16)(0xd800 + ((c - 0x10000) >> 10)),
+                                                 (juce::uint16)(0xdc00 + ((c - 0x10000) & 0x3ff))}
+                     : std::vector<juce::uint16>{(juce::uint16)c})
+                bigEndian ? out.writeShortBigEndian((short)unit) : out.writeShort((short)unit);
+        return out.getMemoryBlock();
+    };
+    juce::MemoryBlock withMark("\xef\xbb\xbf", 3);
+    withMark.append(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    } cases[] = {
+        {"UTF-8 after a byte order mark", withMark},
+        {"UTF-16, little-endian", utf16(false)},
+        {"UTF-16, big-endian", utf16(true)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        settingsFolder().deleteRecursively();
+        ASSERT_TRUE(settingsFolder().createDirectory());
+        ASSERT_GT(c.bytes.getSize(), 8192u);
+        ASSERT_TRUE(settingsFile().replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        {
+            Extension extension;
+            const auto settings = extension.appSettings->getGlobalSettings();
+            EXPECT_EQ(settings["tagCategories"].toString(), "music");
+            EXPECT_EQ(settings["xml"].toString(), "<a b=\"1\"/>");
+            EXPECT_EQ(settings["tags.music"].toString(), longTags);
+            if (c.what[0] == 'U' && c.what[4] == '8')
+            {
+                EXPECT_EQ(settings["label"].toString(),
+                          juce::String::fromUTF8("\xc3\xa9t\xc3\xa9 ") + guitar + " <3");
+            }
+            EXPECT_FALSE(settings.hasProperty("tagCategory")) << "not seeded again";
+        }
+        EXPECT_EQ(namesInSettingsFolder(), juce::StringArray("Ferrulo.settings"));
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE(settingsFile().loadFileAsData(onDisk));
+        EXPECT_TRUE(onDisk.toString().startsWith("<?xml")) << "written again in UTF-8";
+        EXPECT_EQ(readSavedFile()->getValue("global.tags.music"), longTags);
+    }
+}
 
-    const auto saved = readSavedFile();
-    EXPECT_FALSE(saved->containsKey("global.entity"));
-    EXPECT_FALSE(saved->containsKey("global.deep"));
-    EXPECT_EQ(saved->getValue("global.xml"), "<a b=\"1\"><c/></a>");
-    EXPECT_FALSE(saved->containsKey("global.mixed"));
-    EXPECT_EQ(saved->getValue("global.text"), "3 <4 & more");
-    EXPECT_FALSE(settingsFolder().getChildFile("Ferrulo.settings.damaged").exists());
+// What is not a regular file, or is larger than any settings file, is never
+// read (a FIFO would stop the instance for good, /dev/zero would be read
+// until memory ran out): it is moved aside as a damaged file is, and the
+// settings start with the defaults.
+TEST_F(ApplicationSettingsTest, ASettingsFileThatIsNotARegularFileIsMovedAsideUnread)
+{
+    ASSERT_TRUE(settingsFolder().createDirectory());
+    const test_support::WatchedFifo fifo(settingsFile());
+    ASSERT_TRUE(fifo.wasMade());
+    {
+        Extension extension;
+        EXPECT_EQ(extension.appSettings->getGlobalSettings()["tagCategories"].toString(),
+                  "music,soundDesign");
+    }
+    EXPECT_FALSE(fifo.waitedOn()) << "the FIFO was opened and waited on";
+
+    ASSERT_TRUE(settingsFile().deleteFile());
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(settingsFile(), false));
+    {
+        Extension extension;
+    }
+    // Larger than any settings file, without taking the room: a sparse file.
+    {
+        juce::FileOutputStream out(settingsFile());
+        ASSERT_TRUE(out.openedOk());
+        ASSERT_TRUE(out.setPosition((64 << 20) + 1) && out.writeByte('>'));
+    }
+    {
+        Extension extension;
+    }
+    EXPECT_EQ(namesInSettingsFolder(),
+              juce::StringArray("Ferrulo.settings", "Ferrulo.settings.damaged",
+                                "Ferrulo.settings.damaged.2", "Ferrulo.settings.damaged.3"));
+    EXPECT_EQ(settingsFolder().getChildFile("Ferrulo.settings.damaged.2").getLinkedTarget(),
+              juce::File("/dev/zero"))
+        << "the link was moved, not what it names";
+    EXPECT_EQ(settingsFolder().getChildFile("Ferrulo.settings.damaged.3").getSize(),
+              (64 << 20) + 2);
+    EXPECT_EQ(readSavedFile()->getValue("global.tagCategories"), "music,soundDesign");
+}
+
+// The settings file is written by our code in the framework's form, so the
+// framework's parser, which its own writer runs over every value, never sees
+// a value: every text is stored as it is and read back so, in the file and
+// after a fresh start. A value that reads as XML is stored as an element, as
+// the framework stores it.
+TEST_F(ApplicationSettingsTest, EveryTextIsStoredAndReadBackAsItIs)
+{
+    const struct
+    {
+        const char* key;
+        juce::String value;
+        juce::String readBack;
+    } cases[] = {
+        {"heart", "<3,bass", "<3,bass"},
+        {"entity", "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>",
+         "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>"},
+        {"deep", juce::String::repeatedString("<a>", 100000),
+         juce::String::repeatedString("<a>", 100000)},
+        {"mixed", "<a>text<b><c/></b></a>", "<a>text<b><c/></b></a>"},
+        {"cut", "<a></a", "<a></a"},
+        {"pi", "<a><?p?>text</a>", "<a><?p?>text</a>"},
+        {"text", "3 <4 & more", "3 <4 & more"},
+        {"xml", "<a b=\"1\"><c/></a>", "<a b=\"1\"><c/></a>"},
+        {"spacedXml", " <a  b='1'/>", "<a b=\"1\"/>"},
+    };
+    {
+        Extension extension;
+        for (const auto& c : cases)
+            extension.appSettings->setGlobalSetting(c.key, c.value);
+
+        const auto saved = readSavedFile();
+        for (const auto& c : cases)
+            EXPECT_EQ(saved->getValue(juce::String("global.") + c.key), c.readBack) << c.key;
+    }
+    EXPECT_EQ(namesInSettingsFolder(), juce::StringArray("Ferrulo.settings"));
+
+    Extension again;
+    const auto settings = again.appSettings->getGlobalSettings();
+    for (const auto& c : cases)
+        EXPECT_EQ(settings[c.key].toString(), c.readBack) << c.key;
 }

@@ -1,11 +1,14 @@
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -204,6 +207,43 @@ TEST_F(ModulatorTree, SettingAStageRebuildsPointsTableAndProps)
     node->setEnvelopeStage(-1, 0.5f);
     EXPECT_EQ(node->getEnvelopeStages(), before);
     EXPECT_EQ(node->state->curveTable.getActiveTable(), activeBefore);
+}
+
+// A stage set on the native side leaves the curve in Props as the node runs
+// it, however its points were numbered (here from 1), so that a node made
+// from the tree runs the same stages; a stage a property link modulates
+// leaves the user's curve in Props.
+TEST_F(ModulatorTree, ASetStageLeavesItsCurveInPropsAndAModulatedStageDoesNot)
+{
+    makeEnvelope();
+    props = state_trees::modulatorProps(
+        true, {}, {{0.1, 0.0}, {0.3, 1.0}, {0.5, 1.0}, {0.7, 0.6}, {1.0, 0.0}}, 1);
+    lfo.removeAllChildren(nullptr);
+    lfo.appendChild(props, nullptr);
+    const auto node = makeNode();
+    const auto coordinates = [](const std::vector<CurveAnchor>& points)
+    {
+        std::vector<std::array<float, 3>> all;
+        for (const auto& p : points)
+            all.push_back({p.x, p.y, p.tension});
+        return all;
+    };
+    const auto userCurve = coordinates(readAnchorPoints(props));
+
+    node->setModulatedEnvelopeStage(1, 0.45f);
+    EXPECT_NEAR((double)props[IDs::envAttack], 0.45, 1e-6);
+    EXPECT_EQ(coordinates(readAnchorPoints(props)), userCurve);
+
+    node->setEnvelopeStage(1, 0.3f);
+    EXPECT_NEAR(node->envAttack, 0.3f, 1e-6f);
+    EXPECT_EQ(coordinates(readAnchorPoints(props)), coordinates(node->anchors));
+    EXPECT_EQ(state_trees::typesOf(props),
+              juce::StringArray({"Anchor0", "Anchor1", "Anchor2", "Anchor3", "Anchor4"}));
+
+    ModulationEngine spare;
+    const ModulatorNode fromTree(nodeId, root.createCopy(), &spare);
+    EXPECT_EQ(fromTree.getEnvelopeStages(), node->getEnvelopeStages());
+    EXPECT_EQ((double)props[IDs::envAttack], (double)node->envAttack);
 }
 
 TEST_F(ModulatorTree, NoteRangeEndsAreLimitedAndKeptInOrder)

@@ -1,6 +1,7 @@
 // Create-and-connect commands: a new macro, LFO or knob for the last touched
-// REAPER parameter, made at the snapped drop point and linked in one undo
-// step, and a direct connection between existing nodes.
+// REAPER parameter, made at the snapped drop point (below it, clear of the
+// slot's nodes, when one is in the way) and linked in one undo step, and a
+// direct connection between existing nodes.
 
 #include "support/PageEventProject.h"
 
@@ -69,6 +70,22 @@ TEST_F(CreateConnect, AMacroAtTheSnappedDropPointLinkedToTheTargetIsOneStep)
         expectOneUndoRestores(before, 1);
         page.undoManager->clearUndoHistory();
     }
+}
+
+TEST_F(CreateConnect, ANodeDroppedOnTheSlotsNodesSettlesBelowThem)
+{
+    // "Macro1" and the knob both lie at (0, 0); every drop lands on them.
+    touchFilterCutoff();
+    const auto drop =
+        object({{"x", 30}, {"y", 30}, {"targetId", "knob-a"}, {"sourceId", "macro-1"}});
+    send(page_events::onAddMacroAndConnect, drop);
+    EXPECT_EQ(static_cast<int>(lastMacro()[IDs::X]), 0);
+    EXPECT_EQ(static_cast<int>(lastMacro()[IDs::Y]), 200);
+    page.undoManager->undo();
+    send(page_events::onAddLastTouchedAndConnect, drop);
+    ASSERT_EQ(params().getNumChildren(), 2);
+    EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::X]), 0);
+    EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::Y]), 200);
 }
 
 TEST_F(CreateConnect, AnLfoLinksToAKnobOrDrivesAnotherLfosHandle)

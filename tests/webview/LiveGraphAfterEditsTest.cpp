@@ -6,13 +6,17 @@
 
 #include "support/PageEventProject.h"
 
+#include "modulation/carriers/CarrierSliders.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/AudioBlockEvaluation.h"
+#include "modulation/realtime/ModulationEngine.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
 #include "support/VarObject.h"
 
+#include <cmath>
 #include <utility>
 
 namespace
@@ -60,6 +64,18 @@ protected:
         extension.macrosTree.appendChild(node, nullptr);
         return node;
     }
+    // An envelope of the slot: delay 0.1, attack 0.2, hold 0.2, decay 0.2,
+    // sustain 0.6, release 0.3.
+    juce::ValueTree addEnvelope(const juce::String& id)
+    {
+        auto node = state_trees::sourceNode("LFO" + juce::String(++sources), id, slot[IDs::id]);
+        node.appendChild(
+            state_trees::modulatorProps(
+                true, {}, {{0.1, 0.0}, {0.3, 1.0}, {0.5, 1.0}, {0.7, 0.6}, {1.0, 0.0}}, 0),
+            nullptr);
+        extension.macrosTree.appendChild(node, nullptr);
+        return node;
+    }
     // A knob on the filter's cutoff (base 0.125) that `source` modulates at
     // `depth`.
     juce::ValueTree addLinkedKnob(juce::ValueTree source, double depth)
@@ -89,12 +105,22 @@ protected:
     double cutoff() const { return ReaperApi::TrackFX_GetParamNormalized(synth, 0, 1); }
     int slotFxCount() const { return ReaperApi::TrackFX_GetCount(slotTrack); }
 
-    bool hasModulator(const juce::String& id) const
+    bool hasModulator(const juce::String& id) const { return modulator(id) != nullptr; }
+    ModulatorNode* modulator(const juce::String& id) const
     {
-        for (const auto* node : extension.modulatorNodes)
+        for (auto* node : extension.modulatorNodes)
             if (node->id == id)
-                return true;
-        return false;
+                return node;
+        return nullptr;
+    }
+
+    // A gesture on a setting in the LFO or envelope editor: one undo step.
+    void lfoGesture(const juce::String& id, const char* prop, const juce::var& val)
+    {
+        const auto edit = object({{"parentId", id}, {"nodeType", "lfo"}});
+        send("PARAM_EDIT_STARTED", edit);
+        send("LFO_PROP_CHANGED", object({{"nodeId", id}, {"prop", prop}, {"val", val}}));
+        send("PARAM_EDIT_ENDED", edit);
     }
 
     double ppq = 0.0;
@@ -297,6 +323,157 @@ TEST_F(LiveGraph, UndoingAMacrosDeleteGivesItsNewCarrierTheOldLane)
         EXPECT_EQ(extension.paramLinkManager.nodes[binding]->destination.fxIndex, fx);
         EXPECT_EQ((int)tree[IDs::FX], fx);
     }
+}
+
+// A macro at 1.0 drives a setting of an LFO or envelope through one of its
+// handles: the rate ("input"), the morph or the attack. Whatever makes the
+// node read its settings from the tree again (an undone or redone setting,
+// a preset) leaves the stored value in the running node for a moment; the
+// next tick puts the modulation back, the macro standing still, as a
+// restored instance runs it.
+class DrivenSetting : public LiveGraph, public testing::WithParamInterface<const char*>
+{
+protected:
+    DrivenSetting()
+    {
+        extension.presetsFolder = juce::File(resource.path()).getChildFile("Presets");
+        // A refresh sends the document, which shows the stored setting: what
+        // the page was sent before counts no more.
+        page.onRefresh = [this, refresh = page.onRefresh]
+        {
+            page.scripts.clear();
+            refresh();
+        };
+    }
+
+    bool envelope() const { return juce::String(GetParam()) == "env-attack"; }
+
+    // What the user meets of the setting: the running LFO's rate, the
+    // running envelope's attack, or the morph the page shows (the last one
+    // sent since the document, else the stored one).
+    double observed() const
+    {
+        const auto handle = juce::String(GetParam());
+        const auto* node = modulator(lfoId);
+        if (node == nullptr)
+            return -1.0;
+        if (handle == "input")
+            return node->state->rateHz.get();
+        if (handle == "env-attack")
+            return node->envAttack;
+        for (int i = page.scripts.size(); --i >= 0;)
+            if (page.scripts[i].contains("handleLfoPropUpdate") &&
+                page.scripts[i].contains("morphValue"))
+                return page.scripts[i].fromLastOccurrenceOf(":", false, false).getDoubleValue();
+        return node->findProps()[IDs::morphValue];
+    }
+
+    const juce::String lfoId = "lfo-" + juce::Uuid().toString();
+};
+
+TEST_P(DrivenSetting, ComesBackOnTheTickAfterTheNodeReadsItsSettingsAgain)
+{
+    addMacro("macro-2", 1.0);
+    if (envelope())
+        addEnvelope(lfoId);
+    else
+        addLfo(lfoId);
+    play();
+    const double stored = observed();
+    send("DIRECT_KNOB_CONNECTION",
+         object({{"sourceId", "macro-2"}, {"targetId", lfoId}, {"targetHandle", GetParam()}}));
+    play();
+    play();
+    const double modulated = observed();
+    ASSERT_GT(std::abs(modulated - stored), 0.01) << "the macro drives the setting";
+
+    const auto preset = object({{"nodeId", lfoId}, {"slotIndex", 0}, {"isEnv", envelope()}});
+    send("SAVE_LFO_PRESET", preset);
+    lfoGesture(lfoId, "oneshot", true);
+    play();
+    ASSERT_DOUBLE_EQ(observed(), modulated);
+
+    const struct
+    {
+        const char* what;
+        const char* event;
+        juce::var payload;
+    } reloads[] = {
+        {"undo of a setting", "REQUEST_UNDO", object({})},
+        {"redo of a setting", "REQUEST_REDO", object({})},
+        {"a preset", "LFO_PRESET_CHANGED", preset},
+    };
+    for (const auto& reload : reloads)
+    {
+        SCOPED_TRACE(reload.what);
+        send(reload.event, reload.payload);
+        play();
+        EXPECT_DOUBLE_EQ(observed(), modulated);
+    }
+    EXPECT_EQ((double)extension.macrosTree.getChildWithProperty(IDs::id, "macro-2")[IDs::Value],
+              1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RateMorphAndStage, DrivenSetting,
+                         testing::Values("input", "morph", "env-attack"));
+
+// An envelope's attack moved on its carrier in REAPER while the page's
+// editor is not open: the curve points in the tree follow at once, without
+// an undo step, so that what the tree holds runs the same stages; the curve
+// the page sends back once it shows the new points changes nothing, and
+// undoing the envelope's deletion brings it back with that attack.
+TEST_F(LiveGraph, AnAttackMovedOnTheCarrierIsKeptInTheCurveOfTheTree)
+{
+    const auto envId = "lfo-" + juce::Uuid().toString();
+    addEnvelope(envId);
+    play();
+    const auto* carrier = findCarrier(extension.carriers, envId);
+    ASSERT_NE(carrier, nullptr);
+    undoManager.clearUndoHistory();
+    page.scripts.clear();
+
+    ReaperApi::TrackFX_SetParamNormalized(slotTrack, fxOf(*carrier),
+                                          CarrierParam::envFirstStageValue + 1, 0.3);
+    play();
+    auto* running = modulator(envId);
+    ASSERT_NE(running, nullptr);
+    EXPECT_NEAR(running->envAttack, 0.3f, 1e-6f);
+    EXPECT_FALSE(undoManager.canUndo());
+    {
+        ModulationEngine spare;
+        const ModulatorNode fromTree(envId, extension.rootTree.createCopy(), &spare);
+        EXPECT_EQ(fromTree.getEnvelopeStages(), running->getEnvelopeStages());
+        EXPECT_EQ(fromTree.state->sustainX.get(), running->state->sustainX.get());
+        EXPECT_EQ(fromTree.state->endX.get(), running->state->endX.get());
+    }
+
+    const auto told = page.scriptsWith("envAnchorsUpdated");
+    ASSERT_EQ(told.size(), 1);
+    const auto anchors = juce::JSON::parse(told[0]
+                                               .fromFirstOccurrenceOf("anchors: ", false, false)
+                                               .upToLastOccurrenceOf(" } }", false, false));
+    ASSERT_TRUE(anchors.isArray());
+    const auto xml = extension.rootTree.toXmlString();
+    send("LFO_SHAPE_UPDATE",
+         object({{"nodeId", envId}, {"anchors", anchors}, {"isUndoCheckpoint", false}}));
+    EXPECT_EQ(extension.rootTree.toXmlString(), xml) << "the page's answer changes nothing";
+    EXPECT_FALSE(undoManager.canUndo());
+
+    send("REQUEST_DELETE_ITEMS",
+         object({{"nodes", juce::Array<juce::var>{object({{"id", envId}})}}}));
+    play();
+    ASSERT_FALSE(hasModulator(envId));
+    send("REQUEST_UNDO", object({}));
+    play();
+    play();
+    running = modulator(envId);
+    ASSERT_NE(running, nullptr);
+    EXPECT_NEAR(running->envAttack, 0.3f, 1e-6f);
+    carrier = findCarrier(extension.carriers, envId);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_NEAR(ReaperApi::TrackFX_GetParamNormalized(slotTrack, fxOf(*carrier),
+                                                      CarrierParam::envFirstStageValue + 1),
+                0.3, 1e-6);
 }
 
 // A knob comes back by undo after the track list changed in REAPER: it

@@ -95,6 +95,40 @@ TEST_F(NativeFunctions, EachMenuTypeMakesItsNodeInItsOwnStep)
         EXPECT_EQ(static_cast<int>(lastMacro()[IDs::X]), 400);
         EXPECT_EQ(static_cast<int>(lastMacro()[IDs::Y]), 600);
         EXPECT_EQ(steps(), juce::StringArray{c.step});
+        // Out of the way of the next type's node.
+        page.undoManager->undo();
+    }
+}
+
+TEST_F(NativeFunctions, ANodeFromTheMenuSettlesClearOfTheSlotsNodesAndIsAnnouncedThere)
+{
+    // An LFO spanning x 0 to 600 at y 400; each request lands on it at (400, 400).
+    auto lfo = addNode(macros(), "LFO1", "lfo-in-the-way");
+    lfo.setProperty(IDs::X, 0, nullptr);
+    lfo.setProperty(IDs::Y, 400, nullptr);
+    extension.pageUpdates.webView = &page; // the node-added notices reach the page
+    for (const char* type : {"macro", "control", "lfo", "lastTouched"})
+    {
+        SCOPED_TRACE(type);
+        page.undoManager->clearUndoHistory();
+        page.scripts.clear();
+        const bool knob = juce::String(type) == "lastTouched";
+        if (knob)
+            touchFilterCutoff();
+        const auto group = page.root.getChildWithName(knob ? IDs::Params : IDs::Macros);
+        const int count = group.getNumChildren();
+
+        send(page_events::onRequestAddComponent, object({{"type", type}, {"x", 430}, {"y", 450}}));
+
+        ASSERT_EQ(group.getNumChildren(), count + 1);
+        const auto added = group.getChild(count);
+        EXPECT_EQ(static_cast<int>(added[IDs::X]), 400);
+        EXPECT_EQ(static_cast<int>(added[IDs::Y]), 600) << "one step below the LFO";
+        const auto notices = page.scriptsWith("handleNodeAdded");
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(R"(\"x\":400,\"y\":600)")) << notices[0];
+        page.undoManager->undo();
+        EXPECT_EQ(group.getNumChildren(), count) << "one step";
     }
 }
 

@@ -32,10 +32,10 @@ std::unique_ptr<juce::XmlElement> presetXml(std::string_view content)
 
 std::unique_ptr<juce::XmlElement> presetXml(const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+    auto xml = safe_xml::parseFile(file, maxPresetDepth);
+    if (xml == nullptr || !safe_xml::attributesAreSound(*xml))
         return {};
-    return presetXml({static_cast<const char*>(bytes.getData()), bytes.getSize()});
+    return xml;
 }
 
 // The tree of a preset's element, without the numbers that are not finite.

@@ -14,14 +14,14 @@ juce::String patchExtension()
 }
 
 // The longest file name (without extension) a new record gets, in UTF-8
-// bytes: with a clash number, the hidden temporary file's additions (".",
-// "_temp", eight hex digits and the framework's clash number) and the
-// extension, its name stays within the 255 bytes file systems allow.
+// bytes: with a clash number, the extension and the hidden temporary file's
+// additions (".", then "." and sixteen hex digits and ".tmp"), its name
+// stays within the 255 bytes file systems allow.
 constexpr int longestBaseNameBytes = 200;
 
 // Every patch file directly in the folder, sorted by name so that the order
 // does not depend on the file system; temporary files of a write that never
-// finished are left out and deleted.
+// finished are never listed (they do not end in the extension) and deleted.
 juce::Array<juce::File> patchFilesIn(const juce::File& folder)
 {
     auto files = savedFilesIn(folder, "*" + patchExtension());
@@ -106,12 +106,7 @@ juce::String patchFileBaseName(const juce::String& name)
     for (auto c : name)
         base += replaced.containsChar(c) ? juce::juce_wchar('_') : c;
     base = withinBytes(base.trim(), longestBaseNameBytes).trim();
-    if (base.isEmpty())
-        return "Untitled";
-    // A name in the form of a temporary file would be taken for one.
-    if (isTemporaryFileName(base + patchExtension()))
-        base += "_";
-    return base;
+    return base.isEmpty() ? juce::String("Untitled") : base;
 }
 
 bool savePatchFile(const juce::File& dataFolder, const juce::var& record)

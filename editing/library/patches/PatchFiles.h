@@ -21,8 +21,7 @@ juce::String listPatchFiles(const juce::File& dataFolder);
 // the characters " * / : < > ? \ | become underscores, the ends are trimmed,
 // and nothing left gives "Untitled". Every other character stays (a leading
 // "~" too); a name longer than 200 UTF-8 bytes is cut to its first 200 (the
-// record keeps its whole name), and a name in the form of a write's
-// temporary file (".<name>_temp<hex>") gets a "_" at its end.
+// record keeps its whole name).
 juce::String patchFileBaseName(const juce::String& name);
 
 // Writes the record as it is: over the file that holds its "id" (that file

@@ -1,6 +1,7 @@
 #include "editing/library/patches/PatchImport.h"
 
 #include "extension/tree/LinkEntries.h"
+#include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
 #include "editing/library/patches/PatchText.h"
 #include "foundation/shared/Identifiers.h"
@@ -85,10 +86,24 @@ public:
         importKnobs();
         importMacros();
         importComments();
+        moveClearOfTheGraph();
         return result;
     }
 
 private:
+    // The imported nodes outside comment boxes, with the boxes (which carry
+    // their members along), move down as one group, keeping their layout,
+    // until they lie clear of the slot's nodes. A knob without a position
+    // keeps none.
+    void moveClearOfTheGraph()
+    {
+        juce::Array<juce::ValueTree> group;
+        for (const auto& node : appended)
+            if (!node.hasProperty(IDs::ParentComment) && node.hasProperty(IDs::X))
+                group.add(node);
+        resolveNodeOverlaps(root, group, root[IDs::selected_slot].toString(), &undoManager);
+    }
+
     // Knobs that cannot be imported: on a take, or on an effect that was
     // not added (they would drive whatever effect holds that index).
     void sortKnobs()
@@ -271,6 +286,11 @@ private:
     {
         if (container.isValid())
             container.appendChild(node, &undoManager);
+        appended.push_back(node);
+        if (container == macros)
+            for (const auto& entry : node)
+                if (entry.getType() != IDs::Props)
+                    appended.push_back(entry);
     }
 
     void importMacros()
@@ -376,6 +396,8 @@ private:
     juce::ValueTree macros, params, comments;
 
     std::vector<juce::ValueTree> knobCopies;
+    // Every node appended, and the link entries under each source appended.
+    std::vector<juce::ValueTree> appended;
     std::set<juce::String> droppedTypes;
     std::map<juce::String, juce::String> typeMap;
     std::map<juce::String, juce::String> idMap;

@@ -38,7 +38,9 @@ struct PatchImportResult
 //   "UnAssigned" entry);
 // - nodes inside a comment box of the patch stay inside the copy of that
 //   box; every other node is placed relative to the drop point, on the
-//   grid (a knob copy without a position stays without one).
+//   grid (a knob copy without a position stays without one); then the
+//   placed nodes and boxes move down together, keeping their layout, until
+//   they lie clear of the slot's nodes (resolveNodeOverlaps).
 // Containers the root lacks receive nothing.
 PatchImportResult importPatchNodes(juce::ValueTree root, const juce::ValueTree& patch,
                                    const PatchDrop& drop, const PatchTrackPlan& plan,

@@ -47,6 +47,9 @@ void GraphRebuild::buildPropertyLinks()
                          link.targetProps = props;
                          link.prop = targetPropertyOf(entry);
                          link.targetState = graph.nodes.getUnchecked(target)->modulatorState;
+                         // A stage restored with the link's offset in it.
+                         if (envelopeStageOf(link.prop) >= 0)
+                             link.appliedOffset = entry.getProperty(IDs::StageOffset, 0.0);
                          graph.propertyLinks.push_back(link);
                      });
 

@@ -28,11 +28,9 @@ window.handleLfoPropUpdate = (text: string) => {
   if (update && typeof update.nodeId === "string" && update.nodeId) applyLfoPropUpdate(update.nodeId, update);
 };
 
-// A sync division ("rate") changed on the native side: {id, rate}. The page
-// made the change itself or gets it with the next document; a message that
-// names a node with a record updates that record. The native side sends the
-// id of the tree that holds "rate", an LFO's "Props", which has none: such a
-// message names no node and changes nothing.
+// A sync division ("rate") changed on the native side, also by an undo or a
+// redo: {id, rate}, the id the LFO node's. A message that names a node with
+// a record updates that record; one that names no node changes nothing.
 window.setLfoRate = (text: string) => {
   try {
     const message = JSON.parse(text) as { id?: unknown; rate?: unknown } | null;

@@ -2,8 +2,10 @@
 // the canvas. Only its header (the drag handle) and its resize frame take the
 // pointer; a press in its body reaches the canvas and the nodes under it.
 // Collapsing, deleting and membership come back with the native side's next
-// document; a title change does not, so the box compares with and restores
-// the last title it committed itself.
+// document; a title change does not, so while the user edits the title the
+// box compares with and restores the last title it sent. Outside an edit it
+// shows the title of each document, also one that an undo brought back. Only
+// the comment the user has just made opens with its title ready for typing.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { NodeResizer, type NodeProps } from "@xyflow/react";
 import { ChevronDown, ChevronUp, X } from "lucide-react";
@@ -29,25 +31,42 @@ export function CommentNode({ id, data, width, height }: NodeProps) {
   const theme = record?.theme ?? (text(data.theme) || undefined);
   const accent = (theme && themes.find((t) => t.id === theme)?.color) || color;
 
-  const [editing, setEditing] = useState(label === "Comment");
+  const justMade = useAppStore((s) => s.newCommentId === id);
+  const [editing, setEditing] = useState(justMade);
   const [draft, setDraft] = useState(label);
   // The title last sent or last given by a document: what a commit compares with and Escape restores.
   const committed = useRef(label);
   const editingNow = useRef(editing);
   editingNow.current = editing;
+  const labelNow = useRef(label);
+  labelNow.current = label;
   const field = useRef<HTMLInputElement>(null);
   // The canvas keeps a node hidden until it has measured it, and a hidden field takes no focus.
   const shown = (width ?? 0) > 0 && (height ?? 0) > 0;
 
+  const followDocument = (title: string) => {
+    committed.current = title;
+    if (!editingNow.current) setDraft(title);
+  };
+  useEffect(() => followDocument(label), [label]);
+  // A document that leaves the title as it was (an undo of a rename, which
+  // the canvas had not heard of) shows it again, without drawing the box anew.
+  useEffect(
+    () =>
+      useAppStore.subscribe((state, before) => {
+        if (state.documentVersion !== before.documentVersion) followDocument(labelNow.current);
+      }),
+    [],
+  );
   useEffect(() => {
-    committed.current = label;
-    setDraft(label);
-  }, [label]);
+    if (justMade) setEditing(true);
+  }, [justMade]);
   useEffect(() => {
     if (!editing || !shown) return;
     field.current?.focus();
     field.current?.select();
-  }, [editing, shown]);
+    if (useAppStore.getState().newCommentId === id) useAppStore.setState({ newCommentId: null });
+  }, [editing, shown, id]);
 
   const startEditing = () => setEditing(true);
   const commit = () => {

@@ -263,9 +263,35 @@ describe("a comment box", () => {
     });
   };
 
-  it("opens a new comment's title for typing and sends a changed title once", () => {
+  const measuredComment = (id: string, label: string) =>
+    comment(id, 0, 0, 400, 300, { measured: { width: 400, height: 300 }, data: { label } });
+  const titleOf = (id: string) => document.querySelector(`.react-flow__node[data-id="${id}"] .comment-title`) as HTMLInputElement;
+
+  it("opens for typing only the comment the user has just made with C, not one a document brings back", () => {
+    // A comment still titled "Comment", as a reload or a refresh shows it: the keys stay with the canvas.
+    const knob = node("knob-1", "knob", 600, 0, { measured: { width: 176, height: 176 } });
+    showGraph([measuredComment("comment-1", "Comment"), knob]);
+    expect([titleOf("comment-1").readOnly, document.activeElement === titleOf("comment-1")]).toEqual([true, false]);
+
+    // C with the knob selected; the next document brings the new comment.
+    native(() => juce.loadState({ nodes: [measuredComment("comment-1", "Comment"), { ...knob, selected: true }] }));
+    key({ key: "c" });
+    expect(juce.events("REQUEST_ADD_COMMENT")).toHaveLength(1);
+    native(() => juce.loadState({ nodes: [measuredComment("comment-1", "Comment"), measuredComment("comment-2", "Comment"), knob] }));
+    expect([titleOf("comment-2").readOnly, document.activeElement === titleOf("comment-2")]).toEqual([false, true]);
+    expect(titleOf("comment-1").readOnly).toBe(true);
+    key({ key: "Escape" }, titleOf("comment-2"));
+    fire(titleOf("comment-2"), new FocusEvent("blur"));
+
+    // Undo takes it away, redo brings it back: not for typing.
+    native(() => juce.loadState({ nodes: [measuredComment("comment-1", "Comment"), knob] }));
+    native(() => juce.loadState({ nodes: [measuredComment("comment-1", "Comment"), measuredComment("comment-2", "Comment"), knob] }));
+    expect([titleOf("comment-2").readOnly, document.activeElement === titleOf("comment-2")]).toEqual([true, false]);
+  });
+
+  it("sends a changed title once, and shows each document's title once the edit is over", () => {
     box({ label: "Comment" });
-    expect(title().readOnly).toBe(false);
+    fire(title(), new MouseEvent("dblclick", { bubbles: true }));
     expect(document.activeElement).toBe(title());
     key({ key: "Enter" }, title());
     expect(juce.events("COMMENT_LABEL_CHANGE")).toEqual([]);
@@ -276,6 +302,15 @@ describe("a comment box", () => {
     fire(title(), new FocusEvent("blur"));
     expect(juce.events("COMMENT_LABEL_CHANGE")).toEqual([{ id: "comment-1", label: "Bass" }]);
     expect([title().readOnly, title().value]).toEqual([true, "Bass"]);
+
+    // An undo of the rename: the document after it still says "Comment", as the one before did.
+    native(() => juce.loadState({ nodes: [measuredComment("comment-1", "Comment")] }));
+    expect(title().value).toBe("Comment");
+    // A document that comes while the user types leaves the typing alone.
+    fire(title(), new MouseEvent("dblclick", { bubbles: true }));
+    type("Lead");
+    native(() => juce.loadState({ nodes: [measuredComment("comment-1", "Comment")] }));
+    expect(title().value).toBe("Lead");
   });
 
   it("restores the title on Escape", () => {

@@ -12,6 +12,7 @@ import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState,
 import {
   Background,
   BackgroundVariant,
+  ControlButton,
   Controls,
   ReactFlow,
   SelectionMode,
@@ -23,6 +24,7 @@ import {
   type NodeChange,
   type ReactFlowInstance,
   type Viewport,
+  getViewportForBounds,
   useViewport,
 } from "@xyflow/react";
 import { sendToJuce } from "../bridge/sendToJuce";
@@ -39,8 +41,8 @@ import { CanvasContext, type CanvasActions } from "./canvasContext";
 import { ContextMenu, type MenuItem } from "./ContextMenu";
 import { HintBar } from "./HintBar";
 import { gridStep, isComment, type XY } from "./geometry";
-import { nodeView, nodesForSlot, visibleEdges } from "./graphView";
-import { dropMeasuredEstimates, geometryView, withKnownGeometry } from "./nodeGeometry";
+import { newCommentIn, nodeView, nodesForSlot, visibleEdges } from "./graphView";
+import { dropMeasuredEstimates, geometryView, nodesArea, withKnownGeometry } from "./nodeGeometry";
 import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "./nodeAdded";
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
@@ -61,6 +63,8 @@ import { useRightButton } from "./useRightButton";
 export { gridStep };
 
 const NONE: ReadonlySet<string> = new Set();
+const MIN_ZOOM = 0.2;
+const MAX_ZOOM = 8;
 
 // The library draws a node it takes for one being dragged wherever it lies.
 function drawnWherever(node: Node, ids: ReadonlySet<string>): Node {
@@ -114,6 +118,15 @@ function useList<T>(): Lists<T> {
   return [list, update, read];
 }
 
+/** The zoom controls' picture of fitting the view (the graph library's own). */
+function FitViewIcon() {
+  return (
+    <svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 30">
+      <path d="M3.692 4.63c0-.53.4-.938.939-.938h5.215V0H4.708C2.13 0 0 2.054 0 4.63v5.216h3.692V4.631zM27.354 0h-5.2v3.692h5.17c.53 0 .984.4.984.939v5.215H32V4.631A4.624 4.624 0 0027.354 0zm.954 24.83c0 .532-.4.94-.939.94h-5.215v3.768h5.215c2.577 0 4.631-2.13 4.631-4.707v-5.139h-3.692v5.139zm-23.677.94c-.531 0-.939-.4-.939-.94v-5.138H0v5.139c0 2.577 2.13 4.707 4.708 4.707h5.138V25.77H4.631z" />
+    </svg>
+  );
+}
+
 /** The two axes through the canvas origin. */
 function CanvasAxes() {
   const { x, y } = useViewport();
@@ -144,11 +157,16 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   // What a new document leaves as it was keeps its objects, so nothing is
   // drawn again for it; what must follow every document all the same counts
-  // the documents shown.
+  // the documents shown. After the user asked for a comment, the first
+  // document that brings a comment the canvas did not have names it as the
+  // one just made (not one that a redo, a refresh or a reload brings).
+  const commentAsked = useRef(false);
   useJuceBridge({
     setNodes: (next) => {
+      const made = commentAsked.current ? newCommentIn(readNodes(), next as Node[]) : null;
+      if (made) commentAsked.current = false;
       updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, next as Node[])));
-      useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 }));
+      useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1, ...(made ? { newCommentId: made } : {}) }));
     },
   });
 
@@ -330,7 +348,19 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       return pane ? toCanvas({ x: pane.left + pane.width / 2, y: pane.top + pane.height / 2 }) : null;
     },
     savePatch,
+    commentRequested: () => (commentAsked.current = true),
   });
+
+  // The graph library fits only nodes it has measured, and waits for the
+  // rest: a node out of view is never drawn, so never measured. The canvas
+  // fits every node of the slot, one never drawn by its estimated size.
+  const fitView = useCallback(() => {
+    const flow = instance.current;
+    const pane = wrapper.current?.querySelector(".react-flow")?.getBoundingClientRect();
+    const area = nodesArea(readShown());
+    if (!flow || !pane || !area) return;
+    void flow.setViewport(getViewportForBounds(area, pane.width, pane.height, MIN_ZOOM, MAX_ZOOM, 0.1));
+  }, [readShown]);
 
   const closeMenu = useCallback(() => setMenu(null), []);
   // The view when the current pan or zoom began.
@@ -452,8 +482,8 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
             onConnectEnd={interactions.onConnectEnd}
             onEdgeClick={interactions.onEdgeClick}
             connectionLineStyle={{ stroke: interactions.lineColor, strokeWidth: 2 }}
-            minZoom={0.2}
-            maxZoom={8}
+            minZoom={MIN_ZOOM}
+            maxZoom={MAX_ZOOM}
             colorMode="dark"
             elevateNodesOnSelect={false}
             snapToGrid={false}
@@ -467,7 +497,11 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
           >
             <Background variant={BackgroundVariant.Lines} color="#222" gap={grid} />
             <CanvasAxes />
-            <Controls />
+            <Controls showFitView={false}>
+              <ControlButton className="react-flow__controls-fitview" onClick={fitView} title="Fit View" aria-label="Fit View">
+                <FitViewIcon />
+              </ControlButton>
+            </Controls>
           </ReactFlow>
         </div>
         {lasso && (

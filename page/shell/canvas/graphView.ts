@@ -15,6 +15,12 @@ export type CanvasEdge = {
   [field: string]: unknown;
 };
 
+/** The id of the first comment of `after` that `before` does not hold; null for none. */
+export function newCommentIn(before: readonly CanvasNode[], after: readonly CanvasNode[]): string | null {
+  const known = new Set(before.filter((node) => node.type === "comment").map((node) => node.id));
+  return after.find((node) => node.type === "comment" && !known.has(node.id))?.id ?? null;
+}
+
 function slotOf(node: CanvasNode): string {
   const slot = node.data?.slotId;
   return typeof slot === "string" ? slot : "";

@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import type { Node } from "@xyflow/react";
-import { dropMeasuredEstimates, estimatedHandles, estimatedSize, geometryView, hasEstimate, withKnownGeometry } from "./nodeGeometry";
+import {
+  dropMeasuredEstimates,
+  estimatedHandles,
+  estimatedSize,
+  geometryView,
+  hasEstimate,
+  nodesArea,
+  withEstimate,
+  withKnownGeometry,
+} from "./nodeGeometry";
 import { comment, node } from "../../tests/support/canvasNodes";
 
 const asNode = (n: unknown) => n as Node;
@@ -80,5 +89,21 @@ describe("the geometry a new document's nodes take", () => {
     expect(after.map(hasEstimate)).toEqual([false, true]);
     expect(after[0].measured).toEqual(measured);
     expect(dropMeasuredEstimates(list, new Set())).toBe(list);
+  });
+});
+
+describe("the area the nodes cover", () => {
+  it("takes each node at its place on the canvas, measured or else estimated, the never measured too", () => {
+    const nodes = [
+      node("macro-1", "macro", -400, 0, { measured }),
+      // Never drawn: its estimate, then its kind's size when it has none.
+      withEstimate(asNode(node("lfo-1", "lfoDrawer", 1200, 600))),
+      node("knob-9", "knob", 0, 1000),
+      comment("comment-1", 200, 200, 600, 400),
+      node("knob-1", "knob", 400, 300, { parentId: "comment-1", measured: { width: 176, height: 200 } }),
+    ].map(asNode);
+    expect(nodesArea(nodes)).toEqual({ x: -400, y: 0, width: 1200 + 577 + 400, height: 1176 });
+    expect(nodesArea(nodes.slice(4))).toEqual({ x: 400, y: 300, width: 176, height: 200 });
+    expect(nodesArea([])).toBeNull();
   });
 });

@@ -9,6 +9,7 @@
 // only measurements: a selected node goes to the library without its
 // estimate, so that the library measures it at once, in view or not.
 import { Position, type Node, type NodeHandle } from "@xyflow/react";
+import { absolutePosition, boundingBox, indexNodes, type Rect } from "./geometry";
 import { ENV_STAGE_HANDLES } from "../../lfo/editor/LfoDrawer";
 
 /** A knob, macro or link node: its 170 px box in the default 3 px frame. */
@@ -137,4 +138,24 @@ export function dropMeasuredEstimates<N extends Node>(nodes: N[], measuredIds: R
     return withoutEstimate(node);
   });
   return changed ? result : nodes;
+}
+
+/**
+ * The canvas area the nodes cover, each at its place on the canvas with its
+ * measured size, else its estimate (a node out of view is never measured);
+ * null for no nodes.
+ */
+export function nodesArea(nodes: readonly Node[]): Rect | null {
+  const byId = indexNodes(nodes);
+  return boundingBox(
+    nodes.map((node) => {
+      const estimate = estimatedSize(node);
+      const at = absolutePosition(node, byId);
+      return {
+        ...at,
+        width: node.measured?.width ?? node.width ?? node.initialWidth ?? estimate.width,
+        height: node.measured?.height ?? node.height ?? node.initialHeight ?? estimate.height,
+      };
+    }),
+  );
 }

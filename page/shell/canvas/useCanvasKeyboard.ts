@@ -21,6 +21,8 @@ export interface CanvasKeyboardOptions {
   canvasCentre: () => XY | null;
   /** Captures the preview image of the selection and opens the patch browser to save. */
   savePatch: () => void;
+  /** Told when the user asks for a comment around the selection. */
+  commentRequested: () => void;
 }
 
 const inTextField = (event: KeyboardEvent) => isEditableTarget(event.target);
@@ -47,7 +49,7 @@ export function useCanvasKeyboard(options: CanvasKeyboardOptions) {
 
     const onKeyDown = (event: KeyboardEvent) => {
       if (inTextField(event)) return;
-      const { shownNodes, edges, canvasCentre, savePatch } = latest.current;
+      const { shownNodes, edges, canvasCentre, savePatch, commentRequested } = latest.current;
       const key = event.key.toLowerCase();
       const command = event.ctrlKey || event.metaKey;
 
@@ -82,6 +84,7 @@ export function useCanvasKeyboard(options: CanvasKeyboardOptions) {
         const payload = commentRequest(shownNodes());
         if (!payload) return;
         take(event);
+        commentRequested();
         sendToJuce("REQUEST_ADD_COMMENT", payload);
         return;
       }

@@ -55,6 +55,8 @@ export interface AppState {
   connectingAlreadyConnected: Set<string>;
   /** One more for every document's node list the canvas has shown. */
   documentVersion: number;
+  /** The comment the user has just made, whose title takes the keyboard once it is shown. */
+  newCommentId: string | null;
 }
 
 export interface AppActions {
@@ -127,6 +129,7 @@ export function initialAppState(): AppState {
     connectingTargetType: null,
     connectingAlreadyConnected: new Set(),
     documentVersion: 0,
+    newCommentId: null,
   };
 }
 

@@ -65,11 +65,12 @@ describe("the plug-in's editor in the host program", () => {
   });
 
   it("captures a touched effect parameter as a knob, links the new macro to it, and drives it", async () => {
-    const page = await session.open(".react-flow__node-macro");
+    // A window tall enough to show the knob and its link below the LFO, on the free grid cells there.
+    const page = await session.open(".react-flow__node-macro", { width: 1400, height: 900 });
     // The 3-Band EQ's "Mid Gain" on the drums, touched in REAPER.
     await session.param("Drums", 1, 1, "touch");
     await page.waitForFunction(() => JSON.stringify(window.__lastTouchedParam ?? "").includes("Mid Gain"));
-    await page.mouse.click(300, 640, { button: "right" });
+    await page.mouse.click(300, 720, { button: "right" });
     const item = page.locator(".canvas-menu-item", { hasText: "Add JS: 3-Band EQ: Mid Gain" });
     await item.waitFor();
     const knobsBefore = await session.nodeIds("knob");

@@ -17,6 +17,12 @@ export class HostSession {
    * that failed in the page).
    */
   readonly pageErrors: string[] = [];
+  /**
+   * What the pages this session opened sent the plug-in, in order: page
+   * events by name, and native function calls as "__juce__invoke" with
+   * {name, params}.
+   */
+  readonly sent: { eventId: string; payload: unknown }[] = [];
 
   private constructor(
     readonly host: Harness,
@@ -33,13 +39,14 @@ export class HostSession {
     await this.host?.stop();
   }
 
-  /** A new tab on the editor page at the plug-in window's size, once its graph is drawn. */
-  async open(waitFor = ".react-flow__pane"): Promise<Page> {
+  /** A new tab on the editor page, at the plug-in window's size unless given, once its graph is drawn. */
+  async open(waitFor = ".react-flow__pane", size = { width: 1300, height: 747 }): Promise<Page> {
     await this.page?.close();
     const page = await this.context.newPage();
-    await page.setViewportSize({ width: 1300, height: 747 });
+    await page.setViewportSize(size);
     page.on("pageerror", (error) => this.pageErrors.push(error.message));
     page.on("console", (message) => void (message.type() === "error" && this.pageErrors.push(message.text())));
+    page.on("websocket", (socket) => socket.on("framesent", ({ payload }) => this.recordSent(String(payload))));
     await page.goto(this.host.address);
     await page.locator(waitFor).first().waitFor();
     // The editor state has arrived once the slot list shows its slots; the
@@ -80,6 +87,27 @@ export class HostSession {
     const line = await this.host.ask(command, (l) => l.startsWith(answer) || l.startsWith("error:"));
     if (line.startsWith("error:")) throw new Error(line);
     return line;
+  }
+
+  /** Payloads of the page events of that name sent so far, or of the calls of that native function. */
+  events(eventId: string): unknown[] {
+    return this.sent.filter((e) => e.eventId === eventId).map((e) => e.payload);
+  }
+
+  calls(name: string): unknown[] {
+    return (this.events("__juce__invoke") as { name: string; params: unknown[] }[]).filter((c) => c.name === name).map((c) => c.params[0]);
+  }
+
+  // A frame the page's bridge sent: {message} holds an event as the front-end library posts it.
+  private recordSent(frame: string): void {
+    try {
+      const message = (JSON.parse(frame) as { message?: unknown }).message;
+      if (typeof message !== "string") return;
+      const { eventId, payload } = JSON.parse(message) as { eventId?: unknown; payload?: unknown };
+      if (typeof eventId === "string") this.sent.push({ eventId, payload });
+    } catch {
+      // not a message of the page's
+    }
   }
 
   /**

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { pageSession } from "./staticPage";
 import { FACTORY_THEMES } from "../../library/themes/factoryThemes";
 import { shot } from "../support/shots";
+import { DESIGNED_LOGOS, logoPlacement, topBarLayout } from "./topBar";
 
 // The built page with the bridge double in place of the native side.
 
@@ -90,49 +91,49 @@ describe("the editor page in Chromium", () => {
     expect(await names()).toHaveLength(4);
   });
 
-  it("lays the top bar out whole, without overlaps, from 1024 x 640 up, and wraps it onto more rows below", async () => {
+  it("lays the top bar out in one row with the logos as designed from 880 px up, and wraps it onto more rows below", async () => {
     await openShell();
     await page.evaluate((d) => window.__juceDouble.loadState(d), DOCUMENT);
     await page.locator(".theme-menu-label", { hasText: "Cyberpunk" }).waitFor();
-    const layout = () =>
-      page.evaluate(() => {
-        const box = (e: Element) => {
-          const r = e.getBoundingClientRect();
-          return { name: e.className || e.tagName, left: r.left, right: r.right, top: r.top, bottom: r.bottom };
-        };
-        const items = [...document.querySelectorAll(".top-bar > *")].map(box).filter((b) => b.right > b.left);
-        return { bar: box(document.querySelector(".top-bar")!), canvasTop: box(document.querySelector(".canvas-area")!).top, items };
-      });
     for (const [width, height] of [
       [1920, 1080],
       [1300, 747],
       [1024, 640],
-      [800, 600],
+      [880, 600],
+      [870, 600],
       [480, 400],
     ]) {
       await page.setViewportSize({ width, height });
       await shot(page, `top-bar-${width}`, ".top-bar");
-      const { bar, canvasTop, items } = await layout();
+      const { bar, canvasTop, items } = await topBarLayout(page);
       const at = (name: string) => `${name} at ${width} px`;
+      const oneRow = width >= 880;
       expect(items.map((i) => i.name)).toEqual(expect.arrayContaining(["about-button", "maker-logo", "product-logo"]));
       expect(bar.right).toBe(width);
       expect(canvasTop).toBe(bar.bottom);
-      for (const item of items) {
+      // In one row the maker logo lies under the product name and reaches past the bar's lower edge, by design.
+      const laidOut = items.filter((i) => !(oneRow && i.name === "maker-logo"));
+      for (const item of laidOut) {
         expect(item.left, at(item.name)).toBeGreaterThanOrEqual(bar.left + 20);
         expect(item.right, at(item.name)).toBeLessThanOrEqual(bar.right - 20);
         expect(item.top, at(item.name)).toBeGreaterThanOrEqual(bar.top);
         expect(item.bottom, at(item.name)).toBeLessThanOrEqual(bar.bottom);
       }
-      for (const [i, a] of items.entries())
-        for (const b of items.slice(i + 1)) {
+      for (const [i, a] of laidOut.entries())
+        for (const b of laidOut.slice(i + 1)) {
           const overlap = Math.min(a.right, b.right) > Math.max(a.left, b.left) && Math.min(a.bottom, b.bottom) > Math.max(a.top, b.top);
           expect(overlap, at(`${a.name} over ${b.name}`)).toBe(false);
         }
       // Items of one row share their middle.
-      const middles = items.map((i) => (i.top + i.bottom) / 2).sort((a, b) => a - b);
+      const middles = laidOut.map((i) => (i.top + i.bottom) / 2).sort((a, b) => a - b);
       const rows = middles.filter((m, i) => i === 0 || m - middles[i - 1] > 10).length;
-      if (width >= 1024) expect([rows, bar.bottom - bar.top], at("the bar")).toEqual([1, 50]);
-      else expect(rows, at("the bar")).toBeGreaterThan(1);
+      if (oneRow) {
+        expect([rows, bar.bottom - bar.top], at("the bar")).toEqual([1, 50]);
+        expect(logoPlacement(items), at("the logos")).toEqual(DESIGNED_LOGOS);
+      } else {
+        expect(rows, at("the bar")).toBeGreaterThan(1);
+        expect(logoPlacement(items).makerHeight, at("the maker logo")).toBe(36);
+      }
     }
   });
 

@@ -196,14 +196,16 @@ TEST_F(PatchFiles, AWritesLeftoverTemporaryFileIsNeverListedAndGoesAtTheNextRead
     };
     const auto leftovers = [&write]
     {
-        write(".Mine_temp3f2a91c0.frpatch", "p-mine");
-        write(".New_temp7_2.frpatch", "p-new");
+        write(".Mine.frpatch.3f2a91c0e5d4b7a6.tmp", "p-mine");
+        write(".New.frpatch.00000000000000a7.tmp", "p-new");
     };
     leftovers();
     // Files of other forms are the user's, and stay.
     write(".Mine.frpatch", "p-hidden");
     write("Mine_temp3f2a.frpatch", "p-visible");
-    const juce::StringArray usersFiles{".Mine.frpatch", "Mine_temp3f2a.frpatch"};
+    write("notes.txt.3f2a91c0e5d4b7a6.tmp", "p-notes");
+    const juce::StringArray usersFiles{".Mine.frpatch", "Mine_temp3f2a.frpatch",
+                                       "notes.txt.3f2a91c0e5d4b7a6.tmp"};
 
     const auto ids = [](const juce::var& records)
     {
@@ -215,7 +217,8 @@ TEST_F(PatchFiles, AWritesLeftoverTemporaryFileIsNeverListedAndGoesAtTheNextRead
     };
     EXPECT_EQ(ids(library()), juce::StringArray("p-hidden", "p-mine", "p-visible"));
     EXPECT_EQ(fileNames(),
-              juce::StringArray(".Mine.frpatch", "Mine.frpatch", "Mine_temp3f2a.frpatch"));
+              juce::StringArray(".Mine.frpatch", "Mine.frpatch", "Mine_temp3f2a.frpatch",
+                                "notes.txt.3f2a91c0e5d4b7a6.tmp"));
 
     // "Delete" finds the real file, not a leftover copy of its record.
     leftovers();
@@ -232,8 +235,44 @@ TEST_F(PatchFiles, AWritesLeftoverTemporaryFileIsNeverListedAndGoesAtTheNextRead
     // A save of a new record, and of one with a leftover.
     leftovers();
     ASSERT_TRUE(savePatchFile(data, record("p-new", "New")));
-    EXPECT_EQ(fileNames(),
-              juce::StringArray(".Mine.frpatch", "Mine_temp3f2a.frpatch", "New.frpatch"));
+    EXPECT_EQ(fileNames(), juce::StringArray(".Mine.frpatch", "Mine_temp3f2a.frpatch",
+                                             "New.frpatch", "notes.txt.3f2a91c0e5d4b7a6.tmp"));
+}
+
+// Patches whose names look like another patch's temporary file, as earlier
+// versions and the framework named them ("<name>_temp<hex>", hidden or not),
+// are the user's: saving, saving again and listing keep each of them, on disk
+// and in the list, under the name the user gave.
+TEST_F(PatchFiles, PatchesNamedLikeAnotherPatchsTemporaryFileAreKept)
+{
+    const char* const names[] = {"Riser_temp1", "Riser_tempfade", ".beat_temp2",
+                                 ".Riser_temp3f2a91c0", "Riser_temp1a_2"};
+    int n = 0;
+    for (const auto* name : names)
+        ASSERT_TRUE(savePatchFile(data, record("p-user-" + juce::String(++n), name)));
+
+    ASSERT_TRUE(savePatchFile(data, record("p-riser", "Riser")));
+    ASSERT_TRUE(savePatchFile(data, record("p-riser", "Riser")));
+    ASSERT_TRUE(savePatchFile(data, record("p-beat", "beat")));
+    send(page_events::onGetAllPatches, {});
+
+    juce::StringArray expectedFiles{"Riser.frpatch", "beat.frpatch"};
+    juce::StringArray expectedNames{"Riser", "beat"};
+    for (const auto* name : names)
+    {
+        expectedFiles.add(juce::String(name) + ".frpatch");
+        expectedNames.add(name);
+    }
+    expectedFiles.sort(true);
+    expectedNames.sort(false);
+    EXPECT_EQ(fileNames(), expectedFiles);
+    juce::StringArray listed;
+    const auto library = lastLibrary();
+    ASSERT_TRUE(library.isArray());
+    for (const auto& r : *library.getArray())
+        listed.add(r["name"].toString());
+    listed.sort(false);
+    EXPECT_EQ(listed, expectedNames);
 }
 
 // Every name the page's dialog accepts (any with a character that is not
@@ -254,7 +293,7 @@ TEST_F(PatchFiles, EveryNameIsSavedAsAFileInTheFolderAndTheRecordKeepsItWhole)
         {"~~", "~~.frpatch"},
         {".", "..frpatch"},
         {"..", "...frpatch"},
-        {".Pad_temp1f", ".Pad_temp1f_.frpatch"},
+        {".Pad_temp1f", ".Pad_temp1f.frpatch"},
         {juce::String::repeatedString("a", 200),
          juce::String::repeatedString("a", 200) + ".frpatch"},
         {juce::String::repeatedString("b", 300),

@@ -15,6 +15,11 @@ namespace
 {
 using namespace patch_builder;
 
+juce::Point<int> positionOf(const juce::ValueTree& node)
+{
+    return {static_cast<int>(node[IDs::X]), static_cast<int>(node[IDs::Y])};
+}
+
 bool isFreshId(const juce::String& id, const juce::String& prefix)
 {
     const auto hex = id.fromFirstOccurrenceOf(prefix, false, false);
@@ -157,6 +162,37 @@ TEST_F(PatchImport, CommentBoxesKeepTheirMembersAndEverythingElseLandsAtTheDropP
     EXPECT_EQ(static_cast<int>(loadedKnobs[0][IDs::Y]), 220);
     EXPECT_FALSE(loadedKnobs[1].hasProperty(IDs::X)) << "a knob copied without a position";
     EXPECT_FALSE(loadedKnobs[1].hasProperty(IDs::Y));
+}
+
+TEST_F(PatchImport, APatchLandingOnTheGraphMovesDownClearOfItAsOneGroup)
+{
+    // The graph's knob lies where the patch's comment box lands, not where
+    // any of the patch's nodes land.
+    patch_builder::at(addKnob("knob-in-the-way", 0, 2), 1200, 1200);
+    Contents contents;
+    auto box = at(copy("Comment", "comment-a"), 0, 200);
+    box.setProperty(IDs::Width, 400, nullptr);
+    box.setProperty(IDs::Height, 400, nullptr);
+    auto member = at(copy("Macro7", "macro-boxed"), 0, 200);
+    member.setProperty(IDs::ParentComment, "comment-a", nullptr);
+    auto loose = at(copy("Macro6", "macro-free"), 0, 0);
+    loose.appendChild(at(entry("UnAssigned", "control-a"), -200, 0), nullptr);
+    contents.macros = {loose, member};
+    contents.comments = {box};
+    page.undoManager->clearUndoHistory();
+    const auto before = page.root.toXmlString();
+
+    ASSERT_TRUE(load(patch(contents), 1000, 1000).wasOk());
+    const auto nodes = lastChildren(macros(), 2);
+    const auto loadedBox = lastChildren(comments(), 1)[0];
+    EXPECT_EQ(positionOf(nodes[0]), juce::Point<int>(1000, 1200))
+        << "down one step with the box: it clears the knob there";
+    EXPECT_EQ(positionOf(nodes[0].getChild(0)), juce::Point<int>(800, 1200)) << "its link too";
+    EXPECT_EQ(positionOf(loadedBox), juce::Point<int>(1000, 1400));
+    EXPECT_EQ(positionOf(nodes[1]), juce::Point<int>(0, 200)) << "still where its box holds it";
+    EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
+    ASSERT_TRUE(page.undoManager->undo());
+    EXPECT_EQ(page.root.toXmlString(), before);
 }
 
 TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)

@@ -1,0 +1,302 @@
+import type { Page } from "playwright-core";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { elements, HostSession, until, type XY } from "./hostSession";
+import { DESIGNED_LOGOS, logoPlacement, topBarLayout } from "./topBar";
+
+// The page's gestures against the real plug-in in the host program, each on
+// a fresh demo project (a macro on the pad's cutoff, an LFO on the drums' pan
+// and the bass tremolo's depth): what the user sees, what the page sends and
+// what the plug-in keeps.
+
+let session: HostSession;
+
+beforeEach(async () => {
+  session = await HostSession.start();
+});
+
+afterEach(async () => {
+  await session?.close();
+});
+
+const LARGE = { width: 1400, height: 900 };
+
+type Rect = { id: string; x: number; y: number; width: number; height: number };
+
+/** The drawn boxes of the canvas nodes, in client coordinates. */
+const drawnNodes = (page: Page): Promise<Rect[]> =>
+  page.locator(".react-flow__node").evaluateAll((nodes) =>
+    nodes.map((n) => {
+      const r = n.getBoundingClientRect();
+      return { id: n.getAttribute("data-id") ?? "", x: r.x, y: r.y, width: r.width, height: r.height };
+    }),
+  );
+
+const overlap = (a: Rect, b: Rect) =>
+  Math.min(a.x + a.width, b.x + b.width) > Math.max(a.x, b.x) && Math.min(a.y + a.height, b.y + b.height) > Math.max(a.y, b.y);
+
+/** Pairs of the rectangles that overlap, as "a / b". */
+const overlapping = (rects: Rect[]) =>
+  rects.flatMap((a, i) => rects.slice(i + 1).flatMap((b) => (overlap(a, b) ? [`${a.id} / ${b.id}`] : [])));
+
+/** The footprints the plug-in keeps for its nodes outside comment boxes: 200 square, 600 wide for an LFO. */
+async function storedFootprints(): Promise<Rect[]> {
+  return elements(await session.state(), /^(Macro|LFO|Param|UnAssigned)\d*$/)
+    .filter((e) => e.attrs.X !== undefined && !e.attrs.ParentComment)
+    .map((e) => ({
+      id: e.attrs.id,
+      x: Number(e.attrs.X),
+      y: Number(e.attrs.Y),
+      width: e.attrs.id.startsWith("lfo") ? 600 : 200,
+      height: 200,
+    }));
+}
+
+describe("bending an LFO segment", () => {
+  it("moves the handle with the pointer the way the segment bends, and straightens it the other way", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer .segment-handle", LARGE);
+    const lfo = page.locator(".react-flow__node-lfoDrawer").first();
+    await lfo.getByTitle("Triangle", { exact: true }).click();
+    const handles = lfo.locator(".segment-handle");
+    await expect.poll(() => handles.count()).toBe(2);
+    const handleY = async (i: number) => {
+      const b = (await handles.nth(i).boundingBox())!;
+      return b.y + b.height / 2;
+    };
+    const drag = async (i: number, dy: number) => {
+      const b = (await handles.nth(i).boundingBox())!;
+      const at = { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+      await page.mouse.move(at.x, at.y);
+      await page.mouse.down();
+      await page.mouse.move(at.x, at.y + dy / 2, { steps: 4 });
+      await page.mouse.move(at.x, at.y + dy, { steps: 4 });
+      await page.mouse.up();
+    };
+    const lastTensions = () =>
+      (session.events("LFO_SHAPE_UPDATE") as { anchors: { tension: number }[] }[]).at(-1)!.anchors.map((a) => a.tension);
+    const storedTensions = async () => elements(await session.state(), /^Anchor\d+$/).slice(0, 3).map((a) => Number(a.attrs.tension));
+
+    // The rising segment: up straightens it (it is straight already), down bends it with the pointer.
+    const rising = await handleY(0);
+    await drag(0, -80);
+    expect(await handleY(0)).toBeCloseTo(rising, 0);
+    expect(lastTensions()[0]).toBe(0.5);
+    await drag(0, 30);
+    expect(Math.abs((await handleY(0)) - (rising + 30))).toBeLessThan(1.5);
+    expect(lastTensions()[0]).toBeLessThan(0.5);
+    await drag(0, -200);
+    expect(await handleY(0)).toBeCloseTo(rising, 0);
+    expect(lastTensions()[0]).toBe(0.5);
+
+    // The falling segment: down leaves it straight, up bends it with the pointer.
+    const falling = await handleY(1);
+    await drag(1, 50);
+    expect(await handleY(1)).toBeCloseTo(falling, 0);
+    await drag(1, -25);
+    expect(Math.abs((await handleY(1)) - (falling - 25))).toBeLessThan(1.5);
+    const sent = lastTensions();
+    expect(sent[1]).toBeLessThan(0.5);
+    // Stored as the plug-in's single-precision number.
+    const stored = await until(storedTensions, (t) => Math.abs(t[1] - sent[1]) < 1e-6);
+    expect(stored).toEqual([0.5, expect.closeTo(sent[1], 6), 0.5]);
+    expect(session.pageErrors).toEqual([]);
+  });
+});
+
+describe("comments and the keyboard", () => {
+  const comments = async () => elements(await session.state(), /^Comment\d*$/);
+  // Whether the keyboard is in a comment's title, two frames on (a box takes the focus once it is shown).
+  const titleFocused = (page: Page) =>
+    page.evaluate(
+      () =>
+        new Promise<boolean>((resolve) =>
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(document.activeElement?.classList.contains("comment-title") === true))),
+        ),
+    );
+  const emptyCanvas: XY = { x: 700, y: 820 };
+
+  async function commentAroundMacro(page: Page) {
+    const macro = (await session.nodeIds("macro"))[0];
+    await session.node(macro).click({ position: { x: 20, y: 30 } });
+    await page.keyboard.press("c");
+    const title = page.locator(".react-flow__node-comment .comment-title");
+    await title.waitFor();
+    return title;
+  }
+
+  it("keeps undo and redo on the keys after a new comment is undone and redone, and after a reload", async () => {
+    const page = await session.open(".react-flow__node-macro", LARGE);
+    await commentAroundMacro(page);
+    await expect.poll(() => titleFocused(page)).toBe(true);
+    await page.keyboard.press("Escape");
+    await page.mouse.click(emptyCanvas.x, emptyCanvas.y);
+    expect(await comments()).toHaveLength(1);
+
+    await page.keyboard.press("Control+z");
+    expect(await until(comments, (c) => c.length === 0)).toHaveLength(0);
+    await page.keyboard.press("Control+y");
+    expect(await until(comments, (c) => c.length === 1)).toHaveLength(1);
+    await page.locator(".react-flow__node-comment").waitFor();
+    expect(await titleFocused(page)).toBe(false);
+    await page.keyboard.press("Control+z");
+    expect(await until(comments, (c) => c.length === 0)).toHaveLength(0);
+    expect(session.events("REQUEST_UNDO")).toHaveLength(2);
+    expect(session.events("REQUEST_REDO")).toHaveLength(1);
+
+    // A comment still titled "Comment" when the page opens leaves the keys with the canvas.
+    await page.keyboard.press("Control+y");
+    await until(comments, (c) => c.length === 1);
+    await page.reload();
+    await page.locator(".react-flow__node-comment").waitFor();
+    expect(await titleFocused(page)).toBe(false);
+    await page.keyboard.press("Control+z");
+    expect(await until(comments, (c) => c.length === 0)).toHaveLength(0);
+    expect(session.events("REQUEST_UNDO")).toHaveLength(3);
+  });
+
+  it("shows the title an undo of a rename brings back", async () => {
+    const page = await session.open(".react-flow__node-macro", LARGE);
+    const title = await commentAroundMacro(page);
+    await expect.poll(() => titleFocused(page)).toBe(true);
+    await page.keyboard.type("Wobble");
+    await page.keyboard.press("Enter");
+    expect(session.events("COMMENT_LABEL_CHANGE")).toEqual([{ id: (await comments())[0].attrs.id, label: "Wobble" }]);
+    expect((await until(comments, (c) => c[0]?.attrs.Label === "Wobble"))[0].attrs.Label).toBe("Wobble");
+    await page.mouse.click(emptyCanvas.x, emptyCanvas.y);
+
+    await page.keyboard.press("Control+z");
+    expect((await until(comments, (c) => c[0]?.attrs.Label === "Comment"))[0].attrs.Label).toBe("Comment");
+    await expect.poll(() => title.inputValue()).toBe("Comment");
+  });
+});
+
+describe("fitting the view", () => {
+  it("fits every node of a page opened in a small window, those never drawn too", async () => {
+    const page = await session.open(".react-flow__node-macro", { width: 1024, height: 640 });
+    const transform = () => page.locator(".react-flow__viewport").evaluate((v) => (v as HTMLElement).style.transform);
+    expect(await transform()).toBe("translate(0px, 0px) scale(1)");
+    const stored = await storedFootprints();
+    await page.locator(".react-flow__controls-fitview").click();
+    await expect.poll(transform).not.toBe("translate(0px, 0px) scale(1)");
+
+    const pane = (await page.locator(".react-flow__pane").boundingBox())!;
+    const drawn = await drawnNodes(page);
+    expect(drawn.map((n) => n.id).sort()).toEqual(stored.map((n) => n.id).sort());
+    for (const node of drawn) {
+      expect(node.x, node.id).toBeGreaterThanOrEqual(pane.x);
+      expect(node.y, node.id).toBeGreaterThanOrEqual(pane.y);
+      expect(node.x + node.width, node.id).toBeLessThanOrEqual(pane.x + pane.width);
+      expect(node.y + node.height, node.id).toBeLessThanOrEqual(pane.y + pane.height);
+    }
+    const fitted = (await until(
+      async () => session.events("VIEWPORT_CHANGED") as { zoom: number }[],
+      (views) => views.length > 0,
+    )).at(-1)!;
+    expect(fitted.zoom).toBeLessThan(1);
+    expect(Number(/scale\(([\d.]+)\)/.exec(await transform())![1])).toBeCloseTo(fitted.zoom, 5);
+
+    // Zoom out zooms out from there: no fit held back comes in its place.
+    await page.locator(".react-flow__controls-zoomout").click();
+    const after = await until(
+      async () => session.events("VIEWPORT_CHANGED") as { zoom: number }[],
+      (views) => views.length > 1,
+    );
+    expect(after.at(-1)!.zoom).toBeCloseTo(fitted.zoom / 1.2, 3);
+  });
+});
+
+describe("nodes the product places", () => {
+  it("puts a macro and an LFO from the canvas menu clear of the nodes where the menu was opened", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
+    const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
+    const knownIds = new Set((await drawnNodes(page)).map((n) => n.id));
+
+    // Just below LFO 1, then just right of it.
+    await session.canvasMenu({ x: lfo.x + 60, y: lfo.y + lfo.height + 14 }, "Add Macro");
+    await session.canvasMenu({ x: lfo.x + lfo.width + 80, y: lfo.y + lfo.height + 14 }, "Add LFO");
+    const added = await until(
+      async () => (await storedFootprints()).filter((n) => !knownIds.has(n.id)),
+      (nodes) => nodes.length === 2,
+    );
+    expect(added.map((n) => n.id.split("-")[0]).sort()).toEqual(["lfo", "macro"]);
+    expect(overlapping(await storedFootprints())).toEqual([]);
+    const placed = session.calls("componentAdded") as { nodeId: string; x: number; y: number }[];
+    expect(placed.map((c) => [c.nodeId, c.x, c.y]).sort()).toEqual(added.map((n) => [n.id, n.x, n.y]).sort());
+    expect(session.calls("requestAddComponent").map((c) => (c as { type: string }).type)).toEqual(["macro", "lfo"]);
+
+    // As drawn: the new nodes cover none of the others.
+    for (const node of added) await session.node(node.id).waitFor();
+    const drawn = await drawnNodes(page);
+    const news = drawn.filter((n) => !knownIds.has(n.id));
+    expect(news).toHaveLength(2);
+    expect(overlapping(drawn).filter((pair) => news.some((n) => pair.includes(n.id)))).toEqual([]);
+  });
+
+  it("moves pasted nodes and a loaded patch clear of the graph as one group each, keeping their layout", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
+    const demo = await storedFootprints();
+    const boxes = await drawnNodes(page);
+    const left = Math.min(...boxes.map((b) => b.x));
+    const top = Math.min(...boxes.map((b) => b.y));
+    const right = Math.max(...boxes.map((b) => b.x + b.width));
+    const bottom = Math.max(...boxes.map((b) => b.y + b.height));
+    await session.drag({ x: left - 10, y: top - 10 }, { x: right + 10, y: bottom + 10 });
+    expect(await page.locator(".react-flow__node.selected").count()).toBe(boxes.length);
+
+    // The demo's layout as offsets from its first macro, the same in every copy.
+    const layout = (nodes: Rect[]) => {
+      const macro = nodes.find((n) => n.id.startsWith("macro"))!;
+      return nodes.map((n) => `${n.id.split("-")[0]} ${n.x - macro.x} ${n.y - macro.y}`).sort();
+    };
+    const copies = (count: number) => until(storedFootprints, (nodes) => nodes.length === demo.length * count);
+    const newest = (nodes: Rect[], known: Rect[]) => nodes.filter((n) => !known.some((k) => k.id === n.id));
+
+    // The selection copied, and kept as a patch.
+    await page.keyboard.press("Control+c");
+    await page.keyboard.press("p");
+    await page.getByPlaceholder("My Patch").fill("Demo Group");
+    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
+    await page.locator(".patch-save-box").waitFor({ state: "detached" });
+    await page.keyboard.press("Escape");
+    await page.locator(".patch-window").waitFor({ state: "detached" });
+
+    // Pasted at the middle of the canvas, on the demo's nodes.
+    await page.keyboard.press("Control+v");
+    expect(session.events("PASTE_NODES")).toHaveLength(1);
+    const afterPaste = await copies(2);
+    expect(overlapping(afterPaste)).toEqual([]);
+    const pasted = newest(afterPaste, demo);
+
+    // Loaded where the menu opens, on the demo's nodes.
+    await session.canvasMenu({ x: left + 20, y: top + 20 }, "Load Patch...");
+    await page.locator(".patch-row", { hasText: "Demo Group" }).click();
+    await page.getByRole("button", { name: "Load (new track)" }).click();
+    expect(session.events("LOAD_PATCH_DATA")).toHaveLength(1);
+    const afterLoad = await copies(3);
+    expect(overlapping(afterLoad)).toEqual([]);
+    // Both copies are laid out alike: the demo's layout on the grid, moved as a whole.
+    expect(layout(newest(afterLoad, afterPaste))).toEqual(layout(pasted));
+  });
+});
+
+describe("the words and places the design gives", () => {
+  it("logs an unreadable preset bank for each LFO, and places the logos as designed wherever the bar fits", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
+    const lfo = (await session.nodeIds("lfoDrawer"))[0];
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("LFO_PRESET_BANK_UPDATE", { detail: "%%%" })));
+    await expect.poll(() => session.pageErrors.filter((e) => e.startsWith("LFO "))).toEqual([
+      expect.stringMatching(new RegExp(`^LFO ${lfo} failed to decode preset bank:`)),
+    ]);
+
+    for (const width of [1920, 1300, 800]) {
+      await page.setViewportSize({ width, height: 900 });
+      const { bar, items } = await topBarLayout(page);
+      if (width === 800) {
+        expect(bar.bottom - bar.top, `the bar at ${width} px`).toBeGreaterThan(50);
+        expect(logoPlacement(items).makerHeight).toBe(36);
+      } else {
+        expect(bar.bottom - bar.top, `the bar at ${width} px`).toBe(50);
+        expect(logoPlacement(items), `the logos at ${width} px`).toEqual(DESIGNED_LOGOS);
+      }
+    }
+  });
+});

@@ -1,0 +1,108 @@
+#pragma once
+
+// The host program with the real plug-in, run in a home folder of the
+// test's own (so its settings and library folders are the test's), with the
+// editor page's socket open: page events are sent as the page sends them,
+// and the plug-in's custom events read back. The program is ended however
+// the test stops (HostProcess).
+
+#include "browser/BridgeClient.h"
+#include "support/HostProcess.h"
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace test_support
+{
+class HostPage
+{
+public:
+    // `environment` adds variables to the program's (HOME is `home`, and no
+    // proxy service is asked).
+    explicit HostPage(const std::string& home,
+                      const std::map<std::string, std::string>& environment = {})
+        : process(FERRULO_HOST_PROGRAM, {"--plugin", FERRULO_VST3_BUNDLE},
+                  withHome(home, environment))
+    {
+    }
+
+    // Waits for the page's address (`timeout`) and opens the page's socket;
+    // false when the program printed no address in time.
+    bool connect(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        const auto address = process.pageAddress(timeout);
+        if (address.empty())
+            return false;
+        const auto [port, token] = bridge_client::portAndToken(address);
+        socket = bridge_client::connect(
+            port, {"/" + token + "/__bridge__", {}, bridge_client::ownOrigin(port)});
+        return socket->open();
+    }
+
+    void send(const juce::String& eventId, const juce::var& payload)
+    {
+        socket->sendText(bridge_client::pageMessage(eventId, payload));
+    }
+
+    // The JSON of the next "<name>" custom event the plug-in sends the page
+    // (its detail is Base64 of the JSON text); void when none came in time.
+    juce::var nextEvent(const juce::String& name,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(15))
+    {
+        using namespace std::chrono_literals;
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            const auto frame = socket->readText(200ms);
+            if (!frame)
+                continue;
+            const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
+            for (const auto* quote : {"'", "\""})
+            {
+                const auto start =
+                    juce::String("CustomEvent(") + quote + name + quote + ", { detail: " + quote;
+                if (!script.contains(start))
+                    continue;
+                const auto base64 = script.fromFirstOccurrenceOf(start, false, false)
+                                        .upToFirstOccurrenceOf(quote, false, false);
+                juce::MemoryOutputStream bytes;
+                if (juce::Base64::convertFromBase64(bytes, base64))
+                    return juce::JSON::parse(bytes.toUTF8());
+            }
+        }
+        return {};
+    }
+
+    // The id of the demo graph's LFO, from the plug-in's saved state.
+    juce::String lfoId()
+    {
+        using namespace std::chrono_literals;
+        const auto since = process.lineCount();
+        process.send("state");
+        const auto line = process.waitForLine(
+            [](const std::string& l) { return l.rfind("state ", 0) == 0; }, 15s, since);
+        if (!line)
+            return {};
+        const auto xml = juce::JSON::fromString(juce::String(line->substr(6))).toString();
+        return xml.fromFirstOccurrenceOf("<LFO1", false, false)
+            .fromFirstOccurrenceOf(" id=\"", false, false)
+            .upToFirstOccurrenceOf("\"", false, false);
+    }
+
+    HostProcess process;
+    std::unique_ptr<bridge_client::Socket> socket;
+
+private:
+    static std::map<std::string, std::string>
+    withHome(const std::string& home, std::map<std::string, std::string> environment)
+    {
+        environment["HOME"] = home;
+        environment["FERRULO_PROXY_URL"] = "";
+        return environment;
+    }
+};
+} // namespace test_support

@@ -1,0 +1,134 @@
+#include "UndoModel.h"
+
+#include "TruthSupport.h"
+
+#include <set>
+
+namespace truth
+{
+namespace
+{
+// The lines of one text that the other lacks (as many times as they lack
+// them), at most `most` of each, labelled with the part's name.
+juce::String unmatchedLines(const juce::String& then, const juce::String& now,
+                            const juce::String& part, int most)
+{
+    std::multiset<juce::String> thenLines, nowLines;
+    for (const auto& line : linesOf(then))
+        thenLines.insert(line);
+    for (const auto& line : linesOf(now))
+        nowLines.insert(line);
+    juce::String report;
+    const auto only = [&](const std::multiset<juce::String>& from,
+                          std::multiset<juce::String> other, const char* label)
+    {
+        int shown = 0;
+        for (const auto& line : from)
+            if (const auto found = other.find(line); found != other.end())
+                other.erase(found);
+            else if (shown++ < most)
+                report << label << part << " " << line.substring(0, 600) << "\n";
+    };
+    only(thenLines, nowLines, "then: ");
+    only(nowLines, thenLines, "now:  ");
+    return report;
+}
+} // namespace
+
+UndoModel::Known UndoModel::known(const Snapshot& snapshot)
+{
+    Known parts;
+    for (const auto& [name, text] : snapshot)
+        parts[name] = text;
+    return parts;
+}
+
+void UndoModel::start(Snapshot now, Place place)
+{
+    history.assign((size_t)(place.undoable + place.redoable + 1), Known{});
+    current = (size_t)place.undoable;
+    history[current] = known(now);
+}
+
+void UndoModel::forgetChangedParts(size_t except, const Snapshot& now)
+{
+    for (const auto& [name, text] : now)
+    {
+        const auto& was = history[except][name];
+        if (was.has_value() && *was == text)
+            continue;
+        for (size_t i = 0; i < history.size(); ++i)
+            if (i != except)
+                history[i][name].reset();
+    }
+}
+
+juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now)
+{
+    // A history that lost step with the instance's list starts again.
+    if (history.size() != (size_t)(before.undoable + before.redoable + 1) ||
+        current != (size_t)before.undoable || step == Step::reopened)
+    {
+        start(std::move(now), place);
+        return {};
+    }
+    juce::String report;
+    if (step == Step::undoRedo)
+    {
+        // An undo that drops a knob whose target is gone clears the list:
+        // the history starts again. One that makes new steps is wrong.
+        const int was = before.undoable + before.redoable;
+        const int is = place.undoable + place.redoable;
+        if (is > was)
+            report << "then: undo list of " << was << " steps\nnow:  undo list of " << is
+                   << " steps\n";
+        if (is != was)
+        {
+            start(std::move(now), place);
+            return report;
+        }
+        current = (size_t)place.undoable;
+        for (const auto& [name, text] : now)
+        {
+            const auto& then = history[current][name];
+            if (!then.has_value())
+                continue;
+            ++comparisons;
+            // The document is one line: shown from where the two part.
+            if (*then != text)
+                report << (name == "document" ? differingLines(*then, text, "then: document ",
+                                                               "now:  document ", 1)
+                                              : unmatchedLines(*then, text, name, 4));
+        }
+        history[current] = known(now);
+        return report;
+    }
+
+    const bool listChanged = !(place == before);
+    if (!listChanged)
+        forgetChangedParts(current, now);
+    else if (place.redoable == 0 && place.undoable >= before.undoable)
+    {
+        // New steps (or more actions in the newest one) take the place of
+        // the steps to redo.
+        history.resize(current + 1);
+        if (place.undoable == before.undoable)
+            history[current] = known(now);
+        else
+        {
+            history.resize((size_t)place.undoable, Known{});
+            history.push_back(known(now));
+        }
+        current = (size_t)place.undoable;
+    }
+    else
+        start(now, place); // the list was cleared or cut
+
+    if (step == Step::reaperEdit)
+        for (size_t i = 0; i < history.size(); ++i)
+            if (i != current)
+                history[i]["reaper"].reset();
+    history[current] = known(now);
+    return report;
+}
+} // namespace truth

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the user had before each gesture, kept as the instance's undo history
+// is kept, so that an undo can be held to the snapshot from before the
+// gesture it undoes and a redo to the one after it.
+//
+// A snapshot is a set of named parts ("target", "modulator", "tree",
+// "document", "reaper"), each a text of lines. The history holds one
+// snapshot for each place in the instance's undo list: index n is what the
+// user had after the n-th step that is still undoable. A part is unknown
+// where nothing says what it held there:
+// - a change that made no undo step (the instance writes some things
+//   without undo, the user moves a carrier in REAPER) leaves the other
+//   places' snapshots of the parts it changed unknown: an undo there keeps
+//   the change or not, depending on what it touches;
+// - REAPER's own edits (tracks and effects inserted, deleted or moved) are
+//   not the instance's to undo, so the "reaper" part of every other place
+//   becomes unknown.
+// An undo or redo after which the list holds fewer steps (the instance
+// clears it when an undo drops a knob whose target is gone) starts the
+// history again; one after which it holds more is reported.
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace truth
+{
+using Snapshot = std::map<juce::String, juce::String>;
+
+class UndoModel
+{
+public:
+    // Where the instance's undo list stood: steps to undo, steps to redo and
+    // the units its stored actions take.
+    struct Place
+    {
+        int undoable = 0;
+        int redoable = 0;
+        int units = 0;
+        bool operator==(const Place&) const = default;
+    };
+
+    // How the step came about.
+    enum class Step
+    {
+        gesture,    // anything the user does on the page or with MIDI
+        undoRedo,   // one or several undos and redos
+        reaperEdit, // REAPER's own edit of tracks and effects
+        reopened    // a new instance restored from the saved state
+    };
+
+    // The first snapshot, with an empty undo list.
+    void start(Snapshot now, Place place);
+
+    // After each step: the places before and after it and what the user
+    // has now. Empty when it agrees with what the history says; otherwise
+    // the lines that differ. `comparisons` counts parts held to a snapshot.
+    juce::String after(Step step, Place before, Place place, Snapshot now);
+
+    int comparisons = 0;
+
+private:
+    using Known = std::map<juce::String, std::optional<juce::String>>;
+    static Known known(const Snapshot& snapshot);
+    void forgetChangedParts(size_t except, const Snapshot& now);
+
+    std::vector<Known> history;
+    size_t current = 0;
+};
+} // namespace truth
