@@ -239,10 +239,10 @@ TEST(OneTruthFound, UndoOfASlotRemovalInMappingModeGivesBackTheParameter)
     ])");
 }
 
-// Open: a knob takes its new macro's theme when linked; after the macro's
-// delete, the link and the theme change are undone, the knob keeps the
-// macro's theme (written without undo).
-TEST(OneTruthFound, DISABLED_UndoOfALinkGivesBackTheKnobsTheme)
+// A knob takes its new macro's theme when linked; after the macro's delete,
+// the link and the theme change are undone, the knob kept the macro's theme
+// (it was written without undo).
+TEST(OneTruthFound, UndoOfALinkGivesBackTheKnobsTheme)
 {
     expectAgreement(R"([
       {"name": "@TOUCH", "payload": {"param": 3}},
@@ -252,6 +252,47 @@ TEST(OneTruthFound, DISABLED_UndoOfALinkGivesBackTheKnobsTheme)
       {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
       {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
       {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
+// A slot's theme and then an LFO's link to a knob of another slot, both
+// undone: the knob stayed in the LFO's theme, not the one it had.
+TEST(OneTruthFound, UndoOfALinkAfterASlotThemeGivesBackTheKnobsTheme)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOTS_REORDERED", "payload": {"slotIds": ["@slot1", "@slot0"]}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 300}},
+      {"name": "SLOT_SELECTED", "payload": {"slotId": "@slot0"}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 500}},
+      {"name": "@UNDO", "payload": {"times": 3}},
+      {"name": "@REOPEN", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1100, "y": 1000}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 400, "y": 700}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 400}},
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 200, "y": 1100}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob1", "nodeType": "knob", "vals": [0.96]}},
+      {"name": "SLOT_THEME_CHANGED", "payload": {"slotId": "@slot0", "theme": "default"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@knob1"}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
+// A macro renamed, its slot removed and the removal undone: the macro's
+// carrier comes back under the name it had. (The checker's own restore in a
+// copy of the project had deleted the script, so it came back under the new
+// label.)
+TEST(OneTruthFound, UndoOfASlotRemovalGivesBackItsCarriersUnderTheirNames)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 200}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 200}},
+      {"name": "MACRO_LABEL_CHANGED", "payload": {"id": "@macro2", "label": "M2"}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
 
