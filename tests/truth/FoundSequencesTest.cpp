@@ -323,3 +323,43 @@ TEST(OneTruthFound, AKnobMappedToAMacroShowsTheTextOfTheRestore)
       {"name": "@TOUCH", "payload": {"param": 1}}
     ])");
 }
+
+// A macro linked to an LFO's rate while it runs free modulates its free
+// rate; switched to synced, the link moves to its division and the LFO's
+// free rate is the tree's again, as in the restore.
+TEST(OneTruthFound, ARateLinkedLfoSwitchedToSyncedRunsTheRestoresFreeRate)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 700, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "REQUEST_ADD_COMMENT", "payload": {"position": {"x": 700, "y": 600}, "width": 1100, "height": 700, "containedNodeIds": ["@macro0"]}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 200}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo4", "targetHandle": "input"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo4", "prop": "mode", "val": "SYNC"}}
+    ])");
+}
+
+// An envelope is made without a free rate. A macro linked to its rate, then
+// undone: the running envelope's free rate came back as 0 Hz from the absent
+// property, where the restore reads 0.5 (0.9375 Hz).
+TEST(OneTruthFound, UndoOfARateLinkOnAnEnvelopeGivesBackTheRestoresFreeRate)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 700, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 1000}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo4", "prop": "triggerMidiNoteLow", "val": 41}},
+      {"name": "NODE_COLLAPSED_CHANGED", "payload": {"id": "@lfo4", "isCollapsed": false}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo4", "targetHandle": "input"}},
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "@TOUCH", "payload": {"param": 2}},
+      {"name": "@UNDO", "payload": {"times": 5}}
+    ])");
+}
