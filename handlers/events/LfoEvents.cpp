@@ -6,6 +6,7 @@
 #include "handlers/events/LfoPropEdit.h"
 #include "modulation/modulators/ModulatorProps.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace page_events
@@ -35,6 +36,13 @@ void setPoint(juce::ValueTree point, double x, double y, double tension, juce::U
     point.setProperty(IDs::y, y, undo);
     point.setProperty(IDs::tension, tension, undo);
 }
+
+bool sameCurve(const std::vector<CurveAnchor>& a, const std::vector<CurveAnchor>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const CurveAnchor& p, const CurveAnchor& q)
+                      { return p.x == q.x && p.y == q.y && p.tension == q.tension; });
+}
 } // namespace
 
 void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
@@ -43,7 +51,8 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
         !numbersAreFiniteInEach(context, readValue(payload, "anchors"), "anchors",
                                 {"x", "y", "tension"}, NumberPrecision::single))
         return;
-    if (readBool(payload, "isUndoCheckpoint"))
+    const bool checkpoint = readBool(payload, "isUndoCheckpoint");
+    if (checkpoint)
         context.beginUnnamedTransaction();
 
     const auto nodeId = readText(payload, "nodeId");
@@ -56,14 +65,30 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
     for (const auto& point : *sent.getArray())
         anchors.push_back(anchorFrom(point));
 
+    // The page's editor sends back, without a checkpoint, the curve this
+    // side has just given it (an envelope's anchors after a stage change).
+    // Such an echo joins the step that is open. Where none is (an undo or a
+    // redo came last) it is no edit of the user's and makes no step, which
+    // would drop the steps to redo: a curve the tree already holds is left
+    // as it is (its values are wider than the echo's), another one is
+    // written without undo.
+    auto* undo = &context.undoManager;
+    const auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
+    const bool echo = !checkpoint && modulator != nullptr && sameCurve(modulator->anchors, anchors);
+    if (echo && context.undoManager.getNumActionsInCurrentTransaction() == 0)
+    {
+        if (!props.isValid() || sameCurve(readAnchorPoints(props), anchors))
+            return;
+        undo = nullptr;
+    }
+
     // The live curve; a node whose modulator is not made yet still gets its
     // curve into the tree, where the modulator will read it.
     if (modulator != nullptr)
-        modulator->setCurve(anchors, &context.undoManager);
+        modulator->setCurve(anchors, undo);
 
-    const auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
     if (props.isValid())
-        writeAnchorPoints(props, anchors, &context.undoManager);
+        writeAnchorPoints(props, anchors, undo);
 }
 
 void onLfoPropChanged(EventContext& context, const juce::var& payload)

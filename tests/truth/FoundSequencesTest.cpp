@@ -183,6 +183,35 @@ TEST(OneTruthFound, AParameterMovedInReaperUnderAnUnlinkedKnobAgreesWithTheResto
     ])");
 }
 
+// A knob copied and pasted onto a new track ("Synth" with its filter): the
+// undo takes the pasted knob back and leaves the track and its effect,
+// which the paste made outside the undo list.
+TEST(OneTruthFound, UndoOfAPasteKeepsTheTrackItMade)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 1000}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 800, "dropY": 800, "loadMode": "on-track"}},
+      {"name": "@UNDO", "payload": {"times": 4}}
+    ])");
+}
+
+// A macro linked to an envelope's decay, the link undone: the envelope's
+// new anchors the page sent back after the undo made a step of their own,
+// so the link could not be redone (and float-wide anchors replaced the
+// ones the undo gave back).
+TEST(OneTruthFound, AnEnvelopesAnchorsEchoedAfterAnUndoKeepTheRedo)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 700, "y": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 0}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
 // Open: a macro whose slot is in touch mode: undoing its value gesture puts
 // the tree back to 0.5, while its carrier and the running macro stay at 0.66.
 TEST(OneTruthFound, DISABLED_UndoOfAMacroGestureInTouchModeGivesBackItsValue)

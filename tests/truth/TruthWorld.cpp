@@ -755,6 +755,8 @@ void TruthWorld::play(const PageEvent& event)
     {
         if (event.name == "REQUEST_UNDO" || event.name == "REQUEST_REDO")
             lastStep = UndoModel::Step::undoRedo;
+        else if (event.name == "PASTE_NODES" || event.name == "LOAD_PATCH_DATA")
+            lastStep = UndoModel::Step::patchLoad;
         send(event.name, payload);
     }
     tick();

@@ -124,7 +124,7 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
     else
         start(now, place); // the list was cleared or cut
 
-    if (step == Step::reaperEdit)
+    if (step == Step::reaperEdit || step == Step::patchLoad)
         for (size_t i = 0; i < history.size(); ++i)
             if (i != current)
                 history[i]["reaper"].reset();

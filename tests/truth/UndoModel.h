@@ -15,7 +15,8 @@
 //   the change or not, depending on what it touches;
 // - REAPER's own edits (tracks and effects inserted, deleted or moved) are
 //   not the instance's to undo, so the "reaper" part of every other place
-//   becomes unknown.
+//   becomes unknown; so do the tracks and effects a patch load (a paste
+//   among them) makes for its knobs: its undo takes back the nodes only.
 // An undo or redo after which the list holds fewer steps (the instance
 // clears it when an undo drops a knob whose target is gone) starts the
 // history again; one after which it holds more is reported.
@@ -49,6 +50,7 @@ public:
         gesture,    // anything the user does on the page or with MIDI
         undoRedo,   // one or several undos and redos
         reaperEdit, // REAPER's own edit of tracks and effects
+        patchLoad,  // a gesture that also makes tracks and effects, kept by its undo
         reopened    // a new instance restored from the saved state
     };
 

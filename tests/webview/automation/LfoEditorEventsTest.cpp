@@ -8,6 +8,7 @@
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/ModulatorNode.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "foundation/shared/Identifiers.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/realtime/ModulatorState.h"
@@ -16,6 +17,7 @@
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -481,6 +483,46 @@ TEST_F(LfoEditor, AnEnvelopeCurveSetsItsStagesWithUndoAndFourPointsKeepThem)
     undoManager.undo();
     undoManager.undo();
     EXPECT_FALSE(envProps.hasProperty(IDs::envRelease)) << "the stages were written with undo";
+}
+
+// After an undo a link moves an envelope's stage and the editor sends back
+// the envelope's new anchors: that is no step of its own, and the step undone
+// can still be redone.
+TEST_F(LfoEditor, AnEnvelopeCurveEchoedAfterAnUndoMakesNoStepAndKeepsTheRedo)
+{
+    const auto echo = [this]
+    {
+        juce::Array<juce::var> list;
+        for (const auto& a : envRuntime->anchors)
+            list.add(object({{"x", a.x}, {"y", a.y}, {"tension", a.tension}}));
+        shape("lfo-e", list, false);
+    };
+    const auto treeHoldsTheRunningCurve = [this]
+    {
+        const auto tree = readAnchorPoints(envProps);
+        return std::equal(tree.begin(), tree.end(), envRuntime->anchors.begin(),
+                          envRuntime->anchors.end(),
+                          [](const auto& p, const auto& q)
+                          { return p.x == q.x && p.y == q.y && p.tension == q.tension; });
+    };
+    shape("lfo-e",
+          points({{0, 0, 0.5}, {0.2, 1, 0.5}, {0.3, 1, 0.5}, {0.7, 0.5, 0.5}, {1, 0, 0.5}}), true);
+    ASSERT_TRUE(undoManager.undo());
+
+    envRuntime->setModulatedEnvelopeStage(3, 0.4f);
+    echo();
+    EXPECT_FALSE(undoManager.canUndo());
+    EXPECT_TRUE(undoManager.canRedo());
+    EXPECT_TRUE(treeHoldsTheRunningCurve()) << "written without undo";
+    ASSERT_TRUE(undoManager.redo());
+
+    // A curve the tree holds in wider values than the echo's is left as it is.
+    envProps.getChildWithName("Anchor1").setProperty(IDs::x, 0.2, nullptr);
+    ASSERT_TRUE(treeHoldsTheRunningCurve());
+    echo();
+    EXPECT_EQ(envProps.getChildWithName("Anchor1")[IDs::x].toString(), "0.2");
+    EXPECT_FALSE(undoManager.canRedo());
+    EXPECT_EQ(undoManager.getUndoDescriptions().size(), 1);
 }
 
 TEST_F(LfoEditor, SnapshotsKeepTheirPlaceInTheListAndReloadTheMorphTables)
