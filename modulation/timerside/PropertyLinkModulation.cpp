@@ -40,6 +40,15 @@ double heldAs(const juce::Identifier& prop, double value)
     return envelopeStageOf(prop) >= 0 ? (double)(float)value : value;
 }
 
+// An envelope stage that holds an offset this link put in, within the
+// threshold of the value the link would put in now.
+bool holdsItsOffset(const PropertyLink& link, double value)
+{
+    if (envelopeStageOf(link.prop) < 0 || link.appliedOffset == 0.0)
+        return false;
+    return std::abs(value - (double)link.targetProps[link.prop]) <= valueChangeThreshold;
+}
+
 // What the link adds for this source value, shaped by the entry's settings
 // exactly as a link onto a parameter is.
 double contributionOf(const juce::ValueTree& entry, double sourceValue)
@@ -82,6 +91,15 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     const double value = heldAs(link.prop, std::clamp(base + offset, 0.0, 1.0));
     if (std::abs(value - link.lastApplied) <= valueChangeThreshold)
         return; // the property still holds the offset put in last time
+    if (link.lastApplied == PropertyLink::applyAgain && holdsItsOffset(link, value))
+    {
+        // Built anew (restored, or the graph rebuilt) onto a stage that holds
+        // the offset put in before: the stage keeps that value, as the link
+        // that put it in does while its source moves within the threshold.
+        link.lastApplied = link.targetProps[link.prop];
+        applyPropertyValue(link, link.lastApplied);
+        return;
+    }
 
     // The offset actually in the property: at either end of the range it is
     // less than the link's, and only this one gives the base back unchanged.

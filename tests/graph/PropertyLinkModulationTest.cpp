@@ -376,6 +376,35 @@ TEST_F(PropertyLinks, AnOffsetTooSmallToApplyLeavesTheStageValueAlone)
     EXPECT_NEAR((double)props[IDs::envAttack], own, 1e-6);
 }
 
+// A link built anew (a restore, or the graph rebuilt) onto a stage holding
+// its offset, its source moved by less than the change threshold since: the
+// stage keeps the value in it, as the link that put it in would have, and
+// the user's value still comes back out.
+TEST_F(PropertyLinks, ALinkBuiltAnewKeepsTheStageItsOffsetIsIn)
+{
+    auto env = addLfo(1, true);
+    const double own = defaultEnvelopeStages[3];
+    auto props = env.getChildWithName(IDs::Props);
+    props.setProperty(IDs::envDecay, own, nullptr);
+    auto entry = linkOnto(env, IDs::envDecay, 0.2);
+    tick();
+    const double held = props[IDs::envDecay];
+    ASSERT_DOUBLE_EQ(held, (double)(float)(own + 0.2));
+
+    entry.setProperty(IDs::ModDepth, 0.2004, nullptr);
+    graph.needsRebuild = true;
+    tick();
+    EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], held);
+    EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[3], (float)held);
+
+    entry.setProperty(IDs::ModDepth, 0.25, nullptr);
+    tick();
+    EXPECT_NEAR((double)props[IDs::envDecay], own + 0.25, 1e-6) << "beyond the threshold";
+
+    release(entry, Release::bypass);
+    EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
+}
+
 TEST_F(PropertyLinks, ALinkIsIdleWhileItsSourceIsOffOrItsLfoHasNoState)
 {
     auto lfo = addLfo(1);

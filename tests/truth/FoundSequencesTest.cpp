@@ -324,6 +324,59 @@ TEST(OneTruthFound, AKnobMappedToAMacroShowsTheTextOfTheRestore)
     ])");
 }
 
+// An LFO linked to an envelope's decay while the transport runs: the link
+// keeps the decay it put in while the LFO moves within the threshold, and a
+// restore (a link built anew) put in the LFO's value of the moment, a
+// float's last digits apart in the curve. A link built anew onto a stage
+// holding its offset keeps the stage's value within the threshold too.
+TEST(OneTruthFound, AnEnvelopeStageLinkedToAMovingLfoHoldsTheStageOfTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 300, "y": 600}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 0, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 0}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@macro3", "@knob4"]}},
+      {"name": "REQUEST_TARGET_VALUE", "payload": {"id": "@knob0", "paramId": "@knob0"}},
+      {"name": "REQUEST_ADD_COMMENT", "payload": {"position": {"x": 100, "y": 400}, "width": 600, "height": 1000, "containedNodeIds": ["@macro0"]}},
+      {"name": "NODE_SETTING_CHANGED", "payload": {"id": "@knob0", "key": "decimals", "value": 1}},
+      {"name": "SLOT_SELECTED", "payload": {"slotId": "@slot0"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 100}},
+      {"name": "UPDATE_KNOB_CONNECTION", "payload": {"controlId": "@control2", "knobId": "@knob0", "targetHandle": "input"}},
+      {"name": "KNOB_LABEL_CHANGED", "payload": {"id": "@knob0", "label": "K0"}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 800, "dropY": 800, "loadMode": "on-track"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@comment0"}, {"id": "@control0"}, {"id": "@lfo0"}, {"id": "@macro0"}, {"id": "@control1"}, {"id": "@control2"}, {"id": "@control3"}, {"id": "@lfo1"}, {"id": "@macro1"}, {"id": "@knob0"}]}},
+      {"name": "REQUEST_ADD_COMMENT", "payload": {"position": {"x": 200, "y": 600}, "width": 1100, "height": 400, "containedNodeIds": []}},
+      {"name": "@MIDI", "payload": {"status": 144, "channel": 0, "cc": 2, "value": 114}},
+      {"name": "@TRACK_MOVE", "payload": {"track": 8, "index": 10}},
+      {"name": "@TOUCH", "payload": {"param": 2}},
+      {"name": "TOGGLE_INFO_MODE", "payload": {"visible": false}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 0, "y": 700}},
+      {"name": "TOGGLE_INFO_MODE", "payload": {"visible": false}},
+      {"name": "NODE_POSITION_CHANGED", "payload": {"leaderId": "@lfo2", "leaderX": 1100, "leaderY": 800, "nodes": ["@lfo2"]}},
+      {"name": "LFO_PRESET_CHANGED", "payload": {"nodeId": "@lfo2", "slotIndex": 0, "isEnv": false}},
+      {"name": "LFO_SHAPE_UPDATE", "payload": {"nodeId": "@lfo7", "anchors": [{"x": 0.0, "y": 0.28, "tension": 0}, {"x": 0.3333333333333333, "y": 0.88, "tension": 0}, {"x": 0.6666666666666666, "y": 1.0, "tension": 0}, {"x": 1.0, "y": 0.2, "tension": 0}], "isUndoCheckpoint": true}},
+      {"name": "LFO_PRESET_CHANGED", "payload": {"nodeId": "@lfo5", "slotIndex": 0, "isEnv": true}},
+      {"name": "MIDI_NOTE_LISTEN", "payload": {"nodeId": "@lfo7", "field": "low"}},
+      {"name": "SLOT_VISIBILITY_CHANGED", "payload": {"slotId": "@slot0", "alwaysVisible": false}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 300}},
+      {"name": "@TRACK_DELETE", "payload": {"track": 7}},
+      {"name": "SLOT_SELECTED", "payload": {"slotId": "@slot0"}},
+      {"name": "@REDO", "payload": {"times": 4}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 1000}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@control11"}]}},
+      {"name": "SAVE_MORPH_SNAPSHOTS", "payload": {"nodeId": "@lfo2", "snapshots": [[{"x": 0.0, "y": 0.65, "tension": 0}, {"x": 1.0, "y": 0.88, "tension": 0}], [{"x": 0.0, "y": 0.9399999999999999, "tension": 0}, {"x": 0.5, "y": 0.11, "tension": 0}, {"x": 1.0, "y": 0.21, "tension": 0}]]}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 1100}},
+      {"name": "SLOT_VISIBILITY_CHANGED", "payload": {"slotId": "@slot0", "alwaysVisible": true}},
+      {"name": "MACRO_FLIP_CHILDREN", "payload": {"macroId": "@macro4"}},
+      {"name": "REFRESH", "payload": {}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo2", "targetId": "@lfo5", "targetHandle": "env-decay"}}
+    ])");
+}
+
 // A macro linked to an LFO's rate while it runs free modulates its free
 // rate; switched to synced, the link moves to its division and the LFO's
 // free rate is the tree's again, as in the restore.
