@@ -111,8 +111,6 @@ void directKnobConnection(GraphEditContext& context, const juce::var& payload)
         createControlNode(extension, target.getType(), "Control", tx - nodeFootprintSize, ty);
     if (target[IDs::ParentComment].toString().isNotEmpty())
         entry.setProperty(IDs::ParentComment, target[IDs::ParentComment], nullptr);
-    if (target.getParent() != macros)
-        target.setProperty(IDs::theme, source[IDs::theme], nullptr);
     if (target.getType().toString().startsWith("LFO") && payload.hasProperty("targetHandle"))
     {
         if (const auto driven = handleToDestProp(payload["targetHandle"].toString()))

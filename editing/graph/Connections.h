@@ -35,8 +35,8 @@ void updateKnobConnection(GraphEditContext& context, const juce::var& payload);
 // "Control" one grid step left of the target (in the target's comment box,
 // when it has one), or, for an LFO or envelope target's "input" handle,
 // below it driving "freeRate"; other mapped handles make it drive their
-// property. Entry and target take the source's theme; a knob target takes it
-// without undo, so it keeps it when the connection is undone. One unnamed
+// property. Entry and target take the source's theme inside the step, so
+// undoing the connection gives a knob target its theme back. One unnamed
 // undo step (none of its own while the Extension suppresses new
 // transactions), then a full refresh. Nothing, and no refresh, when the
 // source or the target is missing. Sets the structural-change guard while it

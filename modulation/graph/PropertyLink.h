@@ -19,5 +19,8 @@ struct PropertyLink
     juce::Identifier prop;
     double appliedOffset = 0.0; // the modulation currently in the property
     double lastApplied = applyAgain;
+    // A rate link modulates the speed its LFO follows: the division while
+    // synced, the free rate otherwise. This is the one it was applied to.
+    bool appliedSynced = false;
     ModulatorState* targetState = nullptr; // the target's running state, not owned
 };

@@ -74,6 +74,8 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     // is the user's and stays so.
     if (link.prop == IDs::freeRate && link.targetState == nullptr)
         return;
+    if (link.prop == IDs::freeRate)
+        followModeChange(link, *link.targetState);
 
     const double offset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
     const double base = propertyBase(link);
@@ -86,6 +88,22 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     link.appliedOffset = value - base;
     link.lastApplied = value;
     applyPropertyValue(link, value);
+}
+
+// The LFO went from free to synced or back since the link was applied: the
+// speed it no longer follows goes back to the tree's, as a restore reads it,
+// and the link is applied anew to the one it follows now.
+void TimerSideModulation::followModeChange(PropertyLink& link, ModulatorState& state)
+{
+    const bool synced = state.synced;
+    if (link.appliedSynced == synced)
+        return;
+    if (synced)
+        state.rateHz = freeRateToHz(baseFreeRateOf(link.targetProps));
+    else
+        state.barsPerCycle = 1.0 / (double)cyclesPerBarFor(baseDivisionOf(link.targetProps));
+    link.appliedSynced = synced;
+    link.lastApplied = PropertyLink::applyAgain;
 }
 
 // An LFO's or envelope's current position, or a macro's value.
@@ -103,6 +121,8 @@ double TimerSideModulation::propertyBase(const PropertyLink& link) const
 {
     if (isSyncedRate(link))
         return parseSyncName(baseDivisionOf(link.targetProps)).first / 9.0;
+    if (link.prop == IDs::freeRate)
+        return baseFreeRateOf(link.targetProps);
     const double stored = link.targetProps[link.prop];
     if (keepsBaseInTree(link.prop))
         return stored;

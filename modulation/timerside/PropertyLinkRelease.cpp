@@ -18,7 +18,7 @@ constexpr double offsetThreshold = 0.0001;
 // one the link had picked.
 void restoreRate(const juce::ValueTree& props, ModulatorState& state)
 {
-    state.rateHz = freeRateToHz(props[IDs::freeRate]);
+    state.rateHz = freeRateToHz(baseFreeRateOf(props));
     state.barsPerCycle = 1.0 / (double)cyclesPerBarFor(baseDivisionOf(props));
 }
 } // namespace
@@ -36,6 +36,11 @@ juce::String baseDivisionOf(const juce::ValueTree& props)
     return props.getProperty(IDs::rate, "Bar").toString();
 }
 
+double baseFreeRateOf(const juce::ValueTree& props)
+{
+    return props.getProperty(IDs::freeRate, 0.5);
+}
+
 void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link,
                                ModulatorState* state)
 {
@@ -43,11 +48,11 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
         return;
 
     auto props = link.targetProps;
-    const double base = props[link.prop];
     const auto nodeId = GraphTreeNames::idOf(props.getParent());
 
     if (link.prop == IDs::freeRate)
     {
+        const double base = baseFreeRateOf(props);
         if (state != nullptr)
             restoreRate(props, *state);
         graph.pushLfoPropUpdate(nodeId, IDs::freeRate.toString(), base);
@@ -56,6 +61,7 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
                 {nodeId, IDs::rate.toString(), 0.0, baseDivisionOf(props), true});
         return;
     }
+    const double base = props[link.prop];
     if (link.prop == IDs::morphValue)
     {
         graph.pushLfoPropUpdate(nodeId, IDs::morphValue.toString(), base);

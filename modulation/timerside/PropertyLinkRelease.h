@@ -23,6 +23,10 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
 // The LFO's sync division as the tree holds it: "rate", or "Bar".
 juce::String baseDivisionOf(const juce::ValueTree& props);
 
+// The free rate as the tree holds it: "freeRate", or 0.5 as a modulator
+// reads it when absent (an envelope is made without one).
+double baseFreeRateOf(const juce::ValueTree& props);
+
 // 0 delay, 1 attack, 2 hold, 3 decay, 4 sustain, 5 release for the envelope
 // stage properties; -1 for any other property.
 int envelopeStageOf(const juce::Identifier& prop);

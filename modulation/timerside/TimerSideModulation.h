@@ -40,6 +40,7 @@ private:
     // PropertyLinkModulation.cpp
     void applyPropertyLinks();
     void applyPropertyLink(PropertyLink& link);
+    static void followModeChange(PropertyLink& link, ModulatorState& state);
     double sourceValueOf(int sourceIndex) const;
     double propertyBase(const PropertyLink& link) const;
     void applyPropertyValue(PropertyLink& link, double value);

@@ -190,6 +190,80 @@ TEST_F(PropertyLinks, ASyncedRatePicksADivisionAndGetsItsOwnBack)
     }
 }
 
+// An envelope is made without a "freeRate" (nor a "mode": it is synced);
+// its modulator runs at the free rate 0.5 then, and a rate link starts from
+// and gives back that rate, not 0 Hz.
+TEST_F(PropertyLinks, ARateMissingFromTheTreeIsTheModulatorsOwn)
+{
+    for (const bool synced : {false, true})
+    {
+        for (const auto how : {Release::bypass, Release::removal})
+        {
+            SCOPED_TRACE(juce::String(synced ? "synced " : "free ") + nameOf(how));
+            auto env = addLfo(1, true);
+            auto props = env.getChildWithName(IDs::Props);
+            props.removeProperty(IDs::freeRate, nullptr);
+            if (synced)
+                props.removeProperty(IDs::mode, nullptr);
+            auto entry = linkOnto(env, IDs::freeRate, 0.3);
+            tick();
+            auto* state = stateOf(env);
+            ASSERT_NE(state, nullptr);
+            ASSERT_EQ(state->synced.get(), synced);
+            if (!synced)
+                EXPECT_NEAR(state->rateHz, 6.144, 1e-5);
+
+            release(entry, how);
+            EXPECT_DOUBLE_EQ(state->rateHz, hz(0.5));
+            const auto pushes = propPushesFor(env);
+            ASSERT_FALSE(pushes.empty());
+            EXPECT_EQ(pushes[0].prop, "freeRate");
+            EXPECT_DOUBLE_EQ(pushes[0].value, 0.5);
+            EXPECT_FALSE(props.hasProperty(IDs::freeRate));
+
+            removeNode(source);
+            removeNode(env);
+            ASSERT_TRUE(rebuild());
+        }
+    }
+}
+
+// The link modulates the speed the LFO follows. Switched between free and
+// synced, the speed it no longer follows is the tree's again, as a restore
+// has it, even when the modulated value is the same in both modes (free rate
+// 5/9 and "1/4", column 5, both give 5/9 + 0.3).
+TEST_F(PropertyLinks, AModeChangeMovesTheRateLinkToTheSpeedFollowed)
+{
+    const double own = 5.0 / 9.0;
+    auto lfo = addLfo(1);
+    auto props = lfo.getChildWithName(IDs::Props);
+    props.setProperty(IDs::freeRate, own, nullptr);
+    props.setProperty(IDs::rate, "1/4", nullptr);
+    linkOnto(lfo, IDs::freeRate, 0.3);
+    tick();
+    auto* state = stateOf(lfo);
+    ASSERT_NE(state, nullptr);
+    const double modulatedHz = hz(own + (double)0.3f);
+    EXPECT_NEAR(state->rateHz, modulatedHz, 1e-6);
+
+    struct Switch
+    {
+        const char* mode;
+        double rateHz;
+        const char* division;
+    };
+    for (const auto& s : {Switch{"Sync", hz(own), "1/32"}, Switch{"Free", modulatedHz, "1/4"},
+                          Switch{"Sync", hz(own), "1/32"}})
+    {
+        SCOPED_TRACE(s.mode);
+        props.setProperty(IDs::mode, s.mode, nullptr);
+        modulatorOf(lfo)->setModeText(s.mode);
+        tick();
+        EXPECT_NEAR(state->rateHz, s.rateHz, 1e-6);
+        EXPECT_NEAR(state->barsPerCycle, 1.0 / SyncRateTable.at(s.division), 1e-9);
+    }
+}
+
 TEST_F(PropertyLinks, MorphIsModulatedInThePageOnlyAndGivenBack)
 {
     for (const auto how : {Release::bypass, Release::removal})

@@ -91,8 +91,6 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
         juce::StringArray steps;
         int refreshes;
         std::function<void(Connections&)> check;
-        // What one undo leaves changed on purpose: a knob's theme.
-        std::function<void(juce::ValueTree& rootBefore)> keptAfterUndo = {};
     };
     const std::vector<Case> cases{
         {"a free link to knob A: the placeholder gives way",
@@ -213,7 +211,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
              EXPECT_FALSE(entry.hasProperty(IDs::destProp));
              EXPECT_TRUE(entry["id"].toString().startsWith("control-"));
          }},
-        {"macro 1 to knob A: the knob takes the source's theme without undo",
+        {"macro 1 to knob A: the knob's theme changes inside the step",
          directKnobConnection,
          payload({{"sourceId", "macro-1"}, {"targetId", "knob-a"}}),
          {""},
@@ -223,12 +221,6 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
              EXPECT_EQ(t.knobA[IDs::theme].toString(), "sunset");
              EXPECT_EQ(t.macro1.getChild(t.macro1.getNumChildren() - 1)[IDs::theme].toString(),
                        "sunset");
-         },
-         [](juce::ValueTree& before)
-         {
-             before.getChildWithName(IDs::Params)
-                 .getChildWithProperty("id", "knob-a")
-                 .setProperty(IDs::theme, "sunset", nullptr);
          }},
         {"macro 1 to macro 2: the target's theme changes inside the step",
          directKnobConnection,
@@ -287,7 +279,6 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        auto rootBefore = root.createCopy();
         const auto before = xml();
         page.refreshes.clear();
 
@@ -303,13 +294,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
         {
             ASSERT_TRUE(extension.undoManager.undo());
         }
-        if (c.keptAfterUndo)
-            c.keptAfterUndo(rootBefore);
-        EXPECT_EQ(xml(), rootBefore.toXmlString());
-        EXPECT_EQ(rootBefore.toXmlString() == before, !c.keptAfterUndo);
-        // Back to the fixture's graph for the next case.
-        if (c.keptAfterUndo)
-            knobA.setProperty(IDs::theme, "cyberpunk", nullptr);
+        EXPECT_EQ(xml(), before);
         clearHistory();
     }
 }

@@ -225,10 +225,10 @@ TEST(OneTruthFound, UndoOfASlotRemovalInMappingModeGivesBackTheParameter)
     ])");
 }
 
-// Open: a knob takes its new macro's theme when linked; after the macro's
-// delete, the link and the theme change are undone, the knob keeps the
-// macro's theme (written without undo).
-TEST(OneTruthFound, DISABLED_UndoOfALinkGivesBackTheKnobsTheme)
+// A knob takes its new macro's theme when linked; after the macro's delete,
+// the link and the theme change are undone, the knob kept the macro's theme
+// (it was written without undo).
+TEST(OneTruthFound, UndoOfALinkGivesBackTheKnobsTheme)
 {
     expectAgreement(R"([
       {"name": "@TOUCH", "payload": {"param": 3}},
@@ -238,6 +238,47 @@ TEST(OneTruthFound, DISABLED_UndoOfALinkGivesBackTheKnobsTheme)
       {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
       {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
       {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
+// A slot's theme and then an LFO's link to a knob of another slot, both
+// undone: the knob stayed in the LFO's theme, not the one it had.
+TEST(OneTruthFound, UndoOfALinkAfterASlotThemeGivesBackTheKnobsTheme)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOTS_REORDERED", "payload": {"slotIds": ["@slot1", "@slot0"]}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 300}},
+      {"name": "SLOT_SELECTED", "payload": {"slotId": "@slot0"}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 500}},
+      {"name": "@UNDO", "payload": {"times": 3}},
+      {"name": "@REOPEN", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1100, "y": 1000}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 400, "y": 700}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 400}},
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 200, "y": 1100}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob1", "nodeType": "knob", "vals": [0.96]}},
+      {"name": "SLOT_THEME_CHANGED", "payload": {"slotId": "@slot0", "theme": "default"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@knob1"}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
+// A macro renamed, its slot removed and the removal undone: the macro's
+// carrier comes back under the name it had. (The checker's own restore in a
+// copy of the project had deleted the script, so it came back under the new
+// label.)
+TEST(OneTruthFound, UndoOfASlotRemovalGivesBackItsCarriersUnderTheirNames)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 200}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 200}},
+      {"name": "MACRO_LABEL_CHANGED", "payload": {"id": "@macro2", "label": "M2"}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
 
@@ -266,5 +307,45 @@ TEST(OneTruthFound, AKnobMappedToAMacroShowsTheTextOfTheRestore)
       {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
       {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "val": 0.03}},
       {"name": "@TOUCH", "payload": {"param": 1}}
+    ])");
+}
+
+// A macro linked to an LFO's rate while it runs free modulates its free
+// rate; switched to synced, the link moves to its division and the LFO's
+// free rate is the tree's again, as in the restore.
+TEST(OneTruthFound, ARateLinkedLfoSwitchedToSyncedRunsTheRestoresFreeRate)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 700, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "REQUEST_ADD_COMMENT", "payload": {"position": {"x": 700, "y": 600}, "width": 1100, "height": 700, "containedNodeIds": ["@macro0"]}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 200}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo4", "targetHandle": "input"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo4", "prop": "mode", "val": "SYNC"}}
+    ])");
+}
+
+// An envelope is made without a free rate. A macro linked to its rate, then
+// undone: the running envelope's free rate came back as 0 Hz from the absent
+// property, where the restore reads 0.5 (0.9375 Hz).
+TEST(OneTruthFound, UndoOfARateLinkOnAnEnvelopeGivesBackTheRestoresFreeRate)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 700, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 1000}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo4", "prop": "triggerMidiNoteLow", "val": 41}},
+      {"name": "NODE_COLLAPSED_CHANGED", "payload": {"id": "@lfo4", "isCollapsed": false}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo4", "targetHandle": "input"}},
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "@TOUCH", "payload": {"param": 2}},
+      {"name": "@UNDO", "payload": {"times": 5}}
     ])");
 }

@@ -3,6 +3,7 @@
 #include "TruthSupport.h"
 
 #include "foundation/host/TrackByGuid.h"
+#include "modulation/carriers/OrphanCarrierScripts.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/graph/ModulationDestination.h"
 #include "modulation/modulators/ModulatorNode.h"
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace truth
 {
@@ -164,6 +167,38 @@ void copyChain(simreaper::State& state, const simreaper::FxChain& from, simreape
         to.fx.push_back(fxCopy);
     }
 }
+
+// The copy of the project has the project's path, so a fresh instance's
+// restore there cleans the carrier folder the live instance writes into: it
+// deletes the scripts of nodes its state lacks, which the live instance's
+// undo list may bring back (with a script written anew from the node's
+// label of then). A REAPER user does not restore a second instance of the
+// project between two of their own steps; the scripts it took are put back.
+class KeptCarrierScripts
+{
+public:
+    explicit KeptCarrierScripts(ReaProject* project) : folder(carrierFolderOfProject(project))
+    {
+        if (folder.isDirectory())
+            for (const auto& script : folder.findChildFiles(juce::File::findFiles, false, "*.jsfx"))
+            {
+                juce::MemoryBlock bytes;
+                if (script.loadFileAsData(bytes))
+                    scripts.emplace_back(script, std::move(bytes));
+            }
+    }
+
+    ~KeptCarrierScripts()
+    {
+        for (const auto& [script, bytes] : scripts)
+            if (!script.existsAsFile())
+                script.replaceWithData(bytes.getData(), bytes.getSize());
+    }
+
+private:
+    juce::File folder;
+    std::vector<std::pair<juce::File, juce::MemoryBlock>> scripts;
+};
 
 // A new project tab holding a copy of the project's tracks (GUIDs, names,
 // attributes, strings, effects with their parameters, the plug-in's own FX,
@@ -958,6 +993,7 @@ juce::String TruthWorld::compareWithRestore()
     auto* copy = copyOf(liveProject);
     juce::String freshText;
     {
+        const KeptCarrierScripts keptScripts(liveProject);
         // REAPER hosts the restore on the copy's host track.
         vst3host::ReaperServices services = project.services;
         services.getParent = [this](vst3host::uint32 what)

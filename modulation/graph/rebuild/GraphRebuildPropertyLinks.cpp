@@ -58,6 +58,7 @@ void GraphRebuild::buildPropertyLinks()
         if (auto* same = findSame(graph.propertyLinks, link))
         {
             same->appliedOffset = link.appliedOffset;
+            same->appliedSynced = link.appliedSynced;
             same->lastApplied = PropertyLink::applyAgain;
         }
         else
