@@ -4,7 +4,7 @@
 # `npm run bench`, in headless Chromium), among them a soak of
 # FERRULO_SOAK_MINUTES minutes (10 by default, 0 leaves it out) against the
 # plug-in in the host program. Figures only: nothing here passes or fails on
-# time.
+# time. FERRULO_JOBS sets the number of build jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${FERRULO_BUILD_DIR:-build}"
@@ -13,7 +13,7 @@ if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 # The page's soak runs the plug-in in the host program.
-cmake --build "$build_dir" --target "${benches[@]}" ferrulo_browser_harness ferrulo_host Ferrulo_VST3 -- -j"$(nproc)"
+cmake --build "$build_dir" --target "${benches[@]}" ferrulo_browser_harness ferrulo_host Ferrulo_VST3 -- -j"${FERRULO_JOBS:-$(nproc)}"
 
 # Settings the plug-in writes go to a scratch home; no display is needed.
 home="$(mktemp -d)"

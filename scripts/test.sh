@@ -2,11 +2,12 @@
 # Installs what is missing, builds, and runs every check: the source format,
 # every native test suite (CTest), the stress test under ThreadSanitizer and
 # under AddressSanitizer, and the page's unit and browser tests. Each stage's
-# time is printed at the end, next to its result.
+# time is printed at the end, next to its result. FERRULO_JOBS sets the number
+# of build jobs and of tests run at once (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${FERRULO_BUILD_DIR:-build}"
-jobs="$(nproc)"
+jobs="${FERRULO_JOBS:-$(nproc)}"
 
 status=0
 summary=()
@@ -54,6 +55,14 @@ fi
 export FERRULO_BUILD_DIR="$(cd "$build_dir" && pwd)"
 
 stage "native tests (CTest)"
+# The fuzz loops run their fixed seeds and then one taken from the commit
+# being tested (its first 8 hex digits as a number), so that each commit tries
+# new inputs; a loop prints the command that replays each seed. Outside a git
+# checkout only the fixed seeds run; FERRULO_FUZZ_SEED set beforehand is kept.
+if [ -z "${FERRULO_FUZZ_SEED:-}" ] && commit="$(git rev-parse --verify -q HEAD 2>/dev/null)"; then
+  export FERRULO_FUZZ_SEED=$((16#${commit:0:8}))
+  echo "fuzz loops: the fixed seeds and seed $FERRULO_FUZZ_SEED of commit ${commit:0:8}"
+fi
 (cd "$build_dir" && ctest --output-on-failure -j"$jobs") || failed
 
 # The stress test again under ThreadSanitizer and AddressSanitizer, each in a

@@ -31,6 +31,19 @@ bool isBoundedRawBytes(const juce::String& value)
            count.getIntValue() <= value.length() - dot - 1;
 }
 
+// Removes each raw-bytes property of no bytes from the tree and its
+// descendants.
+void removeEmptyRawBytes(juce::ValueTree tree)
+{
+    for (int i = tree.getNumProperties(); --i >= 0;)
+    {
+        const auto name = tree.getPropertyName(i);
+        if (const auto* bytes = tree[name].getBinaryData(); bytes != nullptr && bytes->isEmpty())
+            tree.removeProperty(name, nullptr);
+    }
+    for (auto child : tree)
+        removeEmptyRawBytes(child);
+}
 } // namespace
 
 namespace safe_xml
@@ -57,6 +70,13 @@ bool attributesAreSound(const juce::XmlElement& element)
         if (!attributesAreSound(*child))
             return false;
     return true;
+}
+
+juce::ValueTree treeOf(const juce::XmlElement& element)
+{
+    auto tree = juce::ValueTree::fromXml(element);
+    removeEmptyRawBytes(tree);
+    return tree;
 }
 
 std::unique_ptr<juce::XmlElement> parse(std::string_view text, int maxDepth)

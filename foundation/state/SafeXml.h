@@ -4,6 +4,7 @@
 // a preset, the settings file) without letting it exhaust the stack or memory.
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 #include <string>
@@ -33,4 +34,12 @@ std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, int maxDepth
 // only with a byte count that is a plain number within the size of its
 // data. Check this before juce::ValueTree::fromXml.
 bool attributesAreSound(const juce::XmlElement& element);
+
+// The tree of a sound element (see attributesAreSound), as
+// juce::ValueTree::fromXml makes it, except that a raw-bytes attribute of no
+// bytes ("base64:Data" holding "0.") is left out, so that the property reads
+// as absent (as empty): the framework compares two empty blocks by calling
+// memcmp with null pointers, which a later change or comparison of the
+// property would do.
+juce::ValueTree treeOf(const juce::XmlElement& element);
 } // namespace safe_xml

@@ -62,6 +62,6 @@ juce::ValueTree read(const void* data, int size, const juce::Identifier& rootTyp
     if (xml == nullptr || xml->getTagName() != rootType.toString() ||
         !safe_xml::attributesAreSound(*xml))
         return {};
-    return juce::ValueTree::fromXml(*xml);
+    return safe_xml::treeOf(*xml);
 }
 } // namespace state_blob

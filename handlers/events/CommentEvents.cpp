@@ -28,6 +28,9 @@ int cellsAbove(double v)
 // the contained nodes move inside it with positions relative to it.
 void onRequestAddComment(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, readValue(payload, "position"), {"x", "y"}) ||
+        !numbersAreFinite(context, payload, {"width", "height"}))
+        return;
     context.beginNamedTransaction("Add Comment");
     juce::ValueTree comment{IDs::Comment};
     const auto id = "comment-" + juce::Uuid().toString();
@@ -98,6 +101,9 @@ void onCommentCollapsedChange(EventContext& context, const juce::var& payload)
 // now outside leave it, those now inside join it; one unnamed step.
 void onCommentResized(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"x", "y", "width", "height"}) ||
+        !numbersAreFiniteInEach(context, readValue(payload, "nodes"), "nodes", {"x", "y"}))
+        return;
     context.beginUnnamedTransaction();
     auto comment = context.findComment(readText(payload, "id"));
     if (comment.isValid())

@@ -55,6 +55,8 @@ using AddSource = void (*)(const juce::ValueTree&, juce::UndoManager&, int, int)
 void addSourceAndConnect(EventContext& context, const juce::var& payload, const juce::String& name,
                          AddSource addSource, const char* idPrefix)
 {
+    if (!numbersAreFinite(context, payload, {"x", "y"}))
+        return;
     context.beginNamedTransaction(name);
     SuppressNewTransactions suppress(context.extension);
     const auto at = dropPlace(context, payload, idPrefix);
@@ -91,6 +93,8 @@ juce::String addLastTouchedKnob(EventContext& context, const juce::var& payload)
 template <typename Connect>
 void addLastTouchedAndConnect(EventContext& context, const juce::var& payload, Connect&& connect)
 {
+    if (!numbersAreFinite(context, payload, {"x", "y"}))
+        return;
     context.beginUnnamedTransaction();
     SuppressNewTransactions suppress(context.extension);
     const auto newId = addLastTouchedKnob(context, payload);

@@ -1,15 +1,47 @@
 #include "handlers/events/EventFrame.h"
 
 #include "extension/instance/Extension.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberProperties.h"
 #include "handlers/host/WebView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 namespace
 {
+
+bool isFinite(const juce::var& value, NumberPrecision precision)
+{
+    if (!readsAsFiniteNumber(value))
+        return false;
+    return precision == NumberPrecision::full ||
+           std::abs(static_cast<double>(value)) <= std::numeric_limits<float>::max();
+}
+
+void refuse(const EventContext& context, const juce::String& why)
+{
+    showConsoleMessage(
+        "Page event " +
+        (context.eventName.isEmpty() ? juce::String("(unnamed)") : context.eventName) +
+        " refused: " + why + ".");
+}
+
+bool holdsNonFiniteJsonNumber(const juce::var& value)
+{
+    if (value.isDouble())
+        return !std::isfinite(static_cast<double>(value));
+    if (const auto* array = value.getArray())
+        return std::any_of(array->begin(), array->end(), holdsNonFiniteJsonNumber);
+    if (auto* object = value.getDynamicObject())
+        for (const auto& property : object->getProperties())
+            if (holdsNonFiniteJsonNumber(property.value))
+                return true;
+    return false;
+}
 
 int clampedToInt(double value)
 {
@@ -21,10 +53,11 @@ int clampedToInt(double value)
 }
 } // namespace
 
-EventContext::EventContext(WebView& view, Completion completionIn)
-    : webView(view), extension(*view.extension), root(view.root), undoManager(*view.undoManager),
-      modulatorNodes(*view.modulatorNodes), pageUpdates(view.extension->pageUpdates),
-      structuralChangeGuard(view.structuralChangeGuard), batchInProgress(view.batchInProgress),
+EventContext::EventContext(WebView& view, Completion completionIn, juce::String eventNameIn)
+    : webView(view), eventName(std::move(eventNameIn)), extension(*view.extension), root(view.root),
+      undoManager(*view.undoManager), modulatorNodes(*view.modulatorNodes),
+      pageUpdates(view.extension->pageUpdates), structuralChangeGuard(view.structuralChangeGuard),
+      batchInProgress(view.batchInProgress),
       startNewTransactionOnNextChange(view.startNewTransactionOnNextChange),
       clipboardPatch(view.clipboardPatch), completion(std::move(completionIn))
 {
@@ -121,6 +154,43 @@ double readNumber(const juce::var& payload, const char* key)
 bool readBool(const juce::var& payload, const char* key)
 {
     return (bool)readValue(payload, key);
+}
+
+bool numbersAreFinite(EventContext& context, const juce::var& payload,
+                      std::initializer_list<const char*> keys, NumberPrecision precision)
+{
+    for (const auto* key : keys)
+        if (!isFinite(readValue(payload, key), precision))
+        {
+            refuse(context, "\"" + juce::String(key) + "\" is not a finite number");
+            return false;
+        }
+    return true;
+}
+
+bool numbersAreFiniteInEach(EventContext& context, const juce::var& list, const char* listName,
+                            std::initializer_list<const char*> keys, NumberPrecision precision)
+{
+    const auto* elements = list.getArray();
+    if (elements == nullptr)
+        return true;
+    for (const auto& element : *elements)
+        for (const auto* key : keys)
+            if (!isFinite(readValue(element, key), precision))
+            {
+                refuse(context, "\"" + juce::String(key) + "\" of an element of \"" +
+                                    juce::String(listName) + "\" is not a finite number");
+                return false;
+            }
+    return true;
+}
+
+bool jsonNumbersAreFinite(EventContext& context, const juce::var& payload)
+{
+    if (!holdsNonFiniteJsonNumber(payload))
+        return true;
+    refuse(context, "it holds a number beyond the range of numbers");
+    return false;
 }
 
 juce::ValueTree findNodeInGroup(const juce::ValueTree& root, const juce::Identifier& groupType,

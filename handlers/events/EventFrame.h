@@ -20,6 +20,18 @@
 // payload that is not an object, reads as "", 0, 0.0 or false; nothing is an
 // error. readValue gives the raw value (void when absent).
 //
+// Numbers. Every number from the page is finite. An event whose payload
+// holds a JSON number that is not (beyond the double range, such as 1e999)
+// is refused before its handler runs; a handler that takes numbers checks
+// each of them, which also catches text read as a number ("nan", "inf"),
+// before its first write:
+//     if (!numbersAreFinite(context, payload, {"zoom", "x", "y"}))
+//         return;
+// and a list of objects with numbersAreFiniteInEach. A value that does not
+// read as a finite number (one narrowed to single precision: as a float)
+// refuses the whole event, as a malformed payload is refused: the handler
+// stores nothing, and the console names the event and the key.
+//
 // Nodes. A group ("Params", "Macros", "Comments", "Slots") is the first child
 // of the root with that type; a node of a group is its first direct child
 // whose "id" equals the given text exactly. An empty id finds nothing.
@@ -66,6 +78,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <initializer_list>
 
 class Extension;
 class ModulatorNode;
@@ -80,9 +93,13 @@ class EventContext
 public:
     using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
 
-    explicit EventContext(WebView& webView, Completion completion = {});
+    explicit EventContext(WebView& webView, Completion completion = {},
+                          juce::String eventName = {});
 
     WebView& webView;
+    // The page event or native function handled, for console lines; empty
+    // when the frame was built for another purpose.
+    const juce::String eventName;
     Extension& extension;
     juce::ValueTree& root;
     juce::UndoManager& undoManager;
@@ -129,6 +146,26 @@ juce::String readText(const juce::var& payload, const char* key);
 int readInt(const juce::var& payload, const char* key);
 double readNumber(const juce::var& payload, const char* key);
 bool readBool(const juce::var& payload, const char* key);
+
+// Numbers (rule above): true when each key's value reads as a finite number
+// (an absent key reads as 0); otherwise false, after the console line.
+enum class NumberPrecision
+{
+    full,  // as a double
+    single // as a float, for values the handler narrows to single precision
+};
+bool numbersAreFinite(EventContext& context, const juce::var& payload,
+                      std::initializer_list<const char*> keys,
+                      NumberPrecision precision = NumberPrecision::full);
+// The same for every element of `list` (nothing to check when it is not a
+// list), which the console line calls `listName`.
+bool numbersAreFiniteInEach(EventContext& context, const juce::var& list, const char* listName,
+                            std::initializer_list<const char*> keys,
+                            NumberPrecision precision = NumberPrecision::full);
+// True when no JSON number anywhere in the payload is beyond the double
+// range; otherwise false, after the console line. WebView runs every event
+// through this before its handler.
+bool jsonNumbersAreFinite(EventContext& context, const juce::var& payload);
 
 // The first direct child of the root's group `groupType` whose "id" is `id`;
 // invalid when the group, the node or the id is missing.

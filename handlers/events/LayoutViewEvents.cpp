@@ -184,6 +184,9 @@ void onKnobInfoHover(EventContext& context, const juce::var& payload)
 // step "Align Nodes" (begun even when nothing moves).
 void onAlignNodes(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFiniteInEach(context, readValue(payload, "nodes"), "nodes",
+                                {"x", "y", "width", "height"}))
+        return;
     context.beginNamedTransaction("Align Nodes");
     const auto* nodes = readValue(payload, "nodes").getArray();
     if (nodes == nullptr || nodes->size() < 2)

@@ -39,7 +39,9 @@ void setPoint(juce::ValueTree point, double x, double y, double tension, juce::U
 
 void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
 {
-    if (context.structuralChangeGuard)
+    if (context.structuralChangeGuard ||
+        !numbersAreFiniteInEach(context, readValue(payload, "anchors"), "anchors",
+                                {"x", "y", "tension"}, NumberPrecision::single))
         return;
     if (readBool(payload, "isUndoCheckpoint"))
         context.beginUnnamedTransaction();
@@ -85,6 +87,8 @@ void onMidiNoteListenStop(EventContext& context, const juce::var&)
 
 void onEnvCcLearn(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"paramIdx"}))
+        return;
     context.extension.envCcLearnNodeId = readText(payload, "nodeId");
     context.extension.envCcLearnStage = readInt(payload, "paramIdx");
 }
@@ -94,6 +98,10 @@ void onSaveMorphSnapshots(EventContext& context, const juce::var& payload)
     const auto& snapshots = readValue(payload, "snapshots");
     if (!snapshots.isArray())
         return;
+    for (const auto& curve : *snapshots.getArray())
+        if (!numbersAreFiniteInEach(context, curve, "snapshots", {"x", "y", "tension"},
+                                    NumberPrecision::single))
+            return;
 
     const auto nodeId = readText(payload, "nodeId");
     auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);

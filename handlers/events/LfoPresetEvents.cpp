@@ -24,6 +24,8 @@ namespace page_events
 {
 void onSaveLfoPreset(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"slotIndex"}))
+        return;
     const auto file = slotFileOf(context, payload);
     if (file != juce::File() && file.getParentDirectory().createDirectory())
         file.create(); // an empty slot file when there was none, as before any write
@@ -41,6 +43,8 @@ void onGetLfoThumbs(EventContext& context, const juce::var& payload)
 
 void onLfoPresetChanged(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"slotIndex"}))
+        return;
     const StructuralChangeScope guard(context);
     auto props = context.findMacro(readText(payload, "nodeId")).getChildWithName(IDs::Props);
     if (!props.isValid())
@@ -60,6 +64,8 @@ void onLfoPresetChanged(EventContext& context, const juce::var& payload)
 
 void onDeleteLfoPreset(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"slotIndex"}))
+        return;
     const auto file = slotFileOf(context, payload);
     if (file != juce::File())
     {

@@ -145,6 +145,16 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
     const auto nodeId = readText(payload, "nodeId");
     const auto prop = readText(payload, "prop");
     const auto& val = readValue(payload, "val");
+    const auto kind = kindOf(prop);
+
+    // The settings kept as numbers take only finite ones.
+    if (kind == Kind::narrowed || kind == Kind::envStage)
+    {
+        if (!numbersAreFinite(context, payload, {"val"}, NumberPrecision::single))
+            return;
+    }
+    else if (kind == Kind::noteRange && !numbersAreFinite(context, payload, {"val"}))
+        return;
 
     if (!beginGestureWrite(context, "Lfo Change") && (prop == "rate" || prop == "label"))
         context.beginUnnamedTransaction();
@@ -156,7 +166,6 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
         return;
     auto props = node.getChildWithName(IDs::Props);
 
-    const auto kind = kindOf(prop);
     auto* undo = &context.undoManager;
 
     // Props take every setting under its own name; a name that cannot be an
@@ -177,7 +186,8 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
 
     TriggerNoteRange noteRange;
     if (kind == Kind::noteRange && (modulator != nullptr || props.isValid()))
-        noteRange = editNoteRange(modulator, props, prop, (int)val, context.undoManager);
+        noteRange =
+            editNoteRange(modulator, props, prop, readInt(payload, "val"), context.undoManager);
 
     if (modulator != nullptr)
         applyToModulator(*modulator, prop, val, props);

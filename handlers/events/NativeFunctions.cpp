@@ -74,6 +74,8 @@ void onResizeExtension(EventContext& context, const juce::var& payload)
 // the place it settled at.
 void onRequestAddComponent(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"x", "y"}))
+        return;
     const int x = snapToGrid(readInt(payload, "x"));
     const int y = snapToGrid(readInt(payload, "y"));
     const auto type = readText(payload, "type");
@@ -123,7 +125,7 @@ void onRequestAddComponent(EventContext& context, const juce::var& payload)
 void onComponentAdded(EventContext& context, const juce::var& payload)
 {
     const auto nodeId = readText(payload, "nodeId");
-    if (nodeId.isEmpty())
+    if (nodeId.isEmpty() || !numbersAreFinite(context, payload, {"x", "y"}))
         return;
     const int x = clampToCanvas(readInt(payload, "x"));
     const int y = clampToCanvas(readInt(payload, "y"));

@@ -191,6 +191,10 @@ void applyParentChanges(EventContext& context, const juce::Array<juce::var>& cha
 // applied in the same step.
 void onNodePositionChanged(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"leaderX", "leaderY", "gridDeltaX", "gridDeltaY"}) ||
+        !numbersAreFiniteInEach(context, readValue(payload, "parentChanges"), "parentChanges",
+                                {"x", "y"}))
+        return;
     context.beginNamedTransaction("Node Position Change");
     BatchScope batch(context);
 
@@ -244,7 +248,8 @@ void onNodePositionChanged(EventContext& context, const juce::var& payload)
 void onNodeParentChangedBatch(EventContext& context, const juce::var& payload)
 {
     const auto* nodes = readValue(payload, "nodes").getArray();
-    if (nodes == nullptr || nodes->isEmpty())
+    if (nodes == nullptr || nodes->isEmpty() ||
+        !numbersAreFiniteInEach(context, readValue(payload, "nodes"), "nodes", {"x", "y"}))
         return;
     if (!inBatch(context))
         context.beginNamedTransaction("Node Parent Changed");

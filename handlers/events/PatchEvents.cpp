@@ -34,6 +34,8 @@ juce::String loadModeOf(const juce::var& payload)
 void loadPatchText(EventContext& context, const juce::var& payload, const juce::String& text,
                    const juce::String& refreshReason)
 {
+    if (!numbersAreFinite(context, payload, {"dropX", "dropY"}))
+        return;
     StructuralChangeScope guard(context);
     applyPatch(context.root, text, readInt(payload, "dropX"), readInt(payload, "dropY"),
                context.undoManager, loadModeOf(payload));

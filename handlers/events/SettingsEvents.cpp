@@ -2,6 +2,7 @@
 
 #include "handlers/events/ThemePropagation.h"
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberProperties.h"
 
 namespace page_events
 {
@@ -29,6 +30,8 @@ void forEachLinkEntry(EventContext& context, const juce::var& payload, Write&& w
 
 void onControlRangeChanged(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"rangeMin", "rangeMax"}, NumberPrecision::single))
+        return;
     context.beginUnnamedTransaction();
     const auto& rangeMin = readValue(payload, "rangeMin");
     const auto& rangeMax = readValue(payload, "rangeMax");
@@ -52,6 +55,8 @@ void onControlRangeChanged(EventContext& context, const juce::var& payload)
 
 void onControlSkewChanged(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"skew"}))
+        return;
     beginGestureWrite(context);
     const auto& skew = readValue(payload, "skew");
     forEachLinkEntry(context, payload,
@@ -61,6 +66,8 @@ void onControlSkewChanged(EventContext& context, const juce::var& payload)
 
 void onControlModDepthChanged(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"modDepth"}))
+        return;
     beginGestureWrite(context);
     const auto depth = readNumber(payload, "modDepth");
     forEachLinkEntry(context, payload,
@@ -92,11 +99,16 @@ void onNodeSettingChanged(EventContext& context, const juce::var& payload)
     // unreadable.
     if (!node.isValid() || !juce::XmlElement::isValidXmlName(key))
         return;
+    // A setting kept as a number must be a finite one; others may be text.
+    if (isNumberProperty(key) && !numbersAreFinite(context, payload, {"value"}))
+        return;
     node.setProperty(key, readValue(payload, "value"), &context.undoManager);
 }
 
 void onMacroColorChanged(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"idx"}))
+        return;
     context.beginNamedTransaction("Macro Color Change");
     const auto macros = context.group(IDs::Macros);
     const auto idx = readInt(payload, "idx");

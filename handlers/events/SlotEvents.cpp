@@ -116,12 +116,14 @@ namespace page_events
 {
 void onSlotSelected(EventContext& context, const juce::var& payload)
 {
+    const auto& viewport = readValue(payload, "viewport");
+    if (!numbersAreFinite(context, viewport, {"zoom", "x", "y"}, NumberPrecision::single))
+        return;
     context.beginNamedTransaction("slotSelected");
     const auto slotId = readText(payload, "slotId");
     const auto previous = context.root[IDs::selected_slot].toString();
 
     auto left = context.findSlot(previous);
-    const auto& viewport = readValue(payload, "viewport");
     if (left.isValid() && viewport.isObject() && !viewport.isArray())
     {
         // The page's viewport numbers are single precision.

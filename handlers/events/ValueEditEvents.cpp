@@ -155,6 +155,8 @@ namespace page_events
 {
 void onReactParamChanged(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"val"}))
+        return;
     beginGestureWrite(context);
     const auto parentId = readValue(payload, "parentId").toString();
     const bool isMacro = readText(payload, "nodeType") == "macro";

@@ -9,7 +9,7 @@ namespace page_events
 void onViewportChanged(EventContext& context, const juce::var& payload)
 {
     auto slot = context.findSlot(context.root[IDs::selected_slot].toString());
-    if (!slot.isValid())
+    if (!slot.isValid() || !numbersAreFinite(context, payload, {"zoom", "x", "y"}))
         return;
     slot.setProperty(IDs::Zoom, readNumber(payload, "zoom"), nullptr);
     slot.setProperty(IDs::PanX, readNumber(payload, "x"), nullptr);

@@ -62,8 +62,9 @@ void WebView::evaluateScript(const juce::String& script)
 void WebView::receivePageEvent(const PageEventEntry& entry, const juce::var& payload,
                                juce::WebBrowserComponent::NativeFunctionCompletion completion)
 {
-    EventContext context(*this, std::move(completion));
-    entry.handler(context, payload);
+    EventContext context(*this, std::move(completion), entry.name);
+    if (jsonNumbersAreFinite(context, payload))
+        entry.handler(context, payload);
 }
 
 void WebView::fullRefresh(const juce::String& reason)

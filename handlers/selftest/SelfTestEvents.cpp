@@ -10,6 +10,8 @@ namespace page_events
 {
 void onRunJsfxTests(EventContext& context, const juce::var& payload)
 {
+    if (!numbersAreFinite(context, payload, {"ticksBetween"}))
+        return;
     std::vector<int> tests;
     if (const auto* ids = readValue(payload, "selectedTests").getArray())
         for (const auto& id : *ids)

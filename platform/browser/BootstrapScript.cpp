@@ -1,5 +1,7 @@
 #include "BootstrapScript.h"
 
+#include "LoopbackServer.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -55,7 +57,9 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
   %JUCE%
 
   // A socket refused before it opened (another page still holds the bridge,
-  // as during a reload) is tried again for a few seconds; one that closes
+  // as during a reload) is tried again for a few seconds. One closed after
+  // opening with %BEHIND% has fallen too far behind what the native side
+  // sent, which dropped the rest: the page loads afresh. Any other close
   // after opening means the native side has gone.
   var url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + %SOCKET%;
   var attempts = 0;
@@ -70,8 +74,9 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
       if (documentReady) run(String(event.data));
       else inbox.push(String(event.data));
     };
-    socket.onclose = function () {
-      if (!opened && ++attempts < 50) setTimeout(connect, 100);
+    socket.onclose = function (event) {
+      if (opened && event.code === %BEHIND%) location.reload();
+      else if (!opened && ++attempts < 50) setTimeout(connect, 100);
     };
   }
   connect();
@@ -130,6 +135,7 @@ juce::String makeBootstrapScript(const BootstrapFacts& facts)
                    .replace("%EVENTS%", scriptJson(toArray(facts.eventIds)));
     return juce::String(bootstrapTemplate)
         .replace("%SOCKET%", scriptJson(facts.socketPath))
+        .replace("%BEHIND%", juce::String(LoopbackServer::backlogCloseCode))
         .replace("%JUCE%", juce);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,19 @@ public:
     // Frames held for a page that has not connected yet, at most this many
     // bytes; the oldest go first when a page never comes.
     static constexpr std::size_t pendingLimitBytes = 64u << 20;
+
+    // Frames queued for a connected page that does not take them, at most
+    // this many bytes: a page that falls further behind (or a client that
+    // never reads) has its socket closed with backlogCloseCode, dropping the
+    // queue, and the page's bridge loads the page afresh, as on a reload.
+    static constexpr std::size_t pageBacklogLimitBytes = 64u << 20;
+    static constexpr std::uint16_t backlogCloseCode = 4000;
+    // How long the close may wait for the frame being written and the
+    // page's answer before the connection is cut: long enough for a page
+    // that was busy to take the rest and the close, which makes it load
+    // afresh (nothing more is queued meanwhile); a page cut off keeps what
+    // it shows until it is reloaded.
+    static constexpr int backlogCloseSeconds = 60;
 
     // Largest message the page may send.
     static constexpr std::size_t pageMessageLimitBytes = 64u << 20;

@@ -5,6 +5,7 @@
 #include "LoopbackServer.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -78,12 +79,19 @@ public:
 private:
     void read();
     void writeNext();
+    void fallBehind();
+    void close();
     void finish();
 
     websocket::stream<beast::tcp_stream> ws;
     beast::flat_buffer buffer;
     std::deque<std::string> outbox;
+    std::size_t outboxBytes = 0;
+    // Cuts the connection when a close for falling behind takes too long.
+    asio::steady_timer closeDeadline;
     LoopbackServer::State& state;
+    bool writing = false;
+    bool closing = false;
     bool finished = false;
 };
 } // namespace ferrulo::browser

@@ -2,6 +2,7 @@
 
 #include "extension/instance/Extension.h"
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberProperties.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
 #include "foundation/state/StateBlob.h"
 #include "handlers/export/CommentIds.h"
@@ -56,6 +57,7 @@ bool restoreExtensionState(Extension& extension, const void* data, int sizeInByt
     const auto restored = state_blob::read(data, sizeInBytes, IDs::Ferrulo);
     if (!restored.isValid())
         return false;
+    removeNonFiniteNumbers(restored);
     applyRestoredState(extension, restored);
     return true;
 }

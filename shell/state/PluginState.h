@@ -12,8 +12,9 @@ void saveExtensionState(const Extension& extension, juce::MemoryBlock& destinati
 
 // Reads a blob (see state_blob::read) and, when it holds a "Ferrulo" tree,
 // makes the live tree equal to it and prepares the run-time side for the new
-// content (applyRestoredState). A refused blob changes nothing. True when the
-// state was replaced.
+// content (applyRestoredState); a number property that does not read as a
+// finite number is left out (see removeNonFiniteNumbers). A refused blob
+// changes nothing. True when the state was replaced.
 bool restoreExtensionState(Extension& extension, const void* data, int sizeInBytes);
 
 // Puts `restored` into the live tree without undo: the root keeps its object

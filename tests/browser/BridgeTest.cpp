@@ -1,4 +1,5 @@
 #include "BridgeClient.h"
+#include "LoopbackServer.h"
 
 #include "browser/WebBrowserComponent.h"
 #include "foundation/host/ReaperApi.h"
@@ -10,6 +11,7 @@
 #include <tuple>
 
 using namespace bridge_client;
+using ferrulo::browser::LoopbackServer;
 using namespace std::chrono_literals;
 using test_support::pumpFor;
 using test_support::pumpUntil;
@@ -350,4 +352,42 @@ TEST_F(BridgeTest, NothingIsHandledAfterTheComponentIsDestroyed)
     savedCompletion("too late"); // must not crash or send
     EXPECT_FALSE(socket->readText(std::chrono::milliseconds(200)).has_value());
     EXPECT_THROW(get(port, page()), boost::system::system_error) << "the port is closed";
+}
+
+// A page that takes nothing more (here a client that never reads) while the
+// native side goes on sending: once more than the backlog limit waits for
+// it, the rest is dropped and its socket closed with the code on which the
+// page's bridge loads the page afresh; the page may then connect again and
+// is sent what comes next.
+TEST_F(BridgeTest, APageThatFallsTooFarBehindIsClosedAndMayConnectAgain)
+{
+    auto socket = connectPage();
+    ASSERT_TRUE(socket->open());
+    const juce::String megabyte = "void '" + juce::String::repeatedString("x", 1 << 20) + "';";
+    const auto sent = static_cast<int>(LoopbackServer::pageBacklogLimitBytes >> 20) + 32;
+    for (int i = 0; i < sent; ++i)
+        browser->evaluateJavascript(megabyte);
+    browser->evaluateJavascript("dropped()");
+
+    int received = 0;
+    bool dropped = false;
+    while (auto frame = socket->readText(std::chrono::milliseconds(10000)))
+    {
+        ++received;
+        dropped = dropped || *frame == "0\ndropped()";
+    }
+    EXPECT_TRUE(socket->failed) << "the socket was closed";
+    EXPECT_EQ(socket->ws->reason().code, LoopbackServer::backlogCloseCode);
+    EXPECT_LT(received, sent) << "what the page was not sent is dropped";
+    EXPECT_FALSE(dropped);
+
+    std::unique_ptr<Socket> again;
+    for (int attempt = 0; attempt < 50 && !(again && again->open()); ++attempt)
+    {
+        juce::Thread::sleep(20);
+        again = connectPage();
+    }
+    ASSERT_TRUE(again->open());
+    browser->evaluateJavascript("next()");
+    EXPECT_EQ(again->readText(std::chrono::milliseconds(10000)), "0\nnext()");
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-// Mutations of fuzz inputs from a fixed random seed, so that a failure
-// repeats: bit flips, byte changes, cuts, repeats, pieces spliced in from
-// other seeds, and (for inputs with one) length fields that lie.
+// Mutations of fuzz inputs from a random seed, so that a failure repeats:
+// bit flips, byte changes, cuts, repeats, pieces spliced in from other
+// seeds, and (for inputs with one) length fields that lie.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -109,3 +112,27 @@ private:
     std::mt19937 random;
     std::function<void(Bytes&, std::uint32_t)> putLength;
 };
+
+// The random seeds a loop runs, one round each: the seed given on its
+// command line (`given`, null when none) alone; otherwise the loop's fixed
+// seed, then the one FERRULO_FUZZ_SEED names when it is another (the test
+// command sets it from the commit being tested, so that each commit tries
+// new inputs).
+inline std::vector<unsigned> fuzzSeeds(const char* given, unsigned fixed)
+{
+    const auto number = [](const char* text)
+    { return static_cast<unsigned>(std::strtoul(text, nullptr, 10)); };
+    std::vector<unsigned> seeds{given != nullptr ? number(given) : fixed};
+    if (const char* extra = std::getenv("FERRULO_FUZZ_SEED");
+        given == nullptr && extra != nullptr && *extra != 0 && number(extra) != fixed)
+        seeds.push_back(number(extra));
+    return seeds;
+}
+
+// Printed as a round starts, so that a failure in it can be run again:
+// "<loop>: seed <seed> (replay: <command> <seed>)".
+inline void announceSeed(const char* loop, const std::string& command, unsigned seed)
+{
+    std::printf("%s: seed %u (replay: %s %u)\n", loop, seed, command.c_str(), seed);
+    std::fflush(stdout);
+}

@@ -164,6 +164,7 @@ Reader lfoPresets()
                 "</Snapshot0></MorphSnapshots>" + anchors + "</Props>"),
         bytesOf("<Props><Anchor0 x=\"&#1;&#xD800;\" base64:Data=\"3.abc\"/><![CDATA[<x>]]>"
                 "<!--c--><?pi x?></Props>"),
+        bytesOf("<Props base64:Data=\"0.\" freeRate=\"nan\"><Anchor0 base64:Data=\"0.\"/></Props>"),
         bytesOf("<!DOCTYPE P [<!ENTITY a \"&a;&a;\">]><Props rate=\"&a;\"/>"),
         bytesOf("<Props>" + repeated("<Anchor0>", 40) + repeated("</Anchor0>", 40) + "</Props>"),
     };
@@ -376,22 +377,27 @@ int main(int argc, char** argv)
     }
 
     const long iterations = argc > 2 ? std::atol(argv[2]) : 200000;
-    const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atol(argv[3])) : 20261214u;
-    std::size_t accepted = 0;
     for (const auto& text : reader.seeds)
-        accepted += readOne(reader, text, true) ? 1 : 0;
-    Mutator mutator(seed);
-    for (currentIteration = 0; currentIteration < iterations; ++currentIteration)
+        readOne(reader, text, true);
+    for (const auto seed : fuzzSeeds(argc > 3 ? argv[3] : nullptr, 20261214u))
     {
-        const auto& base =
-            reader.seeds[static_cast<std::size_t>(currentIteration) % reader.seeds.size()];
-        accepted +=
-            readOne(reader, mutator.mutate(base, reader.seeds), currentIteration % filesEvery == 0)
-                ? 1
-                : 0;
+        announceSeed("file fuzz loop",
+                     std::string(argv[0]) + " " + chosen->first + " " + std::to_string(iterations),
+                     seed);
+        std::size_t accepted = 0;
+        Mutator mutator(seed);
+        for (currentIteration = 0; currentIteration < iterations; ++currentIteration)
+        {
+            const auto& base =
+                reader.seeds[static_cast<std::size_t>(currentIteration) % reader.seeds.size()];
+            accepted += readOne(reader, mutator.mutate(base, reader.seeds),
+                                currentIteration % filesEvery == 0)
+                            ? 1
+                            : 0;
+        }
+        std::printf("file fuzz loop: %s: %ld mutated files (%zu read, every %ldth also through "
+                    "the folder), seed %u, no failure\n",
+                    chosen->first.c_str(), iterations, accepted, filesEvery, seed);
     }
-    std::printf("file fuzz loop: %s: %ld mutated files (%zu read, every %ldth also through the "
-                "folder), seed %u, no failure\n",
-                chosen->first.c_str(), iterations, accepted, filesEvery, seed);
     return 0;
 }

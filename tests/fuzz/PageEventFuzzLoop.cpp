@@ -5,8 +5,8 @@
 // that no longer reads is sent as a string). Every handler must take it
 // without a crash or a sanitizer report and leave a state tree the plug-in
 // can save and read back; the project is put back every so often, so that
-// what the events add does not pile up. The seed is fixed so that a
-// failure repeats.
+// what the events add does not pile up. A failure repeats with its seed
+// (see fuzzSeeds).
 //
 // Usage: ferrulo_page_event_fuzz_loop [iterations] [seed]
 
@@ -23,12 +23,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace
 {
 long iterations = 20000;
-unsigned seed = 20261214u;
+const char* givenSeed = nullptr;
+std::string program = "ferrulo_page_event_fuzz_loop";
 
 Bytes bytesOf(const juce::String& text)
 {
@@ -131,6 +134,10 @@ protected:
             fail(iteration, "the state tree no longer saves as a state that reads back");
     }
 
+    // One round of mutated payloads and clipboards from `seed`.
+    void playRound(unsigned seed, std::span<const PageEventEntry> table,
+                   const std::vector<Bytes>& payloads, const std::vector<Bytes>& clipboards);
+
     juce::ValueTree initial;
 };
 
@@ -148,8 +155,18 @@ TEST_F(PageEventFuzzLoop, MutatedPayloadsAndClipboards)
                 "<Comment id=\"comment-a\" X=\"2147483647\" Y=\"1e300\" Width=\"-2147483648\"/>"
                 "</PatchComments></Patch>"),
     };
-    putBack();
+    for (const auto seed : fuzzSeeds(givenSeed, 20261214u))
+    {
+        announceSeed("page event fuzz loop", program + " " + std::to_string(iterations), seed);
+        playRound(seed, table, payloads, clipboards);
+    }
+}
 
+void PageEventFuzzLoop::playRound(unsigned seed, std::span<const PageEventEntry> table,
+                                  const std::vector<Bytes>& payloads,
+                                  const std::vector<Bytes>& clipboards)
+{
+    putBack();
     Mutator mutator(seed);
     std::mt19937 pick(seed);
     std::size_t read = 0;
@@ -193,7 +210,8 @@ int main(int argc, char** argv)
     if (argc > 1)
         iterations = std::atol(argv[1]);
     if (argc > 2)
-        seed = static_cast<unsigned>(std::atol(argv[2]));
+        givenSeed = argv[2];
+    program = argv[0];
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -123,15 +123,20 @@ void loadOnce(long iteration, const Bytes& input)
 int main(int argc, char** argv)
 {
     const long iterations = argc > 1 ? std::atol(argv[1]) : 200000;
-    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 20261214u;
     const auto pool = seeds();
     for (const auto& text : pool)
         loadOnce(-1, text);
 
-    Mutator mutator(seed);
-    for (long i = 0; i < iterations; ++i)
-        loadOnce(i, mutator.mutate(pool[static_cast<std::size_t>(i) % pool.size()], pool));
-    std::printf("patch fuzz loop: %ld mutated patch texts (%zu loaded), seed %u, no failure\n",
-                iterations, accepted, seed);
+    for (const auto seed : fuzzSeeds(argc > 2 ? argv[2] : nullptr, 20261214u))
+    {
+        announceSeed("patch fuzz loop", std::string(argv[0]) + " " + std::to_string(iterations),
+                     seed);
+        Mutator mutator(seed);
+        for (long i = 0; i < iterations; ++i)
+            loadOnce(i, mutator.mutate(pool[static_cast<std::size_t>(i) % pool.size()], pool));
+        std::printf("patch fuzz loop: %ld mutated patch texts (%zu loaded so far), seed %u, no "
+                    "failure\n",
+                    iterations, accepted, seed);
+    }
     return 0;
 }

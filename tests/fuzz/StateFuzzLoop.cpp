@@ -60,6 +60,9 @@ std::vector<Bytes> seeds()
         state_blob_bytes::make(
             "<Ferrulo a=\"&#1;&#xD800;&#x110000;&#0;x\"><![CDATA[<x>]]><!--c--></Ferrulo>"),
         state_blob_bytes::make("<Other><Macros/></Other>"),
+        // Raw bytes of none, restored again over themselves.
+        state_blob_bytes::make(
+            "<Ferrulo base64:Data=\"0.\"><Macros base64:Data=\"0.\"/></Ferrulo>"),
     };
 }
 
@@ -84,19 +87,24 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--write-seeds")
         return writeSeeds(argv[2]);
     const long iterations = argc > 1 ? std::atol(argv[1]) : 200000;
-    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 20240611u;
     const auto pool = seeds();
     for (const auto& blob : pool)
         LLVMFuzzerTestOneInput(blob.data(), blob.size());
 
-    Mutator mutator(seed, state_blob_bytes::putLength);
-    for (long i = 0; i < iterations; ++i)
+    for (const auto seed : fuzzSeeds(argc > 2 ? argv[2] : nullptr, 20240611u))
     {
-        const auto& base = pool[static_cast<std::size_t>(i) % pool.size()];
-        const auto blob = mutator.mutate(base, pool);
-        LLVMFuzzerTestOneInput(blob.data(), blob.size());
+        announceSeed("state restore fuzz loop",
+                     std::string(argv[0]) + " " + std::to_string(iterations), seed);
+        Mutator mutator(seed, state_blob_bytes::putLength);
+        for (long i = 0; i < iterations; ++i)
+        {
+            const auto& base = pool[static_cast<std::size_t>(i) % pool.size()];
+            const auto blob = mutator.mutate(base, pool);
+            LLVMFuzzerTestOneInput(blob.data(), blob.size());
+        }
+        std::printf("state restore fuzz loop: %ld mutated blobs (%zu accepted so far), seed %u, "
+                    "no failure\n",
+                    iterations, acceptedStateFuzzInputs(), seed);
     }
-    std::printf("state restore fuzz loop: %ld mutated blobs (%zu accepted), seed %u, no failure\n",
-                iterations, acceptedStateFuzzInputs(), seed);
     return 0;
 }

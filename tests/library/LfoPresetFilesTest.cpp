@@ -384,3 +384,21 @@ TEST_F(LfoPresets, DeletingRemovesTheSlotFileAndAlwaysSendsTheBank)
     EXPECT_EQ(page.scripts.size(), 2) << "nothing to delete, the bank still goes out";
     EXPECT_TRUE(envFolder().isDirectory());
 }
+
+// A preset's number that does not read as a finite number loads as absent,
+// and so do raw bytes of none; a text that reads as no finite number stays.
+TEST_F(LfoPresets, NumbersThatAreNotFiniteLoadAsAbsent)
+{
+    writeRaw("LFO4.frul",
+             "<Props freeRate=\"nan\" rate=\"inf\" envLength=\"1e999\" "
+             "base64:Data=\"0.\"><Anchor0 x=\"0\" y=\"-inf\" tension=\"0.5\"/></Props>");
+    send(page_events::onLfoPresetChanged, slotPayload(4));
+
+    EXPECT_FALSE(props.hasProperty(IDs::freeRate));
+    EXPECT_FALSE(props.hasProperty(IDs::envLength));
+    EXPECT_FALSE(props.hasProperty("Data"));
+    EXPECT_EQ(props[IDs::rate].toString(), "inf");
+    ASSERT_EQ(props.getNumChildren(), 1);
+    EXPECT_FALSE(props.getChild(0).hasProperty(IDs::y));
+    EXPECT_EQ(props.getChild(0)[IDs::tension].toString(), "0.5");
+}

@@ -343,3 +343,55 @@ TEST(PluginState, NestingUpToTheLimitIsRead)
     restoreState(deeper, state_blob_bytes::make(state_blob_bytes::nestedDocument(256)));
     EXPECT_FALSE(deeper.getExtension().stateReloaded.load());
 }
+
+// A stored number that does not read as a finite number (as page events
+// stored them before they refused such numbers) reads as absent, and so does
+// a raw-bytes property of no bytes; texts that read as no finite number stay.
+// Restored twice, so that the second restore meets the first one's values.
+TEST(PluginState, NumbersThatAreNotFiniteAndEmptyRawBytesReadAsAbsent)
+{
+    const auto blob = state_blob_bytes::make(
+        "<Ferrulo Width=\"nan\" Height=\"700\" base64:Bytes=\"0.\">"
+        "<Slots><Slot1 id=\"slot-1\" Zoom=\"inf\" PanX=\"-Infinity\" PanY=\"3\"/></Slots>"
+        "<Macros><Macro1 id=\"macro-1\" Value=\"NaN\" Text=\"nan\">"
+        "<Param1 id=\"control-1\" ModDepth=\"-inf\" Skew=\"0.5\" base64:Data=\"0.\"/></Macro1>"
+        "<LFO1 id=\"lfo-1\" Text=\"Info\"><Props freeRate=\"1e999\" rate=\"inf\" envAttack=\"nan\">"
+        "<Anchor0 x=\"0\" y=\"inf\" tension=\"0.5\"/></Props></LFO1></Macros>"
+        "<Params><Param1 id=\"knob-1\" BaseValue=\"inf\" Track=\"nan\" FX=\"0\"/></Params>"
+        "</Ferrulo>");
+    AudioPluginAudioProcessor processor;
+    restoreState(processor, blob);
+    restoreState(processor, blob);
+    ASSERT_TRUE(processor.getExtension().stateReloaded.load());
+
+    const auto& root = rootOf(processor);
+    const auto slot = root.getChildWithName("Slots").getChild(0);
+    const auto lfo = root.getChildWithName("Macros").getChild(1);
+    const auto props = lfo.getChildWithName(IDs::Props);
+    const auto knob = root.getChildWithName("Params").getChild(0);
+    const std::pair<juce::ValueTree, const char*> absent[] = {
+        {root, "Width"},
+        {root, "Bytes"},
+        {slot, "Zoom"},
+        {slot, "PanX"},
+        {root.getChildWithName("Macros").getChild(0), "Value"},
+        {root.getChildWithName("Macros").getChild(0).getChild(0), "ModDepth"},
+        {root.getChildWithName("Macros").getChild(0).getChild(0), "Data"},
+        {props, "freeRate"},
+        {props, "envAttack"},
+        {props.getChild(0), "y"},
+        {knob, "BaseValue"},
+        {knob, "Track"},
+    };
+    for (const auto& [node, property] : absent)
+        EXPECT_FALSE(node.hasProperty(property)) << node.getType().toString() << "." << property;
+
+    EXPECT_EQ(root["Height"].toString(), "700");
+    EXPECT_EQ(slot["PanY"].toString(), "3");
+    EXPECT_EQ(root.getChildWithName("Macros").getChild(0)["Text"].toString(), "nan");
+    EXPECT_EQ(root.getChildWithName("Macros").getChild(0).getChild(0)["Skew"].toString(), "0.5");
+    EXPECT_EQ(lfo["Text"].toString(), "Info");
+    EXPECT_EQ(props["rate"].toString(), "inf");
+    EXPECT_EQ(props.getChild(0)["tension"].toString(), "0.5");
+    EXPECT_EQ(knob["FX"].toString(), "0");
+}

@@ -2,6 +2,7 @@
 
 #include "foundation/files/ReplaceFile.h"
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberProperties.h"
 #include "foundation/state/SafeXml.h"
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
@@ -35,6 +36,14 @@ std::unique_ptr<juce::XmlElement> presetXml(const juce::File& file)
     if (xml == nullptr || !safe_xml::attributesAreSound(*xml))
         return {};
     return xml;
+}
+
+// The tree of a preset's element, without the numbers that are not finite.
+juce::ValueTree presetTree(const juce::XmlElement& xml)
+{
+    auto props = safe_xml::treeOf(xml);
+    removeNonFiniteNumbers(props);
+    return props;
 }
 
 juce::var pointOf(const juce::XmlElement& anchor)
@@ -83,13 +92,13 @@ juce::ValueTree readPreset(const juce::File& file)
     if (file == juce::File())
         return {};
     const auto xml = presetXml(file);
-    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml(*xml);
+    return xml == nullptr ? juce::ValueTree() : presetTree(*xml);
 }
 
 juce::ValueTree readPresetText(std::string_view content)
 {
     const auto xml = presetXml(content);
-    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml(*xml);
+    return xml == nullptr ? juce::ValueTree() : presetTree(*xml);
 }
 
 int slotOfName(const juce::String& name)

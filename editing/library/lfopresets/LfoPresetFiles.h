@@ -30,7 +30,8 @@ juce::String presetText(const juce::ValueTree& props);
 // now holds it.
 bool writePreset(const juce::File& file, const juce::ValueTree& props);
 
-// The tree in a preset file (attributes as text); invalid when the file is
+// The tree in a preset file (attributes as text; a number property that
+// does not read as a finite number left out); invalid when the file is
 // missing, a folder or not XML.
 juce::ValueTree readPreset(const juce::File& file);
 

@@ -1,6 +1,7 @@
 #include "editing/library/patches/PatchText.h"
 
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberProperties.h"
 #include "foundation/state/SafeXml.h"
 
 #include <cmath>
@@ -118,10 +119,11 @@ PatchReading readPatchText(const juce::String& text)
         return {{}, "the patch is not a readable XML document"};
     if (!safe_xml::attributesAreSound(*xml))
         return {{}, "the patch names one property twice"};
-    auto patch = juce::ValueTree::fromXml(*xml);
+    auto patch = safe_xml::treeOf(*xml);
     if (!patch.isValid())
         return {{}, "the patch is not a tree of nodes"};
     if (auto error = checkPatch(patch); error.isNotEmpty())
         return {{}, error};
+    removeNonFiniteNumbers(patch);
     return {patch, {}};
 }

@@ -22,7 +22,9 @@ struct PatchReading
 // "PatchComments" without its "_originalTag" type; or a position, origin,
 // track, effect, item or track record value that is not a finite number
 // ("Track", "FX", "Item", "origIndex" and "nestLevel" within 32-bit range).
-// Absent values are fine: they read as the loader's defaults.
+// Absent values are fine: they read as the loader's defaults. Any other
+// number property that does not read as a finite number (such as a link's
+// "ModDepth" of "nan") is left out of the tree, and so reads as absent.
 PatchReading readPatchText(const juce::String& text);
 
 // The number a property holds (a number, or text that is one whole finite

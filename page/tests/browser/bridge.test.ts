@@ -132,6 +132,21 @@ describe("the editor page served by the bridge", () => {
     await harness.waitForLine((l) => l.startsWith("error 1 ") && l.includes("noSuchFunction"));
   });
 
+  it("loads the page afresh when it falls too far behind what the native side sends", async () => {
+    const p = await openConnected();
+    await p.evaluate(() => void (window.__news = "before"));
+    const since = harness.lines.length;
+    // The page takes nothing for a few seconds (a script keeps its thread
+    // busy) while far more than the bridge holds for a page is sent to it.
+    harness.send("eval (() => { const end = Date.now() + 8000; while (Date.now() < end); })()");
+    harness.send("scripts 160 1048576 1048576");
+    await harness.waitForLine((l) => l === "event REACT_READY {}", 60_000, since);
+    expect(await p.evaluate(() => window.__news)).toBeUndefined();
+    const marker = `afresh${Math.random()}`;
+    harness.send(`eval "${marker}"`);
+    await harness.waitForLine((l) => l === `result "${marker}"`, 15_000, since);
+  });
+
   it("delivers native events to the page's backend listeners", async () => {
     const p = await openConnected();
     await p.evaluate(() => window.__JUCE__.backend.addEventListener("nativeNews", (x) => (window.__news = x)));

@@ -219,7 +219,11 @@ describe("nodes the product places", () => {
     );
     expect(added.map((n) => n.id.split("-")[0]).sort()).toEqual(["lfo", "macro"]);
     expect(overlapping(await storedFootprints())).toEqual([]);
-    const placed = session.calls("componentAdded") as { nodeId: string; x: number; y: number }[];
+    // The page answers each new node once it has drawn it.
+    const placed = await until(
+      async () => session.calls("componentAdded") as { nodeId: string; x: number; y: number }[],
+      (calls) => calls.length >= 2,
+    );
     expect(placed.map((c) => [c.nodeId, c.x, c.y]).sort()).toEqual(added.map((n) => [n.id, n.x, n.y]).sort());
     expect(session.calls("requestAddComponent").map((c) => (c as { type: string }).type)).toEqual(["macro", "lfo"]);
 

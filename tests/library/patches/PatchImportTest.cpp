@@ -315,3 +315,31 @@ TEST_F(PatchImport, UnreadablePatchTextIsRefusedWithNothingChanged)
         EXPECT_EQ(trackCount(), tracksBefore);
     }
 }
+
+// A number the patch holds that does not read as a finite number reads as
+// absent (positions and track records are refused above), and raw bytes of
+// none as well; texts that read as no finite number stay.
+TEST_F(PatchImport, NumbersThatAreNotFiniteReadAsAbsent)
+{
+    const auto text =
+        "<Patch originX=\"0\" originY=\"0\"><PatchMacros>"
+        "<Macro1 id=\"macro-a\" _originalTag=\"Macro1\" Value=\"nan\" Text=\"inf\" "
+        "base64:Data=\"0.\"><Param1 id=\"control-a\" ModDepth=\"-inf\" Skew=\"0.25\"/></Macro1>"
+        "<LFO1 id=\"lfo-a\" _originalTag=\"LFO1\"><Props freeRate=\"1e999\" rate=\"1/4\">"
+        "<Anchor0 x=\"0\" y=\"NaN\" tension=\"0\"/></Props></LFO1>"
+        "</PatchMacros></Patch>";
+    ASSERT_TRUE(loadText(text).wasOk());
+
+    const auto added = lastChildren(macros(), 2);
+    const auto props = added[1].getChildWithName(IDs::Props);
+    EXPECT_FALSE(added[0].hasProperty(IDs::Value));
+    EXPECT_FALSE(added[0].hasProperty("Data"));
+    EXPECT_EQ(added[0][IDs::Text].toString(), "inf");
+    ASSERT_EQ(added[0].getNumChildren(), 1);
+    EXPECT_FALSE(added[0].getChild(0).hasProperty(IDs::ModDepth));
+    EXPECT_EQ(added[0].getChild(0)[IDs::Skew].toString(), "0.25");
+    EXPECT_FALSE(props.hasProperty(IDs::freeRate));
+    EXPECT_EQ(props[IDs::rate].toString(), "1/4");
+    EXPECT_FALSE(props.getChild(0).hasProperty(IDs::y));
+    EXPECT_EQ(props.getChild(0)[IDs::x].toString(), "0");
+}

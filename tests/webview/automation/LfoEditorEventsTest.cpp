@@ -449,8 +449,10 @@ TEST_F(LfoEditor, ADragIsOneStepAndUndoRestoresTheAnchorsAndRemovesAddedOnes)
 
 TEST_F(LfoEditor, OutOfRangePointsAreStoredAsSentAndTheTableStaysFiniteAndInRange)
 {
-    shape("lfo-l", points({{0.9, 1e300, 7}, {0.1, -40, -2}, {2, 0.5, 1e39}}), true);
-    EXPECT_EQ((double)lfoProps.getChildWithName("Anchor0")["y"], (double)(float)1e300);
+    // Far out of range, yet finite in single precision (beyond it the shape
+    // is refused, as a number that is not finite).
+    shape("lfo-l", points({{0.9, 1e30, 7}, {0.1, -40, -2}, {2, 0.5, 3e38}}), true);
+    EXPECT_EQ((double)lfoProps.getChildWithName("Anchor0")["y"], (double)(float)1e30);
     EXPECT_EQ((double)lfoProps.getChildWithName("Anchor1")["y"], -40.0);
     CurveSamples table{};
     ASSERT_TRUE(lfoRuntime->state->curveTable.copyActive(table));
