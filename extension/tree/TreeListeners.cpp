@@ -106,6 +106,10 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
     if (listenerGuard || isApplyingPageChange(pageUpdates.webView))
         return;
 
+    if (property == IDs::Value && tree.getParent() == macrosTree &&
+        undoManager.isPerformingUndoRedo())
+        paramLinkManager.macroValuesBroughtBack.addIfNotAlreadyThere(tree[IDs::id].toString());
+
     if (reloadModulatorAfterUndo(*this, tree))
     {
         if (property == IDs::rate)

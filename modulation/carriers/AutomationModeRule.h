@@ -11,6 +11,7 @@
 // - latch: the slider moves the tree until the page's gesture or a learned
 //   controller changes the value; from then on the tree is written to the
 //   slider on every tick until the transport stops or pauses.
+// In every mode a value an undo or redo gave back reaches the slider once.
 enum class AutomationModeRule
 {
     read,

@@ -90,6 +90,8 @@ void TimerSideModulation::followMacroCarrier(ModulationNode& node, ModulationNod
     }
     if (transportHalted())
         binding.automationWriting = false;
+    if (valueBroughtBack(node, binding))
+        return;
 
     switch (ruleFor(carrier))
     {
@@ -115,6 +117,21 @@ void TimerSideModulation::takeMacroValue(ModulationNodeBinding& binding, double 
     binding.lastTreeValue = value;
     queueTreeWrite(binding.tree, IDs::Value, value);
     graph.pushValueUpdate(GraphTreeNames::idOf(binding.tree), value, noModulation);
+}
+
+// A value an undo or redo gave back is the user's, not a change made
+// elsewhere: it reaches the slider in every mode (the touch and latch rules
+// would leave the slider, and the running macro, at the undone value).
+bool TimerSideModulation::valueBroughtBack(ModulationNode& node, ModulationNodeBinding& binding)
+{
+    if (!graph.macroValuesBroughtBack.contains(GraphTreeNames::idOf(binding.tree)) ||
+        !treeValueMoved(binding))
+        return false;
+    node.externalValueSet.clear();
+    binding.lastTreeValue = binding.tree[IDs::Value];
+    graph.pushValueUpdate(GraphTreeNames::idOf(binding.tree), binding.lastTreeValue, noModulation);
+    writeMacroSlider(node, binding.lastTreeValue);
+    return true;
 }
 
 void TimerSideModulation::readRule(ModulationNode& node, ModulationNodeBinding& binding,

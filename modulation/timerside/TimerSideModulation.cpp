@@ -26,6 +26,7 @@ void TimerSideModulation::run()
             followMacroCarrier(node, binding);
     }
     applyPropertyLinks();
+    graph.macroValuesBroughtBack.clear();
 }
 
 void TimerSideModulation::queueTreeWrite(const juce::ValueTree& tree,

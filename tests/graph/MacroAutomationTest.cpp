@@ -106,6 +106,36 @@ TEST_F(MacroAutomation, TheAutomationModeDecidesWhichSideWins)
     }
 }
 
+// An undo or redo that gives a macro its value back: in every mode the
+// slider takes the value at the next tick, also where an edit without a
+// gesture stays off it; the edit after that follows the mode again.
+TEST_F(MacroAutomation, AValueAnUndoGaveBackReachesTheSliderInEveryMode)
+{
+    for (const int mode : {1, 2, 4, 5})
+    {
+        SCOPED_TRACE("mode " + juce::String(mode));
+        auto macro = builtMacro();
+        setMode(mode);
+        sim.setPlayState(1);
+        tick();
+
+        macro.setProperty(IDs::Value, fromPage, nullptr);
+        graph.macroValuesBroughtBack.add(idOf(macro));
+        tick();
+        EXPECT_NEAR(macroSlider(macro), fromPage, 1e-6);
+        EXPECT_DOUBLE_EQ((double)macro[IDs::Value], fromPage);
+        ASSERT_EQ(pushesFor(macro).size(), 1u);
+        EXPECT_TRUE(graph.macroValuesBroughtBack.isEmpty());
+
+        macro.setProperty(IDs::Value, 0.375, nullptr);
+        tick();
+        EXPECT_NEAR(macroSlider(macro), mode == 1 ? 0.375 : fromPage, 1e-6);
+
+        removeNode(macro);
+        ASSERT_TRUE(rebuild());
+    }
+}
+
 TEST_F(MacroAutomation, WriteModeWritesTheTreeValueOnEveryTick)
 {
     auto macro = builtMacro();

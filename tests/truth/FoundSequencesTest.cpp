@@ -212,14 +212,29 @@ TEST(OneTruthFound, AnEnvelopesAnchorsEchoedAfterAnUndoKeepTheRedo)
     ])");
 }
 
-// Open: a macro whose slot is in touch mode: undoing its value gesture puts
-// the tree back to 0.5, while its carrier and the running macro stay at 0.66.
-TEST(OneTruthFound, DISABLED_UndoOfAMacroGestureInTouchModeGivesBackItsValue)
+// A macro whose slot is in touch mode: undoing its value gesture puts the
+// tree back to 0.5, and its carrier and the running macro with it (they
+// stayed at 0.66, the slider winning over a change made without a gesture).
+TEST(OneTruthFound, UndoOfAMacroGestureInTouchModeGivesBackItsValue)
 {
     expectAgreement(R"([
       {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 400}},
       {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
       {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.66]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// The same with the slot track put in touch mode in REAPER and an envelope
+// on the slot: the undone gesture left the carrier at 0.88, a restore at 0.5.
+TEST(OneTruthFound, UndoOfAMacroGestureOnATrackInTouchModeReachesTheCarrier)
+{
+    expectAgreement(R"([
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "@AUTOMATION", "payload": {"track": 2, "mode": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 0, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 900}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.45, 0.06, 0.88]}},
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
