@@ -87,6 +87,22 @@ protected:
         return knob;
     }
 
+    // A knob on the synth's cutoff (base 0.125) as a step of its own, as the
+    // canvas menu adds it, that `source` modulates at `depth`.
+    juce::ValueTree addCutoffKnobAsAStep(juce::ValueTree source, double depth)
+    {
+        juce::ValueTree knob("Param1");
+        knob.setProperty(IDs::Track, indexOf(synth), nullptr);
+        knob.setProperty(IDs::FX, 0, nullptr);
+        knob.setProperty(IDs::Param, 1, nullptr);
+        knob.setProperty(IDs::BaseValue, knobBase, nullptr);
+        undoManager.beginNewTransaction("Add Knob");
+        extension.paramsTree.appendChild(knob, &undoManager);
+        source.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), depth),
+                           nullptr);
+        return knob;
+    }
+
     // `blocks` audio passes while the transport plays, then one timer tick.
     void play(int blocks = 4)
     {
@@ -149,18 +165,9 @@ protected:
 
 TEST_P(KnobRemoval, LeavesItsParameterAtItsBase)
 {
-    auto driver = addMacro("macro-2", 0.8);
-    // The knob comes as a step of its own, as the canvas menu adds it.
-    juce::ValueTree knob("Param1");
-    knob.setProperty(IDs::Track, indexOf(synth), nullptr);
-    knob.setProperty(IDs::FX, 0, nullptr);
-    knob.setProperty(IDs::Param, 1, nullptr);
-    knob.setProperty(IDs::BaseValue, knobBase, nullptr);
-    undoManager.beginNewTransaction("Add Knob");
-    extension.paramsTree.appendChild(knob, &undoManager);
+    auto knob = addCutoffKnobAsAStep(addMacro("macro-2", 0.8), 0.5);
     knob.setProperty("id", "knob-cutoff", nullptr);
     extension.paramLinkManager.addedParamIds.add("knob-cutoff");
-    driver.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), 0.5), nullptr);
     play();
     play();
     ASSERT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "the macro modulates the cutoff";
@@ -499,21 +506,12 @@ protected:
         addFx(other, filterFx.toStdString());
     }
 
-    // A knob on "Synth"'s cutoff, added as a step of its own as the canvas
-    // menu adds it, which the macro at 0.8 modulates at depth 0.5.
+    // A knob on "Synth"'s cutoff, which the macro at 0.8 modulates at depth
+    // 0.5.
     juce::ValueTree addModulatedCutoff()
     {
-        auto driver = addMacro("macro-2", 0.8);
-        juce::ValueTree knob("Param1");
-        knob.setProperty(IDs::Track, indexOf(synth), nullptr);
-        knob.setProperty(IDs::FX, 0, nullptr);
-        knob.setProperty(IDs::Param, 1, nullptr);
-        knob.setProperty(IDs::BaseValue, knobBase, nullptr);
-        undoManager.beginNewTransaction("Add Knob");
-        extension.paramsTree.appendChild(knob, &undoManager);
+        auto knob = addCutoffKnobAsAStep(addMacro("macro-2", 0.8), 0.5);
         knobId = knob[IDs::id].toString();
-        driver.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), 0.5),
-                           nullptr);
         play();
         play();
         return knob;
