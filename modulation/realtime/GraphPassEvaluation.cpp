@@ -29,6 +29,17 @@ bool movedBeyond(double a, double b, double threshold) noexcept
     return std::abs(a - b) > threshold;
 }
 
+// A total goes to REAPER when it moved by more than the threshold, or when
+// the links hold it at either end of the range and REAPER is not there yet:
+// a parameter pushed to its end reaches it (0 stays 0, not the last value
+// written on the way, a hair above it), as one restored there does.
+bool needsWrite(double total, double lastWritten) noexcept
+{
+    if (movedBeyond(total, lastWritten, writeThreshold))
+        return true;
+    return (total == 0.0 || total == 1.0) && total != lastWritten;
+}
+
 void reportOutsideBase(ModulationNode& node, double base) noexcept
 {
     if (!movedBeyond(base, node.lastBase, outsideChangeThreshold))
@@ -153,7 +164,7 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
 
     double total = clamp01(base + sumOfLinks(graph, node));
     double applied = total;
-    if (movedBeyond(total, node.lastWritten, writeThreshold))
+    if (needsWrite(total, node.lastWritten))
     {
         node.write(target, total);
         const double readBack = node.read(target);

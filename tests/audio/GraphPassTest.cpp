@@ -205,6 +205,47 @@ TEST_F(GraphPass, OnlyATotalThatMovesBeyondATenThousandthIsWritten)
     EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "its own writes are no outside change";
 }
 
+// Links that push a total past either end of the range: REAPER gets the end
+// itself, also when the last value written on the way stood within the
+// threshold of it (a parameter held at its end would stay a hair short of it,
+// where a restore writes the end), and nothing more while it stays there.
+TEST_F(GraphPass, ATotalHeldAtEitherEndIsWrittenThere)
+{
+    const int source = addSource(0.29997);
+    const int low = addKnob(0, 1, 0.3);
+    const int high = addKnob(0, 2, 0.7);
+    link(source, low, -1.0);
+    link(source, high, 1.0);
+    linkRanges();
+    handBase(low, 0.3);
+    handBase(high, 0.7);
+    evaluate();
+    ASSERT_NEAR(param(0, 1), 0.00003, 1e-9);
+    ASSERT_NEAR(param(0, 2), 0.99997, 1e-9);
+
+    countWrites();
+    struct Step
+    {
+        double source;
+        int writes; // after this step, in all
+    };
+    const Step steps[] = {
+        {0.6, 2}, // both totals 0.00003 past their end
+        {0.8, 2}, // further past it
+        {0.6, 2},
+    };
+    for (const auto& step : steps)
+    {
+        node(source).value = step.source;
+        evaluate();
+        EXPECT_EQ(parameterWrites.load(), step.writes) << "source " << step.source;
+        EXPECT_EQ(param(0, 1), 0.0) << "source " << step.source;
+        EXPECT_EQ(param(0, 2), 1.0) << "source " << step.source;
+    }
+    EXPECT_NEAR(node(low).value, 0.3, 1e-9) << "its base is kept";
+    EXPECT_NEAR(node(high).value, 0.7, 1e-9);
+}
+
 TEST_F(GraphPass, AnOutsideMoveBeyondTheThresholdBecomesTheReportedBase)
 {
     const int knob = addKnob(0, 1, 0.3);

@@ -431,3 +431,37 @@ TEST(OneTruthFound, UndoOfARateLinkOnAnEnvelopeGivesBackTheRestoresFreeRate)
       {"name": "@UNDO", "payload": {"times": 5}}
     ])");
 }
+
+// A knob held past either end of its range by a macro (its base 0.3 less
+// the macro, then 0.7 plus it), the macro moved from 0.29997 to 0.6: the
+// total went from 0.00003 (0.99997) to the end, less than the write
+// threshold, so the filter's cutoff stayed a hair short of it ("19995.9 Hz"
+// beside the restore's "20000.0 Hz"). Found after links, a paste and a new
+// LFO connected, and shortened by hand.
+TEST(OneTruthFound, AKnobHeldAtEitherEndOfItsRangeReachesItAsTheRestore)
+{
+    const char* const sequences[] = {
+        R"([
+          {"name": "@TOUCH", "payload": {"param": 0}},
+          {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+          {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.3]}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.29997]}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+          {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": -1.0}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.6]}}
+        ])",
+        R"([
+          {"name": "@TOUCH", "payload": {"param": 0}},
+          {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+          {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.7]}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.29997]}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+          {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 1.0}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.6]}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}
