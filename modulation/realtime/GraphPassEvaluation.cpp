@@ -29,15 +29,20 @@ bool movedBeyond(double a, double b, double threshold) noexcept
     return std::abs(a - b) > threshold;
 }
 
+bool atAnEnd(double v) noexcept
+{
+    return v == 0.0 || v == 1.0;
+}
+
 // A total goes to REAPER when it moved by more than the threshold, or when
-// the links hold it at either end of the range and REAPER is not there yet:
-// a parameter pushed to its end reaches it (0 stays 0, not the last value
-// written on the way, a hair above it), as one restored there does.
+// it reaches or leaves either end of the range: a parameter the links push
+// to its end gets there (0, not the last value written on the way, a hair
+// above it) and one they take off it leaves it, as one restored there is.
 bool needsWrite(double total, double lastWritten) noexcept
 {
     if (movedBeyond(total, lastWritten, writeThreshold))
         return true;
-    return (total == 0.0 || total == 1.0) && total != lastWritten;
+    return total != lastWritten && (atAnEnd(total) || atAnEnd(lastWritten));
 }
 
 void reportOutsideBase(ModulationNode& node, double base) noexcept

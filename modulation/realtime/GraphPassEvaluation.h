@@ -6,12 +6,12 @@ struct ModulationLink;
 // The audio thread's pass over the run-time modulation graph: every active
 // node in index order, each destination and macro summing the contributions
 // of its links onto its base and writing the clamped total into REAPER when
-// it moved by more than 0.0001 or the links hold it at 0 or 1 and REAPER is
-// not there yet; outside changes of a base and a learned macro's MIDI input
-// go back to the timer side through the nodes' value-and-flag pairs. Each
-// destination is located once a block (its track and FX found and their GUIDs
-// checked, REAPER asked once for what several destinations share) and its
-// read, write and read-back reach what was found then.
+// it moved by more than 0.0001 or reached or left either end of the range;
+// outside changes of a base and a learned macro's MIDI input go back to the
+// timer side through the nodes' value-and-flag pairs. Each destination is
+// located once a block (its track and FX found and their GUIDs checked,
+// REAPER asked once for what several destinations share) and its read,
+// write and read-back reach what was found then.
 //
 // Call only while the audio side holds the graph (an entered
 // ParamLinkManager::AudioGraphPass inside a ModulationEngine::AudioPass).

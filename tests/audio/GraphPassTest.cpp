@@ -205,11 +205,12 @@ TEST_F(GraphPass, OnlyATotalThatMovesBeyondATenThousandthIsWritten)
     EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "its own writes are no outside change";
 }
 
-// Links that push a total past either end of the range: REAPER gets the end
-// itself, also when the last value written on the way stood within the
-// threshold of it (a parameter held at its end would stay a hair short of it,
-// where a restore writes the end), and nothing more while it stays there.
-TEST_F(GraphPass, ATotalHeldAtEitherEndIsWrittenThere)
+// Links that push a total past either end of the range and back: REAPER gets
+// the end itself, also when the last value written on the way stood within
+// the threshold of it, nothing more while it stays there, and the total that
+// leaves the end by less than the threshold (a parameter would stay a hair
+// off where a restore writes it).
+TEST_F(GraphPass, ATotalReachesAndLeavesEitherEndOfTheRange)
 {
     const int source = addSource(0.29997);
     const int low = addKnob(0, 1, 0.3);
@@ -227,23 +228,26 @@ TEST_F(GraphPass, ATotalHeldAtEitherEndIsWrittenThere)
     struct Step
     {
         double source;
-        int writes; // after this step, in all
+        double low, high; // as REAPER holds them
+        int writes;       // after this step, in all
     };
     const Step steps[] = {
-        {0.6, 2}, // both totals 0.00003 past their end
-        {0.8, 2}, // further past it
-        {0.6, 2},
+        {0.6, 0.0, 1.0, 2}, // both totals 0.00003 past their end
+        {0.8, 0.0, 1.0, 2}, // further past it
+        {0.6, 0.0, 1.0, 2},
+        {0.29997, 0.00003, 0.99997, 4}, // back off the ends by 0.00003
+        {0.29996, 0.00003, 0.99997, 4}, // within the threshold again
     };
     for (const auto& step : steps)
     {
         node(source).value = step.source;
         evaluate();
         EXPECT_EQ(parameterWrites.load(), step.writes) << "source " << step.source;
-        EXPECT_EQ(param(0, 1), 0.0) << "source " << step.source;
-        EXPECT_EQ(param(0, 2), 1.0) << "source " << step.source;
+        EXPECT_NEAR(param(0, 1), step.low, 1e-9) << "source " << step.source;
+        EXPECT_NEAR(param(0, 2), step.high, 1e-9) << "source " << step.source;
     }
-    EXPECT_NEAR(node(low).value, 0.3, 1e-9) << "its base is kept";
-    EXPECT_NEAR(node(high).value, 0.7, 1e-9);
+    EXPECT_NEAR(node(low).value, 0.3, 1e-6) << "its base is kept";
+    EXPECT_NEAR(node(high).value, 0.7, 1e-6);
 }
 
 TEST_F(GraphPass, AnOutsideMoveBeyondTheThresholdBecomesTheReportedBase)

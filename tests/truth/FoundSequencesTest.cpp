@@ -437,8 +437,9 @@ TEST(OneTruthFound, UndoOfARateLinkOnAnEnvelopeGivesBackTheRestoresFreeRate)
 // total went from 0.00003 (0.99997) to the end, less than the write
 // threshold, so the filter's cutoff stayed a hair short of it ("19995.9 Hz"
 // beside the restore's "20000.0 Hz"). Found after links, a paste and a new
-// LFO connected, and shortened by hand.
-TEST(OneTruthFound, AKnobHeldAtEitherEndOfItsRangeReachesItAsTheRestore)
+// LFO connected, and shortened by hand; the third leaves the end by as little
+// (the cutoff stayed at 0 where the restore writes 0.00003).
+TEST(OneTruthFound, AKnobHeldAtOrTakenOffEitherEndOfItsRangeIsWhereTheRestoreIs)
 {
     const char* const sequences[] = {
         R"([
@@ -460,6 +461,16 @@ TEST(OneTruthFound, AKnobHeldAtEitherEndOfItsRangeReachesItAsTheRestore)
           {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
           {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 1.0}},
           {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.6]}}
+        ])",
+        R"([
+          {"name": "@TOUCH", "payload": {"param": 0}},
+          {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+          {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.3]}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.6]}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+          {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": -1.0}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.29997]}}
         ])",
     };
     for (const auto* sequence : sequences)
