@@ -168,7 +168,12 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
         return;
 
     double total = clamp01(base + sumOfLinks(graph, node));
-    double applied = total;
+    // What REAPER holds over the base, which the next block takes off the
+    // value it reads. A total left unwritten leaves REAPER at the last one
+    // written: counted from the total, the base would creep by the difference
+    // block after block while a source moves by less than the threshold in
+    // each (a macro's carrier never followed it, and its value wandered).
+    double applied = node.lastWritten;
     if (needsWrite(total, node.lastWritten))
     {
         node.write(target, total);

@@ -200,8 +200,8 @@ TEST_F(GraphPass, OnlyATotalThatMovesBeyondATenThousandthIsWritten)
         evaluate();
         EXPECT_EQ(parameterWrites.load(), step.writes) << "source " << step.source;
     }
-    // Unwritten moves below the threshold may shift the base by as much.
-    EXPECT_NEAR(param(0, 1), 0.4, 0.0002);
+    EXPECT_NEAR(param(0, 1), 0.4, 1e-6);
+    EXPECT_NEAR(node(knob).value, 0.3, 1e-9) << "unwritten moves leave the base alone";
     EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "its own writes are no outside change";
 }
 
@@ -248,6 +248,30 @@ TEST_F(GraphPass, ATotalReachesAndLeavesEitherEndOfTheRange)
     }
     EXPECT_NEAR(node(low).value, 0.3, 1e-6) << "its base is kept";
     EXPECT_NEAR(node(high).value, 0.7, 1e-6);
+}
+
+// A source that moves by less than the threshold in each block, linked to a
+// macro (whose base nothing hands over again): the carrier follows it in
+// steps of the threshold and the macro's own value stays. (Its base crept
+// against the unwritten totals: the carrier stood still and the value was
+// reported changed from outside, 0.485.)
+TEST_F(GraphPass, ASlowSourceMovesALinkedMacrosCarrierAndLeavesItsValue)
+{
+    const int macro = addMacro(0, 0.5);
+    const int source = addSource(0.0);
+    link(source, macro, 1.0);
+    linkRanges();
+    handBase(macro, 0.5);
+    evaluate();
+    for (int i = 1; i <= 400; ++i)
+    {
+        node(source).value = 0.00005 * i;
+        evaluate();
+    }
+    EXPECT_NEAR(param(0, 0), 0.52, 0.0001);
+    EXPECT_NEAR(node(macro).value, 0.52, 1e-9) << "links read its total";
+    EXPECT_FALSE(node(macro).externalValueSet.isRaised());
+    EXPECT_NEAR(param(0, 0) - node(macro).offset, 0.5, 1e-9) << "its base";
 }
 
 TEST_F(GraphPass, AnOutsideMoveBeyondTheThresholdBecomesTheReportedBase)
