@@ -169,6 +169,13 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
         }
         node.lastBase = base;
     }
+    else
+    {
+        // A total too close to the last one to be written leaves REAPER at
+        // the last one: the offset is measured from that, so the next pass
+        // reads back this base, not one moved by what the links did since.
+        applied = node.lastWritten;
+    }
     node.offset = applied - base;
     node.total = total;
     node.value = node.type == ModulationNodeType::destination ? base : total;
