@@ -478,3 +478,18 @@ TEST(OneTruthFound, AKnobLinkedToAnLfoAfterReopeningAgreesWithTheRestore)
       {"name": "@REOPEN", "payload": {}}
     ])");
 }
+
+// A macro and an LFO linked onto one envelope stage, the second link
+// undone: the rebuild took the dropped link for the one kept (both aim at
+// the stage) and left its offset in the stage and the curve.
+TEST(OneTruthFound, UndoOfASecondLinkOntoAStageTakesOutItsOffset)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 400}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
