@@ -200,8 +200,20 @@ TEST_F(GraphPass, OnlyATotalThatMovesBeyondATenThousandthIsWritten)
         evaluate();
         EXPECT_EQ(parameterWrites.load(), step.writes) << "source " << step.source;
     }
+    // A total left unwritten moves neither the base nor what REAPER holds.
     EXPECT_NEAR(param(0, 1), 0.4, 1e-6);
-    EXPECT_NEAR(node(knob).value, 0.3, 1e-9) << "unwritten moves leave the base alone";
+    EXPECT_NEAR(node(knob).lastBase.get(), 0.3, 1e-9);
+
+    // A source creeping by less than the threshold a pass gets there once
+    // its moves add up, and the base it adds to stays where it was handed.
+    for (int pass = 1; pass <= 10; ++pass)
+    {
+        node(source).value = 0.5 + 0.0003 * pass; // the total moves by 0.00006
+        evaluate();
+    }
+    EXPECT_EQ(parameterWrites.load(), 7);
+    EXPECT_NEAR(param(0, 1), 0.4006, 0.0001);
+    EXPECT_NEAR(node(knob).lastBase.get(), 0.3, 1e-9);
     EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "its own writes are no outside change";
 }
 

@@ -376,6 +376,36 @@ TEST_F(PropertyLinks, AnOffsetTooSmallToApplyLeavesTheStageValueAlone)
     EXPECT_NEAR((double)props[IDs::envAttack], own, 1e-6);
 }
 
+// Two links onto one stage each put their own offset in. The rebuild that
+// drops one (an undo of it) takes out that one's offset only; it took the
+// dropped link for the one kept, both aiming at the same stage, and left the
+// stage modulated.
+TEST_F(PropertyLinks, TwoLinksOntoOneStageEachGiveBackTheirOwnOffset)
+{
+    auto env = addLfo(1, true);
+    const double own = defaultEnvelopeStages[3];
+    auto props = env.getChildWithName(IDs::Props);
+    props.setProperty(IDs::envDecay, own, nullptr);
+    auto first = linkOnto(env, IDs::envDecay, 0.2);
+    const auto firstSource = source;
+    auto secondSource = addMacro(8, 1.0);
+    auto second = addEntry(secondSource, env, 0.1);
+    second.setProperty(IDs::destProp, IDs::envDecay.toString(), nullptr);
+    tick();
+    tick();
+    ASSERT_NEAR((double)props[IDs::envDecay], own + 0.3, 1e-6);
+
+    source = secondSource;
+    release(second, Release::removal);
+    tick();
+    EXPECT_NEAR((double)props[IDs::envDecay], own + 0.2, 1e-6);
+    EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[3], (float)props[IDs::envDecay]);
+
+    source = firstSource;
+    release(first, Release::removal);
+    EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
+}
+
 // A link built anew (a restore, or the graph rebuilt) onto a stage holding
 // its offset, its source moved by less than the change threshold since: the
 // stage keeps the value in it, as the link that put it in would have, and

@@ -476,3 +476,65 @@ TEST(OneTruthFound, AKnobHeldAtOrTakenOffEitherEndOfItsRangeIsWhereTheRestoreIs)
     for (const auto* sequence : sequences)
         expectAgreement(sequence);
 }
+
+// A macro given a typed value, then MIDI learned: its carrier's MIDI input
+// still held the value the macro was made with, and the macro took it on as
+// the controller's (without undo), so undoing the learn left it there
+// instead of at the typed value.
+TEST(OneTruthFound, UndoOfAMacroLearnGivesBackItsTypedValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.25", "nodeType": "macro"}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 700, "y": 800}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 1, "value": 77}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// A knob linked to an LFO so slow that no block moves the total beyond the
+// write threshold: the base the audio pass read back went with the LFO
+// (0.29992 for 0.3), where the restore's is the knob's.
+TEST(OneTruthFound, AKnobLinkedToASlowLfoKeepsItsBase)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 700, "y": 100}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.1}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@knob0"}}
+    ])");
+}
+
+// The same, the project closed and opened again: the parameter holds the
+// total of the LFO a hair past its start, within the write threshold of the
+// total at its start, which the check puts it back to (0.55001 for 0.55).
+TEST(OneTruthFound, AKnobLinkedToAnLfoAfterReopeningAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 700, "y": 100}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.1}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@knob0"}},
+      {"name": "@REOPEN", "payload": {}}
+    ])");
+}
+
+// A macro and an LFO linked onto one envelope stage, the second link
+// undone: the rebuild took the dropped link for the one kept (both aim at
+// the stage) and left its offset in the stage and the curve.
+TEST(OneTruthFound, UndoOfASecondLinkOntoAStageTakesOutItsOffset)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 400}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

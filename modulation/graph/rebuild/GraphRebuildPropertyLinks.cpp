@@ -18,10 +18,13 @@ juce::Identifier targetPropertyOf(const juce::ValueTree& entry)
     return name.isEmpty() ? IDs::freeRate : juce::Identifier(name);
 }
 
+// The same link built anew: its entry onto the same property. Several links
+// may drive one property, each with the offset it put in.
 PropertyLink* findSame(std::vector<PropertyLink>& links, const PropertyLink& kept)
 {
     for (auto& link : links)
-        if (link.targetProps == kept.targetProps && link.prop == kept.prop)
+        if (link.linkEntry == kept.linkEntry && link.targetProps == kept.targetProps &&
+            link.prop == kept.prop)
             return &link;
     return nullptr;
 }
