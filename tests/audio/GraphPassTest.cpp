@@ -199,9 +199,10 @@ TEST_F(GraphPass, OnlyATotalThatMovesBeyondATenThousandthIsWritten)
         node(source).value = step.source;
         evaluate();
         EXPECT_EQ(parameterWrites.load(), step.writes) << "source " << step.source;
+        // A total left unwritten does not shift the base read back next.
+        EXPECT_NEAR(node(knob).value, 0.3, 1e-12) << "source " << step.source;
     }
-    // Unwritten moves below the threshold may shift the base by as much.
-    EXPECT_NEAR(param(0, 1), 0.4, 0.0002);
+    EXPECT_NEAR(param(0, 1), 0.4, 1e-6);
     EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "its own writes are no outside change";
 }
 
