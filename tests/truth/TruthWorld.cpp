@@ -1033,6 +1033,12 @@ juce::String TruthWorld::compareWithRestore()
     liveTransport.playing = false;
     project.sim.setPlayState(0);
     tick();
+    // What they drive is written anew once they stand there, as a restore
+    // writes it: a total the rewind moved by less than the write threshold
+    // would keep the value written before it.
+    for (auto* node : project.extension().paramLinkManager.nodes)
+        if (node->linkCount > 0)
+            node->lastWritten = ModulationNode::notYet;
     tick();
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
