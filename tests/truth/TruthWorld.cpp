@@ -13,6 +13,7 @@
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
+#include "foundation/shared/ChangeThreshold.h"
 #include "platform/reaper/Guid.h"
 #include "platform/reaper/State.h"
 #include "handlers/events/EventRegistry.h"
@@ -397,35 +398,39 @@ juce::var withoutPendingModes(const juce::var& document)
     return copy;
 }
 
-// An envelope stage a link drives, its carrier on a slot track in touch mode
-// or in latch mode before it latched: the link's offset does not reach the
-// stage's slider there (only a gesture on the node, or a learned controller,
-// writes it), while a carrier attached afresh starts from the stage with the
-// offset in it. The live slider is read as the stage it would be attached
-// with.
-juce::String withLinkedStagesAsAttached(const juce::String& reaper, Extension& extension)
+// A stage of an envelope is exchanged with its carrier's slider only when
+// one of them moved by more than the exchange threshold, and where a link
+// drives it on a slot track in touch mode, or in latch mode before it
+// latched, the link's offset does not reach the slider at all (only a
+// gesture on the node, or a learned controller, writes it there). A carrier
+// attached afresh starts from the stage. So the live slider of such a stage,
+// or of one within the threshold of it, is read as the stage.
+bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
+{
+    for (const auto& link : extension.paramLinkManager.propertyLinks)
+        if (envelopeStageOf(link.prop) == stage &&
+            GraphTreeNames::idOf(link.targetProps.getParent()) == nodeId)
+            return true;
+    return false;
+}
+
+juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension)
 {
     auto lines = linesOf(reaper);
-    for (const auto& link : extension.paramLinkManager.propertyLinks)
+    for (const auto* carrier : extension.carriers)
     {
-        const int stage = envelopeStageOf(link.prop);
-        const auto nodeId = GraphTreeNames::idOf(link.targetProps.getParent());
-        const auto* carrier = findCarrier(extension.carriers, nodeId);
-        const auto* node = firstModulatorNodeWithId(extension.modulatorNodes, nodeId);
-        if (stage < 0 || carrier == nullptr || node == nullptr || !carrier->isEnv)
+        const auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
+        const auto at = carrier->resolve();
+        const GUID* guid = at.found ? ReaperApi::TrackFX_GetFXGUID(at.track, at.fxIndex) : nullptr;
+        if (!carrier->isEnv || node == nullptr || guid == nullptr)
             continue;
         const CarrierSliderAccess sliders(*carrier);
         const auto rule = ruleForAutomationMode(sliders.automationMode());
-        if (!(rule == AutomationModeRule::touch ||
-              (rule == AutomationModeRule::latch && !carrier->latched)))
-            continue;
-        const auto at = carrier->resolve();
-        const GUID* guid = at.found ? ReaperApi::TrackFX_GetFXGUID(at.track, at.fxIndex) : nullptr;
-        if (guid == nullptr)
-            continue;
-        const juce::String guidText = simreaper::guidToString(*guid);
+        const bool linkOffsetsStayOut = rule == AutomationModeRule::touch ||
+                                        (rule == AutomationModeRule::latch && !carrier->latched);
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
+        const juce::String guidText = simreaper::guidToString(*guid);
         for (auto& line : lines)
         {
             if (!line.trimStart().startsWith("fx ") || !line.contains(guidText))
@@ -434,9 +439,15 @@ juce::String withLinkedStagesAsAttached(const juce::String& reaper, Extension& e
             auto values = juce::StringArray::fromTokens(
                 line.fromFirstOccurrenceOf(guidText, false, false), " ", "");
             values.removeEmptyStrings();
-            const int param = CarrierParam::envFirstStageValue + stage;
-            if (param < values.size())
-                values.set(param, number((double)stages[stage]));
+            for (int stage = 0; stage < (int)std::size(stages); ++stage)
+            {
+                const int param = CarrierParam::envFirstStageValue + stage;
+                const double slider = sliders.read(param, -1.0);
+                if (param < values.size() &&
+                    (!changedBeyondThreshold(slider, stages[stage]) ||
+                     (linkOffsetsStayOut && linkDrivesStage(extension, carrier->nodeId, stage))))
+                    values.set(param, number((double)stages[stage]));
+            }
             line = head + " " + values.joinIntoString(" ");
         }
     }
@@ -1043,7 +1054,7 @@ juce::String TruthWorld::compareWithRestore()
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
-    const auto liveText = engine + withLinkedStagesAsAttached(reaper, live.getExtension()) +
+    const auto liveText = engine + withStagesAsAttached(reaper, live.getExtension()) +
                           editorStateJson(document) + "\n";
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
