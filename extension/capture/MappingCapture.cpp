@@ -18,13 +18,26 @@ bool onHostOrSlotTrack(std::int32_t track, int slots)
     return track >= 0 && track <= slots;
 }
 
+// The parameter the snapshot holds: at its indices, or at the ones REAPER
+// reports for its effect now that tracks or effects moved (a slot track
+// made shifts every track below it). Its knob still names the old indices
+// until the graph finds them again, so taking it for a new touch would make
+// it a second knob.
+bool stillTheSnapshotsParameter(const ParameterCapture& capture, const TouchedFx& touched)
+{
+    if (touched.sameAs(capture.touchedSnapshot()))
+        return true;
+    return touched.param == capture.touchedParam && capture.touchedFxGuid.isNotEmpty() &&
+           guidOfTouchedFx(touched) == capture.touchedFxGuid;
+}
+
 std::optional<CapturedTarget> touchedFxTarget(const ParameterCapture& capture, int slots,
                                               const ProjectScan& scan)
 {
     const TouchedFx touched = readTouchedFx();
     if (!touched.names() || onHostOrSlotTrack(touched.track, slots))
         return std::nullopt;
-    if (touched.sameAs(capture.touchedSnapshot()) &&
+    if (stillTheSnapshotsParameter(capture, touched) &&
         !movedPastThreshold(readFxParameter(touched), capture.touchedValue))
         return std::nullopt;
     CapturedTarget target = fxParameterTarget(touched, scan);

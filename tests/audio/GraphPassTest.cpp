@@ -199,6 +199,8 @@ TEST_F(GraphPass, OnlyATotalThatMovesBeyondATenThousandthIsWritten)
         node(source).value = step.source;
         evaluate();
         EXPECT_EQ(parameterWrites.load(), step.writes) << "source " << step.source;
+        // A total left unwritten does not shift the base read back next.
+        EXPECT_NEAR(node(knob).value, 0.3, 1e-12) << "source " << step.source;
     }
     // A total left unwritten moves neither the base nor what REAPER holds.
     EXPECT_NEAR(param(0, 1), 0.4, 1e-6);

@@ -7,6 +7,8 @@
 #include "modulation/graph/ModulationNode.h"
 #include "modulation/ParamLinkManager.h"
 
+#include <functional>
+
 class MappingMode : public CaptureProject
 {
 protected:
@@ -63,6 +65,43 @@ TEST_F(MappingMode, ATouchedParameterBecomesAKnobLinkedToTheMacroOnce)
     tick();
     EXPECT_EQ(knobTypes(), juce::StringArray({"Param1", "Param2"}));
     EXPECT_TRUE(macro.getChildWithName("Param2").isValid());
+}
+
+// The parameter mapped last, untouched since, at other indices because a
+// track (a slot track made) or an effect moved ahead of it: its knob, which
+// names the old indices until the graph finds them again, gets no twin.
+TEST_F(MappingMode, AMappedParameterThatMovedIsNotTouchedAnew)
+{
+    struct Move
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Move moves[] = {
+        {"a track inserted above its track", [] { ReaperApi::InsertTrackAtIndex(2, false); }},
+        {"an effect moved ahead of its effect",
+         [this] { sim.moveFx(synth, addFx(synth, "VST3: SimGain (Simulated Audio)"), 0); }},
+    };
+    for (const auto& move : moves)
+    {
+        SCOPED_TRACE(move.what);
+        extension.paramsTree.removeAllChildren(nullptr);
+        macro.removeAllChildren(nullptr);
+        ReaperApi::TrackFX_SetParamNormalized(synth, 0, 1, 0.1);
+        extension.parameterCapture.startMapping(macro["id"].toString());
+        moveParam(synth, 0, 1, 0.4);
+        tick();
+        ASSERT_EQ(knobTypes(), juce::StringArray({"Param1"}));
+        const int refreshesBefore = refreshes;
+
+        move.apply();
+        rescan();
+        tick();
+        tick();
+        EXPECT_EQ(knobTypes(), juce::StringArray({"Param1"}));
+        EXPECT_EQ(macro.getNumChildren(), 1);
+        EXPECT_EQ(refreshes, refreshesBefore);
+    }
 }
 
 // The host track (with the plug-in itself) and the slot tracks sit at 0..S;

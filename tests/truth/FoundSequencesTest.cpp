@@ -568,3 +568,183 @@ TEST(OneTruthFound, UndoOfClearCanvasMakesACarrierWithTheNodesController)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// Mapping mode on, a knob for the touched filter's drive, then slots added:
+// each new slot track shifted the synth's index, so the mapping took the
+// drive, untouched, for a new touch and made a second knob on it linked to
+// the mapping macro. The first knob read the second's modulation as its
+// base moved in REAPER (0.25); the undos gave it back at 0.25, not 0.
+TEST(OneTruthFound, SlotsAddedInMappingModeMakeNoSecondKnobForTheMappedParameter)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 0}},
+      {"name": "@TOUCH", "payload": {"param": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 700, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 900}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@macro0", "@lfo2"]}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 400}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 900, "dropY": 1100, "loadMode": "on-track"}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1000, "y": 900}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro3"}},
+      {"name": "TOGGLE_SLOT_SIDEBAR", "payload": {"visible": false}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 200, "dropY": 900, "loadMode": "on-track"}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "@UNDO", "payload": {"times": 6}}
+    ])");
+}
+
+// An LFO linked to an envelope's attack on a slot track in touch mode: the
+// link's offset does not reach the attack slider of the carrier (no gesture
+// on the envelope writes it), while the restore's carrier takes the attack
+// with the offset in it (0.40, live 0.15). The check reads the live slider
+// as the stage it would be attached with.
+TEST(OneTruthFound, AnEnvelopeStageLinkedOnATrackInTouchModeAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1100, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 200}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo3", "targetId": "@lfo0", "targetHandle": "env-attack"}}
+    ])");
+}
+
+// An LFO linked to a knob whose total creeps near the top of its range while
+// the self tests run: a total that moved less than the write threshold was
+// left unwritten, and the offset taken from it read the next block's base a
+// little off the user's (0.56630, the restore 0.56632), which the next write
+// put into the filter's cutoff.
+TEST(OneTruthFound, ALinkedKnobsBaseStaysTheUsersWhileItsTotalMovesTooLittleToWrite)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 200}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 500, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 200}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 500}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo2", "targetHandle": "env-attack"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 200}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo2", "targetHandle": "env-sustain"}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1000, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 800}},
+      {"name": "CAPTURE_PATCH_DATA", "payload": {"nodeIds": ["@lfo4"], "meta": {"id": "patch-1", "name": "Patch 1"}}},
+      {"name": "LOAD_PATCH_DATA", "payload": {"patchId": "patch-1", "dropX": 600, "dropY": 400, "loadMode": "on-track"}},
+      {"name": "LOAD_PATCH_DATA", "payload": {"patchId": "patch-1", "dropX": 600, "dropY": 900, "loadMode": "below-track"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 700, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro3", "targetId": "@lfo8", "targetHandle": "env-attack"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro3"}]}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@lfo8", "@control2"]}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1100, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro4", "targetId": "@lfo9", "targetHandle": "env-decay"}},
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 700}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 400, "dropY": 600, "loadMode": "on-track"}},
+      {"name": "ADD_LFO_AND_CONNECT", "payload": {"x": 200, "y": 800, "targetId": "@control4"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro4", "nodeType": "macro", "vals": [0.94, 0.23, 0.34]}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo11", "targetId": "@knob0"}},
+      {"name": "@SELF_TEST", "payload": {"selectedTests": [1, 2, 3]}}
+    ])");
+}
+
+// An LFO linked to a knob, the check rewinding it to where a new one starts:
+// the total the rewind moved by less than the write threshold kept what was
+// written before it (0.64131, the restore 0.64132). The check now has it
+// written anew from the rewound LFO, as a restore writes it.
+TEST(OneTruthFound, TargetsOfARewoundLfoAgreeWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 200}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 500, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 200}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 500}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo2", "targetHandle": "env-attack"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 200}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo2", "targetHandle": "env-sustain"}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1000, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 800}},
+      {"name": "CAPTURE_PATCH_DATA", "payload": {"nodeIds": ["@lfo4"], "meta": {"id": "patch-1", "name": "Patch 1"}}},
+      {"name": "LOAD_PATCH_DATA", "payload": {"patchId": "patch-1", "dropX": 600, "dropY": 400, "loadMode": "on-track"}},
+      {"name": "LOAD_PATCH_DATA", "payload": {"patchId": "patch-1", "dropX": 600, "dropY": 900, "loadMode": "below-track"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 700, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro3", "targetId": "@lfo8", "targetHandle": "env-attack"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro3"}]}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@lfo8", "@control2"]}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1100, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro4", "targetId": "@lfo9", "targetHandle": "env-decay"}},
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 700}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 400, "dropY": 600, "loadMode": "on-track"}},
+      {"name": "ADD_LFO_AND_CONNECT", "payload": {"x": 200, "y": 800, "targetId": "@control4"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro4", "nodeType": "macro", "vals": [0.94, 0.23, 0.34]}},
+      {"name": "MACRO_FLIP_CHILDREN", "payload": {"macroId": "@macro5"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro4", "nodeType": "macro", "vals": [0.72, 0.03, 0.91]}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 124}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo11", "targetId": "@knob0"}},
+      {"name": "COMMENT_COLLAPSED_CHANGE", "payload": {"id": "@comment7", "collapsed": false}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@SELF_TEST", "payload": {"selectedTests": [1, 2, 3]}},
+      {"name": "NODE_COLLAPSED_CHANGED", "payload": {"id": "@macro4", "isCollapsed": false}},
+      {"name": "LFO_SHAPE_UPDATE", "payload": {"nodeId": "@lfo11", "anchors": [{"x": 0.0, "y": 0.15, "tension": 0}, {"x": 0.5, "y": 0.11, "tension": 0}, {"x": 1.0, "y": 0.17, "tension": 0}], "isUndoCheckpoint": true}}
+    ])");
+}
+
+// An LFO linked to an envelope's decay while the transport runs: the decay
+// moved by less than the exchange threshold since its carrier's slider took
+// it (0.39999, the restore's carrier 0.39998), which the slider does not
+// follow. The check reads such a slider as the stage.
+TEST(OneTruthFound, AStageSliderWithinTheExchangeThresholdAgreesWithTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 200}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 500, "y": 800}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 200}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 500}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo2", "targetHandle": "env-attack"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro1", "nodeType": "macro", "vals": [0.11, 0.37, 0.52]}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 200}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo2", "targetHandle": "env-sustain"}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1000, "y": 1100}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 800}},
+      {"name": "CAPTURE_PATCH_DATA", "payload": {"nodeIds": ["@lfo4"], "meta": {"id": "patch-1", "name": "Patch 1"}}},
+      {"name": "LOAD_PATCH_DATA", "payload": {"patchId": "patch-1", "dropX": 600, "dropY": 400, "loadMode": "on-track"}},
+      {"name": "LOAD_PATCH_DATA", "payload": {"patchId": "patch-1", "dropX": 600, "dropY": 900, "loadMode": "below-track"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 700, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro3", "targetId": "@lfo8", "targetHandle": "env-attack"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro3"}]}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@lfo8", "@control2"]}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1100, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro4", "targetId": "@lfo9", "targetHandle": "env-decay"}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 400, "dropY": 600, "loadMode": "on-track"}},
+      {"name": "ADD_LFO_AND_CONNECT", "payload": {"x": 200, "y": 800, "targetId": "@control4"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@SELF_TEST", "payload": {"selectedTests": [1, 2, 3]}},
+      {"name": "LFO_SHAPE_UPDATE", "payload": {"nodeId": "@lfo11", "anchors": [{"x": 0.0, "y": 0.15, "tension": 0}, {"x": 0.5, "y": 0.11, "tension": 0}, {"x": 1.0, "y": 0.17, "tension": 0}], "isUndoCheckpoint": true}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo11", "targetId": "@lfo10", "targetHandle": "env-decay"}},
+      {"name": "UPDATE_KNOB_CONNECTION", "payload": {"controlId": "@control4", "knobId": "@knob1", "targetHandle": "input"}},
+      {"name": "SLOT_VISIBILITY_CHANGED", "payload": {"slotId": "@slot2", "alwaysVisible": true}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo10", "prop": "triggerPlay", "val": true}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro5", "nodeType": "macro", "vals": [0.55]}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@control5", "target": "@knob1"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro4", "targetId": "@lfo11", "targetHandle": "morph"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "MORPH_CC_LEARN_STOP", "payload": {"nodeId": "@lfo11"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo11", "targetId": "@lfo10", "targetHandle": "env-decay"}}
+    ])");
+}

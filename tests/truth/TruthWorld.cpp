@@ -4,13 +4,18 @@
 
 #include "foundation/host/GuidText.h"
 #include "foundation/host/TrackByGuid.h"
+#include "modulation/carriers/AutomationModeRule.h"
+#include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/graph/ModulationDestination.h"
+#include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/ModulatorState.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
+#include "foundation/shared/ChangeThreshold.h"
 #include "platform/reaper/Guid.h"
 #include "platform/reaper/State.h"
 #include "handlers/events/EventRegistry.h"
@@ -467,6 +472,61 @@ juce::var withoutPendingModes(const juce::var& document)
     return copy;
 }
 
+// A stage of an envelope is exchanged with its carrier's slider only when
+// one of them moved by more than the exchange threshold, and where a link
+// drives it on a slot track in touch mode, or in latch mode before it
+// latched, the link's offset does not reach the slider at all (only a
+// gesture on the node, or a learned controller, writes it there). A carrier
+// attached afresh starts from the stage. So the live slider of such a stage,
+// or of one within the threshold of it, is read as the stage.
+bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
+{
+    for (const auto& link : extension.paramLinkManager.propertyLinks)
+        if (envelopeStageOf(link.prop) == stage &&
+            GraphTreeNames::idOf(link.targetProps.getParent()) == nodeId)
+            return true;
+    return false;
+}
+
+juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension)
+{
+    auto lines = linesOf(reaper);
+    for (const auto* carrier : extension.carriers)
+    {
+        const auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
+        const auto at = carrier->resolve();
+        const GUID* guid = at.found ? ReaperApi::TrackFX_GetFXGUID(at.track, at.fxIndex) : nullptr;
+        if (!carrier->isEnv || node == nullptr || guid == nullptr)
+            continue;
+        const CarrierSliderAccess sliders(*carrier);
+        const auto rule = ruleForAutomationMode(sliders.automationMode());
+        const bool linkOffsetsStayOut = rule == AutomationModeRule::touch ||
+                                        (rule == AutomationModeRule::latch && !carrier->latched);
+        const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
+                                node->envDecay, node->envSustain, node->envRelease};
+        const juce::String guidText = simreaper::guidToString(*guid);
+        for (auto& line : lines)
+        {
+            if (!line.trimStart().startsWith("fx ") || !line.contains(guidText))
+                continue;
+            const auto head = line.upToFirstOccurrenceOf(guidText, true, false);
+            auto values = juce::StringArray::fromTokens(
+                line.fromFirstOccurrenceOf(guidText, false, false), " ", "");
+            values.removeEmptyStrings();
+            for (int stage = 0; stage < (int)std::size(stages); ++stage)
+            {
+                const int param = CarrierParam::envFirstStageValue + stage;
+                const double slider = sliders.read(param, -1.0);
+                if (param < values.size() &&
+                    (!changedBeyondThreshold(slider, stages[stage]) ||
+                     (linkOffsetsStayOut && linkDrivesStage(extension, carrier->nodeId, stage))))
+                    values.set(param, number((double)stages[stage]));
+            }
+            line = head + " " + values.joinIntoString(" ");
+        }
+    }
+    return lines.joinIntoString("\n");
+}
 } // namespace
 
 // A page on the live instance. Its refresh is the page host's own (the
@@ -1100,13 +1160,20 @@ juce::String TruthWorld::compareWithRestore()
     liveTransport.playing = false;
     project.sim.setPlayState(0);
     tick();
+    // What they drive is written anew once they stand there, as a restore
+    // writes it: a total the rewind moved by less than the write threshold
+    // would keep the value written before it.
+    for (auto* node : project.extension().paramLinkManager.nodes)
+        if (node->linkCount > 0)
+            node->lastWritten = ModulationNode::notYet;
     tick();
     const auto engine = engineSide(live.getExtension());
     const auto settled = settleLinkedParameters(liveProject, live.getExtension().paramLinkManager);
     const auto reaper = reaperSide(liveProject);
     putBack(settled);
     const auto document = withoutPendingModes(documentOf(live));
-    const auto liveText = engine + reaper + editorStateJson(document) + "\n";
+    const auto liveText = engine + withStagesAsAttached(reaper, live.getExtension()) +
+                          editorStateJson(document) + "\n";
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
     juce::MemoryBlock saved;
