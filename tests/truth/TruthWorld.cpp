@@ -2,7 +2,6 @@
 
 #include "TruthSupport.h"
 
-#include "foundation/host/GuidText.h"
 #include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/AutomationModeRule.h"
 #include "modulation/carriers/CarrierSliderAccess.h"
@@ -129,78 +128,6 @@ juce::String reaperSide(ReaProject* handle)
 
 // The id REAPER gives the plug-in's FX in a copy of the project.
 constexpr int copiedHostedId = 2;
-
-// A knob or macro that links drive is written only when its total moves
-// beyond a ten-thousandth: after the rewind of its sources for the
-// comparison REAPER may still hold a total from just before it, which a
-// fresh instance, writing its first total, does not. For the comparison
-// such an effect parameter holds the total the live instance has now; each
-// gets its own value back after it.
-constexpr double writeThreshold = 0.0001;
-
-struct SettledParameter
-{
-    simreaper::FxParam* param;
-    double was;
-};
-
-simreaper::Fx* fxWithGuid(simreaper::Project& project, const juce::String& guid)
-{
-    for (auto* track : liveTracks(&project))
-    {
-        for (auto* fx : liveFx(track->fx))
-            if (guidHex(&fx->guid) == guid)
-                return fx;
-        for (const auto* item : track->items)
-            if (item->alive)
-                for (const auto* take : item->takes)
-                    if (take->alive)
-                        for (auto* fx : liveFx(take->fx))
-                            if (guidHex(&fx->guid) == guid)
-                                return fx;
-    }
-    return nullptr;
-}
-
-std::vector<SettledParameter> settleLinkedParameters(ReaProject* handle,
-                                                     const ParamLinkManager& graph)
-{
-    auto* state = simreaper::State::active();
-    std::lock_guard<std::recursive_mutex> hold(state->mutex);
-    std::vector<SettledParameter> settled;
-    auto* project = state->project(handle);
-    if (project == nullptr)
-        return settled;
-    for (const auto* node : graph.nodes)
-    {
-        const auto& d = node->destination;
-        if (node->linkCount <= 0 || d.destKind.get() != DestinationKind::fxParameter ||
-            (node->type != ModulationNodeType::destination &&
-             node->type != ModulationNodeType::macro))
-            continue;
-        auto* fx = fxWithGuid(*project, d.fxGuid());
-        const int index = d.paramIndex.get();
-        if (fx == nullptr || index < 0 || index >= (int)fx->params.size())
-            continue;
-        // A total the links hold at either end of the range is compared as
-        // REAPER holds it: a parameter pushed to its end must reach it.
-        const double total = node->total.get();
-        auto& param = fx->params[(size_t)index];
-        if (total <= 0.0 || total >= 1.0 || std::abs(param.normalized - total) > writeThreshold)
-            continue;
-        settled.push_back({&param, param.normalized});
-        param.normalized = total;
-    }
-    return settled;
-}
-
-void putBack(const std::vector<SettledParameter>& settled)
-{
-    auto* state = simreaper::State::active();
-    std::lock_guard<std::recursive_mutex> hold(state->mutex);
-    for (const auto& one : settled)
-        one.param->normalized = one.was;
-}
 
 // A copy of an automation envelope on the track (its GUID, lane and points).
 simreaper::Envelope* copyOfEnvelope(simreaper::State& state, const simreaper::Envelope& envelope,
@@ -1168,9 +1095,7 @@ juce::String TruthWorld::compareWithRestore()
             node->lastWritten = ModulationNode::notYet;
     tick();
     const auto engine = engineSide(live.getExtension());
-    const auto settled = settleLinkedParameters(liveProject, live.getExtension().paramLinkManager);
     const auto reaper = reaperSide(liveProject);
-    putBack(settled);
     const auto document = withoutPendingModes(documentOf(live));
     const auto liveText = engine + withStagesAsAttached(reaper, live.getExtension()) +
                           editorStateJson(document) + "\n";
