@@ -431,3 +431,14 @@ TEST(OneTruthFound, UndoOfARateLinkOnAnEnvelopeGivesBackTheRestoresFreeRate)
       {"name": "@UNDO", "payload": {"times": 5}}
     ])");
 }
+
+// A curve drawn on an LFO after its morph snapshots were saved, its anchors
+// shown: the live LFO ran the drawn curve, a restore the snapshots' blend.
+TEST(OneTruthFound, ACurveDrawnAfterMorphSnapshotsIsTheCurveOfTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 400}},
+      {"name": "SAVE_MORPH_SNAPSHOTS", "payload": {"nodeId": "@lfo0", "snapshots": [[{"x": 0.0, "y": 0.33, "tension": 0}, {"x": 1.0, "y": 0.57, "tension": 0}], [{"x": 0.0, "y": 0.58, "tension": 0}, {"x": 1.0, "y": 0.65, "tension": 0}]]}},
+      {"name": "LFO_SHAPE_UPDATE", "payload": {"nodeId": "@lfo0", "anchors": [{"x": 0.0, "y": 0.2, "tension": 0}, {"x": 1.0, "y": 0.82, "tension": 0}], "isUndoCheckpoint": true}}
+    ])");
+}
