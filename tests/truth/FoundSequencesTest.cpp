@@ -442,3 +442,22 @@ TEST(OneTruthFound, ACurveDrawnAfterMorphSnapshotsIsTheCurveOfTheRestore)
       {"name": "LFO_SHAPE_UPDATE", "payload": {"nodeId": "@lfo0", "anchors": [{"x": 0.0, "y": 0.2, "tension": 0}, {"x": 1.0, "y": 0.82, "tension": 0}], "isUndoCheckpoint": true}}
     ])");
 }
+
+// REAPER's own edits of a slot track (its automation mode) and of a
+// carrier on it (the MIDI channel slider), then the canvas cleared and the
+// clear undone: the slot's track is made anew from the tree, with the
+// slot's automation mode and the node's controller and channel.
+TEST(OneTruthFound, UndoOfAClearMakesTheSlotTracksAnewFromTheTree)
+{
+    expectAgreement(R"([
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1100, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "@SLIDER", "payload": {"track": 4, "fx": 1, "param": 2, "value": 0.07000000000000001}},
+      {"name": "@AUTOMATION", "payload": {"track": 3, "mode": 4}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
