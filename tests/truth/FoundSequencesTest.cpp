@@ -461,3 +461,24 @@ TEST(OneTruthFound, UndoOfAClearMakesTheSlotTracksAnewFromTheTree)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A knob's effect parameter moved in REAPER while another slot is shown:
+// the knob's base follows it in the tree at once and in the document when
+// its slot is shown again (after the undos); an undo does not take back
+// what REAPER did.
+TEST(OneTruthFound, AKnobsParameterMovedInReaperOutOfViewIsKeptThroughUndo)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1100, "y": 700}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 400}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 700}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "@SLIDER", "payload": {"track": 3, "fx": 0, "param": 0, "value": 0.91}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 700, "y": 100}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}

@@ -87,15 +87,21 @@ void UndoModel::start(Snapshot now, Place place)
 
 void UndoModel::forgetChangedParts(size_t except, const Snapshot& now)
 {
+    std::set<juce::String> changed;
     for (const auto& [name, text] : now)
     {
         const auto& was = history[except][name];
-        if (was.has_value() && *was == text)
-            continue;
+        if (!was.has_value() || *was != text)
+            changed.insert(name);
+    }
+    // The document is drawn from the tree, its nodes from their slot's when
+    // that slot is shown: a tree changed out of view changes it later.
+    if (changed.count("tree") != 0)
+        changed.insert("document");
+    for (const auto& name : changed)
         for (size_t i = 0; i < history.size(); ++i)
             if (i != except)
                 history[i][name].reset();
-    }
 }
 
 juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now,

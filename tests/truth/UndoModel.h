@@ -12,7 +12,9 @@
 // - a change that made no undo step (the instance writes some things
 //   without undo, the user moves a carrier in REAPER) leaves the other
 //   places' snapshots of the parts it changed unknown: an undo there keeps
-//   the change or not, depending on what it touches;
+//   the change or not, depending on what it touches; a change of the tree
+//   also leaves the document unknown there, which shows it once the node's
+//   slot is shown;
 // - REAPER's own edits (tracks and effects inserted, deleted or moved) are
 //   not the instance's to undo, so the "reaper" part of every other place
 //   becomes unknown; so do the tracks and effects a patch load (a paste
