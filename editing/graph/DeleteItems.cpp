@@ -24,10 +24,13 @@ void removeFromParent(juce::ValueTree node, juce::UndoManager* undo)
     parent.removeChild(node, undo);
 }
 
+// A copy goes up: what the tree listener gives a node new to "Macros" (its
+// slot, without undo) stays off the entry that an undo puts back.
 void moveToTopLevel(juce::ValueTree entry, juce::ValueTree macros, juce::UndoManager* undo)
 {
+    const auto moved = entry.createCopy();
     removeFromParent(entry, undo);
-    macros.appendChild(entry, undo);
+    macros.appendChild(moved, undo);
 }
 
 void deleteKnob(const Groups& groups, const juce::String& id, juce::UndoManager* undo)

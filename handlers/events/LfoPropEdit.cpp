@@ -98,10 +98,7 @@ void applyToModulator(ModulatorNode& modulator, const juce::String& prop, const 
         modulator.pushTriggerSettings();
     }
     else if (prop == "showAnchors")
-    {
-        if (modulator.snapshotTables.size() >= 2)
-            modulator.morphTables();
-    }
+        modulator.setAnchorsShown((bool)val);
     else if (prop == "triggerSidechainThreshold")
         modulator.sidechainThreshold = asSingle(val);
     else if (prop == "envTimeUnit")

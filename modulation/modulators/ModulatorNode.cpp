@@ -31,12 +31,8 @@ void ModulatorNode::reloadSettings()
 
     readSettings(props);
 
-    if (!anchors.empty())
-    {
-        buildCurveTable();
-        if (isEnvelope && anchors.size() >= 5)
-            setEnvelopeStages(envelopeStagesFromAnchors(anchors));
-    }
+    if (isEnvelope && anchors.size() >= 5)
+        setEnvelopeStages(envelopeStagesFromAnchors(anchors));
 
     if (state != nullptr)
     {
@@ -45,6 +41,7 @@ void ModulatorNode::reloadSettings()
         pushTriggerSettings();
     }
 
+    // The snapshots, then the curve heard: the points' table or the blend.
     loadMorphSnapshots();
 }
 
@@ -77,6 +74,7 @@ void ModulatorNode::readSettings(const juce::ValueTree& props)
     noteHigh = (int)props.getProperty(IDs::triggerMidiNoteHigh, 127);
     envLength = (float)(double)props.getProperty(IDs::envLength, 2.5);
     oneshot = (bool)props.getProperty(IDs::oneshot, false);
+    anchorsShown = (bool)props.getProperty(IDs::showAnchors, true);
     morphValue = (float)(double)props.getProperty(IDs::morphValue, 0.0);
     triggerType = props[IDs::triggerType].toString();
     sidechainThreshold = (float)(double)props[IDs::triggerSidechainThreshold];

@@ -70,14 +70,25 @@ public:
     // Writes "envDelay" .. "envRelease" into Props through undoManager.
     void writeEnvelopeProps(juce::UndoManager* undoManager);
 
+    // The curve heard is the one the editor shows: the blend of the morph
+    // snapshots while its anchors are hidden and there are two snapshots or
+    // more, otherwise the curve points (which the editor moves with the morph
+    // while it shows them). It follows from Props alone, so that a restore
+    // and an undo hear what the live node does, whatever came last.
+    bool blendsSnapshots() const;
+
     // Samples anchors into the state's curve table and hands it over. Nothing
-    // without a state or without a usable point.
+    // without a state, without a usable point or while the blend is heard.
     void buildCurveTable();
-    // Reads the morph snapshots from Props into snapshotTables, then morphs.
+    // Reads the morph snapshots from Props into snapshotTables, then hands
+    // over the curve heard.
     void loadMorphSnapshots();
     // Blends the snapshot tables at morphValue into the curve table. Nothing
-    // without a state or with fewer than two snapshots.
+    // without a state or while the curve points are heard.
     void morphTables();
+    // The editor's anchors shown or hidden ("showAnchors"); then hands over
+    // the curve heard.
+    void setAnchorsShown(bool shown);
 
     // Setting updates, applied to the node and its state alike.
     void setFreeRate(double normalisedRate); // rateHz = 15 * v^4
@@ -109,6 +120,7 @@ public:
     bool triggerRetrig = true;
     bool triggerGate = true;
     bool oneshot = false;
+    bool anchorsShown = true;
     int noteLow = 0;
     int noteHigh = 127;
     float envLength = 2.5f;
@@ -129,6 +141,7 @@ private:
     void readSettings(const juce::ValueTree& props);
     void setEnvelopeStages(const EnvelopeStages& stages);
     void publishTable(const CurveSamples& samples);
+    void publishHeardCurve();
 };
 
 // A trigger note range after one end moved to `note` (limited to 0..127):

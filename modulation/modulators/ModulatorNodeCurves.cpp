@@ -11,9 +11,14 @@ void ModulatorNode::publishTable(const CurveSamples& samples)
         state->curveTable.publish(samples);
 }
 
+bool ModulatorNode::blendsSnapshots() const
+{
+    return !anchorsShown && snapshotTables.size() >= 2;
+}
+
 void ModulatorNode::buildCurveTable()
 {
-    if (state == nullptr || anchors.empty())
+    if (state == nullptr || anchors.empty() || blendsSnapshots())
         return;
 
     CurveSamples samples;
@@ -24,23 +29,35 @@ void ModulatorNode::buildCurveTable()
 void ModulatorNode::loadMorphSnapshots()
 {
     const auto snapshots = findProps().getChildWithName(IDs::MorphSnapshots);
-    if (snapshots.getNumChildren() < 2)
+    snapshotTables.clear();
+    if (snapshots.getNumChildren() >= 2)
     {
-        snapshotTables.clear();
-        return;
+        snapshotTables.assign((size_t)snapshots.getNumChildren(), CurveSamples{});
+        for (int i = 0; i < snapshots.getNumChildren(); ++i)
+            sampleCurve(readSnapshotPoints(snapshots.getChild(i)), StepRule::earlierPoint,
+                        snapshotTables[(size_t)i]);
     }
+    publishHeardCurve();
+}
 
-    snapshotTables.assign((size_t)snapshots.getNumChildren(), CurveSamples{});
-    for (int i = 0; i < snapshots.getNumChildren(); ++i)
-        sampleCurve(readSnapshotPoints(snapshots.getChild(i)), StepRule::earlierPoint,
-                    snapshotTables[(size_t)i]);
+void ModulatorNode::setAnchorsShown(bool shown)
+{
+    anchorsShown = shown;
+    publishHeardCurve();
+}
 
-    morphTables();
+void ModulatorNode::publishHeardCurve()
+{
+    // Exactly one of the two hands a table over.
+    if (blendsSnapshots())
+        morphTables();
+    else
+        buildCurveTable();
 }
 
 void ModulatorNode::morphTables()
 {
-    if (state == nullptr)
+    if (state == nullptr || !blendsSnapshots())
         return;
 
     CurveSamples samples;

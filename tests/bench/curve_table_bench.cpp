@@ -39,6 +39,7 @@ juce::ValueTree lfoTree()
 {
     juce::ValueTree props(IDs::Props);
     props.setProperty(IDs::nodeMode, "LFO", nullptr);
+    props.setProperty(IDs::showAnchors, false, nullptr); // the blend is heard
     for (int i = 0; i < pointCount; ++i)
         props.appendChild(point(IDs::Anchor.toString() + juce::String(i + 1), i, 0), nullptr);
     juce::ValueTree snapshots(IDs::MorphSnapshots);
@@ -66,9 +67,13 @@ void BM_CurveTableBuild(benchmark::State& run)
     const auto root = lfoTree();
     ModulationEngine engine;
     ModulatorNode node("lfo-bench", root, &engine);
+    // Both tables: the points' (heard while the anchors are shown) and the
+    // snapshots' blend.
     const auto build = [&node]
     {
+        node.anchorsShown = true;
         node.buildCurveTable();
+        node.anchorsShown = false;
         node.loadMorphSnapshots();
     };
     for (auto _ : run)

@@ -214,6 +214,29 @@ TEST_F(DeleteItems, EveryCaseIsOneDeleteStepThatOneUndoTakesBack)
     }
 }
 
+// Entries that go up to the top level (their source deleted, or the edge
+// from it cut) come back by the undo as they were, whichever slot is shown:
+// one without a slot of its own (as a loaded patch leaves it) stays without.
+TEST_F(DeleteItems, EntriesMovedUpComeBackByTheUndoWithTheirOwnSlot)
+{
+    extension.rootTree.setProperty(IDs::selected_slot, "slot-shown", nullptr);
+    for (auto entry : nodesWithId("control-a"))
+        entry.removeProperty(IDs::selected_slot, nullptr);
+    for (auto entry : nodesWithId("control-d"))
+        entry.setProperty(IDs::selected_slot, "slot-own", nullptr);
+    clearHistory();
+
+    for (const auto& edit :
+         {payload({{"source", "macro-1"}, {"target", "control-a"}}), nodeList({"macro-2"})})
+    {
+        const auto before = xml();
+        requestDeleteItems(context, edit);
+        ASSERT_TRUE(extension.undoManager.undo());
+        EXPECT_EQ(xml(), before);
+        clearHistory();
+    }
+}
+
 // Redo repeats the deletion exactly, the Extension's own clean-up of a
 // removed knob finding nothing left to do.
 TEST_F(DeleteItems, RedoDeletesTheSameAgain)

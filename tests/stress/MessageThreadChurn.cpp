@@ -127,7 +127,8 @@ void MessageThreadChurn::editCurve()
     ++counts.curveEdits;
 }
 
-// Morph snapshots written into the node's Props, loaded, then morphed.
+// Morph snapshots written into the node's Props, loaded, then morphed; the
+// blend is heard while the anchors are hidden, the points' table otherwise.
 void MessageThreadChurn::editMorphSnapshots()
 {
     auto* node = pickModulatorNode();
@@ -153,6 +154,7 @@ void MessageThreadChurn::editMorphSnapshots()
     }
     props.appendChild(snapshots, nullptr);
     node->loadMorphSnapshots();
+    node->setAnchorsShown(unit() < 0.5);
     node->setMorphValue(unit());
     ++counts.curveEdits;
 }

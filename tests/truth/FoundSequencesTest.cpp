@@ -555,6 +555,36 @@ TEST(OneTruthFound, UndoOfClearCanvasGivesBackAnEnvelopeStageWithItsLinksOffsetO
     ])");
 }
 
+// A curve drawn on an LFO after its morph snapshots were saved, its anchors
+// shown: the live LFO ran the drawn curve, a restore the snapshots' blend.
+TEST(OneTruthFound, ACurveDrawnAfterMorphSnapshotsIsTheCurveOfTheRestore)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 400}},
+      {"name": "SAVE_MORPH_SNAPSHOTS", "payload": {"nodeId": "@lfo0", "snapshots": [[{"x": 0.0, "y": 0.33, "tension": 0}, {"x": 1.0, "y": 0.57, "tension": 0}], [{"x": 0.0, "y": 0.58, "tension": 0}, {"x": 1.0, "y": 0.65, "tension": 0}]]}},
+      {"name": "LFO_SHAPE_UPDATE", "payload": {"nodeId": "@lfo0", "anchors": [{"x": 0.0, "y": 0.2, "tension": 0}, {"x": 1.0, "y": 0.82, "tension": 0}], "isUndoCheckpoint": true}}
+    ])");
+}
+
+// REAPER's own edits of a slot track (its automation mode) and of a
+// carrier on it (the MIDI channel slider), then the canvas cleared and the
+// clear undone: the slot's track is made anew from the tree, with the
+// slot's automation mode and the node's controller and channel.
+TEST(OneTruthFound, UndoOfAClearMakesTheSlotTracksAnewFromTheTree)
+{
+    expectAgreement(R"([
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1100, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "@SLIDER", "payload": {"track": 4, "fx": 1, "param": 2, "value": 0.07000000000000001}},
+      {"name": "@AUTOMATION", "payload": {"track": 3, "mode": 4}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // An LFO's carrier's "MIDI Channel" slider moved in REAPER, the canvas
 // cleared and the clear undone: the carrier made anew for the LFO holds the
 // node's controller (none), not what was moved in REAPER; the undo model
@@ -746,5 +776,26 @@ TEST(OneTruthFound, AStageSliderWithinTheExchangeThresholdAgreesWithTheRestore)
       {"name": "@TRANSPORT", "payload": {"playing": true}},
       {"name": "MORPH_CC_LEARN_STOP", "payload": {"nodeId": "@lfo11"}},
       {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo11", "targetId": "@lfo10", "targetHandle": "env-decay"}}
+    ])");
+}
+
+// A knob's effect parameter moved in REAPER while another slot is shown:
+// the knob's base follows it in the tree at once and in the document when
+// its slot is shown again (after the undos); an undo does not take back
+// what REAPER did.
+TEST(OneTruthFound, AKnobsParameterMovedInReaperOutOfViewIsKeptThroughUndo)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1100, "y": 700}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 400}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 700}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "@SLIDER", "payload": {"track": 3, "fx": 0, "param": 0, "value": 0.91}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 700, "y": 100}},
+      {"name": "@UNDO", "payload": {"times": 3}}
     ])");
 }

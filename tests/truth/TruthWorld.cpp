@@ -717,6 +717,7 @@ void TruthWorld::play(const PageEvent& event)
 {
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
+    const auto tracksBefore = slotTracks();
     const auto payload = resolve(event.payload);
     // A shortened sequence may name an id its instance never made: the page
     // could not send that, so the event is left out.
@@ -824,6 +825,26 @@ void TruthWorld::play(const PageEvent& event)
     tick();
     tick();
     noteNewIds();
+
+    slotsMadeAnew.clear();
+    if (lastStep == UndoModel::Step::undoRedo)
+        for (const auto& [slot, guid] : slotTracks())
+            if (const auto was = tracksBefore.find(slot);
+                was == tracksBefore.end() || was->second != guid)
+                slotsMadeAnew.insert(slot);
+}
+
+std::map<juce::String, juce::String> TruthWorld::slotTracks() const
+{
+    std::map<juce::String, juce::String> tracks;
+    auto* state = simreaper::State::active();
+    if (state == nullptr)
+        return tracks;
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    for (const auto& slot : project.processor->getExtension().rootTree.getChildWithName(IDs::Slots))
+        if (const auto* track = state->track(findSlotTrack(slot)))
+            tracks[symbol(slot[IDs::id].toString())] = simreaper::guidToString(track->guid);
+    return tracks;
 }
 
 void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
@@ -1140,7 +1161,7 @@ juce::String TruthWorld::compareWithRestore()
                       : differingLines(liveText, freshText, "live:  ", "fresh: ", 6);
     if (options.undoModel)
         report << undoModel.after(lastStep, placeBefore, placeOf(project.extension().undoManager),
-                                  now);
+                                  now, slotsMadeAnew);
     return report;
 }
 

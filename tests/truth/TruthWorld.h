@@ -44,6 +44,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -130,6 +131,8 @@ private:
     juce::var resolve(const juce::var& value) const;
     juce::String symbol(const juce::String& id) const;
     juce::var documentOf(AudioPluginAudioProcessor& processor) const;
+    // Each slot's track GUID, by the slot's symbol.
+    std::map<juce::String, juce::String> slotTracks() const;
 
     WorldOptions options;
     ProcessorProject project{{}, true};
@@ -145,6 +148,7 @@ private:
     UndoModel undoModel;
     UndoModel::Place placeBefore;
     UndoModel::Step lastStep = UndoModel::Step::gesture;
+    std::set<juce::String> slotsMadeAnew; // by the last undo or redo
 };
 
 // Plays the sequence in a new instance, checking after every step; the

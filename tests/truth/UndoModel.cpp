@@ -33,6 +33,41 @@ juce::String unmatchedLines(const juce::String& then, const juce::String& now,
     only(nowLines, thenLines, "now:  ");
     return report;
 }
+
+// REAPER's side with the set-up of slot tracks made anew left out: the
+// track's automation mode and its carriers' MIDI controller and channel
+// sliders (the first two after the value slider).
+juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots)
+{
+    juce::StringArray lines;
+    bool madeAnew = false;
+    for (auto line : linesOf(reaper))
+    {
+        if (line.startsWith("track "))
+        {
+            madeAnew = false;
+            for (const auto& slot : slots)
+                madeAnew = madeAnew || line.contains("slot track of " + slot + " ");
+            if (madeAnew)
+            {
+                const auto mode = line.fromFirstOccurrenceOf("I_AUTOMODE=", false, false)
+                                      .upToFirstOccurrenceOf(" ", false, false);
+                line = line.replace("I_AUTOMODE=" + mode, "I_AUTOMODE=?");
+            }
+        }
+        else if (madeAnew && line.startsWith("  fx \"JS: ") && line.contains(" {carrier} "))
+        {
+            auto sliders = juce::StringArray::fromTokens(
+                line.fromFirstOccurrenceOf(" {carrier} ", false, false), " ", "");
+            for (int k = 1; k <= 2 && k < sliders.size(); ++k)
+                sliders.set(k, "?");
+            line = line.upToFirstOccurrenceOf(" {carrier} ", true, false) +
+                   sliders.joinIntoString(" ");
+        }
+        lines.add(line);
+    }
+    return lines.joinIntoString("\n");
+}
 } // namespace
 
 UndoModel::Known UndoModel::known(const Snapshot& snapshot)
@@ -52,18 +87,25 @@ void UndoModel::start(Snapshot now, Place place)
 
 void UndoModel::forgetChangedParts(size_t except, const Snapshot& now)
 {
+    std::set<juce::String> changed;
     for (const auto& [name, text] : now)
     {
         const auto& was = history[except][name];
-        if (was.has_value() && *was == text)
-            continue;
+        if (!was.has_value() || *was != text)
+            changed.insert(name);
+    }
+    // The document is drawn from the tree, its nodes from their slot's when
+    // that slot is shown: a tree changed out of view changes it later.
+    if (changed.count("tree") != 0)
+        changed.insert("document");
+    for (const auto& name : changed)
         for (size_t i = 0; i < history.size(); ++i)
             if (i != except)
                 history[i][name].reset();
-    }
 }
 
-juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now)
+juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now,
+                              const std::set<juce::String>& slotsMadeAnew)
 {
     // A history that lost step with the instance's list starts again.
     if (history.size() != (size_t)(before.undoable + before.redoable + 1) ||
@@ -88,17 +130,24 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
             return report;
         }
         current = (size_t)place.undoable;
-        for (const auto& [name, text] : now)
+        for (const auto& [name, nowText] : now)
         {
-            const auto& then = history[current][name];
-            if (!then.has_value())
+            const auto& held = history[current][name];
+            if (!held.has_value())
                 continue;
             ++comparisons;
+            auto then = *held;
+            auto text = nowText;
+            if (name == "reaper" && !slotsMadeAnew.empty())
+            {
+                then = withoutSetUpMadeAnew(then, slotsMadeAnew);
+                text = withoutSetUpMadeAnew(text, slotsMadeAnew);
+            }
             // The document is one line: shown from where the two part.
-            if (*then != text)
-                report << (name == "document" ? differingLines(*then, text, "then: document ",
-                                                               "now:  document ", 1)
-                                              : unmatchedLines(*then, text, name, 4));
+            if (then != text)
+                report << (name == "document"
+                               ? differingLines(then, text, "then: document ", "now:  document ", 1)
+                               : unmatchedLines(then, text, name, 4));
         }
         history[current] = known(now);
         return report;

@@ -12,11 +12,18 @@
 // - a change that made no undo step (the instance writes some things
 //   without undo, the user moves a carrier in REAPER) leaves the other
 //   places' snapshots of the parts it changed unknown: an undo there keeps
-//   the change or not, depending on what it touches;
+//   the change or not, depending on what it touches; a change of the tree
+//   also leaves the document unknown there, which shows it once the node's
+//   slot is shown;
 // - REAPER's own edits (tracks and effects inserted, deleted or moved) are
 //   not the instance's to undo, so the "reaper" part of every other place
 //   becomes unknown; so do the tracks and effects a patch load (a paste
 //   among them) makes for its knobs: its undo takes back the nodes only.
+// - a slot track an undo or redo makes anew (the step that took it away
+//   undone, or redone) is made from the instance's tree: its automation mode
+//   is its slot's and its carriers' MIDI controller and channel sliders are
+//   their nodes'. What REAPER's own edits set there on the track that went
+//   is not held.
 // An undo or redo after which the list holds fewer steps (the instance
 // clears it when an undo drops a knob whose target is gone) starts the
 // history again; one after which it holds more is reported.
@@ -25,6 +32,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace truth
@@ -58,9 +66,12 @@ public:
     void start(Snapshot now, Place place);
 
     // After each step: the places before and after it and what the user
-    // has now. Empty when it agrees with what the history says; otherwise
-    // the lines that differ. `comparisons` counts parts held to a snapshot.
-    juce::String after(Step step, Place before, Place place, Snapshot now);
+    // has now; for an undo or redo, the slots (as the snapshots name them,
+    // "@slot0") whose tracks it made anew. Empty when it agrees with what the
+    // history says; otherwise the lines that differ. `comparisons` counts
+    // parts held to a snapshot.
+    juce::String after(Step step, Place before, Place place, Snapshot now,
+                       const std::set<juce::String>& slotsMadeAnew = {});
 
     int comparisons = 0;
 

@@ -322,10 +322,11 @@ TEST_F(ModulatorTree, RateAndModeUpdatesReachNodeAndState)
     EXPECT_TRUE(node->state->oneshot);
 }
 
-TEST_F(ModulatorTree, MorphBlendsSnapshotsAndReplacesTheAnchorTable)
+TEST_F(ModulatorTree, MorphBlendsSnapshotsWhileTheAnchorsAreHidden)
 {
     addAnchor(props, 0.0f, 0.9f);
     props.setProperty(IDs::morphValue, 0.75, nullptr);
+    props.setProperty(IDs::showAnchors, false, nullptr);
     juce::ValueTree snapshots(IDs::MorphSnapshots);
     for (float level : {0.1f, 0.3f, 0.5f})
         addConstantSnapshot(snapshots, level);
@@ -338,7 +339,41 @@ TEST_F(ModulatorTree, MorphBlendsSnapshotsAndReplacesTheAnchorTable)
     node->setMorphValue(1.0f);
     EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.5f);
 
-    node->buildCurveTable(); // whichever ran last is heard
+    // A curve sent while the blend is shown is kept, not heard.
+    node->setCurve({{0.0f, 0.6f, 0.5f}}, nullptr);
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.5f);
+
+    node->setAnchorsShown(true);
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.6f);
+    node->setMorphValue(0.0f);
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.6f);
+
+    node->setAnchorsShown(false);
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.1f);
+}
+
+// The curve heard follows from Props, not from the order of the edits: the
+// points drawn after the snapshots were saved (anchors shown, as a new node
+// has them), or the points again once the snapshots are down to one.
+TEST_F(ModulatorTree, TheCurveHeardIsTheOneAReadOfPropsGives)
+{
+    addAnchor(props, 0.0f, 0.9f);
+    const auto node = makeNode();
+    juce::ValueTree snapshots(IDs::MorphSnapshots);
+    for (float level : {0.1f, 0.3f})
+        addConstantSnapshot(snapshots, level);
+    props.appendChild(snapshots, nullptr);
+    node->loadMorphSnapshots();
+    node->setCurve({{0.0f, 0.6f, 0.5f}}, nullptr);
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.6f);
+
+    props.setProperty(IDs::showAnchors, false, nullptr);
+    node->reloadSettings();
+    EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.1f);
+
+    snapshots.removeChild(1, nullptr);
+    node->loadMorphSnapshots();
+    EXPECT_TRUE(node->snapshotTables.empty());
     EXPECT_FLOAT_EQ(sampleAt(*node->state, 500), 0.9f);
 }
 

@@ -210,7 +210,7 @@ TEST_F(LfoEditor, EachSettingReachesPropsTheModulatorAndItsStateAndIsEchoed)
         {"envLength", 3.3, (double)3.3f, [](auto& m, auto&) { EXPECT_EQ(m.envLength, 3.3f); }},
         {"oneshot", true, true, [](auto& m, auto& s) { EXPECT_TRUE(m.oneshot && s.oneshot); }},
         {"morphValue", 0.7, (double)0.7f, [](auto& m, auto&) { EXPECT_EQ(m.morphValue, 0.7f); }},
-        {"showAnchors", false, false, {}},
+        {"showAnchors", false, false, [](auto& m, auto&) { EXPECT_FALSE(m.anchorsShown); }},
         {"randomY", true, true, {}},
         {"snap", true, "1", {}},
         {"gridX", 8, "8", {}},
@@ -624,6 +624,9 @@ TEST_F(LfoEditor, UndoAndRedoOfASettingReachTheRunningModulatorAndTheCarrier)
     shape("lfo-l", points({{0, 0, 0.5}, {0.5, 1, 0.5}, {1, 0, 0.5}}), true);
     shape("lfo-e", fivePoints(1.0), true);
     setJsfxNoteRange(extension.carriers, "lfo-l", 0, 127);
+    // The LFO's anchors hidden: its snapshots' blend is heard once it has
+    // two, until they are shown again.
+    edit("lfo-l", "showAnchors", false);
     const struct
     {
         const char* node;
@@ -644,6 +647,7 @@ TEST_F(LfoEditor, UndoAndRedoOfASettingReachTheRunningModulatorAndTheCarrier)
          juce::Array<juce::var>{points({{0, 0, 0.5}, {1, 1, 0.5}}),
                                 points({{0, 1, 0.5}, {1, 0, 0.5}})}},
         {"lfo-l", "morphValue", 0.5},
+        {"lfo-l", "showAnchors", true},
         {"lfo-e", "envLength", 4.0},
         {"lfo-e", "curve", fivePoints(0.3)},
     };
