@@ -18,13 +18,28 @@ bool onHostOrSlotTrack(std::int32_t track, int slots)
     return track >= 0 && track <= slots;
 }
 
-std::optional<CapturedTarget> touchedFxTarget(const ParameterCapture& capture, int slots,
+// The snapshot's parameter, also where a track, item or effect moved since
+// shifted its indices (its effect's GUID is the snapshot's): the snapshot
+// then takes the indices it has now, and keeps its value. A temporary track
+// (the refresh's slot track) shifts every track after it and back again.
+bool isSnapshotParameter(ParameterCapture& capture, const TouchedFx& touched)
+{
+    if (touched.sameAs(capture.touchedSnapshot()))
+        return true;
+    if (capture.touchedFxGuid.isEmpty() || touched.param != capture.touchedParam ||
+        guidOfTouchedFx(touched) != capture.touchedFxGuid)
+        return false;
+    capture.noteTouched(touched, capture.touchedValue);
+    return true;
+}
+
+std::optional<CapturedTarget> touchedFxTarget(ParameterCapture& capture, int slots,
                                               const ProjectScan& scan)
 {
     const TouchedFx touched = readTouchedFx();
     if (!touched.names() || onHostOrSlotTrack(touched.track, slots))
         return std::nullopt;
-    if (touched.sameAs(capture.touchedSnapshot()) &&
+    if (isSnapshotParameter(capture, touched) &&
         !movedPastThreshold(readFxParameter(touched), capture.touchedValue))
         return std::nullopt;
     CapturedTarget target = fxParameterTarget(touched, scan);

@@ -431,3 +431,22 @@ TEST(OneTruthFound, UndoOfARateLinkOnAnEnvelopeGivesBackTheRestoresFreeRate)
       {"name": "@UNDO", "payload": {"times": 5}}
     ])");
 }
+
+// Mapping mode on, the filter's resonance touched last and already a knob
+// that an inverted macro holds down. The refresh's temporary slot track
+// shifts the synth's track and back: the mapping capture took the touched
+// parameter for a new one on each shift and made a second knob on the same
+// parameter, which fought the first (live 0.05, the restore 0.25).
+TEST(OneTruthFound, ARefreshInMappingModeMakesNoSecondKnobForTheTouchedParameter)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 0}},
+      {"name": "ADD_LAST_TOUCHED_AND_CONNECT", "payload": {"sourceId": "@macro0", "x": 600, "y": 800}},
+      {"name": "MACRO_FLIP_CHILDREN", "payload": {"macroId": "@macro0"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [1.0]}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 400}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro1"}},
+      {"name": "REFRESH", "payload": {}}
+    ])");
+}
