@@ -4,6 +4,7 @@
 
 #include "TimerModulationFixture.h"
 
+#include "modulation/modulators/ModulatorProps.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "foundation/shared/Identifiers.h"
 
@@ -400,6 +401,43 @@ TEST_F(PropertyLinks, ALinkBuiltAnewKeepsTheStageItsOffsetIsIn)
     entry.setProperty(IDs::ModDepth, 0.25, nullptr);
     tick();
     EXPECT_NEAR((double)props[IDs::envDecay], own + 0.25, 1e-6) << "beyond the threshold";
+
+    release(entry, Release::bypass);
+    EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
+}
+
+// An envelope taken out together with the link on its decay (deleted, its
+// slot removed, the canvas cleared) and put back with it, as an undo does:
+// the tree holds the modulated curve the page sent back, so what comes back
+// must hold the link's offset too. Taking the offset out of the removed
+// stage (and off the entry) made the link add it a second time.
+TEST_F(PropertyLinks, AnEnvelopePutBackWithItsLinkHoldsTheStageAsItWent)
+{
+    auto env = addLfo(1, true);
+    const double own = defaultEnvelopeStages[3];
+    auto props = env.getChildWithName(IDs::Props);
+    props.setProperty(IDs::envDecay, own, nullptr);
+    auto entry = linkOnto(env, IDs::envDecay, 0.2);
+    tick();
+    const double held = props[IDs::envDecay];
+    ASSERT_DOUBLE_EQ(held, (double)(float)(own + 0.2));
+    // The page's answer: the running curve, stage and offset in it.
+    writeAnchorPoints(props, modulatorOf(env)->anchors, nullptr);
+
+    source.removeChild(entry, nullptr);
+    removeNode(env);
+    tick();
+    EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], held) << "left as it went";
+    EXPECT_TRUE(entry.hasProperty(IDs::StageOffset));
+
+    macros.appendChild(env, nullptr);
+    graph.addedMacroIds.add(idOf(env));
+    source.appendChild(entry, nullptr);
+    graph.needsRebuild = true;
+    tick();
+    tick();
+    EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], held);
+    EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[3], (float)held);
 
     release(entry, Release::bypass);
     EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);

@@ -432,6 +432,36 @@ TEST(OneTruthFound, UndoOfARateLinkOnAnEnvelopeGivesBackTheRestoresFreeRate)
     ])");
 }
 
+// A macro linked to an envelope's decay, the canvas cleared and the clear
+// undone: the envelope came back with its curve holding the link's offset
+// (the page had sent it back) while the clear had taken the offset out of
+// the removed decay and off the link, so the link put it in a second time
+// (decay 0.75 where the link had left 0.5).
+TEST(OneTruthFound, UndoOfClearCanvasGivesBackAnEnvelopeStageWithItsLinksOffsetOnce)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// An LFO's carrier's "MIDI Channel" slider moved in REAPER, the canvas
+// cleared and the clear undone: the carrier made anew for the LFO holds the
+// node's controller (none), not what was moved in REAPER; the undo model
+// leaves such sliders out.
+TEST(OneTruthFound, UndoOfClearCanvasMakesACarrierWithTheNodesController)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 600}},
+      {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 2, "value": 0.5}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // Mapping mode on, the filter's resonance touched last and already a knob
 // that an inverted macro holds down. The refresh's temporary slot track
 // shifts the synth's track and back: the mapping capture took the touched

@@ -3,7 +3,9 @@
 #include "TruthSupport.h"
 
 #include "foundation/host/TrackByGuid.h"
+#include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/graph/ModulationDestination.h"
 #include "modulation/modulators/ModulatorNode.h"
@@ -795,6 +797,12 @@ void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
         project.sim.touchParam(track, payload["fx"], payload["param"]);
         ReaperApi::TrackFX_SetParamNormalized(track, payload["fx"], payload["param"],
                                               payload["value"]);
+        const int param = payload["param"];
+        if (param == CarrierParam::midiCc || param == CarrierParam::midiChannel)
+            for (const auto* carrier : project.extension().carriers)
+                if (const auto at = carrier->resolve();
+                    at.found && at.track == track && at.fxIndex == (int)payload["fx"])
+                    handSetControllers.insert(carrier->nodeId);
     }
     else if (name == "@AUTOMATION")
         ReaperApi::SetTrackAutomationMode(track, payload["mode"]);
@@ -926,6 +934,42 @@ juce::var withoutShifting(const juce::var& document)
 }
 } // namespace
 
+// REAPER's side with the controller sliders of the carriers whose node is
+// in `handSetControllers` shown as "-".
+juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) const
+{
+    auto lines = linesOf(reaper);
+    for (const auto& nodeId : handSetControllers)
+    {
+        const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
+        const auto at = carrier != nullptr ? carrier->resolve() : CarrierLocation{};
+        juce::String guid;
+        if (auto* state = simreaper::State::active(); state != nullptr && at.found)
+        {
+            std::lock_guard<std::recursive_mutex> hold(state->mutex);
+            if (const auto* track = state->track(at.track))
+                if (const auto chain = liveFx(track->fx); at.fxIndex < (int)chain.size())
+                    guid = simreaper::guidToString(chain[(size_t)at.fxIndex]->guid);
+        }
+        if (guid.isEmpty())
+            continue;
+        for (auto& line : lines)
+            if (line.contains(guid))
+            {
+                // The parameters follow the GUID: the value, then the two
+                // controller sliders.
+                const auto head = line.upToFirstOccurrenceOf("} ", true, false);
+                auto values = juce::StringArray::fromTokens(
+                    line.fromFirstOccurrenceOf("} ", false, false), " ", "");
+                for (const int param : {CarrierParam::midiCc, CarrierParam::midiChannel})
+                    if (param < values.size())
+                        values.set(param, "-");
+                line = head + values.joinIntoString(" ");
+            }
+    }
+    return lines.joinIntoString("\n");
+}
+
 Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& reaper,
                               const juce::var& document) const
 {
@@ -952,7 +996,7 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     parts["document"] = editorStateJson(withoutShifting(document));
 
     // A slot track made anew has a new GUID: named by its slot.
-    auto text = withoutCarrierGuids(reaper);
+    auto text = withoutCarrierGuids(withoutHandSetControllers(reaper));
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
         {

@@ -47,6 +47,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,7 @@ private:
     void reopen();
     void reaperEdit(const juce::String& name, const juce::var& payload);
     bool inView(const juce::String& nodeId) const;
+    juce::String withoutHandSetControllers(const juce::String& reaper) const;
     Snapshot snapshot(const juce::String& engine, const juce::String& reaper,
                       const juce::var& document) const;
     void noteNewIds();
@@ -134,6 +136,12 @@ private:
     std::unique_ptr<Page> page;
     std::vector<juce::String> ids; // in the order they first appeared
     bool playing = false;
+    // Nodes whose carrier's controller sliders ("MIDI CC", "MIDI Channel")
+    // were moved in REAPER: what they hold is REAPER's, not the instance's
+    // (it keeps a learned controller on the node and writes that, or none,
+    // into a carrier it makes), so a carrier made anew when an undo brings
+    // the node back has the node's. The undo snapshots leave them out.
+    std::set<juce::String> handSetControllers;
     UndoModel undoModel;
     UndoModel::Place placeBefore;
     UndoModel::Step lastStep = UndoModel::Step::gesture;

@@ -70,9 +70,15 @@ void GraphRebuild::buildPropertyLinks()
 
 // Takes the modulation of a link that went away out of its property. The
 // rate goes to the state found by the node's id now: the kept state pointer
-// may belong to a node this rebuild deleted.
+// may belong to a node this rebuild deleted. An envelope that went too (the
+// node deleted with its link, its slot removed, the canvas cleared) keeps the
+// stage as it went: what brings it back (an undo) brings back the link with
+// it, and the stage, its curve and the offset the link keeps agree as they
+// did.
 void GraphRebuild::releaseDroppedPropertyLink(const PropertyLink& dropped)
 {
+    if (envelopeStageOf(dropped.prop) >= 0 && dropped.targetProps.getRoot() != graph.rootTree)
+        return;
     const auto nodeId = GraphTreeNames::idOf(dropped.targetProps.getParent());
     releasePropertyModulation(graph, dropped,
                               nodeId.isNotEmpty() ? engine.findState(nodeId) : nullptr);
