@@ -18,28 +18,26 @@ bool onHostOrSlotTrack(std::int32_t track, int slots)
     return track >= 0 && track <= slots;
 }
 
-// The snapshot's parameter, also where a track, item or effect moved since
-// shifted its indices (its effect's GUID is the snapshot's): the snapshot
-// then takes the indices it has now, and keeps its value. A temporary track
-// (the refresh's slot track) shifts every track after it and back again.
-bool isSnapshotParameter(ParameterCapture& capture, const TouchedFx& touched)
+// The parameter the snapshot holds: at its indices, or at the ones REAPER
+// reports for its effect now that tracks or effects moved (a slot track
+// made shifts every track below it). Its knob still names the old indices
+// until the graph finds them again, so taking it for a new touch would make
+// it a second knob.
+bool stillTheSnapshotsParameter(const ParameterCapture& capture, const TouchedFx& touched)
 {
     if (touched.sameAs(capture.touchedSnapshot()))
         return true;
-    if (capture.touchedFxGuid.isEmpty() || touched.param != capture.touchedParam ||
-        guidOfTouchedFx(touched) != capture.touchedFxGuid)
-        return false;
-    capture.noteTouched(touched, capture.touchedValue);
-    return true;
+    return touched.param == capture.touchedParam && capture.touchedFxGuid.isNotEmpty() &&
+           guidOfTouchedFx(touched) == capture.touchedFxGuid;
 }
 
-std::optional<CapturedTarget> touchedFxTarget(ParameterCapture& capture, int slots,
+std::optional<CapturedTarget> touchedFxTarget(const ParameterCapture& capture, int slots,
                                               const ProjectScan& scan)
 {
     const TouchedFx touched = readTouchedFx();
     if (!touched.names() || onHostOrSlotTrack(touched.track, slots))
         return std::nullopt;
-    if (isSnapshotParameter(capture, touched) &&
+    if (stillTheSnapshotsParameter(capture, touched) &&
         !movedPastThreshold(readFxParameter(touched), capture.touchedValue))
         return std::nullopt;
     CapturedTarget target = fxParameterTarget(touched, scan);
