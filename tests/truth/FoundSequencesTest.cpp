@@ -480,3 +480,19 @@ TEST(OneTruthFound, ARefreshInMappingModeMakesNoSecondKnobForTheTouchedParameter
       {"name": "REFRESH", "payload": {}}
     ])");
 }
+
+// An envelope's carrier's "MIDI CC" slider moved in REAPER while the
+// transport plays in write mode, so that REAPER writes it a lane; the canvas
+// cleared and the clear undone: the carrier made anew has neither the moved
+// slider nor its lane (the instance keeps the value slider's lane alone).
+TEST(OneTruthFound, UndoOfClearCanvasMakesACarrierWithoutTheControllerLaneReaperWrote)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 600}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@lfo0", "mode": "write"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 1, "value": 0.23}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

@@ -953,18 +953,33 @@ juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) c
         }
         if (guid.isEmpty())
             continue;
-        for (auto& line : lines)
-            if (line.contains(guid))
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(guid))
             {
                 // The parameters follow the GUID: the value, then the two
                 // controller sliders.
+                const auto& line = lines[i];
                 const auto head = line.upToFirstOccurrenceOf("} ", true, false);
                 auto values = juce::StringArray::fromTokens(
                     line.fromFirstOccurrenceOf("} ", false, false), " ", "");
                 for (const int param : {CarrierParam::midiCc, CarrierParam::midiChannel})
                     if (param < values.size())
                         values.set(param, "-");
-                line = head + values.joinIntoString(" ");
+                lines.set(i, head + values.joinIntoString(" "));
+                // Their lanes, which REAPER wrote from those moves in a
+                // writing mode, are REAPER's too.
+                for (int lane = i + 1;
+                     lane < lines.size() && lines[lane].trimStart().startsWith("envelope ");)
+                {
+                    const int param = lines[lane]
+                                          .trimStart()
+                                          .fromFirstOccurrenceOf(" ", false, false)
+                                          .getIntValue();
+                    if (param == CarrierParam::midiCc || param == CarrierParam::midiChannel)
+                        lines.remove(lane);
+                    else
+                        ++lane;
+                }
             }
     }
     return lines.joinIntoString("\n");
