@@ -3,13 +3,17 @@
 #include "TruthSupport.h"
 
 #include "foundation/host/TrackByGuid.h"
+#include "modulation/carriers/AutomationModeRule.h"
+#include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/graph/ModulationDestination.h"
+#include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/ModulatorState.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 #include "platform/reaper/Guid.h"
 #include "platform/reaper/State.h"
 #include "handlers/events/EventRegistry.h"
@@ -394,6 +398,51 @@ juce::var withoutPendingModes(const juce::var& document)
     return copy;
 }
 
+// An envelope stage a link drives, its carrier on a slot track in touch mode
+// or in latch mode before it latched: the link's offset does not reach the
+// stage's slider there (only a gesture on the node, or a learned controller,
+// writes it), while a carrier attached afresh starts from the stage with the
+// offset in it. The live slider is read as the stage it would be attached
+// with.
+juce::String withLinkedStagesAsAttached(const juce::String& reaper, Extension& extension)
+{
+    auto lines = linesOf(reaper);
+    for (const auto& link : extension.paramLinkManager.propertyLinks)
+    {
+        const int stage = envelopeStageOf(link.prop);
+        const auto nodeId = GraphTreeNames::idOf(link.targetProps.getParent());
+        const auto* carrier = findCarrier(extension.carriers, nodeId);
+        const auto* node = firstModulatorNodeWithId(extension.modulatorNodes, nodeId);
+        if (stage < 0 || carrier == nullptr || node == nullptr || !carrier->isEnv)
+            continue;
+        const CarrierSliderAccess sliders(*carrier);
+        const auto rule = ruleForAutomationMode(sliders.automationMode());
+        if (!(rule == AutomationModeRule::touch ||
+              (rule == AutomationModeRule::latch && !carrier->latched)))
+            continue;
+        const auto at = carrier->resolve();
+        const GUID* guid = at.found ? ReaperApi::TrackFX_GetFXGUID(at.track, at.fxIndex) : nullptr;
+        if (guid == nullptr)
+            continue;
+        const juce::String guidText = simreaper::guidToString(*guid);
+        const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
+                                node->envDecay, node->envSustain, node->envRelease};
+        for (auto& line : lines)
+        {
+            if (!line.trimStart().startsWith("fx ") || !line.contains(guidText))
+                continue;
+            const auto head = line.upToFirstOccurrenceOf(guidText, true, false);
+            auto values = juce::StringArray::fromTokens(
+                line.fromFirstOccurrenceOf(guidText, false, false), " ", "");
+            values.removeEmptyStrings();
+            const int param = CarrierParam::envFirstStageValue + stage;
+            if (param < values.size())
+                values.set(param, number((double)stages[stage]));
+            line = head + " " + values.joinIntoString(" ");
+        }
+    }
+    return lines.joinIntoString("\n");
+}
 } // namespace
 
 // A page on the live instance. Its refresh is the page host's own (the
@@ -1046,7 +1095,8 @@ juce::String TruthWorld::compareWithRestore()
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
-    const auto liveText = engine + reaper + editorStateJson(document) + "\n";
+    const auto liveText = engine + withLinkedStagesAsAttached(reaper, live.getExtension()) +
+                          editorStateJson(document) + "\n";
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
     juce::MemoryBlock saved;
