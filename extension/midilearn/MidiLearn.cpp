@@ -40,6 +40,10 @@ void writeMacroLearn(Extension& extension, juce::ValueTree macro)
     const TrimAutomationScope trim(at.track);
     setCarrierSlider(at, CarrierParam::midiCc, extension.learnedMidiCc);
     setCarrierSlider(at, CarrierParam::midiChannel, extension.learnedMidiChannel);
+    // The carrier's MIDI input still holds what it held when the macro was
+    // made (or the controller it followed before): the macro follows that
+    // input from now on, so it starts from the macro's value, not a jump.
+    setCarrierSlider(at, CarrierParam::midiInput, (double)macro[IDs::Value]);
 }
 } // namespace
 

@@ -64,6 +64,9 @@ TEST_F(MidiLearn, AMacroLearnsControllerOrPitchBendWithItsChannelInOneUndoStep)
         {{0xBF, 74, 100}, 74, 16},
         {{0xB0}, 0, 1}, // a control change one byte long
     };
+    // The carrier's MIDI input still holds what it was given when the macro
+    // was made; the macro starts following it from the value it has now.
+    macro.setProperty(IDs::Value, 0.25, nullptr);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.controller);
@@ -76,9 +79,10 @@ TEST_F(MidiLearn, AMacroLearnsControllerOrPitchBendWithItsChannelInOneUndoStep)
 
         EXPECT_EQ(static_cast<int>(macro[IDs::MidiCC]), c.controller);
         EXPECT_EQ(static_cast<int>(macro[IDs::MidiChannel]), c.channel);
-        EXPECT_EQ(sliderWrites, writes({{1, c.controller}, {2, c.channel}}));
+        EXPECT_EQ(sliderWrites, writes({{1, c.controller}, {2, c.channel}, {3, 0.25}}));
         EXPECT_EQ(slider(slotTrack, macroFx, 1), c.controller);
         EXPECT_EQ(slider(slotTrack, macroFx, 2), c.channel);
+        EXPECT_DOUBLE_EQ(slider(slotTrack, macroFx, 3), 0.25);
         EXPECT_EQ(ReaperApi::GetTrackAutomationMode(slotTrack), 3);
         EXPECT_EQ(page.refreshes, juce::StringArray({"midiLearnUpdate", "midiLearnUpdate"}));
         EXPECT_TRUE(extension.midiLearnMacroId.isEmpty());
