@@ -496,3 +496,27 @@ TEST(OneTruthFound, UndoOfClearCanvasMakesACarrierWithoutTheControllerLaneReaper
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro's value gesture undone after its delete and the delete's undo
+// (its carrier made anew, the MIDI input slider started from the value of
+// then), a controller moved before, then the macro set to learn and three
+// undos: the learn took the controller at once and the macro jumped to what
+// the carrier's MIDI input held (0.97, without undo); and the pending learn,
+// ended without undo, is left out of the tree as of the document.
+TEST(OneTruthFound, UndoOfALearnAfterAnUndoneGestureGivesBackTheMacrosValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 300}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 9}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 300}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro2", "nodeType": "macro", "vals": [0.69, 0.97]}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro2"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@macro2"], "theme": "ocean"}},
+      {"name": "SLOT_RENAMED", "payload": {"slotId": "@slot0", "name": "S0"}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro2"}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}

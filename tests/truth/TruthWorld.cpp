@@ -929,11 +929,14 @@ juce::String targetOf(const ModulationDestination& d)
 // properties in name order: without the indices that REAPER's own edits
 // shift (a knob's track, effect, item, take and send), the GUIDs (a slot
 // track is made anew when its slot comes back), the view (pan and zoom,
-// kept without undo) and where an LFO's playhead stands.
+// kept without undo), where an LFO's playhead stands and a pending MIDI
+// learn (the macro learning, or none: kept without undo, left out of the
+// document as well).
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
-    static const juce::StringArray shifting{"Track", "FX",   "Item", "Take",       "Sendidx",
-                                            "Zoom",  "PanX", "PanY", "lfoPosition"};
+    static const juce::StringArray shifting{
+        "Track", "FX",   "Item", "Take",        "Sendidx",
+        "Zoom",  "PanX", "PanY", "lfoPosition", "MidiLearnMacro"};
     juce::StringArray properties;
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
