@@ -520,3 +520,17 @@ TEST(OneTruthFound, UndoOfALearnAfterAnUndoneGestureGivesBackTheMacrosValue)
       {"name": "@UNDO", "payload": {"times": 3}}
     ])");
 }
+
+// The slot track's automation mode set to latch in REAPER, then the slot's
+// mode chosen on the page and undone: the undo puts the tree's mode (none,
+// trim/read) back on every slot track, as the instance does after an
+// automation mode change is undone, not what REAPER was given.
+TEST(OneTruthFound, UndoOfAnAutomationModeChangeGivesTheSlotTrackTheTreesMode)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 300}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 4}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "read"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

@@ -854,7 +854,12 @@ void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
                     handSetControllers.insert(carrier->nodeId);
     }
     else if (name == "@AUTOMATION")
+    {
         ReaperApi::SetTrackAutomationMode(track, payload["mode"]);
+        for (const auto& slot : project.extension().rootTree.getChildWithName(IDs::Slots))
+            if (findSlotTrack(slot) == track)
+                handSetModes.insert(slot[IDs::id].toString());
+    }
 }
 
 void TruthWorld::reopen()
@@ -1072,7 +1077,21 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
                 text = text.replace(simreaper::guidToString(track->guid),
                                     "slot track of " + symbol(slot[IDs::id].toString()));
         }
-    parts["reaper"] = text;
+    // A slot track's automation mode set in REAPER: an undo or redo of an
+    // automation mode change puts every slot's mode from the tree back on
+    // its track, so what REAPER was given is not held.
+    auto lines = linesOf(text);
+    for (int i = 0; i < lines.size(); ++i)
+        for (const auto& slot : handSetModes)
+            if (lines[i].startsWith("track ") &&
+                lines[i].contains("slot track of " + symbol(slot) + " "))
+            {
+                const auto mode = lines[i]
+                                      .fromFirstOccurrenceOf(" I_AUTOMODE=", false, false)
+                                      .upToFirstOccurrenceOf(" ", false, false);
+                lines.set(i, lines[i].replace(" I_AUTOMODE=" + mode + " ", " I_AUTOMODE=- "));
+            }
+    parts["reaper"] = lines.joinIntoString("\n");
     return parts;
 }
 
