@@ -431,3 +431,19 @@ TEST(OneTruthFound, UndoOfARateLinkOnAnEnvelopeGivesBackTheRestoresFreeRate)
       {"name": "@UNDO", "payload": {"times": 5}}
     ])");
 }
+
+// A macro drives a synced LFO's division; the division set to "1", which
+// reads as "Bar" (the column the LFO had), leaves the link's value as it was:
+// the running LFO kept the edited division unmodulated, where the restore
+// runs the link's.
+TEST(OneTruthFound, ADivisionEditUnderARateLinkRunsTheRestoresDivision)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.86]}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "mode", "val": "SYNC"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "rate", "val": "1"}}
+    ])");
+}
