@@ -405,6 +405,33 @@ TEST_F(PropertyLinks, ALinkBuiltAnewKeepsTheStageItsOffsetIsIn)
     EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
 }
 
+// The envelope a link modulates is deleted with the link's entry. The undo
+// history keeps both as they went: the rebuild that drops the link leaves
+// the stage holding the modulated value and the entry its offset, so that an
+// undo brings back a stage and an offset that belong together.
+TEST_F(PropertyLinks, ALinkWhoseEnvelopeWasDeletedLeavesTheStageAndOffsetTogether)
+{
+    auto env = addLfo(1, true);
+    const double own = defaultEnvelopeStages[3];
+    auto props = env.getChildWithName(IDs::Props);
+    props.setProperty(IDs::envDecay, own, nullptr);
+    auto entry = linkOnto(env, IDs::envDecay, 0.2);
+    tick();
+    const double held = props[IDs::envDecay];
+    ASSERT_DOUBLE_EQ(held, (double)(float)(own + 0.2));
+    const double offset = entry[IDs::StageOffset];
+    ASSERT_NEAR(offset, 0.2, 1e-6);
+
+    removeNode(env);
+    source.removeChild(entry, nullptr);
+    tick();
+
+    EXPECT_EQ(modulatorOf(env), nullptr);
+    EXPECT_TRUE(graph.envStageUpdates.empty());
+    EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], held);
+    EXPECT_DOUBLE_EQ((double)entry[IDs::StageOffset], offset);
+}
+
 TEST_F(PropertyLinks, ALinkIsIdleWhileItsSourceIsOffOrItsLfoHasNoState)
 {
     auto lfo = addLfo(1);

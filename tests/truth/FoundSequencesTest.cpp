@@ -447,3 +447,20 @@ TEST(OneTruthFound, ADivisionEditUnderARateLinkRunsTheRestoresDivision)
       {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "rate", "val": "1"}}
     ])");
 }
+
+// A macro drives an envelope's decay; the envelope deleted, then undone. The
+// rebuild that dropped the link had given the deleted envelope its own decay
+// and taken the offset out of the link's entry, while its curve kept the
+// modulated one: the envelope came back from the curve with the offset in it,
+// and the link, knowing of none, added it a second time.
+TEST(OneTruthFound, UndoOfDeletingAnEnvelopeWithALinkedStageGivesBackItsStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.86]}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "@UNDO", "payload": {"times": 1}}
+    ])");
+}

@@ -70,9 +70,14 @@ void GraphRebuild::buildPropertyLinks()
 
 // Takes the modulation of a link that went away out of its property. The
 // rate goes to the state found by the node's id now: the kept state pointer
-// may belong to a node this rebuild deleted.
+// may belong to a node this rebuild deleted. The stage of an envelope that
+// left the tree (deleted, or its slot removed) is left as it went: the undo
+// history keeps the envelope and the entry, and an undo brings the stage,
+// the curve holding it and the link's offset back together, as they were.
 void GraphRebuild::releaseDroppedPropertyLink(const PropertyLink& dropped)
 {
+    if (envelopeStageOf(dropped.prop) >= 0 && dropped.targetProps.getRoot() != graph.rootTree)
+        return;
     const auto nodeId = GraphTreeNames::idOf(dropped.targetProps.getParent());
     releasePropertyModulation(graph, dropped,
                               nodeId.isNotEmpty() ? engine.findState(nodeId) : nullptr);
