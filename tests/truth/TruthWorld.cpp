@@ -18,6 +18,7 @@
 #include "platform/reaper/Guid.h"
 #include "platform/reaper/State.h"
 #include "handlers/events/EventRegistry.h"
+#include "handlers/export/DocumentKeys.h"
 #include "handlers/export/StateExport.h"
 #include "handlers/host/WebView.h"
 
@@ -390,8 +391,9 @@ juce::var rounded(const juce::var& value, double scale = 1e9)
         auto* out = new juce::DynamicObject();
         for (const auto& property : o->getProperties())
         {
-            const bool shape =
-                property.name.toString() == "anchors" || isEnvelopeStage(property.name);
+            const bool shape = property.name == doc_key::anchors ||
+                               property.name == doc_key::lfoAnchors ||
+                               isEnvelopeStage(property.name);
             out->setProperty(property.name, rounded(property.value, shape ? 1e6 : scale));
         }
         return juce::var(out);
