@@ -928,3 +928,22 @@ TEST(OneTruthFound, UndoOfALinkedMacrosDeleteGivesTheStageItsOffsetOnce)
       {"name": "@UNDO", "payload": {"times": 5}}
     ])");
 }
+
+// A stage edited on an envelope whose attack a running LFO drives: the
+// redo gives back the curve's last point a float step from where the edit
+// put it (1.25 against 1.2499999), the points and stages worked out from
+// each other along another path. Compared to six decimals they agree.
+TEST(OneTruthFound, RedoOfAStageEditUnderALinkedAttackAgreesToAFloatStep)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 0, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envHold", "val": 0.15}},
+      {"name": "GET_ALL_PATCHES", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "GET_ALL_PATCHES", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
