@@ -493,6 +493,22 @@ TEST(OneTruthFound, UndoOfAMacroLearnGivesBackItsTypedValue)
     ])");
 }
 
+// A learn pending while steps were made, then completed by a controller and
+// undone with them: the pending learn is a mode, written without undo, and
+// stays ended (the checker held the tree to the snapshots that had it).
+TEST(OneTruthFound, UndoAfterACompletedLearnLeavesTheLearnEnded)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 1000}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "TOGGLE_SLOT_SIDEBAR", "payload": {"visible": true}},
+      {"name": "SLOT_VISIBILITY_CHANGED", "payload": {"slotId": "@slot0", "alwaysVisible": false}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.9, 0.22, 0.66]}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 1, "value": 36}},
+      {"name": "@UNDO", "payload": {"times": 4}}
+    ])");
+}
+
 // A knob linked to an LFO so slow that no block moves the total beyond the
 // write threshold: the base the audio pass read back went with the LFO
 // (0.29992 for 0.3), where the restore's is the knob's.

@@ -961,7 +961,8 @@ juce::String targetOf(const ModulationDestination& d)
 // properties in name order: without the indices that REAPER's own edits
 // shift (a knob's track, effect, item, take and send), the GUIDs (a slot
 // track is made anew when its slot comes back), the view (pan and zoom,
-// kept without undo) and where an LFO's playhead stands.
+// kept without undo), where an LFO's playhead stands and a pending MIDI
+// learn (a mode, written without undo, as the document leaves it out).
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
     static const juce::StringArray shifting{"Track", "FX",   "Item", "Take",       "Sendidx",
@@ -970,6 +971,8 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName(i).toString();
+        if (depth == 0 && tree.getPropertyName(i) == IDs::MidiLearnMacro)
+            continue;
         if (!shifting.contains(name) && !name.containsIgnoreCase("guid"))
             properties.add(name + "=" + tree[tree.getPropertyName(i)].toString());
     }
