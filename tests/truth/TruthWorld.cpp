@@ -18,7 +18,6 @@
 #include "platform/reaper/Guid.h"
 #include "platform/reaper/State.h"
 #include "handlers/events/EventRegistry.h"
-#include "handlers/export/DocumentKeys.h"
 #include "handlers/export/StateExport.h"
 #include "handlers/host/WebView.h"
 
@@ -356,46 +355,25 @@ juce::String engineSide(Extension& extension)
     return lines.joinIntoString("\n") + "\n";
 }
 
-// An envelope's stages and its curve's points are floats worked out from
-// each other (a point is the sum of the stages before it, a stage the step
-// between two points): taken there and back along another path, with a
-// stage modulated in between, they come out a float step apart. Compared to
-// six decimals, far finer than any stage or point is shown or heard.
-bool isEnvelopeStage(const juce::Identifier& name)
-{
-    return std::any_of(IDs::envStages.begin(), IDs::envStages.end(),
-                       [&name](const juce::Identifier* stage) { return *stage == name; });
-}
-
-double toDecimals(double value, double scale)
-{
-    return std::round(value * scale) / scale;
-}
-
 // The document with every number to nine decimals: a setting narrowed to a
 // float on the page's side goes through the saved state's text with fewer
-// digits than its double has. An envelope's stages and points to six.
-juce::var rounded(const juce::var& value, double scale = 1e9)
+// digits than its double has.
+juce::var rounded(const juce::var& value)
 {
     if (value.isDouble())
-        return toDecimals((double)value, scale);
+        return std::round((double)value * 1e9) / 1e9;
     if (const auto* array = value.getArray())
     {
         juce::Array<juce::var> out;
         for (const auto& element : *array)
-            out.add(rounded(element, scale));
+            out.add(rounded(element));
         return out;
     }
     if (auto* o = value.getDynamicObject())
     {
         auto* out = new juce::DynamicObject();
         for (const auto& property : o->getProperties())
-        {
-            const bool shape = property.name == doc_key::anchors ||
-                               property.name == doc_key::lfoAnchors ||
-                               isEnvelopeStage(property.name);
-            out->setProperty(property.name, rounded(property.value, shape ? 1e6 : scale));
-        }
+            out->setProperty(property.name, rounded(property.value));
         return juce::var(out);
     }
     return value;
@@ -984,18 +962,6 @@ juce::String targetOf(const ModulationDestination& d)
     return text;
 }
 
-// An envelope's stages and points to six decimals, as in the document.
-juce::String propertyText(const juce::ValueTree& tree, const juce::Identifier& name)
-{
-    const auto& value = tree[name];
-    const bool shape = tree.getType().toString().startsWith("Anchor")
-                           ? name.toString() == "x" || name.toString() == "y"
-                           : tree.hasType(IDs::Props) && isEnvelopeStage(name);
-    if (value.isDouble() && shape)
-        return juce::String(toDecimals((double)value, 1e6));
-    return value.toString();
-}
-
 // The saved state as the user sees it, a line for each node with its
 // properties in name order: without the indices that REAPER's own edits
 // shift (a knob's track, effect, item, take and send), the GUIDs (a slot
@@ -1013,7 +979,7 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
     {
         const auto name = tree.getPropertyName(i).toString();
         if (!shifting.contains(name) && !name.containsIgnoreCase("guid"))
-            properties.add(name + "=" + propertyText(tree, tree.getPropertyName(i)));
+            properties.add(name + "=" + tree[tree.getPropertyName(i)].toString());
     }
     properties.sort(false);
     text << juce::String::repeatedString(" ", depth) << tree.getType().toString() << " "
