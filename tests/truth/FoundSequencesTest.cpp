@@ -946,10 +946,11 @@ TEST(OneTruthFound, UndoOfALinkedMacrosDeleteGivesTheStageItsOffsetOnce)
 }
 
 // A stage edited on an envelope whose attack a running LFO drives: the
-// redo gives back the curve's last point a float step from where the edit
+// redo gave back the curve's last point a float step from where the edit
 // put it (1.25 against 1.2499999), the points and stages worked out from
-// each other along another path. Compared to six decimals they agree.
-TEST(OneTruthFound, RedoOfAStageEditUnderALinkedAttackAgreesToAFloatStep)
+// each other along another path. Stages on their grid give the same points
+// whichever way they are reached.
+TEST(OneTruthFound, RedoOfAStageEditUnderALinkedAttackGivesBackTheSamePoints)
 {
     expectAgreement(R"([
       {"name": "requestAddComponent", "payload": {"type": "env", "x": 0, "y": 900}},
