@@ -799,3 +799,42 @@ TEST(OneTruthFound, AKnobsParameterMovedInReaperOutOfViewIsKeptThroughUndo)
       {"name": "@UNDO", "payload": {"times": 3}}
     ])");
 }
+
+// A macro's value typed while its slot track is in touch, latch or latch
+// preview mode in REAPER: the touch and latch rules took the tree's new
+// value for one made elsewhere and left the carrier's slider (and the
+// running macro) at the old one, where a restore writes the typed value.
+TEST(OneTruthFound, AMacroValueTypedInTouchOrLatchModeReachesItsCarrier)
+{
+    for (const char* mode : {"2", "4", "5"})
+    {
+        SCOPED_TRACE(mode);
+        expectAgreement((R"([
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+          {"name": "@TRANSPORT", "payload": {"playing": true}},
+          {"name": "@AUTOMATION", "payload": {"track": 1, "mode": )" +
+                         juce::String(mode) + R"(}},
+          {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.8", "nodeType": "macro"}}
+        ])")
+                            .toRawUTF8());
+    }
+}
+
+// A slot track set to write mode in REAPER records lanes on its carriers;
+// the slot removed, two undos make the track anew from the tree (no lanes,
+// the slot's mode) and the redo after them lands on a place whose snapshot
+// still shows the track that went: what REAPER set and recorded there is
+// not held there either.
+TEST(OneTruthFound, ARedoAfterASlotTrackWasMadeAnewDoesNotHoldWhatReaperRecordedOnTheOldOne)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 3}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 300}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "@UNDO", "payload": {"times": 2}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}

@@ -1076,17 +1076,24 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     parts["tree"] = tree;
     parts["document"] = editorStateJson(withoutShifting(document));
 
-    // A slot track made anew has a new GUID: named by its slot.
+    // A slot track made anew has a new GUID: named by its slot. The GUIDs
+    // go apart, for the undo model to tell which tracks went since.
     auto text = withoutCarrierGuids(withoutHandSetControllers(reaper));
+    juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
         {
             std::lock_guard<std::recursive_mutex> hold(state->mutex);
             if (const auto* track = state->track(findSlotTrack(slot)))
-                text = text.replace(simreaper::guidToString(track->guid),
-                                    "slot track of " + symbol(slot[IDs::id].toString()));
+            {
+                const auto guid = simreaper::guidToString(track->guid);
+                const auto name = symbol(slot[IDs::id].toString());
+                text = text.replace(guid, "slot track of " + name);
+                slotTracks << name << " " << guid << "\n";
+            }
         }
     parts["reaper"] = text;
+    parts[UndoModel::slotTracksPart] = slotTracks;
     return parts;
 }
 

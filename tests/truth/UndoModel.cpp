@@ -35,14 +35,18 @@ juce::String unmatchedLines(const juce::String& then, const juce::String& now,
 }
 
 // REAPER's side with the set-up of slot tracks made anew left out: the
-// track's automation mode and its carriers' MIDI controller and channel
-// sliders (the first two after the value slider).
+// track's automation mode, its carriers' MIDI controller and channel sliders
+// (the first two after the value slider) and their automation lanes.
 juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots)
 {
     juce::StringArray lines;
     bool madeAnew = false;
+    bool carrier = false;
     for (auto line : linesOf(reaper))
     {
+        if (madeAnew && carrier && line.startsWith("    envelope "))
+            continue;
+        carrier = false;
         if (line.startsWith("track "))
         {
             madeAnew = false;
@@ -63,10 +67,27 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
                 sliders.set(k, "?");
             line = line.upToFirstOccurrenceOf(" {carrier} ", true, false) +
                    sliders.joinIntoString(" ");
+            carrier = true;
         }
         lines.add(line);
     }
     return lines.joinIntoString("\n");
+}
+
+// The slots whose track now is not the one a place's snapshot saw (made
+// anew since, by this undo or redo or an earlier one); every slot when the
+// place's tracks are unknown.
+std::set<juce::String> slotsMadeAnewSince(const std::optional<juce::String>& then,
+                                          const juce::String& now)
+{
+    std::set<juce::String> thenLines, slots;
+    if (then.has_value())
+        for (const auto& line : linesOf(*then))
+            thenLines.insert(line);
+    for (const auto& line : linesOf(now))
+        if (!thenLines.contains(line))
+            slots.insert(line.upToFirstOccurrenceOf(" ", false, false));
+    return slots;
 }
 } // namespace
 
@@ -130,18 +151,21 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
             return report;
         }
         current = (size_t)place.undoable;
+        auto madeAnew = slotsMadeAnew;
+        if (const auto tracks = now.find(slotTracksPart); tracks != now.end())
+            madeAnew.merge(slotsMadeAnewSince(history[current][slotTracksPart], tracks->second));
         for (const auto& [name, nowText] : now)
         {
             const auto& held = history[current][name];
-            if (!held.has_value())
+            if (!held.has_value() || name == slotTracksPart)
                 continue;
             ++comparisons;
             auto then = *held;
             auto text = nowText;
-            if (name == "reaper" && !slotsMadeAnew.empty())
+            if (name == "reaper" && !madeAnew.empty())
             {
-                then = withoutSetUpMadeAnew(then, slotsMadeAnew);
-                text = withoutSetUpMadeAnew(text, slotsMadeAnew);
+                then = withoutSetUpMadeAnew(then, madeAnew);
+                text = withoutSetUpMadeAnew(text, madeAnew);
             }
             // The document is one line: shown from where the two part.
             if (then != text)
