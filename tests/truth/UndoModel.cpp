@@ -36,7 +36,9 @@ juce::String unmatchedLines(const juce::String& then, const juce::String& now,
 
 // REAPER's side with the set-up of slot tracks made anew left out: the
 // track's automation mode, its carriers' MIDI controller and channel sliders
-// (the first two after the value slider) and their automation lanes.
+// (the first two after the value slider) and the automation lanes of their
+// other sliders (the value slider's lane the instance keeps and gives the
+// new carrier).
 juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots)
 {
     juce::StringArray lines;
@@ -44,8 +46,12 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
     bool carrier = false;
     for (auto line : linesOf(reaper))
     {
-        if (madeAnew && carrier && line.startsWith("    envelope "))
+        if (line.startsWith("    envelope "))
+        {
+            if (!(madeAnew && carrier) || line.startsWith("    envelope 0 "))
+                lines.add(line);
             continue;
+        }
         carrier = false;
         if (line.startsWith("track "))
         {
