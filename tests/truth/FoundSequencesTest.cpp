@@ -838,3 +838,23 @@ TEST(OneTruthFound, ARedoAfterASlotTrackWasMadeAnewDoesNotHoldWhatReaperRecorded
       {"name": "REQUEST_REDO", "payload": {}}
     ])");
 }
+
+// An LFO's free rate dragged while its slot track is in touch, latch or
+// latch preview mode in REAPER, then the drag undone: the rate went back in
+// the node while the rate slider kept the undone one (a change without a
+// gesture stays off it in those modes), where a restore writes the node's.
+TEST(OneTruthFound, AnUndoneLfoRateInTouchOrLatchModeReachesItsCarrier)
+{
+    for (const char* mode : {"2", "4", "5"})
+    {
+        SCOPED_TRACE(mode);
+        expectAgreement((R"([
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 300}},
+          {"name": "@AUTOMATION", "payload": {"track": 1, "mode": )" +
+                         juce::String(mode) + R"(}},
+          {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.66}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])")
+                            .toRawUTF8());
+    }
+}
