@@ -858,3 +858,29 @@ TEST(OneTruthFound, AnUndoneLfoRateInTouchOrLatchModeReachesItsCarrier)
                             .toRawUTF8());
     }
 }
+
+// A controller learned onto an LFO's morph or an envelope's stage, then the
+// canvas cleared and the clear undone: the carrier made anew holds what the
+// node holds, and the learned controller lived in the carrier alone; the
+// undo model leaves it out on a track made anew.
+TEST(OneTruthFound, UndoOfAClearMakesCarriersWithoutTheMorphAndStageControllers)
+{
+    const char* sequences[] = {
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 300}},
+          {"name": "MORPH_CC_LEARN", "payload": {"nodeId": "@lfo0"}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 41}},
+          {"name": "CLEAR_CANVAS", "payload": {}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 400, "y": 300}},
+          {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 1}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 41}},
+          {"name": "CLEAR_CANVAS", "payload": {}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}

@@ -2,6 +2,8 @@
 
 #include "TruthSupport.h"
 
+#include "modulation/carriers/CarrierSliders.h"
+
 #include <set>
 
 namespace truth
@@ -34,9 +36,12 @@ juce::String unmatchedLines(const juce::String& then, const juce::String& now,
     return report;
 }
 
+constexpr int stageCount = 6;
+
 // REAPER's side with the set-up of slot tracks made anew left out: the
 // track's automation mode, its carriers' MIDI controller and channel sliders
-// (the first two after the value slider) and the automation lanes of their
+// (the first two after the value slider), the controllers learned onto
+// morphs and stages with their input sliders, and the automation lanes of their
 // other sliders (the value slider's lane the instance keeps and gives the
 // new carrier).
 juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots)
@@ -71,6 +76,16 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
                 line.fromFirstOccurrenceOf(" {carrier} ", false, false), " ", "");
             for (int k = 1; k <= 2 && k < sliders.size(); ++k)
                 sliders.set(k, "?");
+            // A controller learned onto an LFO's morph or an envelope's
+            // stage lives in the carrier alone, and the MIDI input slider
+            // beside it follows it: one made anew has neither.
+            if (sliders.size() == CarrierParam::lfoNoteGate + 1)
+                for (const int k : {(int)CarrierParam::morphCc, (int)CarrierParam::morphMidiIn})
+                    sliders.set(k, "?");
+            if (sliders.size() == CarrierParam::envFirstStageValue + stageCount)
+                for (int k = CarrierParam::envFirstStageCc; k < CarrierParam::envFirstStageValue;
+                     ++k)
+                    sliders.set(k, "?");
             line = line.upToFirstOccurrenceOf(" {carrier} ", true, false) +
                    sliders.joinIntoString(" ");
             carrier = true;

@@ -22,7 +22,8 @@
 // - a slot track an undo or redo makes anew (the step that took it away
 //   undone, or redone) is made from the instance's tree: its automation mode
 //   is its slot's, its carriers' MIDI controller and channel sliders are
-//   their nodes' and its carriers have no automation lanes but the value
+//   their nodes', they have no controller learned onto a morph or a stage
+//   (the carrier alone held it) and no automation lanes but the value
 //   slider's, which the instance keeps for them. What REAPER's
 //   own edits set or recorded there on the track that went is not held,
 //   also where the track went and came back before the undo or redo that
