@@ -884,3 +884,20 @@ TEST(OneTruthFound, UndoOfAClearMakesCarriersWithoutTheMorphAndStageControllers)
     for (const auto* sequence : sequences)
         expectAgreement(sequence);
 }
+
+// An LFO's rate linked to a fast LFO with a small depth: the rate a link
+// applied last stays while the source moves it by less than the apply
+// threshold, so the source rewound for the comparison left the rate applied
+// before the rewind (0.06035 Hz against the restore's 0.06049). The check
+// applies rate links anew from where the rewound sources stand.
+TEST(OneTruthFound, ARateLinkIsAppliedAnewFromTheRewoundSource)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 300}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.8}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@lfo1", "targetHandle": "input"}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 0.004}}
+    ])");
+}

@@ -1121,6 +1121,11 @@ juce::String TruthWorld::compareWithRestore()
     for (auto* node : project.extension().paramLinkManager.nodes)
         if (node->linkCount > 0)
             node->lastWritten = ModulationNode::notYet;
+    // So is the rate a link gives an LFO: one the rewind moved by less than
+    // the threshold of a link's apply kept the rate applied before it.
+    for (auto& link : project.extension().paramLinkManager.propertyLinks)
+        if (link.prop == IDs::freeRate)
+            link.lastApplied = PropertyLink::applyAgain;
     tick();
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
