@@ -1004,3 +1004,19 @@ TEST(OneTruthFound, UndoOfDeletingAnEnvelopeWithALinkedStageGivesBackItsStage)
       {"name": "@UNDO", "payload": {"times": 1}}
     ])");
 }
+
+// A link moved to a macro of another theme, then the move undone: the entry
+// took its new source's theme without undo as it joined it, so the undo
+// left the link back under its source in the other macro's theme.
+TEST(OneTruthFound, UndoOfALinkMovedToAnotherMacroGivesBackItsTheme)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@macro1"], "theme": "sunset"}},
+      {"name": "ADD_LAST_TOUCHED_AND_CONNECT", "payload": {"sourceId": "@macro1", "x": 700, "y": 400}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
