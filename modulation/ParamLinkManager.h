@@ -144,9 +144,9 @@ public:
     // tree without undo: the undo history names children by their places,
     // which no longer hold, so its owner clears it.
     bool droppedKnobs = false;
-    // Unlinked macros whose value an undo or redo gave back: the next pass
-    // hands the tree's value to their carrier's slider whatever the track's
-    // automation mode, as the restored state has it.
+    // Unlinked macros whose value an undo or redo gave back, or the user
+    // typed: the next pass hands the tree's value to their carrier's slider
+    // whatever the track's automation mode, as the restored state has it.
     juce::StringArray macroValuesBroughtBack;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;

@@ -13,6 +13,8 @@
 #include "modulation/modulators/EnvelopeShape.h"
 #include "foundation/shared/ChangeThreshold.h"
 
+#include <utility>
+
 namespace
 {
 bool playbackStoppedOrPaused()
@@ -119,7 +121,12 @@ void syncRateSlider(Extension& extension, ParamLinkJSFX& carrier,
     situation.sliderChanged = changedBeyondThreshold(s, carrier.lastValue);
     situation.modelChanged = changedBeyondThreshold(m, carrier.lastValue);
     situation.controllerLearned = carrier.node.hasProperty(IDs::MidiCC);
-    switch (freeRateSync(situation, carrier.latched))
+    // A rate an undo or redo gave back reaches the slider in every mode (the
+    // touch and latch rules would leave the slider at the undone rate, which
+    // then plays back into the node).
+    const bool broughtBack = std::exchange(carrier.rateBroughtBack, false);
+    switch (broughtBack && situation.modelChanged ? SliderSync::modelToSlider
+                                                  : freeRateSync(situation, carrier.latched))
     {
     case SliderSync::modelToSlider:
         carrier.lastValue = m;

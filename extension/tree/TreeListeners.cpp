@@ -114,6 +114,11 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
     {
         if (property == IDs::rate)
             sendRate(*this, tree);
+        // A free rate an undo or redo gave back is the user's: it reaches the
+        // rate slider whatever the track's automation mode.
+        if (property == IDs::freeRate)
+            if (auto* carrier = findCarrier(carriers, tree.getParent()[IDs::id].toString()))
+                carrier->rateBroughtBack = true;
         return;
     }
 

@@ -39,6 +39,10 @@ void onUpdateModConnection(EventContext& context, const juce::var& payload)
         const auto params = context.group(IDs::Params);
         for (auto entry : entries)
         {
+            // The source's theme goes on with undo before the entry joins
+            // it: an entry new to a parent takes that parent's theme without
+            // undo, which the undo of this step would have kept.
+            entry.setProperty(IDs::theme, sourceTheme, &context.undoManager);
             source.appendChild(entry, &context.undoManager);
             auto knob = params.getChildWithName(entry.getType());
             if (knob.isValid())

@@ -181,8 +181,15 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     if (readText(payload, "nodeType") == "macro")
     {
         auto macro = context.findMacro(parentId);
-        if (macro.isValid())
-            macro.setProperty(IDs::Value, juce::jlimit(0.0, 1.0, v), &context.undoManager);
+        if (!macro.isValid())
+            return;
+        macro.setProperty(IDs::Value, juce::jlimit(0.0, 1.0, v), &context.undoManager);
+        // A typed value is the user's edit, as a touch is: it reaches the
+        // carrier's slider in every automation mode (the touch and latch
+        // rules take a tree change made without a touch for one made
+        // elsewhere and leave the slider, and the running macro, where it
+        // was), as a restore of the state would have it.
+        context.extension.paramLinkManager.macroValuesBroughtBack.addIfNotAlreadyThere(parentId);
         return;
     }
 

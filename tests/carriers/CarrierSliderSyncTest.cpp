@@ -118,6 +118,37 @@ TEST_F(CarrierSync, TheRateSliderAndFreeRateFollowTheAutomationMode)
     }
 }
 
+// An undo or redo that gives an LFO its free rate back: in every mode the
+// rate slider takes it at the next tick, also where a change without a
+// gesture stays off it; the change after that follows the mode again.
+TEST_F(CarrierSync, ARateAnUndoGaveBackReachesTheSliderInEveryMode)
+{
+    sim.setPlayState(1);
+    for (const int mode : {1, 2, 4, 5})
+    {
+        SCOPED_TRACE(mode);
+        setMode(mode);
+        extension.undoManager.beginNewTransaction();
+        lfo->props.setProperty(IDs::freeRate, 0.3, &extension.undoManager);
+        lfo->touched = true; // the page's gesture writes the slider
+        tick();
+        lfo->touched = lfo->latched = false;
+        ASSERT_NEAR(sliderOf(*lfo, CarrierParam::value), 0.3, 1e-6);
+
+        extension.undoManager.undo();
+        tick();
+        EXPECT_NEAR(sliderOf(*lfo, CarrierParam::value), 0.5, 1e-6);
+        EXPECT_NEAR(static_cast<double>(lfo->props[IDs::freeRate]), 0.5, 1e-9);
+
+        lfo->props.setProperty(IDs::freeRate, 0.4, nullptr);
+        tick();
+        EXPECT_NEAR(sliderOf(*lfo, CarrierParam::value), mode == 1 ? 0.4 : 0.5, 1e-6);
+        lfo->props.setProperty(IDs::freeRate, 0.5, nullptr);
+        setSlider(*lfo, CarrierParam::value, 0.5);
+        lfo->lastValue = 0.5;
+    }
+}
+
 TEST_F(CarrierSync, ALatchLastsUntilPlaybackStopsOrPauses)
 {
     setMode(4);

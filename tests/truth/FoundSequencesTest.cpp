@@ -816,6 +816,105 @@ TEST(OneTruthFound, AKnobsParameterMovedInReaperOutOfViewIsKeptThroughUndo)
     ])");
 }
 
+// A macro's value typed while its slot track is in touch, latch or latch
+// preview mode in REAPER: the touch and latch rules took the tree's new
+// value for one made elsewhere and left the carrier's slider (and the
+// running macro) at the old one, where a restore writes the typed value.
+TEST(OneTruthFound, AMacroValueTypedInTouchOrLatchModeReachesItsCarrier)
+{
+    for (const char* mode : {"2", "4", "5"})
+    {
+        SCOPED_TRACE(mode);
+        expectAgreement((R"([
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+          {"name": "@TRANSPORT", "payload": {"playing": true}},
+          {"name": "@AUTOMATION", "payload": {"track": 1, "mode": )" +
+                         juce::String(mode) + R"(}},
+          {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.8", "nodeType": "macro"}}
+        ])")
+                            .toRawUTF8());
+    }
+}
+
+// A slot track set to write mode in REAPER records lanes on its carriers;
+// the slot removed, two undos make the track anew from the tree (no lanes,
+// the slot's mode) and the redo after them lands on a place whose snapshot
+// still shows the track that went: what REAPER set and recorded there is
+// not held there either.
+TEST(OneTruthFound, ARedoAfterASlotTrackWasMadeAnewDoesNotHoldWhatReaperRecordedOnTheOldOne)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 3}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 300}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "@UNDO", "payload": {"times": 2}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
+// An LFO's free rate dragged while its slot track is in touch, latch or
+// latch preview mode in REAPER, then the drag undone: the rate went back in
+// the node while the rate slider kept the undone one (a change without a
+// gesture stays off it in those modes), where a restore writes the node's.
+TEST(OneTruthFound, AnUndoneLfoRateInTouchOrLatchModeReachesItsCarrier)
+{
+    for (const char* mode : {"2", "4", "5"})
+    {
+        SCOPED_TRACE(mode);
+        expectAgreement((R"([
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 300}},
+          {"name": "@AUTOMATION", "payload": {"track": 1, "mode": )" +
+                         juce::String(mode) + R"(}},
+          {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.66}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])")
+                            .toRawUTF8());
+    }
+}
+
+// A controller learned onto an LFO's morph or an envelope's stage, then the
+// canvas cleared and the clear undone: the carrier made anew holds what the
+// node holds, and the learned controller lived in the carrier alone; the
+// undo model leaves it out on a track made anew.
+TEST(OneTruthFound, UndoOfAClearMakesCarriersWithoutTheMorphAndStageControllers)
+{
+    const char* sequences[] = {
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 300}},
+          {"name": "MORPH_CC_LEARN", "payload": {"nodeId": "@lfo0"}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 41}},
+          {"name": "CLEAR_CANVAS", "payload": {}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 400, "y": 300}},
+          {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 1}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 41}},
+          {"name": "CLEAR_CANVAS", "payload": {}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}
+
+// An LFO's rate linked to a fast LFO with a small depth: the rate a link
+// applied last stays while the source moves it by less than the apply
+// threshold, so the source rewound for the comparison left the rate applied
+// before the rewind (0.06035 Hz against the restore's 0.06049). The check
+// applies rate links anew from where the rewound sources stand.
+TEST(OneTruthFound, ARateLinkIsAppliedAnewFromTheRewoundSource)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 300}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.8}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@lfo1", "targetHandle": "input"}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 0.004}}
 // Mapping mode on, the filter's resonance touched last and already a knob
 // that an inverted macro holds down. The refresh's temporary slot track
 // shifts the synth's track and back: the mapping capture took the touched
@@ -962,5 +1061,21 @@ TEST(OneTruthFound, RedoOfAStageEditUnderALinkedAttackGivesBackTheSamePoints)
       {"name": "REQUEST_UNDO", "payload": {}},
       {"name": "GET_ALL_PATCHES", "payload": {}},
       {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
+// A link moved to a macro of another theme, then the move undone: the entry
+// took its new source's theme without undo as it joined it, so the undo
+// left the link back under its source in the other macro's theme.
+TEST(OneTruthFound, UndoOfALinkMovedToAnotherMacroGivesBackItsTheme)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@macro1"], "theme": "sunset"}},
+      {"name": "ADD_LAST_TOUCHED_AND_CONNECT", "payload": {"sourceId": "@macro1", "x": 700, "y": 400}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }

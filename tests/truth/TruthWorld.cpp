@@ -1099,15 +1099,21 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     parts["tree"] = tree;
     parts["document"] = editorStateJson(withoutShifting(document));
 
-    // A slot track made anew has a new GUID: named by its slot.
+    // A slot track made anew has a new GUID: named by its slot. The GUIDs
+    // go apart, for the undo model to tell which tracks went since.
     auto text = withoutCarrierGuids(withoutHandSetControllers(reaper));
+    juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
         {
             std::lock_guard<std::recursive_mutex> hold(state->mutex);
             if (const auto* track = state->track(findSlotTrack(slot)))
-                text = text.replace(simreaper::guidToString(track->guid),
-                                    "slot track of " + symbol(slot[IDs::id].toString()));
+            {
+                const auto guid = simreaper::guidToString(track->guid);
+                const auto name = symbol(slot[IDs::id].toString());
+                text = text.replace(guid, "slot track of " + name);
+                slotTracks << name << " " << guid << "\n";
+            }
         }
     // A slot track's automation mode set in REAPER: an undo or redo of an
     // automation mode change puts every slot's mode from the tree back on
@@ -1124,6 +1130,7 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
                 lines.set(i, lines[i].replace(" I_AUTOMODE=" + mode + " ", " I_AUTOMODE=- "));
             }
     parts["reaper"] = lines.joinIntoString("\n");
+    parts[UndoModel::slotTracksPart] = slotTracks;
     return parts;
 }
 
@@ -1151,6 +1158,11 @@ juce::String TruthWorld::compareWithRestore()
     for (auto* node : project.extension().paramLinkManager.nodes)
         if (node->linkCount > 0)
             node->lastWritten = ModulationNode::notYet;
+    // So is the rate a link gives an LFO: one the rewind moved by less than
+    // the threshold of a link's apply kept the rate applied before it.
+    for (auto& link : project.extension().paramLinkManager.propertyLinks)
+        if (link.prop == IDs::freeRate)
+            link.lastApplied = PropertyLink::applyAgain;
     tick();
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);

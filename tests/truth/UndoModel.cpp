@@ -2,6 +2,8 @@
 
 #include "TruthSupport.h"
 
+#include "modulation/carriers/CarrierSliders.h"
+
 #include <set>
 
 namespace truth
@@ -34,15 +36,28 @@ juce::String unmatchedLines(const juce::String& then, const juce::String& now,
     return report;
 }
 
+constexpr int stageCount = 6;
+
 // REAPER's side with the set-up of slot tracks made anew left out: the
-// track's automation mode and its carriers' MIDI controller and channel
-// sliders (the first two after the value slider).
+// track's automation mode, its carriers' MIDI controller and channel sliders
+// (the first two after the value slider), the controllers learned onto
+// morphs and stages with their input sliders, and the automation lanes of their
+// other sliders (the value slider's lane the instance keeps and gives the
+// new carrier).
 juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots)
 {
     juce::StringArray lines;
     bool madeAnew = false;
+    bool carrier = false;
     for (auto line : linesOf(reaper))
     {
+        if (line.startsWith("    envelope "))
+        {
+            if (!(madeAnew && carrier) || line.startsWith("    envelope 0 "))
+                lines.add(line);
+            continue;
+        }
+        carrier = false;
         if (line.startsWith("track "))
         {
             madeAnew = false;
@@ -61,12 +76,39 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
                 line.fromFirstOccurrenceOf(" {carrier} ", false, false), " ", "");
             for (int k = 1; k <= 2 && k < sliders.size(); ++k)
                 sliders.set(k, "?");
+            // A controller learned onto an LFO's morph or an envelope's
+            // stage lives in the carrier alone, and the MIDI input slider
+            // beside it follows it: one made anew has neither.
+            if (sliders.size() == CarrierParam::lfoNoteGate + 1)
+                for (const int k : {(int)CarrierParam::morphCc, (int)CarrierParam::morphMidiIn})
+                    sliders.set(k, "?");
+            if (sliders.size() == CarrierParam::envFirstStageValue + stageCount)
+                for (int k = CarrierParam::envFirstStageCc; k < CarrierParam::envFirstStageValue;
+                     ++k)
+                    sliders.set(k, "?");
             line = line.upToFirstOccurrenceOf(" {carrier} ", true, false) +
                    sliders.joinIntoString(" ");
+            carrier = true;
         }
         lines.add(line);
     }
     return lines.joinIntoString("\n");
+}
+
+// The slots whose track now is not the one a place's snapshot saw (made
+// anew since, by this undo or redo or an earlier one); every slot when the
+// place's tracks are unknown.
+std::set<juce::String> slotsMadeAnewSince(const std::optional<juce::String>& then,
+                                          const juce::String& now)
+{
+    std::set<juce::String> thenLines, slots;
+    if (then.has_value())
+        for (const auto& line : linesOf(*then))
+            thenLines.insert(line);
+    for (const auto& line : linesOf(now))
+        if (!thenLines.contains(line))
+            slots.insert(line.upToFirstOccurrenceOf(" ", false, false));
+    return slots;
 }
 } // namespace
 
@@ -130,18 +172,21 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
             return report;
         }
         current = (size_t)place.undoable;
+        auto madeAnew = slotsMadeAnew;
+        if (const auto tracks = now.find(slotTracksPart); tracks != now.end())
+            madeAnew.merge(slotsMadeAnewSince(history[current][slotTracksPart], tracks->second));
         for (const auto& [name, nowText] : now)
         {
             const auto& held = history[current][name];
-            if (!held.has_value())
+            if (!held.has_value() || name == slotTracksPart)
                 continue;
             ++comparisons;
             auto then = *held;
             auto text = nowText;
-            if (name == "reaper" && !slotsMadeAnew.empty())
+            if (name == "reaper" && !madeAnew.empty())
             {
-                then = withoutSetUpMadeAnew(then, slotsMadeAnew);
-                text = withoutSetUpMadeAnew(text, slotsMadeAnew);
+                then = withoutSetUpMadeAnew(then, madeAnew);
+                text = withoutSetUpMadeAnew(text, madeAnew);
             }
             // The document is one line: shown from where the two part.
             if (then != text)

@@ -21,9 +21,14 @@
 //   among them) makes for its knobs: its undo takes back the nodes only.
 // - a slot track an undo or redo makes anew (the step that took it away
 //   undone, or redone) is made from the instance's tree: its automation mode
-//   is its slot's and its carriers' MIDI controller and channel sliders are
-//   their nodes'. What REAPER's own edits set there on the track that went
-//   is not held.
+//   is its slot's, its carriers' MIDI controller and channel sliders are
+//   their nodes', they have no controller learned onto a morph or a stage
+//   (the carrier alone held it) and no automation lanes but the value
+//   slider's, which the instance keeps for them. What REAPER's
+//   own edits set or recorded there on the track that went is not held,
+//   also where the track went and came back before the undo or redo that
+//   reaches a place held since (several undos in a row: the snapshot of a
+//   place passed over still shows the track that went).
 // An undo or redo after which the list holds fewer steps (the instance
 // clears it when an undo drops a knob whose target is gone) starts the
 // history again; one after which it holds more is reported.
@@ -61,6 +66,11 @@ public:
         patchLoad,  // a gesture that also makes tracks and effects, kept by its undo
         reopened    // a new instance restored from the saved state
     };
+
+    // The part of a snapshot naming each slot's track, a line "@slot0
+    // GUID" each: not compared, it tells which tracks went since a place's
+    // snapshot was taken.
+    static constexpr const char* slotTracksPart = "slot tracks";
 
     // The first snapshot, with an empty undo list.
     void start(Snapshot now, Place place);

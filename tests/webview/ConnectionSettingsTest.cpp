@@ -37,9 +37,10 @@ TEST_F(Links, AFreeLinkReHomedUnderAMacroMovesAllEntriesAndTakesItsTheme)
     auto first = entry(macros(), k3.getType().toString(), "control-x");
     auto second = entry(macros(), k7.getType().toString(), "control-x");
     // Entries nested under a source take its theme when added, outside the
-    // undo history; give them it beforehand so that undo compares whole.
-    first.setProperty(IDs::theme, "ocean", nullptr);
-    second.setProperty(IDs::theme, "ocean", nullptr);
+    // undo history; the move gives them it in its own step first, so that
+    // its undo gives them back their own.
+    first.setProperty(IDs::theme, "sunset", nullptr);
+    second.setProperty(IDs::theme, "sunset", nullptr);
     page.undoManager->clearUndoHistory();
     const auto before = xml();
 

@@ -194,6 +194,21 @@ TEST_F(ValueEdits, TypedMacroValuesClampAndJoinTheLatestStep)
     EXPECT_FALSE(macro.hasProperty(IDs::Text));
 }
 
+// A typed macro value is the user's own edit: the next pass hands it to
+// the carrier's slider whatever the track's automation mode, as it does a
+// value an undo gave back. A knob's typed value writes REAPER itself.
+TEST_F(ValueEdits, ATypedMacroValueGoesToItsCarrierInEveryMode)
+{
+    auto& handedOn = page.extension->paramLinkManager.macroValuesBroughtBack;
+    addKnob("knob-fx", 0, 0);
+    type("knob-fx", "0.3");
+    EXPECT_TRUE(handedOn.isEmpty());
+    type("macro-gone", "0.3", "macro");
+    EXPECT_TRUE(handedOn.isEmpty());
+    type("macro-1", "0.3", "macro");
+    EXPECT_EQ(handedOn, juce::StringArray("macro-1"));
+}
+
 TEST_F(ValueEdits, ADragIsOneUndoStepThatRestoresTheValue)
 {
     auto knob = addKnob("knob-fx", 0, 0);
