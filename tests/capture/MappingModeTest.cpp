@@ -229,3 +229,28 @@ TEST_F(MappingMode, ATakeParameterTouchedBeforeIsCapturedOnlyOnceItMoves)
     EXPECT_EQ(knob[IDs::Text].toString(), "Gain");
     EXPECT_DOUBLE_EQ((double)knob[IDs::BaseValue], 0.7);
 }
+
+// A track put before the touched parameter's track and taken out again (the
+// refresh's temporary slot track is) shifts its indices there and back: it
+// is still the parameter the snapshot holds, and nothing is mapped until it
+// moves.
+TEST_F(MappingMode, ATouchedParameterWhoseTrackShiftsIsNotTouchedAgain)
+{
+    moveParam(synth, 0, 1, 0.4);
+    extension.parameterCapture.startMapping(macro["id"].toString());
+
+    ReaperApi::InsertTrackAtIndex(2, false);
+    rescan();
+    tick();
+    EXPECT_EQ(knobTypes(), juce::StringArray()) << "shifted to index 3";
+    ReaperApi::DeleteTrack(ReaperApi::GetTrack(nullptr, 2));
+    rescan();
+    tick();
+    EXPECT_EQ(knobTypes(), juce::StringArray()) << "back at index 2";
+    EXPECT_EQ(refreshes, 0);
+
+    moveParam(synth, 0, 1, 0.8);
+    tick();
+    ASSERT_EQ(knobTypes(), juce::StringArray({"Param1"}));
+    EXPECT_EQ((int)extension.paramsTree.getChild(0)[IDs::Track], 2);
+}

@@ -800,6 +800,79 @@ TEST(OneTruthFound, AKnobsParameterMovedInReaperOutOfViewIsKeptThroughUndo)
     ])");
 }
 
+// Mapping mode on, the filter's resonance touched last and already a knob
+// that an inverted macro holds down. The refresh's temporary slot track
+// shifts the synth's track and back: the mapping capture took the touched
+// parameter for a new one on each shift and made a second knob on the same
+// parameter, which fought the first (live 0.05, the restore 0.25).
+TEST(OneTruthFound, ARefreshInMappingModeMakesNoSecondKnobForTheTouchedParameter)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 0}},
+      {"name": "ADD_LAST_TOUCHED_AND_CONNECT", "payload": {"sourceId": "@macro0", "x": 600, "y": 800}},
+      {"name": "MACRO_FLIP_CHILDREN", "payload": {"macroId": "@macro0"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [1.0]}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 400}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro1"}},
+      {"name": "REFRESH", "payload": {}}
+    ])");
+}
+
+// An envelope's carrier's "MIDI CC" slider moved in REAPER while the
+// transport plays in write mode, so that REAPER writes it a lane; the canvas
+// cleared and the clear undone: the carrier made anew has neither the moved
+// slider nor its lane (the instance keeps the value slider's lane alone).
+TEST(OneTruthFound, UndoOfClearCanvasMakesACarrierWithoutTheControllerLaneReaperWrote)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 600}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@lfo0", "mode": "write"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 1, "value": 0.23}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro's value gesture undone after its delete and the delete's undo
+// (its carrier made anew, the MIDI input slider started from the value of
+// then), a controller moved before, then the macro set to learn and three
+// undos: the learn took the controller at once and the macro jumped to what
+// the carrier's MIDI input held (0.97, without undo); and the pending learn,
+// ended without undo, is left out of the tree as of the document.
+TEST(OneTruthFound, UndoOfALearnAfterAnUndoneGestureGivesBackTheMacrosValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 300}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 9}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1000, "y": 300}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro2", "nodeType": "macro", "vals": [0.69, 0.97]}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro2"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@macro2"], "theme": "ocean"}},
+      {"name": "SLOT_RENAMED", "payload": {"slotId": "@slot0", "name": "S0"}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro2"}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
+// The slot track's automation mode set to latch in REAPER, then the slot's
+// mode chosen on the page and undone: the undo puts the tree's mode (none,
+// trim/read) back on every slot track, as the instance does after an
+// automation mode change is undone, not what REAPER was given.
+TEST(OneTruthFound, UndoOfAnAutomationModeChangeGivesTheSlotTrackTheTreesMode)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 300}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 4}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "read"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // Two macros linked onto one envelope's decay, the second's depth turned
 // negative past the user's value: each link took only its own offset out of
 // the stage, so the second pushed it to 0 and the first then took 0 for its

@@ -886,7 +886,12 @@ void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
                     handSetControllers.insert(carrier->nodeId);
     }
     else if (name == "@AUTOMATION")
+    {
         ReaperApi::SetTrackAutomationMode(track, payload["mode"]);
+        for (const auto& slot : project.extension().rootTree.getChildWithName(IDs::Slots))
+            if (findSlotTrack(slot) == track)
+                handSetModes.insert(slot[IDs::id].toString());
+    }
 }
 
 void TruthWorld::reopen()
@@ -961,11 +966,14 @@ juce::String targetOf(const ModulationDestination& d)
 // properties in name order: without the indices that REAPER's own edits
 // shift (a knob's track, effect, item, take and send), the GUIDs (a slot
 // track is made anew when its slot comes back), the view (pan and zoom,
-// kept without undo) and where an LFO's playhead stands.
+// kept without undo), where an LFO's playhead stands and a pending MIDI
+// learn (the macro learning, or none: kept without undo, left out of the
+// document as well).
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
-    static const juce::StringArray shifting{"Track", "FX",   "Item", "Take",       "Sendidx",
-                                            "Zoom",  "PanX", "PanY", "lfoPosition"};
+    static const juce::StringArray shifting{
+        "Track", "FX",   "Item", "Take",        "Sendidx",
+        "Zoom",  "PanX", "PanY", "lfoPosition", "MidiLearnMacro"};
     juce::StringArray properties;
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
@@ -1034,18 +1042,33 @@ juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) c
         }
         if (guid.isEmpty())
             continue;
-        for (auto& line : lines)
-            if (line.contains(guid))
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(guid))
             {
                 // The parameters follow the GUID: the value, then the two
                 // controller sliders.
+                const auto& line = lines[i];
                 const auto head = line.upToFirstOccurrenceOf("} ", true, false);
                 auto values = juce::StringArray::fromTokens(
                     line.fromFirstOccurrenceOf("} ", false, false), " ", "");
                 for (const int param : {CarrierParam::midiCc, CarrierParam::midiChannel})
                     if (param < values.size())
                         values.set(param, "-");
-                line = head + values.joinIntoString(" ");
+                lines.set(i, head + values.joinIntoString(" "));
+                // Their lanes, which REAPER wrote from those moves in a
+                // writing mode, are REAPER's too.
+                for (int lane = i + 1;
+                     lane < lines.size() && lines[lane].trimStart().startsWith("envelope ");)
+                {
+                    const int param = lines[lane]
+                                          .trimStart()
+                                          .fromFirstOccurrenceOf(" ", false, false)
+                                          .getIntValue();
+                    if (param == CarrierParam::midiCc || param == CarrierParam::midiChannel)
+                        lines.remove(lane);
+                    else
+                        ++lane;
+                }
             }
     }
     return lines.joinIntoString("\n");
@@ -1086,7 +1109,21 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
                 text = text.replace(simreaper::guidToString(track->guid),
                                     "slot track of " + symbol(slot[IDs::id].toString()));
         }
-    parts["reaper"] = text;
+    // A slot track's automation mode set in REAPER: an undo or redo of an
+    // automation mode change puts every slot's mode from the tree back on
+    // its track, so what REAPER was given is not held.
+    auto lines = linesOf(text);
+    for (int i = 0; i < lines.size(); ++i)
+        for (const auto& slot : handSetModes)
+            if (lines[i].startsWith("track ") &&
+                lines[i].contains("slot track of " + symbol(slot) + " "))
+            {
+                const auto mode = lines[i]
+                                      .fromFirstOccurrenceOf(" I_AUTOMODE=", false, false)
+                                      .upToFirstOccurrenceOf(" ", false, false);
+                lines.set(i, lines[i].replace(" I_AUTOMODE=" + mode + " ", " I_AUTOMODE=- "));
+            }
+    parts["reaper"] = lines.joinIntoString("\n");
     return parts;
 }
 

@@ -138,6 +138,9 @@ private:
     ProcessorProject project{{}, true};
     std::unique_ptr<Page> page;
     std::vector<juce::String> ids; // in the order they first appeared
+    // Slots (by id) whose track's automation mode was set in REAPER: the
+    // undo snapshots leave that mode out (the instance puts its own back).
+    std::set<juce::String> handSetModes;
     bool playing = false;
     // Nodes whose carrier's controller sliders ("MIDI CC", "MIDI Channel")
     // were moved in REAPER: what they hold is REAPER's, not the instance's
