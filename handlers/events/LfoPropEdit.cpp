@@ -187,7 +187,15 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
             editNoteRange(modulator, props, prop, readInt(payload, "val"), context.undoManager);
 
     if (modulator != nullptr)
+    {
         applyToModulator(*modulator, prop, val, props);
+        // The running LFO now follows the edited speed unmodulated: a rate
+        // link puts its offset back on the next tick, even where the value
+        // it picks is the one it picked before (a division of another row in
+        // the same column, or a rate held at either end of its range).
+        if (prop == "rate" || prop == "freeRate")
+            context.extension.paramLinkManager.applyPropertyLinksAgain(modulator->id);
+    }
 
     switch (kind)
     {

@@ -873,6 +873,39 @@ TEST(OneTruthFound, UndoOfAnAutomationModeChangeGivesTheSlotTrackTheTreesMode)
     ])");
 }
 
+// A macro drives a synced LFO's division; the division set to "1", which
+// reads as "Bar" (the column the LFO had), leaves the link's value as it was:
+// the running LFO kept the edited division unmodulated, where the restore
+// runs the link's.
+TEST(OneTruthFound, ADivisionEditUnderARateLinkRunsTheRestoresDivision)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.86]}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "mode", "val": "SYNC"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "rate", "val": "1"}}
+    ])");
+}
+
+// A macro drives an envelope's decay; the envelope deleted, then undone. The
+// rebuild that dropped the link had given the deleted envelope its own decay
+// and taken the offset out of the link's entry, while its curve kept the
+// modulated one: the envelope came back from the curve with the offset in it,
+// and the link, knowing of none, added it a second time.
+TEST(OneTruthFound, UndoOfDeletingAnEnvelopeWithALinkedStageGivesBackItsStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 500, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.86]}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "@UNDO", "payload": {"times": 1}}
+    ])");
+}
+
 // Two macros linked onto one envelope's decay, the second's depth turned
 // negative past the user's value: each link took only its own offset out of
 // the stage, so the second pushed it to 0 and the first then took 0 for its

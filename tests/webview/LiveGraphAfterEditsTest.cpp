@@ -424,6 +424,60 @@ TEST_P(DrivenSetting, ComesBackOnTheTickAfterTheNodeReadsItsSettingsAgain)
 INSTANTIATE_TEST_SUITE_P(RateMorphAndStage, DrivenSetting,
                          testing::Values("input", "morph", "env-attack"));
 
+// A macro at 1.0 drives an LFO's rate, and the user edits the rate itself
+// where the link's value stays what it was: a division of another row in
+// the same column, or a free rate moved within the range the link holds at
+// its top. The LFO runs the link's speed again on the next tick, as the link
+// built anew (a restore, a rebuild) runs it, not the edited one unmodulated.
+TEST_F(LiveGraph, ARateEditUnderARateLinkKeepsTheLinksSpeed)
+{
+    const struct
+    {
+        const char* what;
+        const char* mode;
+        const char* prop;
+        juce::var before;
+        juce::var after;
+    } edits[] = {
+        {"a division of another row", "SYNC", "rate", "Bar", "Bar D"},
+        {"a free rate within the top", "FREE", "freeRate", 0.9, 0.95},
+    };
+    addMacro("macro-2", 1.0);
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE(edit.what);
+        const auto lfoId = "lfo-" + juce::Uuid().toString();
+        addLfo(lfoId);
+        play();
+        lfoGesture(lfoId, "mode", edit.mode);
+        lfoGesture(lfoId, edit.prop, edit.before);
+        send("DIRECT_KNOB_CONNECTION",
+             object({{"sourceId", "macro-2"}, {"targetId", lfoId}, {"targetHandle", "input"}}));
+        play();
+        play();
+        auto* node = modulator(lfoId);
+        ASSERT_NE(node, nullptr);
+        const auto speed = [node]
+        { return node->synced ? node->state->barsPerCycle.get() : node->state->rateHz.get(); };
+        const double modulated = speed();
+
+        lfoGesture(lfoId, edit.prop, edit.after);
+        const double unmodulated = speed();
+        play();
+        const double edited = speed();
+        extension.paramLinkManager.needsRebuild = true;
+        play();
+        play();
+
+        EXPECT_NE(edited, unmodulated) << "the link drives the speed";
+        EXPECT_DOUBLE_EQ(edited, speed()) << "as the link built anew";
+        if (edit.mode == juce::String("FREE"))
+        {
+            EXPECT_DOUBLE_EQ(edited, modulated) << "held at the top";
+        }
+    }
+}
+
 // An envelope's attack moved on its carrier in REAPER while the page's
 // editor is not open: the curve points in the tree follow at once, without
 // an undo step, so that what the tree holds runs the same stages; the curve
