@@ -457,6 +457,47 @@ TEST_F(PropertyLinks, LinksOntoOnePropertyAddUpOverTheUsersValue)
     }
 }
 
+// Two links whose sum the clamp cuts short at 0: whichever goes first, the
+// one left holds what the clamp kept, and the stage comes back to the user's
+// value once both went. The first to go took its whole offset out of the
+// clamped stage and left it the other's offset higher.
+TEST_F(PropertyLinks, LinksClampedTogetherGiveTheUserItsStageBack)
+{
+    for (const auto how : {Release::bypass, Release::removal})
+        for (const bool raisingFirst : {true, false})
+        {
+            SCOPED_TRACE(nameOf(how) + juce::String(raisingFirst ? " raising first" : ""));
+            auto env = addLfo(1, true);
+            const double own = defaultEnvelopeStages[3];
+            auto props = env.getChildWithName(IDs::Props);
+            props.setProperty(IDs::envDecay, own, nullptr);
+            auto raising = linkOnto(env, IDs::envDecay, 0.1);
+            const auto raisingSource = source;
+            auto loweringSource = addMacro(8, 1.0);
+            auto lowering = addEntry(loweringSource, env, -0.9);
+            lowering.setProperty(IDs::destProp, IDs::envDecay.toString(), nullptr);
+            tick();
+            tick();
+            ASSERT_NEAR((double)props[IDs::envDecay], 0.0, 1e-6);
+
+            const std::pair<juce::ValueTree, juce::ValueTree> first{raisingSource, raising},
+                second{loweringSource, lowering};
+            for (const auto& [from, entry] :
+                 raisingFirst ? std::vector{first, second} : std::vector{second, first})
+            {
+                source = from;
+                release(entry, how);
+                tick();
+            }
+            EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
+
+            removeNode(raisingSource);
+            removeNode(loweringSource);
+            removeNode(env);
+            ASSERT_TRUE(rebuild());
+        }
+}
+
 // A link built anew (a restore, or the graph rebuilt) onto a stage holding
 // its offset, its source moved by less than the change threshold since: the
 // stage keeps the value in it, as the link that put it in would have, and
