@@ -71,11 +71,16 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
     // redo came last) it is no edit of the user's and makes no step, which
     // would drop the steps to redo: a curve the tree already holds is left
     // as it is (its values are wider than the echo's), another one is
-    // written without undo.
+    // written without undo. Nor is the echo of a curve whose stage a link
+    // that went gave back (its source deleted, say): joined to the step that
+    // is open, the one that took the link away, the undo of that step would
+    // give back the stage with the offset in it, which the link, back too and
+    // its offset taken off it, would add once more.
     auto* undo = &context.undoManager;
     const auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
     const bool echo = !checkpoint && modulator != nullptr && sameCurve(modulator->anchors, anchors);
-    if (echo && context.undoManager.getNumActionsInCurrentTransaction() == 0)
+    if (echo &&
+        (modulator->curveGivenBack || context.undoManager.getNumActionsInCurrentTransaction() == 0))
     {
         if (!props.isValid() || sameCurve(readAnchorPoints(props), anchors))
             return;

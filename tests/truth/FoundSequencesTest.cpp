@@ -903,6 +903,29 @@ TEST(OneTruthFound, UndoOfDeletingAnEnvelopeWithALinkedStageGivesBackItsStage)
       {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.86]}},
       {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
       {"name": "@UNDO", "payload": {"times": 1}}
+// A macro linked onto an envelope's decay, then deleted: the link gave the
+// stage its own value back without undo, and the page's echo of the curve so
+// given back joined the delete's undo step. Undoing the delete (five undos,
+// the slot's removal among them) brought back the curve with the offset in
+// it, and the link, back too and its offset taken off it, added it again.
+TEST(OneTruthFound, UndoOfALinkedMacrosDeleteGivesTheStageItsOffsetOnce)
+{
+    expectAgreement(R"([
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 1000}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo1", "targetHandle": "env-decay"}},
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 300, "y": 900}},
+      {"name": "SLOT_VISIBILITY_CHANGED", "payload": {"slotId": "@slot0", "alwaysVisible": true}},
+      {"name": "LFO_SHAPE_UPDATE", "payload": {"nodeId": "@lfo2", "anchors": [{"x": 0.0, "y": 0.4, "tension": 0}, {"x": 0.5, "y": 0.8100000000000001, "tension": 0}, {"x": 1.0, "y": 0.59, "tension": 0}], "isUndoCheckpoint": true}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot1"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 1100}},
+      {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.96}},
+      {"name": "@UNDO", "payload": {"times": 5}}
     ])");
 }
 

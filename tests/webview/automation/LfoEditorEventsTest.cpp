@@ -87,6 +87,25 @@ protected:
         page.scripts.clear();
     }
 
+    // The page's editor sending back, without a checkpoint, the envelope's
+    // running curve.
+    void echoEnvelopeCurve()
+    {
+        juce::Array<juce::var> list;
+        for (const auto& a : envRuntime->anchors)
+            list.add(object({{"x", a.x}, {"y", a.y}, {"tension", a.tension}}));
+        shape("lfo-e", list, false);
+    }
+
+    bool treeHoldsTheRunningCurve() const
+    {
+        const auto tree = readAnchorPoints(envProps);
+        return std::equal(tree.begin(), tree.end(), envRuntime->anchors.begin(),
+                          envRuntime->anchors.end(),
+                          [](const auto& p, const auto& q)
+                          { return p.x == q.x && p.y == q.y && p.tension == q.tension; });
+    }
+
     ModulatorNode& addRuntime(const juce::String& id)
     {
         return *extension.modulatorNodes.add(
@@ -490,27 +509,12 @@ TEST_F(LfoEditor, AnEnvelopeCurveSetsItsStagesWithUndoAndFourPointsKeepThem)
 // can still be redone.
 TEST_F(LfoEditor, AnEnvelopeCurveEchoedAfterAnUndoMakesNoStepAndKeepsTheRedo)
 {
-    const auto echo = [this]
-    {
-        juce::Array<juce::var> list;
-        for (const auto& a : envRuntime->anchors)
-            list.add(object({{"x", a.x}, {"y", a.y}, {"tension", a.tension}}));
-        shape("lfo-e", list, false);
-    };
-    const auto treeHoldsTheRunningCurve = [this]
-    {
-        const auto tree = readAnchorPoints(envProps);
-        return std::equal(tree.begin(), tree.end(), envRuntime->anchors.begin(),
-                          envRuntime->anchors.end(),
-                          [](const auto& p, const auto& q)
-                          { return p.x == q.x && p.y == q.y && p.tension == q.tension; });
-    };
     shape("lfo-e",
           points({{0, 0, 0.5}, {0.2, 1, 0.5}, {0.3, 1, 0.5}, {0.7, 0.5, 0.5}, {1, 0, 0.5}}), true);
     ASSERT_TRUE(undoManager.undo());
 
     envRuntime->setModulatedEnvelopeStage(3, 0.4f);
-    echo();
+    echoEnvelopeCurve();
     EXPECT_FALSE(undoManager.canUndo());
     EXPECT_TRUE(undoManager.canRedo());
     EXPECT_TRUE(treeHoldsTheRunningCurve()) << "written without undo";
@@ -519,10 +523,42 @@ TEST_F(LfoEditor, AnEnvelopeCurveEchoedAfterAnUndoMakesNoStepAndKeepsTheRedo)
     // A curve the tree holds in wider values than the echo's is left as it is.
     envProps.getChildWithName("Anchor1").setProperty(IDs::x, 0.2, nullptr);
     ASSERT_TRUE(treeHoldsTheRunningCurve());
-    echo();
+    echoEnvelopeCurve();
     EXPECT_EQ(envProps.getChildWithName("Anchor1")[IDs::x].toString(), "0.2");
     EXPECT_FALSE(undoManager.canRedo());
     EXPECT_EQ(undoManager.getUndoDescriptions().size(), 1);
+}
+
+// An echo arriving while another gesture's step is open joins that step,
+// except the echo of a curve whose stage a link that went gave back: the
+// link's offset is kept out of undo, so an undo of the step must not give the
+// stage back with the offset in it.
+TEST_F(LfoEditor, AnEnvelopeCurveALinkGaveBackJoinsNoOpenStep)
+{
+    const auto sameCurve = [](const std::vector<CurveAnchor>& p, const std::vector<CurveAnchor>& q)
+    {
+        return std::equal(p.begin(), p.end(), q.begin(), q.end(),
+                          [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; });
+    };
+    for (const bool givenBack : {false, true})
+    {
+        SCOPED_TRACE(givenBack ? "given back by a link" : "moved by the user");
+        undoManager.clearUndoHistory();
+        const auto before = readAnchorPoints(envProps);
+        undoManager.beginNewTransaction();
+        lfoProps.setProperty(IDs::rate, givenBack ? "1/8" : "1/16", &undoManager);
+
+        envRuntime->setModulatedEnvelopeStage(3, givenBack ? 0.35f : 0.45f);
+        envRuntime->curveGivenBack = givenBack;
+        echoEnvelopeCurve();
+        ASSERT_TRUE(treeHoldsTheRunningCurve());
+        const auto echoed = readAnchorPoints(envProps);
+        ASSERT_FALSE(sameCurve(echoed, before));
+
+        ASSERT_TRUE(undoManager.undo());
+        EXPECT_TRUE(sameCurve(readAnchorPoints(envProps), givenBack ? echoed : before))
+            << (givenBack ? "the echo joined the open step" : "the echo left the gesture's step");
+    }
 }
 
 TEST_F(LfoEditor, SnapshotsKeepTheirPlaceInTheListAndReloadTheMorphTables)
