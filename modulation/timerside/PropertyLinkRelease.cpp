@@ -21,6 +21,7 @@ void restoreRate(const juce::ValueTree& props, ModulatorState& state)
     state.rateHz = freeRateToHz(baseFreeRateOf(props));
     state.barsPerCycle = 1.0 / (double)cyclesPerBarFor(baseDivisionOf(props));
 }
+
 // Other links onto the stage hold offsets the clamp to 0..1 cut short: what
 // the clamp keeps of them when this link's offset goes out is theirs, handed
 // to one of them (and its entry, for a restore), so that the stage less all
