@@ -3,12 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
-float limitStageValue(int stage, float value)
+namespace
+{
+// Stage times are kept on a grid of a millionth of an x unit, the step of
+// the carrier's stage sliders and far below a millisecond shown. A point is
+// the single-precision sum of the times before it, and every such sum of
+// times up to a few units rounds by less than half a step, so the times
+// read back from the points land on the grid where they started: stages and
+// points stay each other's round trip (the page's echo of the points, a
+// restore, an undo) instead of moving in their last digits each time one
+// stage is set.
+constexpr double stageTimeSteps = 1.0e6;
+
+float limitStage(int stage, double value)
 {
     if (!std::isfinite(value))
         return 0.0f;
-    value = std::max(value, 0.0f);
-    return stage == sustainStage ? std::min(value, 1.0f) : value;
+    value = std::max(value, 0.0);
+    if (stage == sustainStage)
+        return (float)std::min(value, 1.0);
+    return (float)(std::round(value * stageTimeSteps) / stageTimeSteps);
+}
+} // namespace
+
+float limitStageValue(int stage, float value)
+{
+    return limitStage(stage, (double)value);
 }
 
 std::vector<CurveAnchor> envelopeAnchors(const EnvelopeStages& s)
@@ -24,10 +44,12 @@ std::vector<CurveAnchor> envelopeAnchors(const EnvelopeStages& s)
 
 EnvelopeStages envelopeStagesFromAnchors(const std::vector<CurveAnchor>& p)
 {
-    const EnvelopeStages raw{p[0].x,          p[1].x - p[0].x, p[2].x - p[1].x,
-                             p[3].x - p[2].x, p[3].y,          p[4].x - p[3].x};
+    // The differences of two single-precision points are exact in double.
+    const auto x = [&p](size_t i) { return (double)p[i].x; };
+    const std::array<double, envelopeStageCount> raw{x(0),        x(1) - x(0), x(2) - x(1),
+                                                     x(3) - x(2), p[3].y,      x(4) - x(3)};
     EnvelopeStages limited{};
     for (int stage = 0; stage < envelopeStageCount; ++stage)
-        limited[(size_t)stage] = limitStageValue(stage, raw[(size_t)stage]);
+        limited[(size_t)stage] = limitStage(stage, raw[(size_t)stage]);
     return limited;
 }

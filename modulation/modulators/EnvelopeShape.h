@@ -14,7 +14,8 @@ constexpr int sustainStage = 4;
 constexpr EnvelopeStages defaultEnvelopeStages{0.0f, 0.15f, 0.15f, 0.25f, 0.6f, 0.45f};
 
 // A stage value as the envelope accepts it: not below 0, a sustain level not
-// above 1, and 0 for a value that is not a finite number.
+// above 1, a time rounded to a millionth of an x unit, and 0 for a value that
+// is not a finite number.
 float limitStageValue(int stage, float value);
 
 // The five straight points of an envelope: (delay, 0), then up to 1 after the
@@ -23,5 +24,6 @@ float limitStageValue(int stage, float value);
 std::vector<CurveAnchor> envelopeAnchors(const EnvelopeStages& stages);
 
 // The stage values read back from the first five points (at least five
-// required), each limited as limitStageValue does.
+// required), each limited as limitStageValue does; for stages so limited,
+// envelopeStagesFromAnchors(envelopeAnchors(stages)) gives them back exactly.
 EnvelopeStages envelopeStagesFromAnchors(const std::vector<CurveAnchor>& points);

@@ -12,6 +12,7 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
+#include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/modulators/RateRules.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/ChangeThreshold.h"
@@ -34,11 +35,13 @@ bool isSyncedRate(const PropertyLink& link)
 }
 
 // The value as the property will hold it. The running envelope keeps its
-// stages in single precision and writes them back into the tree, so a stage
-// takes that precision at once and the offset kept is exactly the one in it.
+// stages as limitStageValue gives them and writes them back into the tree,
+// so a stage takes that form at once and the offset kept is exactly the one
+// in it.
 double heldAs(const juce::Identifier& prop, double value)
 {
-    return envelopeStageOf(prop) >= 0 ? (double)(float)value : value;
+    const int stage = envelopeStageOf(prop);
+    return stage >= 0 ? (double)limitStageValue(stage, (float)value) : value;
 }
 
 // An envelope stage that holds an offset this link put in, within the

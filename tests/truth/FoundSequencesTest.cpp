@@ -493,6 +493,22 @@ TEST(OneTruthFound, UndoOfAMacroLearnGivesBackItsTypedValue)
     ])");
 }
 
+// A macro linked to an envelope's hold, then moved: the page's echo of the
+// modulated points joined the gesture's step, and the stages read back from
+// them differed from the ones the envelope held in their last digits, so the
+// step took them in with undo, the link's offset as the value before; the
+// undos left the hold modulated with the link gone.
+TEST(OneTruthFound, UndoOfAStageLinkAndItsSourcesMoveGivesBackTheStages)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 600, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 400}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-hold"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.81, 0.13]}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
 // A knob linked to an LFO so slow that no block moves the total beyond the
 // write threshold: the base the audio pass read back went with the LFO
 // (0.29992 for 0.3), where the restore's is the knob's.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -169,6 +170,45 @@ TEST(EnvelopeShape, DefaultStagesPutSustainAt055AndTheEndAt1)
     const auto back = envelopeStagesFromAnchors(points);
     for (size_t s = 0; s < back.size(); ++s)
         EXPECT_NEAR(back[s], defaultEnvelopeStages[s], 1e-6f) << "stage " << s;
+}
+
+// Stages and points are each other's round trip, exactly: the page echoes
+// the points of every stage set, a restore and an undo read the points, and
+// any difference in the last digits of one stage moved the others (the
+// release followed the attack's history).
+TEST(EnvelopeShape, StagesAndPointsGiveEachOtherBackExactly)
+{
+    const auto roundTrip = [](const EnvelopeStages& set)
+    {
+        EnvelopeStages stages{};
+        for (int k = 0; k < envelopeStageCount; ++k)
+            stages[(size_t)k] = limitStageValue(k, set[(size_t)k]);
+        const auto points = envelopeAnchors(stages);
+        const auto back = envelopeStagesFromAnchors(points);
+        EXPECT_EQ(back, stages);
+        const auto again = envelopeAnchors(back);
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ(again[i].x, points[i].x) << "point " << i;
+    };
+    roundTrip(defaultEnvelopeStages);
+    roundTrip({0.0f, 0.4f, 0.15f, 0.25f, 0.6f, 0.17000014f}); // a link's leftovers
+    roundTrip({0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 2.0f});          // the page's largest times
+    roundTrip({1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f});          // the sliders' largest
+
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<float> time(0.0f, 1.0f);
+    for (int n = 0; n < 20000; ++n)
+        roundTrip({time(random), time(random), time(random), time(random), time(random),
+                   2.0f * time(random)});
+
+    // Points the page drew read back onto the grid, a millionth at most away.
+    const auto drawn = envelopeStagesFromAnchors({{0.1f, 0.0f, 0.5f},
+                                                  {0.3f, 1.0f, 0.5f},
+                                                  {0.4f, 1.0f, 0.5f},
+                                                  {0.7f, 0.4f, 0.5f},
+                                                  {1.5f, 0.0f, 0.5f}});
+    const EnvelopeStages expected{0.1f, 0.2f, 0.1f, 0.3f, 0.4f, 0.8f};
+    EXPECT_EQ(drawn, expected);
 }
 
 TEST(EnvelopeShape, StageValuesAreLimited)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -244,6 +245,30 @@ TEST_F(ModulatorTree, ASetStageLeavesItsCurveInPropsAndAModulatedStageDoesNot)
     const ModulatorNode fromTree(nodeId, root.createCopy(), &spare);
     EXPECT_EQ(fromTree.getEnvelopeStages(), node->getEnvelopeStages());
     EXPECT_EQ((double)props[IDs::envAttack], (double)node->envAttack);
+}
+
+// A link moving one stage back and forth, the page echoing each curve:
+// the other stages and the points stay as they were to the last digit, so
+// the stage set back gives back the envelope a restore or an undo reads.
+TEST_F(ModulatorTree, AStageMovedAndEchoedLeavesTheOtherStagesAsTheyWere)
+{
+    makeEnvelope();
+    for (const auto& [x, y] :
+         {std::pair{0.0f, 0.0f}, {0.15f, 1.0f}, {0.3f, 1.0f}, {0.55f, 0.6f}, {1.0f, 0.0f}})
+        addAnchor(props, x, y);
+    const auto node = makeNode();
+    const auto stages = node->getEnvelopeStages();
+    const auto points = node->anchors;
+
+    for (const float attack : {0.4000001f, 0.1234567f, 0.87654f, stages[1]})
+    {
+        node->setModulatedEnvelopeStage(1, attack);
+        node->setCurve(node->anchors, nullptr); // the page's echo
+    }
+    EXPECT_EQ(node->getEnvelopeStages(), stages);
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(node->anchors[i].x, points[i].x) << "point " << i;
+    EXPECT_EQ((double)props[IDs::envRelease], (double)stages[5]);
 }
 
 TEST_F(ModulatorTree, NoteRangeEndsAreLimitedAndKeptInOrder)
