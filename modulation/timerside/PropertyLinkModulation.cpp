@@ -1,9 +1,10 @@
 // Property links: a macro, LFO or envelope modulating a setting of an LFO or
 // envelope instead of a REAPER parameter. The rate and morph are modulated
 // in the running state and the page alone, and the tree keeps the user's
-// value; an envelope stage holds the modulated value in the tree, and the
+// value; an envelope stage holds the modulated value in the tree, and each
 // link remembers the offset it put in (in its entry too, for a restore), so
-// the user's value can always be taken back out.
+// the user's value can always be taken back out: the stage less the offsets
+// of all links onto it.
 
 #include "modulation/timerside/TimerSideModulation.h"
 
@@ -52,6 +53,17 @@ bool holdsItsOffset(const PropertyLink& link, double value)
     return std::abs(value - (double)link.targetProps[link.prop]) <= valueChangeThreshold;
 }
 
+// The offsets the other links onto the same property of the same LFO or
+// envelope add to it: the property takes the sum of all of them.
+double othersOnProperty(const std::vector<PropertyLink>& links, const PropertyLink& link)
+{
+    double sum = 0.0;
+    for (const auto& other : links)
+        if (&other != &link && other.prop == link.prop && other.targetProps == link.targetProps)
+            sum += other.appliedOffset;
+    return sum;
+}
+
 // What the link adds for this source value, shaped by the entry's settings
 // exactly as a link onto a parameter is.
 double contributionOf(const juce::ValueTree& entry, double sourceValue)
@@ -89,9 +101,12 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     if (link.prop == IDs::freeRate)
         followModeChange(link, *link.targetState);
 
+    // The others keep their offsets in the property; this link changes its
+    // own only, over the user's value they all share.
+    const double others = othersOnProperty(graph.propertyLinks, link);
     const double offset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
-    const double base = propertyBase(link);
-    const double value = heldAs(link.prop, std::clamp(base + offset, 0.0, 1.0));
+    const double base = propertyBase(link, others);
+    const double value = heldAs(link.prop, std::clamp(base + others + offset, 0.0, 1.0));
     if (std::abs(value - link.lastApplied) <= valueChangeThreshold)
         return; // the property still holds the offset put in last time
     if (link.lastApplied == PropertyLink::applyAgain && holdsItsOffset(link, value))
@@ -106,7 +121,7 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
 
     // The offset actually in the property: at either end of the range it is
     // less than the link's, and only this one gives the base back unchanged.
-    link.appliedOffset = value - base;
+    link.appliedOffset = value - base - others;
     link.lastApplied = value;
     applyPropertyValue(link, value);
 }
@@ -137,8 +152,9 @@ double TimerSideModulation::sourceValueOf(int sourceIndex) const
 }
 
 // The property's unmodulated value: a synced rate is its division's column
-// in its row, 0..1.
-double TimerSideModulation::propertyBase(const PropertyLink& link) const
+// in its row, 0..1; a stage is what it holds less the offsets of this link and
+// of the others onto it.
+double TimerSideModulation::propertyBase(const PropertyLink& link, double others) const
 {
     if (isSyncedRate(link))
         return parseSyncName(baseDivisionOf(link.targetProps)).first / 9.0;
@@ -147,7 +163,7 @@ double TimerSideModulation::propertyBase(const PropertyLink& link) const
     const double stored = link.targetProps[link.prop];
     if (keepsBaseInTree(link.prop))
         return stored;
-    return std::clamp(stored - link.appliedOffset, 0.0, 1.0);
+    return std::clamp(stored - link.appliedOffset - others, 0.0, 1.0);
 }
 
 void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)

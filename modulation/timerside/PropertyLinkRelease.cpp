@@ -21,6 +21,24 @@ void restoreRate(const juce::ValueTree& props, ModulatorState& state)
     state.rateHz = freeRateToHz(baseFreeRateOf(props));
     state.barsPerCycle = 1.0 / (double)cyclesPerBarFor(baseDivisionOf(props));
 }
+
+// Other links onto the stage hold offsets the clamp to 0..1 cut short: what
+// the clamp keeps of them when this link's offset goes out is theirs, handed
+// to one of them (and its entry, for a restore), so that the stage less all
+// their offsets is still the user's value.
+void keepClampedOffset(ParamLinkManager& graph, const PropertyLink& link, double kept)
+{
+    if (kept == 0.0)
+        return;
+    for (auto& other : graph.propertyLinks)
+        if (&other != &link && other.linkEntry != link.linkEntry && other.prop == link.prop &&
+            other.targetProps == link.targetProps && other.appliedOffset != 0.0)
+        {
+            other.appliedOffset += kept;
+            other.linkEntry.setProperty(IDs::StageOffset, other.appliedOffset, nullptr);
+            return;
+        }
+}
 } // namespace
 
 int envelopeStageOf(const juce::Identifier& prop)
@@ -69,6 +87,7 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
     }
     const double unmodulated = std::clamp(base - link.appliedOffset, 0.0, 1.0);
     props.setProperty(link.prop, unmodulated, nullptr);
+    keepClampedOffset(graph, link, unmodulated - (base - link.appliedOffset));
     auto entry = link.linkEntry;
     entry.removeProperty(IDs::StageOffset, nullptr);
     if (const int stage = envelopeStageOf(link.prop); stage >= 0)

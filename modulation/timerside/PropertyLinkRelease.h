@@ -16,7 +16,9 @@ class ParamLinkManager;
 //   the offset is taken out of the tree, clamped to 0..1, without undo, and
 //   an envelope stage's value is queued for the running envelope too, which
 //   would otherwise keep the modulated stage and write it back into the tree
-//   with its other stages.
+//   with its other stages. What the clamp keeps of the offset belongs to the
+//   other links onto the stage (their sum was cut short) and goes to one of
+//   them, so that the stage less their offsets stays the user's value.
 void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link,
                                ModulatorState* state);
 

@@ -42,7 +42,7 @@ private:
     void applyPropertyLink(PropertyLink& link);
     static void followModeChange(PropertyLink& link, ModulatorState& state);
     double sourceValueOf(int sourceIndex) const;
-    double propertyBase(const PropertyLink& link) const;
+    double propertyBase(const PropertyLink& link, double others) const;
     void applyPropertyValue(PropertyLink& link, double value);
 
     // TimerSideModulation.cpp

@@ -407,6 +407,97 @@ TEST_F(PropertyLinks, TwoLinksOntoOneStageEachGiveBackTheirOwnOffset)
     EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
 }
 
+// Links onto one stage or one rate add up over the user's value they share:
+// a depth change of one moves the sum, and at an end of the range the
+// property stays there. Each link took only its own offset out of the stage,
+// so its base held the other's: one pushed the stage to 0, the other then
+// took 0 for its base and put its offset back in, and what the stage held
+// hung on which link came last.
+TEST_F(PropertyLinks, LinksOntoOnePropertyAddUpOverTheUsersValue)
+{
+    auto env = addLfo(1, true);
+    auto lfo = addLfo(2); // free, "freeRate" 0.5
+    const double own = defaultEnvelopeStages[3];
+    auto props = env.getChildWithName(IDs::Props);
+    props.setProperty(IDs::envDecay, own, nullptr);
+    std::vector<juce::ValueTree> stageLinks, rateLinks;
+    for (const auto& [index, depth] : {std::pair{8, 0.1}, std::pair{9, 0.2}})
+    {
+        const auto macro = addMacro(index, 1.0);
+        stageLinks.push_back(addEntry(macro, env, depth));
+        stageLinks.back().setProperty(IDs::destProp, IDs::envDecay.toString(), nullptr);
+        rateLinks.push_back(addEntry(macro, lfo, depth));
+        rateLinks.back().setProperty(IDs::destProp, IDs::freeRate.toString(), nullptr);
+    }
+    const auto settle = [this]
+    {
+        tick();
+        tick();
+    };
+    settle();
+    auto* state = stateOf(lfo);
+    ASSERT_NE(state, nullptr);
+    EXPECT_NEAR((double)props[IDs::envDecay], own + 0.3, 1e-6);
+    EXPECT_NEAR(state->rateHz, hz(0.8), 1e-4);
+
+    struct Case
+    {
+        double secondDepth, stage, rate;
+    };
+    for (const auto& c :
+         {Case{-0.9, 0.0, 0.0}, Case{0.4, own + 0.5, 0.1 + 0.4 + 0.5}, Case{0.2, own + 0.3, 0.8}})
+    {
+        SCOPED_TRACE(c.secondDepth);
+        stageLinks[1].setProperty(IDs::ModDepth, c.secondDepth, nullptr);
+        rateLinks[1].setProperty(IDs::ModDepth, c.secondDepth, nullptr);
+        settle();
+        EXPECT_NEAR((double)props[IDs::envDecay], c.stage, 1e-6);
+        EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[3], (float)props[IDs::envDecay]);
+        EXPECT_NEAR(state->rateHz, hz(c.rate), 1e-4);
+    }
+}
+
+// Two links whose sum the clamp cuts short at 0: whichever goes first, the
+// one left holds what the clamp kept, and the stage comes back to the user's
+// value once both went. The first to go took its whole offset out of the
+// clamped stage and left it the other's offset higher.
+TEST_F(PropertyLinks, LinksClampedTogetherGiveTheUserItsStageBack)
+{
+    for (const auto how : {Release::bypass, Release::removal})
+        for (const bool raisingFirst : {true, false})
+        {
+            SCOPED_TRACE(nameOf(how) + juce::String(raisingFirst ? " raising first" : ""));
+            auto env = addLfo(1, true);
+            const double own = defaultEnvelopeStages[3];
+            auto props = env.getChildWithName(IDs::Props);
+            props.setProperty(IDs::envDecay, own, nullptr);
+            auto raising = linkOnto(env, IDs::envDecay, 0.1);
+            const auto raisingSource = source;
+            auto loweringSource = addMacro(8, 1.0);
+            auto lowering = addEntry(loweringSource, env, -0.9);
+            lowering.setProperty(IDs::destProp, IDs::envDecay.toString(), nullptr);
+            tick();
+            tick();
+            ASSERT_NEAR((double)props[IDs::envDecay], 0.0, 1e-6);
+
+            const std::pair<juce::ValueTree, juce::ValueTree> first{raisingSource, raising},
+                second{loweringSource, lowering};
+            for (const auto& [from, entry] :
+                 raisingFirst ? std::vector{first, second} : std::vector{second, first})
+            {
+                source = from;
+                release(entry, how);
+                tick();
+            }
+            EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
+
+            removeNode(raisingSource);
+            removeNode(loweringSource);
+            removeNode(env);
+            ASSERT_TRUE(rebuild());
+        }
+}
+
 // A link built anew (a restore, or the graph rebuilt) onto a stage holding
 // its offset, its source moved by less than the change threshold since: the
 // stage keeps the value in it, as the link that put it in would have, and

@@ -1079,3 +1079,35 @@ TEST(OneTruthFound, UndoOfALinkMovedToAnotherMacroGivesBackItsTheme)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// Two macros linked onto one envelope's decay, the second's depth turned
+// negative past the user's value: each link took only its own offset out of
+// the stage, so the second pushed it to 0 and the first then took 0 for its
+// base and put its offset back in (decay 0.11 live, 0 in the restore).
+TEST(OneTruthFound, TwoLinksOntoOneStageShareTheUsersValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 400}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 0.22}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control1", "modDepth": -0.98}}
+    ])");
+}
+
+// Two macros linked onto one LFO's rate, the first's depth changed: the
+// rate was the last written link's alone, the first's live and the
+// second's in the restore, which applies them in order.
+TEST(OneTruthFound, TwoLinksOntoOneRateAddUp)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 400}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo0", "targetHandle": "input"}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 0.3}}
+    ])");
+}

@@ -56,19 +56,18 @@ void GraphRebuild::buildPropertyLinks()
                          graph.propertyLinks.push_back(link);
                      });
 
+    // The links kept first: a dropped one's offset going out of a clamped
+    // stage may leave part of it with them.
     for (const auto& link : kept)
-    {
         if (auto* same = findSame(graph.propertyLinks, link))
         {
             same->appliedOffset = link.appliedOffset;
             same->appliedSynced = link.appliedSynced;
             same->lastApplied = PropertyLink::applyAgain;
         }
-        else
-        {
+    for (const auto& link : kept)
+        if (findSame(graph.propertyLinks, link) == nullptr)
             releaseDroppedPropertyLink(link);
-        }
-    }
 }
 
 // Takes the modulation of a link that went away out of its property. The
