@@ -1111,3 +1111,17 @@ TEST(OneTruthFound, TwoLinksOntoOneRateAddUp)
       {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 0.3}}
     ])");
 }
+
+// In mapping mode a knob's gesture widens its new link's range to where it
+// took the target, without undo: the undo of the gesture keeps the wider
+// range (it held the range from before the gesture).
+TEST(OneTruthFound, UndoInMappingModeKeepsTheRangeTheMappingWidened)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.99]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

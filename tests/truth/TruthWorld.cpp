@@ -607,9 +607,25 @@ bool TruthWorld::inView(const juce::String& nodeId) const
     return false;
 }
 
+namespace
+{
+juce::String rangeOf(const juce::ValueTree& entry)
+{
+    return entry[IDs::Min].toString() + " " + entry[IDs::Max].toString();
+}
+} // namespace
+
 void TruthWorld::tick()
 {
+    // In mapping mode the tick widens the ranges of the links it made to
+    // what their knobs' targets take, without undo.
+    std::vector<std::pair<juce::ValueTree, juce::String>> ranges;
+    for (const auto& entry : project.extension().parameterCapture.widenTargets)
+        ranges.emplace_back(entry, rangeOf(entry));
     project.sim.fireTimer();
+    for (const auto& [entry, range] : ranges)
+        if (rangeOf(entry) != range)
+            rangesWidened = true;
     page->answer();
     // REAPER's timer comes about 30 times a second, so several audio
     // blocks run between two ticks.
@@ -715,6 +731,7 @@ juce::String TruthWorld::census() const
 
 void TruthWorld::play(const PageEvent& event)
 {
+    rangesWidened = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
@@ -1209,8 +1226,9 @@ juce::String TruthWorld::compareWithRestore()
                       ? juce::String()
                       : differingLines(liveText, freshText, "live:  ", "fresh: ", 6);
     if (options.undoModel)
-        report << undoModel.after(lastStep, placeBefore, placeOf(project.extension().undoManager),
-                                  now, slotsMadeAnew);
+        report << undoModel.after(
+            lastStep, placeBefore, placeOf(project.extension().undoManager), now, slotsMadeAnew,
+            rangesWidened ? std::set<juce::String>{"tree", "document"} : std::set<juce::String>{});
     return report;
 }
 

@@ -152,6 +152,8 @@ private:
     UndoModel::Place placeBefore;
     UndoModel::Step lastStep = UndoModel::Step::gesture;
     std::set<juce::String> slotsMadeAnew; // by the last undo or redo
+    // The last step's ticks widened a mapped link's range (without undo).
+    bool rangesWidened = false;
 };
 
 // Plays the sequence in a new instance, checking after every step; the

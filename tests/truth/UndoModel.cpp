@@ -140,14 +140,20 @@ void UndoModel::forgetChangedParts(size_t except, const Snapshot& now)
     // that slot is shown: a tree changed out of view changes it later.
     if (changed.count("tree") != 0)
         changed.insert("document");
-    for (const auto& name : changed)
+    forgetElsewhere(except, changed);
+}
+
+void UndoModel::forgetElsewhere(size_t except, const std::set<juce::String>& parts)
+{
+    for (const auto& name : parts)
         for (size_t i = 0; i < history.size(); ++i)
             if (i != except)
                 history[i][name].reset();
 }
 
 juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now,
-                              const std::set<juce::String>& slotsMadeAnew)
+                              const std::set<juce::String>& slotsMadeAnew,
+                              const std::set<juce::String>& writtenWithoutUndo)
 {
     // A history that lost step with the instance's list starts again.
     if (history.size() != (size_t)(before.undoable + before.redoable + 1) ||
@@ -178,7 +184,7 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
         for (const auto& [name, nowText] : now)
         {
             const auto& held = history[current][name];
-            if (!held.has_value() || name == slotTracksPart)
+            if (!held.has_value() || name == slotTracksPart || writtenWithoutUndo.count(name) != 0)
                 continue;
             ++comparisons;
             auto then = *held;
@@ -195,6 +201,7 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
                                : unmatchedLines(then, text, name, 4));
         }
         history[current] = known(now);
+        forgetElsewhere(current, writtenWithoutUndo);
         return report;
     }
 
@@ -223,6 +230,7 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
             if (i != current)
                 history[i]["reaper"].reset();
     history[current] = known(now);
+    forgetElsewhere(current, writtenWithoutUndo);
     return report;
 }
 } // namespace truth

@@ -77,11 +77,15 @@ public:
 
     // After each step: the places before and after it and what the user
     // has now; for an undo or redo, the slots (as the snapshots name them,
-    // "@slot0") whose tracks it made anew. Empty when it agrees with what the
-    // history says; otherwise the lines that differ. `comparisons` counts
-    // parts held to a snapshot.
+    // "@slot0") whose tracks it made anew; the parts the instance also wrote
+    // without undo during the step (a mapped link's range widening to what
+    // its knob's target takes): not held after an undo or redo, unknown at
+    // the other places since. Empty when it agrees with what the history
+    // says; otherwise the lines that differ. `comparisons` counts parts held
+    // to a snapshot.
     juce::String after(Step step, Place before, Place place, Snapshot now,
-                       const std::set<juce::String>& slotsMadeAnew = {});
+                       const std::set<juce::String>& slotsMadeAnew = {},
+                       const std::set<juce::String>& writtenWithoutUndo = {});
 
     int comparisons = 0;
 
@@ -89,6 +93,7 @@ private:
     using Known = std::map<juce::String, std::optional<juce::String>>;
     static Known known(const Snapshot& snapshot);
     void forgetChangedParts(size_t except, const Snapshot& now);
+    void forgetElsewhere(size_t except, const std::set<juce::String>& parts);
 
     std::vector<Known> history;
     size_t current = 0;
