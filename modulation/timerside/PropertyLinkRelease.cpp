@@ -3,6 +3,7 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
+#include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/modulators/RateRules.h"
 #include "foundation/shared/Identifiers.h"
 
@@ -23,9 +24,9 @@ void restoreRate(const juce::ValueTree& props, ModulatorState& state)
 }
 
 // Other links onto the stage hold offsets the clamp to 0..1 cut short: what
-// the clamp keeps of them when this link's offset goes out is theirs, handed
-// to one of them (and its entry, for a restore), so that the stage less all
-// their offsets is still the user's value.
+// the clamp (or the stage's rounding) keeps of them when this link's offset
+// goes out is theirs, handed to one of them (and its entry, for a restore),
+// so that the stage less all their offsets is still the user's value.
 void keepClampedOffset(ParamLinkManager& graph, const PropertyLink& link, double kept)
 {
     if (kept == 0.0)
@@ -85,11 +86,19 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
         graph.pushLfoPropUpdate(nodeId, IDs::morphValue.toString(), base);
         return;
     }
-    const double unmodulated = std::clamp(base - link.appliedOffset, 0.0, 1.0);
+    // The stage takes the form the running envelope holds it in (which it
+    // writes back into the tree), and what that rounding moves goes to a
+    // remaining link as a clamp's does, so the user's value under them does
+    // not drift by a float step each time a link goes.
+    const int stage = envelopeStageOf(link.prop);
+    const double unclamped = base - link.appliedOffset;
+    const double clamped = std::clamp(unclamped, 0.0, 1.0);
+    const double unmodulated =
+        stage >= 0 ? (double)limitStageValue(stage, (float)clamped) : clamped;
     props.setProperty(link.prop, unmodulated, nullptr);
-    keepClampedOffset(graph, link, unmodulated - (base - link.appliedOffset));
+    keepClampedOffset(graph, link, unmodulated - unclamped);
     auto entry = link.linkEntry;
     entry.removeProperty(IDs::StageOffset, nullptr);
-    if (const int stage = envelopeStageOf(link.prop); stage >= 0)
+    if (stage >= 0)
         graph.envStageUpdates.push_back({nodeId, stage, (float)unmodulated, true});
 }

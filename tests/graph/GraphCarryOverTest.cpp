@@ -99,7 +99,9 @@ TEST_F(GraphCarryOver, ADroppedPropertyLinkTakesItsModulationOutOfTheProperty)
         ASSERT_TRUE(rebuild());
 
         EXPECT_TRUE(graph.propertyLinks.empty());
-        EXPECT_NEAR((double)props[c.prop], c.expectedValue, 1e-9);
+        // A stage goes back in the form the running envelope holds it in, a
+        // 32-bit float.
+        EXPECT_NEAR((double)props[c.prop], c.expectedValue, 1e-7);
         EXPECT_NEAR(state->rateHz, c.expectedRateHz, 1e-9);
         ASSERT_EQ(graph.lfoPropPushes.size(), c.expectPush ? 1u : 0u);
         if (c.expectPush)

@@ -498,6 +498,43 @@ TEST_F(PropertyLinks, LinksClampedTogetherGiveTheUserItsStageBack)
         }
 }
 
+// A link going out of a stage another link still holds an offset in: the
+// stage takes the value the running envelope holds it at, and the rounding
+// to that goes to the link left, so the stage less its kept offset is the
+// user's value to the last digit. The stage went into the tree unrounded,
+// the envelope wrote it back a float step off, and the user's value under
+// the link left moved by that step.
+TEST_F(PropertyLinks, ALinkGoingOutOfAStageLeavesTheUsersValueExact)
+{
+    for (const auto how : {Release::bypass, Release::removal})
+    {
+        SCOPED_TRACE(nameOf(how));
+        auto env = addLfo(1, true);
+        const double own = 0.25;
+        auto props = env.getChildWithName(IDs::Props);
+        props.setProperty(IDs::envDecay, own, nullptr);
+        auto going = linkOnto(env, IDs::envDecay, 0.25);
+        const auto goingSource = source;
+        auto stayingSource = addMacro(8, 1.0);
+        auto staying = addEntry(stayingSource, env, 0.09);
+        staying.setProperty(IDs::destProp, IDs::envDecay.toString(), nullptr);
+        tick();
+        tick();
+        ASSERT_NEAR((double)props[IDs::envDecay], own + 0.34, 1e-6);
+
+        release(going, how);
+        tick();
+        const double stage = props[IDs::envDecay];
+        EXPECT_EQ(stage, (double)modulatorOf(env)->getEnvelopeStages()[3]);
+        EXPECT_EQ(stage - (double)staying[IDs::StageOffset], own);
+
+        removeNode(goingSource);
+        removeNode(stayingSource);
+        removeNode(env);
+        ASSERT_TRUE(rebuild());
+    }
+}
+
 // A link built anew (a restore, or the graph rebuilt) onto a stage holding
 // its offset, its source moved by less than the change threshold since: the
 // stage keeps the value in it, as the link that put it in would have, and

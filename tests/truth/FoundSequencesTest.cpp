@@ -1112,6 +1112,63 @@ TEST(OneTruthFound, TwoLinksOntoOneRateAddUp)
     ])");
 }
 
+// Two links onto one envelope's decay, one deleted and the delete undone: the
+// stage less the deleted link's offset went into the tree unrounded, the
+// running envelope wrote it back a float step off on its grid, and the
+// remaining link's offset kept the difference, so the user's value under
+// them came back 0.2499999702 instead of 0.25 (and each link's kept offset
+// with it).
+TEST(OneTruthFound, ALinkLeavingAStageKeepsTheUsersValueExact)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 300, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 1000}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo1", "targetHandle": "env-decay"}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 0.1799999999999999}},
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 300, "y": 900}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 1000}},
+      {"name": "ADD_LFO_AND_CONNECT", "payload": {"x": 900, "y": 400, "targetId": "@knob2"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo3", "targetId": "@lfo1", "targetHandle": "env-decay"}},
+      {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "50", "nodeType": "macro"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@lfo2", "target": "@control2"}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
+// The same two links after a reopen: the undo had the links apply in another
+// order than before, so the other one carried the float step of the stage's
+// rounding (0.0899999738 and 0.25 for 0.0900000036 and 0.2499999702), the
+// stage and the user's value under it the same.
+TEST(OneTruthFound, WhichLinkCarriesAStagesRoundingIsNotCompared)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 3}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 300, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 1000}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo1", "targetHandle": "env-decay"}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": 0.1799999999999999}},
+      {"name": "@TOUCH", "payload": {"param": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 300, "y": 900}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 1000}},
+      {"name": "ADD_LFO_AND_CONNECT", "payload": {"x": 900, "y": 400, "targetId": "@knob2"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo3", "targetId": "@lfo1", "targetHandle": "env-decay"}},
+      {"name": "@REOPEN", "payload": {}},
+      {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "50", "nodeType": "macro"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@lfo2", "target": "@control2"}},
+      {"name": "@UNDO", "payload": {"times": 3}}
+    ])");
+}
+
 // A macro linked to the synth's filter, its track put in touch mode in REAPER
 // while the transport runs, then the macro moved and the move undone: REAPER
 // recorded a lane of the filter's parameter from the knob's writes, which

@@ -968,7 +968,11 @@ juce::String targetOf(const ModulationDestination& d)
 // track is made anew when its slot comes back), the view (pan and zoom,
 // kept without undo), where an LFO's playhead stands and a pending MIDI
 // learn (the macro learning, or none: kept without undo, left out of the
-// document as well).
+// document as well). The offset a link keeps in a stage is compared on the
+// stages' grid of a millionth: the stage it is in is a float on that grid,
+// so which of two links onto one stage carries the float step of its
+// rounding hangs on which applied last, and no stage, now or once a link
+// goes, can tell the two apart.
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
     static const juce::StringArray shifting{
@@ -979,7 +983,10 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
     {
         const auto name = tree.getPropertyName(i).toString();
         if (!shifting.contains(name) && !name.containsIgnoreCase("guid"))
-            properties.add(name + "=" + tree[tree.getPropertyName(i)].toString());
+            properties.add(name + "=" +
+                           (name == "StageOffset"
+                                ? juce::String(std::round((double)tree[name] * 1e6) / 1e6)
+                                : tree[tree.getPropertyName(i)].toString()));
     }
     properties.sort(false);
     text << juce::String::repeatedString(" ", depth) << tree.getType().toString() << " "
