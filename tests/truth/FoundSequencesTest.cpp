@@ -1169,6 +1169,25 @@ TEST(OneTruthFound, WhichLinkCarriesAStagesRoundingIsNotCompared)
     ])");
 }
 
+// A macro linked to the synth's filter, its track put in touch mode in REAPER
+// while the transport runs, then the macro moved and the move undone: REAPER
+// recorded a lane of the filter's parameter from the knob's writes, which
+// the undo of the move rightly leaves (the instance makes lanes on its
+// carriers only).
+TEST(OneTruthFound, ALaneReaperRecordedOnAKnobsEffectOutlivesTheUndo)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 300}},
+      {"name": "@TOUCH", "payload": {"param": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1000, "y": 500}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@AUTOMATION", "payload": {"track": 2, "mode": 2}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "val": 0.7}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // In mapping mode a knob's gesture widens its new link's range to where it
 // took the target, without undo: the undo of the gesture keeps the wider
 // range (it held the range from before the gesture).

@@ -1030,6 +1030,27 @@ juce::String withoutCarrierGuids(const juce::String& reaper)
     return lines.joinIntoString("\n");
 }
 
+// Without the lanes of effects other than carriers. The instance makes and
+// shows lanes on its carriers only; a lane on a knob's effect is REAPER's,
+// recorded from the instance's writes in a writing mode while the transport
+// runs (or made by the user in REAPER), and an undo in the instance does
+// not take it back.
+juce::String withoutRecordedLanes(const juce::String& reaper)
+{
+    juce::StringArray lines;
+    bool carrier = false;
+    for (const auto& line : linesOf(reaper))
+    {
+        const auto trimmed = line.trimStart();
+        if (trimmed.startsWith("fx \""))
+            carrier = trimmed.startsWith("fx \"JS: ");
+        else if (trimmed.startsWith("envelope ") && !carrier)
+            continue;
+        lines.add(line);
+    }
+    return lines.joinIntoString("\n");
+}
+
 // The document without what follows REAPER's track list (a knob's track
 // index and the text of its value, read through those indices) and the
 // view.
@@ -1125,7 +1146,7 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
 
     // A slot track made anew has a new GUID: named by its slot. The GUIDs
     // go apart, for the undo model to tell which tracks went since.
-    auto text = withoutCarrierGuids(withoutHandSetControllers(reaper));
+    auto text = withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper)));
     juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
