@@ -159,10 +159,7 @@ double sumOfLinks(const ParamLinkManager& graph, const ModulationNode& node) noe
 
 // A knob, or a macro that links modulate: base plus links, written when it
 // moved. What REAPER holds afterwards becomes the total; a write that did
-// not land (nothing of the destination known) leaves no offset behind. The
-// offset is what the destination holds less the base: a total that moved
-// less than the threshold is not written, and an offset taken from it would
-// read the next pass's base that much off the user's.
+// not land (nothing of the destination known) leaves no offset behind.
 void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
                     const DestinationTarget& target) noexcept
 {

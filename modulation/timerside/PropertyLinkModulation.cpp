@@ -12,7 +12,6 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
-#include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/modulators/RateRules.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/ChangeThreshold.h"
@@ -34,16 +33,6 @@ bool isSyncedRate(const PropertyLink& link)
     return link.prop == IDs::freeRate && link.targetState != nullptr && link.targetState->synced;
 }
 
-// The value as the property will hold it. The running envelope keeps its
-// stages as limitStageValue gives them and writes them back into the tree,
-// so a stage takes that form at once and the offset kept is exactly the one
-// in it.
-double heldAs(const juce::Identifier& prop, double value)
-{
-    const int stage = envelopeStageOf(prop);
-    return stage >= 0 ? (double)limitStageValue(stage, (float)value) : value;
-}
-
 // An envelope stage that holds an offset this link put in, within the
 // threshold of the value the link would put in now.
 bool holdsItsOffset(const PropertyLink& link, double value)
@@ -59,7 +48,7 @@ double othersOnProperty(const std::vector<PropertyLink>& links, const PropertyLi
 {
     double sum = 0.0;
     for (const auto& other : links)
-        if (&other != &link && other.prop == link.prop && other.targetProps == link.targetProps)
+        if (&other != &link && onSameProperty(other, link))
             sum += other.appliedOffset;
     return sum;
 }

@@ -32,8 +32,8 @@ void keepClampedOffset(ParamLinkManager& graph, const PropertyLink& link, double
     if (kept == 0.0)
         return;
     for (auto& other : graph.propertyLinks)
-        if (&other != &link && other.linkEntry != link.linkEntry && other.prop == link.prop &&
-            other.targetProps == link.targetProps && other.appliedOffset != 0.0)
+        if (&other != &link && other.linkEntry != link.linkEntry && onSameProperty(other, link) &&
+            other.appliedOffset != 0.0)
         {
             other.appliedOffset += kept;
             other.linkEntry.setProperty(IDs::StageOffset, other.appliedOffset, nullptr);
@@ -41,6 +41,17 @@ void keepClampedOffset(ParamLinkManager& graph, const PropertyLink& link, double
         }
 }
 } // namespace
+
+double heldAs(const juce::Identifier& prop, double value)
+{
+    const int stage = envelopeStageOf(prop);
+    return stage >= 0 ? (double)limitStageValue(stage, (float)value) : value;
+}
+
+bool onSameProperty(const PropertyLink& a, const PropertyLink& b)
+{
+    return a.prop == b.prop && a.targetProps == b.targetProps;
+}
 
 int envelopeStageOf(const juce::Identifier& prop)
 {
@@ -90,15 +101,12 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
     // writes back into the tree), and what that rounding moves goes to a
     // remaining link as a clamp's does, so the user's value under them does
     // not drift by a float step each time a link goes.
-    const int stage = envelopeStageOf(link.prop);
     const double unclamped = base - link.appliedOffset;
-    const double clamped = std::clamp(unclamped, 0.0, 1.0);
-    const double unmodulated =
-        stage >= 0 ? (double)limitStageValue(stage, (float)clamped) : clamped;
+    const double unmodulated = heldAs(link.prop, std::clamp(unclamped, 0.0, 1.0));
     props.setProperty(link.prop, unmodulated, nullptr);
     keepClampedOffset(graph, link, unmodulated - unclamped);
     auto entry = link.linkEntry;
     entry.removeProperty(IDs::StageOffset, nullptr);
-    if (stage >= 0)
+    if (const int stage = envelopeStageOf(link.prop); stage >= 0)
         graph.envStageUpdates.push_back({nodeId, stage, (float)unmodulated, true});
 }

@@ -32,3 +32,11 @@ double baseFreeRateOf(const juce::ValueTree& props);
 // 0 delay, 1 attack, 2 hold, 3 decay, 4 sustain, 5 release for the envelope
 // stage properties; -1 for any other property.
 int envelopeStageOf(const juce::Identifier& prop);
+
+// The value as the property will hold it: an envelope stage in the form the
+// running envelope keeps it in (limitStageValue), which it writes back into
+// the tree; any other property as it is.
+double heldAs(const juce::Identifier& prop, double value);
+
+// Two links onto one property of one LFO or envelope.
+bool onSameProperty(const PropertyLink& a, const PropertyLink& b);
