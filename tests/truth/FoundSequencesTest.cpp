@@ -1201,3 +1201,17 @@ TEST(OneTruthFound, UndoInMappingModeKeepsTheRangeTheMappingWidened)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A refresh joins the step in progress, here the selection of the first
+// slot: the redo of that step selected the temporary slot's neighbour, the
+// last slot, and showed its track in place of the first slot's.
+TEST(OneTruthFound, RedoOfAStepARefreshJoinedKeepsTheSelectedSlot)
+{
+    expectAgreement(R"([
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_SELECTED", "payload": {"slotId": "@slot0"}},
+      {"name": "REFRESH", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
