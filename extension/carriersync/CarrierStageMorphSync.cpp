@@ -12,6 +12,8 @@
 #include "modulation/modulators/EnvelopeShape.h"
 #include "foundation/shared/ChangeThreshold.h"
 
+#include <utility>
+
 namespace
 {
 float stageValueOf(const ModulatorNode& node, int stage)
@@ -21,9 +23,12 @@ float stageValueOf(const ModulatorNode& node, int stage)
     return values[stage];
 }
 
-// True when the slider moved the stage.
+// True when the slider moved the stage. A stage an undo or redo gave back
+// (`broughtBack`) reaches the slider in every mode; the touch and latch rules
+// would leave the slider at the undone stage, which then plays back into the
+// envelope.
 bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderAccess& sliders,
-               int automationMode, int k)
+               int automationMode, bool broughtBack, int k)
 {
     const int param = CarrierParam::envFirstStageValue + k;
     auto& exchanged = carrier.stageValues[(size_t)k];
@@ -36,7 +41,8 @@ bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderA
     situation.modelChanged = changedBeyondThreshold(m, exchanged);
     situation.controllerLearned =
         situation.modelChanged && sliders.controllerAssigned(CarrierParam::envFirstStageCc + 2 * k);
-    switch (stageSync(situation, carrier.latched))
+    switch (broughtBack && situation.modelChanged ? SliderSync::modelToSlider
+                                                  : stageSync(situation, carrier.latched))
     {
     case SliderSync::modelToSlider:
         exchanged = m;
@@ -84,6 +90,7 @@ void syncEnvelopeStageSliders(Extension& extension)
     {
         if (!carrier->isLfo || !carrier->isEnv)
             continue;
+        const bool broughtBack = std::exchange(carrier->stagesBroughtBack, false);
         auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
         if (node == nullptr)
             continue;
@@ -91,7 +98,7 @@ void syncEnvelopeStageSliders(Extension& extension)
         const int mode = sliders.automationMode();
         bool changed = false;
         for (int k = 0; k < envelopeStageCount; ++k)
-            changed = syncStage(*carrier, *node, sliders, mode, k) || changed;
+            changed = syncStage(*carrier, *node, sliders, mode, broughtBack, k) || changed;
         if (changed)
             sendEnvAnchors(extension.pageUpdates, node->id, node->anchors);
     }

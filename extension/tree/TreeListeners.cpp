@@ -62,6 +62,8 @@ juce::ValueTree modulatorOwningProps(const juce::ValueTree& tree, const juce::Va
 
 // Undo and redo change Props behind the modulator's back: it reads them all
 // again. False when the change is not theirs or touches no modulator's Props.
+// An envelope's stages so given back are the user's: they reach its stage
+// sliders whatever the track's automation mode.
 bool reloadModulatorAfterUndo(Extension& extension, const juce::ValueTree& tree)
 {
     if (!extension.undoManager.isPerformingUndoRedo())
@@ -69,7 +71,10 @@ bool reloadModulatorAfterUndo(Extension& extension, const juce::ValueTree& tree)
     const auto owner = modulatorOwningProps(tree, extension.macrosTree);
     if (!owner.isValid())
         return false;
-    reloadModulatorFromProps(extension, owner[IDs::id].toString());
+    const auto id = owner[IDs::id].toString();
+    reloadModulatorFromProps(extension, id);
+    if (auto* carrier = findCarrier(extension.carriers, id); carrier != nullptr && carrier->isEnv)
+        carrier->stagesBroughtBack = true;
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "extension/carriersync/CarrierSliderSync.h"
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/EnvelopeShape.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "foundation/shared/Identifiers.h"
 
 #include <vector>
@@ -219,6 +221,43 @@ TEST_F(CarrierSync, EnvelopeStagesAndTheMorphPositionFollowTheAutomationMode)
         EXPECT_EQ(scriptsWith("\\\"morphValue\\\",\\\"val\\\":0.400000").size(),
                   c.winner == sliderWins ? 1 : 0)
             << "a slider move reaches the page, which edits the node";
+    }
+}
+
+// An undo or redo that gives an envelope a stage back: in every mode the
+// stage slider takes it at the next tick, also where a change without a
+// gesture stays off it; the change after that follows the mode again.
+TEST_F(CarrierSync, AStageAnUndoGaveBackReachesTheSliderInEveryMode)
+{
+    sim.setPlayState(1);
+    envRuntime->setEnvelopeStage(attack, 0.15f); // the curve in the tree
+    for (const int mode : {1, 2, 4, 5})
+    {
+        SCOPED_TRACE(mode);
+        setMode(mode);
+        // The page's edit: the curve with the new attack, with undo.
+        extension.undoManager.beginNewTransaction();
+        auto stages = envRuntime->getEnvelopeStages();
+        stages[attack] = 0.3f;
+        writeAnchorPoints(env->props, envelopeAnchors(stages), &extension.undoManager);
+        envRuntime->setEnvelopeStage(attack, 0.3f);
+        env->touched = true; // the page's gesture writes the slider
+        tick();
+        env->touched = env->latched = false;
+        ASSERT_NEAR(sliderOf(*env, attackValue), 0.3, 1e-6);
+
+        extension.undoManager.undo();
+        ASSERT_NEAR(envRuntime->envAttack, 0.15, 1e-6);
+        tick();
+        EXPECT_NEAR(sliderOf(*env, attackValue), 0.15, 1e-6);
+        EXPECT_NEAR(envRuntime->envAttack, 0.15, 1e-6);
+
+        envRuntime->setEnvelopeStage(attack, 0.2f);
+        tick();
+        EXPECT_NEAR(sliderOf(*env, attackValue), mode == 1 ? 0.2 : 0.15, 1e-6);
+        envRuntime->setEnvelopeStage(attack, 0.15f);
+        setSlider(*env, attackValue, 0.15);
+        env->stageValues[attack] = 0.15;
     }
 }
 

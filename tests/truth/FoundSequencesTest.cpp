@@ -1215,3 +1215,17 @@ TEST(OneTruthFound, RedoOfAStepARefreshJoinedKeepsTheSelectedSlot)
       {"name": "REQUEST_REDO", "payload": {}}
     ])");
 }
+
+// An envelope's hold moved by the page with the slot track in touch mode,
+// then undone: the envelope took its hold back, the carrier's hold slider
+// stayed where the gesture left it (a change without a gesture stays off the
+// slider in touch mode), where a restore writes the envelope's.
+TEST(OneTruthFound, UndoOfAStageInTouchModeReachesTheCarrier)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envHold", "val": 0.64}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
