@@ -224,31 +224,46 @@ TEST_F(CarrierSync, EnvelopeStagesAndTheMorphPositionFollowTheAutomationMode)
     }
 }
 
-// An undo or redo that gives an envelope a stage back: in every mode the
-// stage slider takes it at the next tick, also where a change without a
-// gesture stays off it; the change after that follows the mode again.
-TEST_F(CarrierSync, AStageAnUndoGaveBackReachesTheSliderInEveryMode)
+// An envelope's attack at 0.15, in the tree as well; the page's gesture
+// moves it, then the move is undone.
+class CarrierStageUndo : public CarrierSync
 {
-    sim.setPlayState(1);
-    envRuntime->setEnvelopeStage(attack, 0.15f); // the curve in the tree
-    for (const int mode : {1, 2, 4, 5})
+protected:
+    CarrierStageUndo()
     {
-        SCOPED_TRACE(mode);
-        setMode(mode);
-        // The page's edit: the curve with the new attack, with undo.
+        sim.setPlayState(1);
+        envRuntime->setEnvelopeStage(attack, 0.15f);
+    }
+
+    // The gesture writes the curve with undo and the stage to the slider.
+    void moveAttackAndUndo(float attackValueMoved)
+    {
         extension.undoManager.beginNewTransaction();
         auto stages = envRuntime->getEnvelopeStages();
-        stages[attack] = 0.3f;
+        stages[attack] = attackValueMoved;
         writeAnchorPoints(env->props, envelopeAnchors(stages), &extension.undoManager);
-        envRuntime->setEnvelopeStage(attack, 0.3f);
-        env->touched = true; // the page's gesture writes the slider
+        envRuntime->setEnvelopeStage(attack, attackValueMoved);
+        env->touched = true;
         tick();
         env->touched = env->latched = false;
-        ASSERT_NEAR(sliderOf(*env, attackValue), 0.3, 1e-6);
+        ASSERT_NEAR(sliderOf(*env, attackValue), attackValueMoved, 1e-6);
 
         extension.undoManager.undo();
         ASSERT_NEAR(envRuntime->envAttack, 0.15, 1e-6);
         tick();
+    }
+};
+
+// In every mode the stage slider takes the stage an undo or redo gave back
+// at the next tick, also where a change without a gesture stays off it; the
+// change after that follows the mode again.
+TEST_F(CarrierStageUndo, AStageAnUndoGaveBackReachesTheSliderInEveryMode)
+{
+    for (const int mode : {1, 2, 4, 5})
+    {
+        SCOPED_TRACE(mode);
+        setMode(mode);
+        moveAttackAndUndo(0.3f);
         EXPECT_NEAR(sliderOf(*env, attackValue), 0.15, 1e-6);
         EXPECT_NEAR(envRuntime->envAttack, 0.15, 1e-6);
 
@@ -259,6 +274,21 @@ TEST_F(CarrierSync, AStageAnUndoGaveBackReachesTheSliderInEveryMode)
         setSlider(*env, attackValue, 0.15);
         env->stageValues[attack] = 0.15;
     }
+}
+
+// A stage a link drives keeps to the touch rule after the undo: the stage
+// read back from the tree lacks the link's offset until the link applies
+// again, and that offset stays off the slider in touch mode.
+TEST_F(CarrierStageUndo, AStageALinkDrivesKeepsToTheModeAfterAnUndo)
+{
+    PropertyLink link;
+    link.targetProps = env->props;
+    link.prop = *IDs::envStages[attack];
+    extension.paramLinkManager.propertyLinks.push_back(link);
+    setMode(2);
+    moveAttackAndUndo(0.3f);
+    EXPECT_NEAR(sliderOf(*env, attackValue), 0.3, 1e-6);
+    EXPECT_NEAR(envRuntime->envAttack, 0.15, 1e-6);
 }
 
 TEST_F(CarrierSync, NoteGatesHoldEnvelopesAlwaysAndLfosThatRetriggerOrGate)

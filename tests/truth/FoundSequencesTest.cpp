@@ -1229,3 +1229,20 @@ TEST(OneTruthFound, UndoOfAStageInTouchModeReachesTheCarrier)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro linked to an envelope's attack, its slot track in latch preview
+// mode, the macro moved and the move undone: the undo gave back the curve
+// the page had echoed with the link's offset in it, and that stage was
+// written to the attack slider, where the link's offset stays off it and the
+// slider held the attack from before the move.
+TEST(OneTruthFound, UndoOfAMoveOfAMacroLinkedToAStageLeavesTheStageSlider)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 5}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.35, 0.76, 0.96]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
