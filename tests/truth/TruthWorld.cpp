@@ -1209,6 +1209,13 @@ juce::String TruthWorld::compareWithRestore()
         if (link.prop == IDs::freeRate)
             link.lastApplied = PropertyLink::applyAgain;
     tick();
+    // A carrier's stage slider follows its stage on the tick after a link
+    // moved it. Two links onto one stage may take a tick more to settle from
+    // the rewind: each sees the other's offset from before it, and one that
+    // its total then keeps within the threshold waits for the next tick.
+    for (int more = 0; more < 3 && !project.extension().paramLinkManager.envStageUpdates.empty();
+         ++more)
+        tick();
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
