@@ -1204,10 +1204,15 @@ juce::String TruthWorld::compareWithRestore()
         if (node->linkCount > 0)
             node->lastWritten = ModulationNode::notYet;
     // So is the rate a link gives an LFO: one the rewind moved by less than
-    // the threshold of a link's apply kept the rate applied before it.
+    // the threshold of a link's apply kept the rate applied before it. And so
+    // is the stage a link drives, which kept the offset from where its source
+    // stood before (-1, which no stage holds, has the link apply; the
+    // applyAgain mark would keep the stage as it stands).
     for (auto& link : project.extension().paramLinkManager.propertyLinks)
         if (link.prop == IDs::freeRate)
             link.lastApplied = PropertyLink::applyAgain;
+        else if (envelopeStageOf(link.prop) >= 0)
+            link.lastApplied = -1.0;
     tick();
     // A carrier's stage slider follows its stage on the tick after a link
     // moved it. Two links onto one stage may take a tick more to settle from
