@@ -1201,3 +1201,22 @@ TEST(OneTruthFound, UndoInMappingModeKeepsTheRangeTheMappingWidened)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro and, after a reopen, an LFO linked onto one envelope's sustain,
+// their sum cut short at 1; the macro then lowered so that its own offset no
+// longer reached the end. The LFO's link, whose own value was 1 as before,
+// took the sustain to hold it still and left it at the macro's 0.97 (1 in the
+// restore, which applies the links in another order).
+TEST(OneTruthFound, LinksClampedTogetherOntoAStageKeepItAtTheEnd)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 100}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.82]}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@REOPEN", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 0, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.74]}}
+    ])");
+}
