@@ -985,11 +985,8 @@ juce::String targetOf(const ModulationDestination& d)
 // track is made anew when its slot comes back), the view (pan and zoom,
 // kept without undo), where an LFO's playhead stands and a pending MIDI
 // learn (the macro learning, or none: kept without undo, left out of the
-// document as well). The offset a link keeps in a stage is compared on the
-// stages' grid of a millionth: the stage it is in is a float on that grid,
-// so which of two links onto one stage carries the float step of its
-// rounding hangs on which applied last, and no stage, now or once a link
-// goes, can tell the two apart.
+// document as well), and the offset each link keeps in a stage: see
+// stageOffsetsText.
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
     static const juce::StringArray shifting{
@@ -999,17 +996,36 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName(i).toString();
-        if (!shifting.contains(name) && !name.containsIgnoreCase("guid"))
-            properties.add(name + "=" +
-                           (name == "StageOffset"
-                                ? juce::String(std::round((double)tree[name] * 1e6) / 1e6)
-                                : tree[tree.getPropertyName(i)].toString()));
+        if (!shifting.contains(name) && !name.containsIgnoreCase("guid") && name != "StageOffset")
+            properties.add(name + "=" + tree[tree.getPropertyName(i)].toString());
     }
     properties.sort(false);
     text << juce::String::repeatedString(" ", depth) << tree.getType().toString() << " "
          << properties.joinIntoString(" ") << "\n";
     for (const auto& child : tree)
         treeText(child, text, depth + 1);
+}
+
+// The offsets the links onto each envelope stage keep in it (in their
+// entries, for a restore), summed for the stage, on the stages' grid of a
+// millionth: the stage less them is the user's value. How the sum is shared
+// between links that the clamp to 0..1 cut short hangs on the order they
+// applied in (and the float step of a stage's rounding on which applied
+// last); no stage, now or once a link goes, tells one share from another, as
+// a link left takes up the room another leaves.
+juce::String stageOffsetsText(const std::vector<PropertyLink>& links,
+                              const std::function<juce::String(const juce::String&)>& symbolOf)
+{
+    std::map<juce::String, double> sums;
+    for (const auto& link : links)
+        if (envelopeStageOf(link.prop) >= 0 && link.linkEntry.hasProperty(IDs::StageOffset))
+            sums[symbolOf(GraphTreeNames::idOf(link.targetProps.getParent())) + " " +
+                 link.prop.toString()] += (double)link.linkEntry[IDs::StageOffset];
+    juce::String text;
+    for (const auto& [stage, sum] : sums)
+        text << "stage offsets " << stage << " " << juce::String(std::round(sum * 1e6) / 1e6)
+             << "\n";
+    return text;
 }
 
 // REAPER's side without the carriers' GUIDs: a carrier made anew (its node
@@ -1141,7 +1157,8 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
 
     juce::String tree;
     treeText(extension.rootTree, tree, 0);
-    parts["tree"] = tree;
+    parts["tree"] = tree + stageOffsetsText(extension.paramLinkManager.propertyLinks,
+                                            [this](const juce::String& id) { return symbol(id); });
     parts["document"] = editorStateJson(withoutShifting(document));
 
     // A slot track made anew has a new GUID: named by its slot. The GUIDs
