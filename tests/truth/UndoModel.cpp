@@ -206,9 +206,12 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
     }
 
     const bool listChanged = !(place == before);
-    if (!listChanged)
+    // What a REAPER edit changes in the instance (a knob following its
+    // parameter) is written without undo, also where the list grew during it:
+    // the page's echo of a curve a running link moves joins the open step.
+    if (!listChanged || step == Step::reaperEdit)
         forgetChangedParts(current, now);
-    else if (place.redoable == 0 && place.undoable >= before.undoable)
+    if (listChanged && place.redoable == 0 && place.undoable >= before.undoable)
     {
         // New steps (or more actions in the newest one) take the place of
         // the steps to redo.
@@ -222,7 +225,7 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
         }
         current = (size_t)place.undoable;
     }
-    else
+    else if (listChanged)
         start(now, place); // the list was cleared or cut
 
     if (step == Step::reaperEdit || step == Step::patchLoad)
