@@ -1220,3 +1220,21 @@ TEST(OneTruthFound, LinksClampedTogetherOntoAStageKeepItAtTheEnd)
       {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.74]}}
     ])");
 }
+
+// Seed 707 (step 373): a knob's parameter moved in REAPER while the page's
+// echo of an envelope curve a running link moved joined the open step, so the
+// undo list grew during the REAPER edit. The knob followed its parameter
+// without undo, and the model held the undo of that step to the knob's value
+// from before the edit (0.61 for the 0.42 REAPER had). The sequence needs
+// some 250 steps; the model's rule is kept here on its own.
+TEST(OneTruthFound, AReaperEditDuringWhichTheUndoListGrewIsNotHeldToTheStepBefore)
+{
+    using Step = truth::UndoModel::Step;
+    truth::UndoModel model;
+    model.start({{"tree", "knob 0.61"}}, {1, 0, 10});
+    EXPECT_EQ(model.after(Step::gesture, {1, 0, 10}, {2, 0, 20}, {{"tree", "knob 0.61 moved"}}),
+              "");
+    EXPECT_EQ(model.after(Step::reaperEdit, {2, 0, 20}, {2, 0, 30}, {{"tree", "knob 0.42 moved"}}),
+              "");
+    EXPECT_EQ(model.after(Step::undoRedo, {2, 0, 30}, {1, 1, 30}, {{"tree", "knob 0.42"}}), "");
+}
