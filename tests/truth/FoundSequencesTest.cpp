@@ -1201,3 +1201,20 @@ TEST(OneTruthFound, UndoInMappingModeKeepsTheRangeTheMappingWidened)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// An envelope's slot track in write mode while the transport runs, so that
+// REAPER records lanes of the stage sliders the instance writes, then read
+// mode, the envelope deleted and the delete undone: its carrier made anew
+// on the track that stayed has the value slider's lane alone (the instance
+// keeps that one), not the stage lanes REAPER recorded on the one that went.
+TEST(OneTruthFound, UndoOfAnEnvelopesDeleteMakesItsCarrierWithoutTheStageLanesReaperRecorded)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 600}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@lfo0", "mode": "write"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@lfo0", "mode": "read"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

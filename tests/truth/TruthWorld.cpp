@@ -1013,17 +1013,26 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 }
 
 // REAPER's side without the carriers' GUIDs: a carrier made anew (its node
-// back by an undo) has a new one.
-juce::String withoutCarrierGuids(const juce::String& reaper)
+// back by an undo) has a new one. A carrier of a node in `carriers` (GUID
+// by the node's symbol) is named by its node, "{carrier of @lfo0}".
+juce::String withoutCarrierGuids(const juce::String& reaper,
+                                 const std::map<juce::String, juce::String>& carriers)
 {
+    std::map<juce::String, juce::String> nodes;
+    for (const auto& [node, guid] : carriers)
+        nodes[guid] = node;
     juce::StringArray lines;
     for (auto line : linesOf(reaper))
     {
         if (line.trimStart().startsWith("fx \"JS: "))
         {
-            const auto guid = line.fromFirstOccurrenceOf("\" {", false, false)
-                                  .upToFirstOccurrenceOf("}", false, false);
-            line = line.replace("{" + guid + "}", "{carrier}");
+            const auto guid = "{" +
+                              line.fromFirstOccurrenceOf("\" {", false, false)
+                                  .upToFirstOccurrenceOf("}", false, false) +
+                              "}";
+            const auto node = nodes.find(guid);
+            line = line.replace(guid, node != nodes.end() ? "{carrier of " + node->second + "}"
+                                                          : juce::String("{carrier}"));
         }
         lines.add(line);
     }
@@ -1068,6 +1077,29 @@ juce::var withoutShifting(const juce::var& document)
 }
 } // namespace
 
+juce::String TruthWorld::carrierGuid(const juce::String& nodeId) const
+{
+    const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
+    const auto at = carrier != nullptr ? carrier->resolve() : CarrierLocation{};
+    if (auto* state = simreaper::State::active(); state != nullptr && at.found)
+    {
+        std::lock_guard<std::recursive_mutex> hold(state->mutex);
+        if (const auto* track = state->track(at.track))
+            if (const auto chain = liveFx(track->fx); at.fxIndex < (int)chain.size())
+                return simreaper::guidToString(chain[(size_t)at.fxIndex]->guid);
+    }
+    return {};
+}
+
+std::map<juce::String, juce::String> TruthWorld::carrierEffects() const
+{
+    std::map<juce::String, juce::String> effects;
+    for (const auto* carrier : project.processor->getExtension().carriers)
+        if (const auto guid = carrierGuid(carrier->nodeId); guid.isNotEmpty())
+            effects[symbol(carrier->nodeId)] = guid;
+    return effects;
+}
+
 // REAPER's side with the controller sliders of the carriers whose node is
 // in `handSetControllers` shown as "-".
 juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) const
@@ -1075,16 +1107,7 @@ juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) c
     auto lines = linesOf(reaper);
     for (const auto& nodeId : handSetControllers)
     {
-        const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
-        const auto at = carrier != nullptr ? carrier->resolve() : CarrierLocation{};
-        juce::String guid;
-        if (auto* state = simreaper::State::active(); state != nullptr && at.found)
-        {
-            std::lock_guard<std::recursive_mutex> hold(state->mutex);
-            if (const auto* track = state->track(at.track))
-                if (const auto chain = liveFx(track->fx); at.fxIndex < (int)chain.size())
-                    guid = simreaper::guidToString(chain[(size_t)at.fxIndex]->guid);
-        }
+        const auto guid = carrierGuid(nodeId);
         if (guid.isEmpty())
             continue;
         for (int i = 0; i < lines.size(); ++i)
@@ -1146,7 +1169,9 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
 
     // A slot track made anew has a new GUID: named by its slot. The GUIDs
     // go apart, for the undo model to tell which tracks went since.
-    auto text = withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper)));
+    const auto carriers = carrierEffects();
+    auto text =
+        withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper), carriers));
     juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
@@ -1176,6 +1201,10 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
             }
     parts["reaper"] = lines.joinIntoString("\n");
     parts[UndoModel::slotTracksPart] = slotTracks;
+    juce::String carrierGuids;
+    for (const auto& [node, guid] : carriers)
+        carrierGuids << node << " " << guid << "\n";
+    parts[UndoModel::carriersPart] = carrierGuids;
     return parts;
 }
 
