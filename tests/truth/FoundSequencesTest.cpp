@@ -1218,3 +1218,32 @@ TEST(OneTruthFound, UndoOfAnEnvelopesDeleteMakesItsCarrierWithoutTheStageLanesRe
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro linked to an envelope's attack (and moved), a slot added, then
+// two undos at once: the page's echo of the curve the link made had joined
+// the link's (or the move's) step, so its undo gave back the curve while the
+// attack kept the link's offset, and the undone slot's state reload made the
+// envelope anew from that curve before the rebuild took the offset out (or
+// put the earlier one in) once more: the attack went to 0 (0.25 for 0.4).
+TEST(OneTruthFound, TwoUndosAtOnceWithAReloadGiveALinkedStageBackOnce)
+{
+    const char* sequences[] = {
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 1000}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+          {"name": "ADD_SLOT", "payload": {}},
+          {"name": "@UNDO", "payload": {"times": 2}}
+        ])",
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 1000}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+          {"name": "ADD_SLOT", "payload": {}},
+          {"name": "@UNDO", "payload": {"times": 2}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}

@@ -12,6 +12,7 @@
 #include "modulation/graph/ModulationDestination.h"
 #include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/modulators/ModulatorNode.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/ChangeThreshold.h"
@@ -979,6 +980,12 @@ juce::String targetOf(const ModulationDestination& d)
     return text;
 }
 
+// A curve point's coordinate as the product holds it: in single precision.
+double asCurvePoint(double value)
+{
+    return (double)(float)value;
+}
+
 // The saved state as the user sees it, a line for each node with its
 // properties in name order: without the indices that REAPER's own edits
 // shift (a knob's track, effect, item, take and send), the GUIDs (a slot
@@ -989,7 +996,10 @@ juce::String targetOf(const ModulationDestination& d)
 // stages' grid of a millionth: the stage it is in is a float on that grid,
 // so which of two links onto one stage carries the float step of its
 // rounding hangs on which applied last, and no stage, now or once a link
-// goes, can tell the two apart.
+// goes, can tell the two apart. A curve point is compared in single
+// precision, as the envelope reads it: the curve a link that went gave
+// back is written from the envelope's floats, without undo, where the tree
+// held it in the wider form it was made in.
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
     static const juce::StringArray shifting{
@@ -1000,10 +1010,12 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
     {
         const auto name = tree.getPropertyName(i).toString();
         if (!shifting.contains(name) && !name.containsIgnoreCase("guid"))
-            properties.add(name + "=" +
-                           (name == "StageOffset"
-                                ? juce::String(std::round((double)tree[name] * 1e6) / 1e6)
-                                : tree[tree.getPropertyName(i)].toString()));
+            properties.add(
+                name + "=" +
+                (name == "StageOffset" ? juce::String(std::round((double)tree[name] * 1e6) / 1e6)
+                 : isCurveAnchor(tree) && (name == "x" || name == "y" || name == "tension")
+                     ? juce::String(asCurvePoint(tree[name]))
+                     : tree[tree.getPropertyName(i)].toString()));
     }
     properties.sort(false);
     text << juce::String::repeatedString(" ", depth) << tree.getType().toString() << " "
@@ -1060,12 +1072,33 @@ juce::String withoutRecordedLanes(const juce::String& reaper)
     return lines.joinIntoString("\n");
 }
 
+// The curve points (an LFO's or envelope's, a link's copy of its source's,
+// the morph snapshots') within the document, each coordinate in single
+// precision.
+void narrowCurvePoints(const juce::var& value, bool curve)
+{
+    static const juce::StringArray curveKeys{"anchors", "lfoAnchors", "morphSnapshots"};
+    if (const auto* items = value.getArray())
+        for (const auto& item : *items)
+            narrowCurvePoints(item, curve);
+    else if (auto* o = value.getDynamicObject())
+    {
+        if (curve)
+            for (const char* key : {"x", "y", "tension"})
+                if (o->hasProperty(key) && o->getProperty(key).isDouble())
+                    o->setProperty(key, asCurvePoint(o->getProperty(key)));
+        for (const auto& [name, child] : o->getProperties())
+            narrowCurvePoints(child, curveKeys.contains(name.toString()));
+    }
+}
+
 // The document without what follows REAPER's track list (a knob's track
 // index and the text of its value, read through those indices) and the
-// view.
+// view, its curve points as the product holds them.
 juce::var withoutShifting(const juce::var& document)
 {
     const auto copy = document.clone();
+    narrowCurvePoints(copy, false);
     if (auto* o = copy.getDynamicObject())
         o->removeProperty("viewport");
     if (const auto* slots = copy["slots"].getArray())
