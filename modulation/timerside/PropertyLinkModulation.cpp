@@ -42,6 +42,16 @@ bool holdsItsOffset(const PropertyLink& link, double value)
     return std::abs(value - (double)link.targetProps[link.prop]) <= valueChangeThreshold;
 }
 
+// A stage another link onto it moved since this one applied (their sum held
+// at an end of the range, so that each one's share of it shifts) no longer
+// holds what this one put in: the link applies again even where its own
+// value is the same. The rate and morph keep the user's value in the tree.
+bool stillHoldsWhatItPutIn(const PropertyLink& link)
+{
+    return envelopeStageOf(link.prop) < 0 ||
+           std::abs((double)link.targetProps[link.prop] - link.lastApplied) <= valueChangeThreshold;
+}
+
 // The offsets the other links onto the same property of the same LFO or
 // envelope add to it: the property takes the sum of all of them.
 double othersOnProperty(const std::vector<PropertyLink>& links, const PropertyLink& link)
@@ -96,7 +106,7 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     const double offset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
     const double base = propertyBase(link, others);
     const double value = heldAs(link.prop, std::clamp(base + others + offset, 0.0, 1.0));
-    if (std::abs(value - link.lastApplied) <= valueChangeThreshold)
+    if (std::abs(value - link.lastApplied) <= valueChangeThreshold && stillHoldsWhatItPutIn(link))
         return; // the property still holds the offset put in last time
     if (link.lastApplied == PropertyLink::applyAgain && holdsItsOffset(link, value))
     {

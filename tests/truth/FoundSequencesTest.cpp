@@ -1247,3 +1247,18 @@ TEST(OneTruthFound, TwoUndosAtOnceWithAReloadGiveALinkedStageBackOnce)
     for (const auto* sequence : sequences)
         expectAgreement(sequence);
 }
+
+// A running LFO linked twice onto an envelope's sustain, their sum held at
+// the top: as the LFO moved, the first link took the stage below the top
+// with its own offset, and the second, its value unchanged, took the stage
+// for still holding what it put in last (0.9933 where a restore has 1.0).
+TEST(OneTruthFound, TwoLinksOntoAHeldStageApplyAgainWhenTheOtherMovesIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 1000}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}}
+    ])");
+}
