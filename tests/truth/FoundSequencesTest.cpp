@@ -1254,3 +1254,64 @@ TEST(OneTruthFound, AReaperEditDuringWhichTheUndoListGrewIsNotHeldToTheStepBefor
               "");
     EXPECT_EQ(model.after(Step::undoRedo, {2, 0, 30}, {1, 1, 30}, {{"tree", "knob 0.42"}}), "");
 }
+
+// An envelope's slot track in write mode while the transport runs, so that
+// REAPER records lanes of the stage sliders the instance writes, then read
+// mode, the envelope deleted and the delete undone: its carrier made anew
+// on the track that stayed has the value slider's lane alone (the instance
+// keeps that one), not the stage lanes REAPER recorded on the one that went.
+TEST(OneTruthFound, UndoOfAnEnvelopesDeleteMakesItsCarrierWithoutTheStageLanesReaperRecorded)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 600}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@lfo0", "mode": "write"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@lfo0", "mode": "read"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's attack (and moved), a slot added, then
+// two undos at once: the page's echo of the curve the link made had joined
+// the link's (or the move's) step, so its undo gave back the curve while the
+// attack kept the link's offset, and the undone slot's state reload made the
+// envelope anew from that curve before the rebuild took the offset out (or
+// put the earlier one in) once more: the attack went to 0 (0.25 for 0.4).
+TEST(OneTruthFound, TwoUndosAtOnceWithAReloadGiveALinkedStageBackOnce)
+{
+    const char* sequences[] = {
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 1000}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+          {"name": "ADD_SLOT", "payload": {}},
+          {"name": "@UNDO", "payload": {"times": 2}}
+        ])",
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 1000}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+          {"name": "ADD_SLOT", "payload": {}},
+          {"name": "@UNDO", "payload": {"times": 2}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}
+
+// A running LFO linked twice onto an envelope's sustain, their sum held at
+// the top: as the LFO moved, the first link took the stage below the top
+// with its own offset, and the second, its value unchanged, took the stage
+// for still holding what it put in last (0.9933 where a restore has 1.0).
+TEST(OneTruthFound, TwoLinksOntoAHeldStageApplyAgainWhenTheOtherMovesIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 1000}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}}
+    ])");
+}

@@ -12,6 +12,7 @@
 #include "modulation/graph/ModulationDestination.h"
 #include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/modulators/ModulatorNode.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/ChangeThreshold.h"
@@ -979,6 +980,12 @@ juce::String targetOf(const ModulationDestination& d)
     return text;
 }
 
+// A curve point's coordinate as the product holds it: in single precision.
+double asCurvePoint(double value)
+{
+    return (double)(float)value;
+}
+
 // The saved state as the user sees it, a line for each node with its
 // properties in name order: without the indices that REAPER's own edits
 // shift (a knob's track, effect, item, take and send), the GUIDs (a slot
@@ -986,7 +993,10 @@ juce::String targetOf(const ModulationDestination& d)
 // kept without undo), where an LFO's playhead stands and a pending MIDI
 // learn (the macro learning, or none: kept without undo, left out of the
 // document as well), and the offset each link keeps in a stage: see
-// stageOffsetsText.
+// stageOffsetsText. A curve point is compared in single precision, as the
+// envelope reads it: the curve a link that went gave back is written from the
+// envelope's floats, without undo, where the tree held it in the wider form
+// it was made in.
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
     static const juce::StringArray shifting{
@@ -997,7 +1007,10 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
     {
         const auto name = tree.getPropertyName(i).toString();
         if (!shifting.contains(name) && !name.containsIgnoreCase("guid") && name != "StageOffset")
-            properties.add(name + "=" + tree[tree.getPropertyName(i)].toString());
+            properties.add(name + "=" +
+                           (isCurveAnchor(tree) && (name == "x" || name == "y" || name == "tension")
+                                ? juce::String(asCurvePoint(tree[name]))
+                                : tree[tree.getPropertyName(i)].toString()));
     }
     properties.sort(false);
     text << juce::String::repeatedString(" ", depth) << tree.getType().toString() << " "
@@ -1029,17 +1042,26 @@ juce::String stageOffsetsText(const std::vector<PropertyLink>& links,
 }
 
 // REAPER's side without the carriers' GUIDs: a carrier made anew (its node
-// back by an undo) has a new one.
-juce::String withoutCarrierGuids(const juce::String& reaper)
+// back by an undo) has a new one. A carrier of a node in `carriers` (GUID
+// by the node's symbol) is named by its node, "{carrier of @lfo0}".
+juce::String withoutCarrierGuids(const juce::String& reaper,
+                                 const std::map<juce::String, juce::String>& carriers)
 {
+    std::map<juce::String, juce::String> nodes;
+    for (const auto& [node, guid] : carriers)
+        nodes[guid] = node;
     juce::StringArray lines;
     for (auto line : linesOf(reaper))
     {
         if (line.trimStart().startsWith("fx \"JS: "))
         {
-            const auto guid = line.fromFirstOccurrenceOf("\" {", false, false)
-                                  .upToFirstOccurrenceOf("}", false, false);
-            line = line.replace("{" + guid + "}", "{carrier}");
+            const auto guid = "{" +
+                              line.fromFirstOccurrenceOf("\" {", false, false)
+                                  .upToFirstOccurrenceOf("}", false, false) +
+                              "}";
+            const auto node = nodes.find(guid);
+            line = line.replace(guid, node != nodes.end() ? "{carrier of " + node->second + "}"
+                                                          : juce::String("{carrier}"));
         }
         lines.add(line);
     }
@@ -1067,12 +1089,33 @@ juce::String withoutRecordedLanes(const juce::String& reaper)
     return lines.joinIntoString("\n");
 }
 
+// The curve points (an LFO's or envelope's, a link's copy of its source's,
+// the morph snapshots') within the document, each coordinate in single
+// precision.
+void narrowCurvePoints(const juce::var& value, bool curve)
+{
+    static const juce::StringArray curveKeys{"anchors", "lfoAnchors", "morphSnapshots"};
+    if (const auto* items = value.getArray())
+        for (const auto& item : *items)
+            narrowCurvePoints(item, curve);
+    else if (auto* o = value.getDynamicObject())
+    {
+        if (curve)
+            for (const char* key : {"x", "y", "tension"})
+                if (o->hasProperty(key) && o->getProperty(key).isDouble())
+                    o->setProperty(key, asCurvePoint(o->getProperty(key)));
+        for (const auto& [name, child] : o->getProperties())
+            narrowCurvePoints(child, curveKeys.contains(name.toString()));
+    }
+}
+
 // The document without what follows REAPER's track list (a knob's track
 // index and the text of its value, read through those indices) and the
-// view.
+// view, its curve points as the product holds them.
 juce::var withoutShifting(const juce::var& document)
 {
     const auto copy = document.clone();
+    narrowCurvePoints(copy, false);
     if (auto* o = copy.getDynamicObject())
         o->removeProperty("viewport");
     if (const auto* slots = copy["slots"].getArray())
@@ -1084,6 +1127,29 @@ juce::var withoutShifting(const juce::var& document)
 }
 } // namespace
 
+juce::String TruthWorld::carrierGuid(const juce::String& nodeId) const
+{
+    const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
+    const auto at = carrier != nullptr ? carrier->resolve() : CarrierLocation{};
+    if (auto* state = simreaper::State::active(); state != nullptr && at.found)
+    {
+        std::lock_guard<std::recursive_mutex> hold(state->mutex);
+        if (const auto* track = state->track(at.track))
+            if (const auto chain = liveFx(track->fx); at.fxIndex < (int)chain.size())
+                return simreaper::guidToString(chain[(size_t)at.fxIndex]->guid);
+    }
+    return {};
+}
+
+std::map<juce::String, juce::String> TruthWorld::carrierEffects() const
+{
+    std::map<juce::String, juce::String> effects;
+    for (const auto* carrier : project.processor->getExtension().carriers)
+        if (const auto guid = carrierGuid(carrier->nodeId); guid.isNotEmpty())
+            effects[symbol(carrier->nodeId)] = guid;
+    return effects;
+}
+
 // REAPER's side with the controller sliders of the carriers whose node is
 // in `handSetControllers` shown as "-".
 juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) const
@@ -1091,16 +1157,7 @@ juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) c
     auto lines = linesOf(reaper);
     for (const auto& nodeId : handSetControllers)
     {
-        const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
-        const auto at = carrier != nullptr ? carrier->resolve() : CarrierLocation{};
-        juce::String guid;
-        if (auto* state = simreaper::State::active(); state != nullptr && at.found)
-        {
-            std::lock_guard<std::recursive_mutex> hold(state->mutex);
-            if (const auto* track = state->track(at.track))
-                if (const auto chain = liveFx(track->fx); at.fxIndex < (int)chain.size())
-                    guid = simreaper::guidToString(chain[(size_t)at.fxIndex]->guid);
-        }
+        const auto guid = carrierGuid(nodeId);
         if (guid.isEmpty())
             continue;
         for (int i = 0; i < lines.size(); ++i)
@@ -1163,7 +1220,9 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
 
     // A slot track made anew has a new GUID: named by its slot. The GUIDs
     // go apart, for the undo model to tell which tracks went since.
-    auto text = withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper)));
+    const auto carriers = carrierEffects();
+    auto text =
+        withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper), carriers));
     juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
@@ -1193,6 +1252,10 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
             }
     parts["reaper"] = lines.joinIntoString("\n");
     parts[UndoModel::slotTracksPart] = slotTracks;
+    juce::String carrierGuids;
+    for (const auto& [node, guid] : carriers)
+        carrierGuids << node << " " << guid << "\n";
+    parts[UndoModel::carriersPart] = carrierGuids;
     return parts;
 }
 

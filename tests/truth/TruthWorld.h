@@ -133,6 +133,10 @@ private:
     juce::var documentOf(AudioPluginAudioProcessor& processor) const;
     // Each slot's track GUID, by the slot's symbol.
     std::map<juce::String, juce::String> slotTracks() const;
+    // The GUID of the effect of a node's carrier (empty when it has none
+    // in REAPER), and each carrier's, by its node's symbol.
+    juce::String carrierGuid(const juce::String& nodeId) const;
+    std::map<juce::String, juce::String> carrierEffects() const;
 
     WorldOptions options;
     ProcessorProject project{{}, true};
