@@ -1201,3 +1201,19 @@ TEST(OneTruthFound, UndoInMappingModeKeepsTheRangeTheMappingWidened)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// An LFO added in mapping mode and linked onto an envelope's decay: the tick
+// publishes no positions in mapping mode, so the link reads none and leaves
+// the decay, while a restore (out of mapping mode) publishes the LFO's and
+// the link adds its offset. The comparison publishes them as a tick out of
+// mapping mode does.
+TEST(OneTruthFound, ALinkFromAnLfoInMappingModeReadsItsPositionAsARestoreDoes)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}}
+    ])");
+}

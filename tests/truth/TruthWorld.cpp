@@ -13,6 +13,7 @@
 #include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/realtime/ModulatorState.h"
+#include "modulation/timerside/LfoPositions.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/ChangeThreshold.h"
 #include "platform/reaper/Guid.h"
@@ -1196,7 +1197,21 @@ juce::String TruthWorld::compareWithRestore()
         }
     liveTransport.playing = false;
     project.sim.setPlayState(0);
-    tick();
+    // In mapping mode the tick publishes no positions, so the links from
+    // LFOs and envelopes onto settings go on reading the ones published
+    // before it; a restore ends mapping mode, and its ticks publish them.
+    // Here a tick publishes them as it does outside mapping mode (they stay
+    // as published until mapping mode ends).
+    auto& extension = project.extension();
+    const bool mapping = extension.parameterCapture.isMapping();
+    const auto comparisonTick = [&]
+    {
+        if (mapping)
+            publishLfoPositions(extension.modulatorNodes, extension.macrosTree,
+                                extension.pageUpdates);
+        tick();
+    };
+    comparisonTick();
     // What they drive is written anew once they stand there, as a restore
     // writes it: a total the rewind moved by less than the write threshold
     // would keep the value written before it.
@@ -1208,7 +1223,7 @@ juce::String TruthWorld::compareWithRestore()
     for (auto& link : project.extension().paramLinkManager.propertyLinks)
         if (link.prop == IDs::freeRate)
             link.lastApplied = PropertyLink::applyAgain;
-    tick();
+    comparisonTick();
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
