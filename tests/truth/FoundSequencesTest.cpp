@@ -1217,3 +1217,18 @@ TEST(OneTruthFound, ALinkFromAnLfoInMappingModeReadsItsPositionAsARestoreDoes)
       {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}}
     ])");
 }
+
+// A macro on a slot track in touch mode, deleted, and the delete undone while
+// the transport plays: its new carrier takes the macro's value, and REAPER
+// records that write as a lane the carrier had not had before (the instance
+// gives back only a lane it kept).
+TEST(OneTruthFound, ALaneReaperRecordsOnACarrierAnUndoMadeIsNotHeldByTheUndo)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 500}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

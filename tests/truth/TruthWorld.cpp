@@ -4,6 +4,7 @@
 
 #include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/AutomationModeRule.h"
+#include "modulation/carriers/CarrierEnvelope.h"
 #include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
@@ -545,6 +546,16 @@ void putBack(ModulatorState& s, const TimePlace& place)
     s.oneshotLastPosition = place.oneshotLastPosition;
 }
 
+// The nodes whose carrier's value slider has an automation lane.
+std::set<juce::String> nodesWithLanes(Extension& extension)
+{
+    std::set<juce::String> nodes;
+    for (const auto* carrier : extension.carriers)
+        if (carrierValueEnvelope(extension.carriers, carrier->nodeId, false) != nullptr)
+            nodes.insert(carrier->nodeId);
+    return nodes;
+}
+
 UndoModel::Place placeOf(juce::UndoManager& undo)
 {
     return {undo.getUndoDescriptions().size(), undo.getRedoDescriptions().size(),
@@ -733,9 +744,14 @@ juce::String TruthWorld::census() const
 void TruthWorld::play(const PageEvent& event)
 {
     rangesWidened = false;
+    lanesRecorded = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
+    const auto lanesBefore = nodesWithLanes(project.extension());
+    std::set<juce::String> lanesKept;
+    for (const auto& [nodeId, lane] : project.extension().removedCarrierLanes)
+        lanesKept.insert(nodeId);
     const auto payload = resolve(event.payload);
     // A shortened sequence may name an id its instance never made: the page
     // could not send that, so the event is left out.
@@ -843,6 +859,15 @@ void TruthWorld::play(const PageEvent& event)
     tick();
     tick();
     noteNewIds();
+
+    // A node an undo or redo brings back gets a new carrier, which takes the
+    // node's value: with the transport playing, REAPER records that write as
+    // a lane on a track in a writing mode. The instance gives back only a
+    // lane it kept when the node went.
+    if (lastStep == UndoModel::Step::undoRedo && playing)
+        for (const auto& nodeId : nodesWithLanes(project.extension()))
+            if (lanesBefore.count(nodeId) == 0 && lanesKept.count(nodeId) == 0)
+                lanesRecorded = true;
 
     slotsMadeAnew.clear();
     if (lastStep == UndoModel::Step::undoRedo)
@@ -1180,6 +1205,17 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     return parts;
 }
 
+std::set<juce::String> TruthWorld::writtenWithoutUndo() const
+{
+    std::set<juce::String> parts;
+    if (rangesWidened)
+        parts.insert({"tree", "document"});
+    // The lane shows in the document too.
+    if (lanesRecorded)
+        parts.insert({"reaper", "document"});
+    return parts;
+}
+
 juce::String TruthWorld::compareWithRestore()
 {
     auto& live = *project.processor;
@@ -1269,9 +1305,8 @@ juce::String TruthWorld::compareWithRestore()
                       ? juce::String()
                       : differingLines(liveText, freshText, "live:  ", "fresh: ", 6);
     if (options.undoModel)
-        report << undoModel.after(
-            lastStep, placeBefore, placeOf(project.extension().undoManager), now, slotsMadeAnew,
-            rangesWidened ? std::set<juce::String>{"tree", "document"} : std::set<juce::String>{});
+        report << undoModel.after(lastStep, placeBefore, placeOf(project.extension().undoManager),
+                                  now, slotsMadeAnew, writtenWithoutUndo());
     return report;
 }
 
