@@ -1315,3 +1315,34 @@ TEST(OneTruthFound, TwoLinksOntoAHeldStageApplyAgainWhenTheOtherMovesIt)
       {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}}
     ])");
 }
+
+// An LFO added in mapping mode and linked onto an envelope's decay: the tick
+// publishes no positions in mapping mode, so the link reads none and leaves
+// the decay, while a restore (out of mapping mode) publishes the LFO's and
+// the link adds its offset. The comparison publishes them as a tick out of
+// mapping mode does.
+TEST(OneTruthFound, ALinkFromAnLfoInMappingModeReadsItsPositionAsARestoreDoes)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}}
+    ])");
+}
+
+// A macro on a slot track in touch mode, deleted, and the delete undone while
+// the transport plays: its new carrier takes the macro's value, and REAPER
+// records that write as a lane the carrier had not had before (the instance
+// gives back only a lane it kept).
+TEST(OneTruthFound, ALaneReaperRecordsOnACarrierAnUndoMadeIsNotHeldByTheUndo)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 500}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

@@ -4,6 +4,7 @@
 
 #include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/AutomationModeRule.h"
+#include "modulation/carriers/CarrierEnvelope.h"
 #include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
@@ -14,6 +15,7 @@
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/modulators/ModulatorProps.h"
 #include "modulation/realtime/ModulatorState.h"
+#include "modulation/timerside/LfoPositions.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/ChangeThreshold.h"
 #include "platform/reaper/Guid.h"
@@ -545,6 +547,16 @@ void putBack(ModulatorState& s, const TimePlace& place)
     s.oneshotLastPosition = place.oneshotLastPosition;
 }
 
+// The nodes whose carrier's value slider has an automation lane.
+std::set<juce::String> nodesWithLanes(Extension& extension)
+{
+    std::set<juce::String> nodes;
+    for (const auto* carrier : extension.carriers)
+        if (carrierValueEnvelope(extension.carriers, carrier->nodeId, false) != nullptr)
+            nodes.insert(carrier->nodeId);
+    return nodes;
+}
+
 UndoModel::Place placeOf(juce::UndoManager& undo)
 {
     return {undo.getUndoDescriptions().size(), undo.getRedoDescriptions().size(),
@@ -733,9 +745,14 @@ juce::String TruthWorld::census() const
 void TruthWorld::play(const PageEvent& event)
 {
     rangesWidened = false;
+    lanesRecorded = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
+    const auto lanesBefore = nodesWithLanes(project.extension());
+    std::set<juce::String> lanesKept;
+    for (const auto& [nodeId, lane] : project.extension().removedCarrierLanes)
+        lanesKept.insert(nodeId);
     const auto payload = resolve(event.payload);
     // A shortened sequence may name an id its instance never made: the page
     // could not send that, so the event is left out.
@@ -843,6 +860,15 @@ void TruthWorld::play(const PageEvent& event)
     tick();
     tick();
     noteNewIds();
+
+    // A node an undo or redo brings back gets a new carrier, which takes the
+    // node's value: with the transport playing, REAPER records that write as
+    // a lane on a track in a writing mode. The instance gives back only a
+    // lane it kept when the node went.
+    if (lastStep == UndoModel::Step::undoRedo && playing)
+        for (const auto& nodeId : nodesWithLanes(project.extension()))
+            if (lanesBefore.count(nodeId) == 0 && lanesKept.count(nodeId) == 0)
+                lanesRecorded = true;
 
     slotsMadeAnew.clear();
     if (lastStep == UndoModel::Step::undoRedo)
@@ -1259,6 +1285,17 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     return parts;
 }
 
+std::set<juce::String> TruthWorld::writtenWithoutUndo() const
+{
+    std::set<juce::String> parts;
+    if (rangesWidened)
+        parts.insert({"tree", "document"});
+    // The lane shows in the document too.
+    if (lanesRecorded)
+        parts.insert({"reaper", "document"});
+    return parts;
+}
+
 juce::String TruthWorld::compareWithRestore()
 {
     auto& live = *project.processor;
@@ -1276,7 +1313,21 @@ juce::String TruthWorld::compareWithRestore()
         }
     liveTransport.playing = false;
     project.sim.setPlayState(0);
-    tick();
+    // In mapping mode the tick publishes no positions, so the links from
+    // LFOs and envelopes onto settings go on reading the ones published
+    // before it; a restore ends mapping mode, and its ticks publish them.
+    // Here a tick publishes them as it does outside mapping mode (they stay
+    // as published until mapping mode ends).
+    auto& extension = project.extension();
+    const bool mapping = extension.parameterCapture.isMapping();
+    const auto comparisonTick = [&]
+    {
+        if (mapping)
+            publishLfoPositions(extension.modulatorNodes, extension.macrosTree,
+                                extension.pageUpdates);
+        tick();
+    };
+    comparisonTick();
     // What they drive is written anew once they stand there, as a restore
     // writes it: a total the rewind moved by less than the write threshold
     // would keep the value written before it.
@@ -1293,14 +1344,14 @@ juce::String TruthWorld::compareWithRestore()
             link.lastApplied = PropertyLink::applyAgain;
         else if (envelopeStageOf(link.prop) >= 0)
             link.lastApplied = -1.0;
-    tick();
+    comparisonTick();
     // A carrier's stage slider follows its stage on the tick after a link
     // moved it. Two links onto one stage may take a tick more to settle from
     // the rewind: each sees the other's offset from before it, and one that
     // its total then keeps within the threshold waits for the next tick.
     for (int more = 0; more < 3 && !project.extension().paramLinkManager.envStageUpdates.empty();
          ++more)
-        tick();
+        comparisonTick();
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
@@ -1346,9 +1397,8 @@ juce::String TruthWorld::compareWithRestore()
                       ? juce::String()
                       : differingLines(liveText, freshText, "live:  ", "fresh: ", 6);
     if (options.undoModel)
-        report << undoModel.after(
-            lastStep, placeBefore, placeOf(project.extension().undoManager), now, slotsMadeAnew,
-            rangesWidened ? std::set<juce::String>{"tree", "document"} : std::set<juce::String>{});
+        report << undoModel.after(lastStep, placeBefore, placeOf(project.extension().undoManager),
+                                  now, slotsMadeAnew, writtenWithoutUndo());
     return report;
 }
 

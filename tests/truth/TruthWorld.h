@@ -158,6 +158,11 @@ private:
     std::set<juce::String> slotsMadeAnew; // by the last undo or redo
     // The last step's ticks widened a mapped link's range (without undo).
     bool rangesWidened = false;
+    // REAPER recorded a lane of a carrier an undo or redo made anew during
+    // the last step (without undo).
+    bool lanesRecorded = false;
+    // The parts of the snapshots the last step changed without undo.
+    std::set<juce::String> writtenWithoutUndo() const;
 };
 
 // Plays the sequence in a new instance, checking after every step; the
