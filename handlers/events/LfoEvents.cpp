@@ -71,16 +71,20 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
     // redo came last) it is no edit of the user's and makes no step, which
     // would drop the steps to redo: a curve the tree already holds is left
     // as it is (its values are wider than the echo's), another one is
-    // written without undo. Nor is the echo of a curve whose stage a link
-    // that went gave back (its source deleted, say): joined to the step that
-    // is open, the one that took the link away, the undo of that step would
-    // give back the stage with the offset in it, which the link, back too and
-    // its offset taken off it, would add once more.
+    // written without undo. Nor is the echo of a curve a link left, which
+    // holds the link's offset in a stage or gave the stage its own value
+    // back: the link writes its stage without undo, and so is its curve
+    // written. Joined to the step that is open, the curve would go back with
+    // its undo while the stage kept the offset (or went without it): the
+    // envelope made anew from that curve (a state reload before the next
+    // rebuild) gave the stage without the offset, from which the link that
+    // went took it once more; the undo of a link's removal gave back the
+    // stage with the offset in it, which the link, back too, added again.
     auto* undo = &context.undoManager;
     const auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
     const bool echo = !checkpoint && modulator != nullptr && sameCurve(modulator->anchors, anchors);
     if (echo &&
-        (modulator->curveGivenBack || context.undoManager.getNumActionsInCurrentTransaction() == 0))
+        (modulator->curveFromLink || context.undoManager.getNumActionsInCurrentTransaction() == 0))
     {
         if (!props.isValid() || sameCurve(readAnchorPoints(props), anchors))
             return;

@@ -65,7 +65,7 @@ void ModulatorNode::readSettings(const juce::ValueTree& props)
     }
 
     anchors = readAnchorPoints(props);
-    curveGivenBack = false;
+    curveFromLink = false;
 
     isEnvelope = props.getProperty(IDs::nodeMode, "LFO").toString() == "ENV";
     triggerPlay = (bool)props.getProperty(IDs::triggerPlay, true);
@@ -154,7 +154,7 @@ void ModulatorNode::applyEnvelopeStage(int stage, float value)
     setEnvelopeStages(stages);
 
     anchors = envelopeAnchors(stages);
-    curveGivenBack = false;
+    curveFromLink = false;
     buildCurveTable();
     if (isEnvelope && state != nullptr)
         pushTriggerSettings();
@@ -163,7 +163,7 @@ void ModulatorNode::applyEnvelopeStage(int stage, float value)
 void ModulatorNode::setCurve(std::vector<CurveAnchor> points, juce::UndoManager* undoManager)
 {
     anchors = std::move(points);
-    curveGivenBack = false;
+    curveFromLink = false;
     buildCurveTable();
     if (!isEnvelope)
         return;

@@ -110,10 +110,11 @@ public:
     ModulationEngine* engine = nullptr;
     ModulatorState* state = nullptr;
     std::vector<CurveAnchor> anchors;
-    // The curve is as property links that went left it: a stage one drove
-    // was given its own value back (setModulatedEnvelopeStage), no edit.
-    // Whoever gives it back says so; any other change of the curve clears it.
-    bool curveGivenBack = false;
+    // The curve is as property links left it: a stage one drives took its
+    // offset, or one that went gave it its own value back
+    // (setModulatedEnvelopeStage), no edit. The timer tick that applies a
+    // link's stage says so; any other change of the curve clears it.
+    bool curveFromLink = false;
     juce::String id;
     float cyclesPerBar = 1.0f;
     bool synced = true;

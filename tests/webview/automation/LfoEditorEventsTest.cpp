@@ -530,34 +530,51 @@ TEST_F(LfoEditor, AnEnvelopeCurveEchoedAfterAnUndoMakesNoStepAndKeepsTheRedo)
 }
 
 // An echo arriving while another gesture's step is open joins that step,
-// except the echo of a curve whose stage a link that went gave back: the
-// link's offset is kept out of undo, so an undo of the step must not give the
-// stage back with the offset in it.
-TEST_F(LfoEditor, AnEnvelopeCurveALinkGaveBackJoinsNoOpenStep)
+// except the echo of a curve a link left, its offset put into a stage or
+// taken out of it: the link writes the stage without undo, so an undo of the
+// step must not take the curve back and leave the stage (or give the stage
+// back with the offset in it).
+TEST_F(LfoEditor, AnEnvelopeCurveALinkLeftJoinsNoOpenStep)
 {
     const auto sameCurve = [](const std::vector<CurveAnchor>& p, const std::vector<CurveAnchor>& q)
     {
         return std::equal(p.begin(), p.end(), q.begin(), q.end(),
                           [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; });
     };
-    for (const bool givenBack : {false, true})
+    const struct
     {
-        SCOPED_TRACE(givenBack ? "given back by a link" : "moved by the user");
+        const char* name;
+        const char* rate;
+        float decay;
+        bool byLink;
+    } cases[] = {
+        {"moved by the user", "1/16", 0.45f, false},
+        {"offset put in by a link", "1/8", 0.35f, true},
+        {"given back by a link", "1/4", 0.3f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         undoManager.clearUndoHistory();
         const auto before = readAnchorPoints(envProps);
         undoManager.beginNewTransaction();
-        lfoProps.setProperty(IDs::rate, givenBack ? "1/8" : "1/16", &undoManager);
+        lfoProps.setProperty(IDs::rate, c.rate, &undoManager);
 
-        envRuntime->setModulatedEnvelopeStage(3, givenBack ? 0.35f : 0.45f);
-        envRuntime->curveGivenBack = givenBack;
+        if (c.byLink)
+        {
+            envRuntime->setModulatedEnvelopeStage(3, c.decay);
+            envRuntime->curveFromLink = true;
+        }
+        else
+            envRuntime->applyEnvelopeStage(3, c.decay);
         echoEnvelopeCurve();
         ASSERT_TRUE(treeHoldsTheRunningCurve());
         const auto echoed = readAnchorPoints(envProps);
         ASSERT_FALSE(sameCurve(echoed, before));
 
         ASSERT_TRUE(undoManager.undo());
-        EXPECT_TRUE(sameCurve(readAnchorPoints(envProps), givenBack ? echoed : before))
-            << (givenBack ? "the echo joined the open step" : "the echo left the gesture's step");
+        EXPECT_TRUE(sameCurve(readAnchorPoints(envProps), c.byLink ? echoed : before))
+            << (c.byLink ? "the echo joined the open step" : "the echo left the gesture's step");
     }
 }
 
