@@ -1391,3 +1391,18 @@ TEST(OneTruthFound, UndoOfAMoveOfAMacroLinkedToAStageLeavesTheStageSlider)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A controller learned onto an LFO's morph, the LFO deleted and the delete
+// undone: the carrier made anew on the track that stayed has no learned
+// morph controller, nor the channel the learn wrote (the carrier that went
+// alone held them).
+TEST(OneTruthFound, UndoOfAnLfosDeleteMakesItsCarrierWithoutTheLearnedMorphController)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 900}},
+      {"name": "MORPH_CC_LEARN", "payload": {"nodeId": "@lfo0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 2, "value": 79}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

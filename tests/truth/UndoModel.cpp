@@ -44,7 +44,7 @@ constexpr int stageCount = 6;
 // morphs and stages with their input sliders, and the automation lanes of their
 // other sliders (the value slider's lane the instance keeps and gives the
 // new carrier). Of a carrier made anew on a track that stays (by its node's
-// symbol), the lanes of its other sliders alone.
+// symbol), the same but for the track's automation mode.
 juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots,
                                   const std::set<juce::String>& carriers)
 {
@@ -78,7 +78,7 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
                                   .upToFirstOccurrenceOf("} ", true, false);
             for (const auto& node : carriers)
                 carrierMadeAnew = carrierMadeAnew || name == " {carrier of " + node + "} ";
-            if (madeAnew)
+            if (madeAnew || carrierMadeAnew)
             {
                 auto sliders = juce::StringArray::fromTokens(
                     line.fromFirstOccurrenceOf(name, false, false), " ", "");

@@ -30,9 +30,11 @@
 //   reaches a place held since (several undos in a row: the snapshot of a
 //   place passed over still shows the track that went).
 // - a carrier an undo or redo makes anew on a track that stays (its node's
-//   delete undone, or its add redone) is made from the tree alike: no
-//   automation lanes but the value slider's. Lanes on its other sliders
-//   are REAPER's, recorded on the carrier that went.
+//   delete undone, or its add redone) is made from the tree alike: its MIDI
+//   controller and channel sliders are its node's, it has no controller
+//   learned onto a morph or a stage (the carrier that went alone held it)
+//   and no automation lanes but the value slider's. Lanes on its other
+//   sliders are REAPER's, recorded on the carrier that went.
 // An undo or redo after which the list holds fewer steps (the instance
 // clears it when an undo drops a knob whose target is gone) starts the
 // history again; one after which it holds more is reported.
