@@ -1406,3 +1406,16 @@ TEST(OneTruthFound, UndoOfAnLfosDeleteMakesItsCarrierWithoutTheLearnedMorphContr
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro that learned a controller, its carrier's controller slider then
+// moved in REAPER: the live carrier keeps REAPER's controller, a restore
+// writes the macro's learned one there (the tree holds it).
+TEST(OneTruthFound, AControllerSliderMovedInReaperOnALearnedMacroIsReapersAlone)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 900}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 79}},
+      {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 1, "value": 0.05}}
+    ])");
+}

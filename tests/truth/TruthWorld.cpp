@@ -1177,12 +1177,18 @@ std::map<juce::String, juce::String> TruthWorld::carrierEffects() const
 }
 
 // REAPER's side with the controller sliders of the carriers whose node is
-// in `handSetControllers` shown as "-".
-juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) const
+// in `handSetControllers` shown as "-"; with `learnedOnly`, only of those
+// whose node has a learned controller.
+juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper,
+                                                   bool learnedOnly) const
 {
     auto lines = linesOf(reaper);
     for (const auto& nodeId : handSetControllers)
     {
+        const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
+        if (learnedOnly && (carrier == nullptr || !(carrier->node.hasProperty(IDs::MidiCC) ||
+                                                    carrier->node.hasProperty(IDs::MidiChannel))))
+            continue;
         const auto guid = carrierGuid(nodeId);
         if (guid.isEmpty())
             continue;
@@ -1355,14 +1361,19 @@ juce::String TruthWorld::compareWithRestore()
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
-    const auto liveText = engine + withStagesAsAttached(reaper, live.getExtension()) +
-                          editorStateJson(document) + "\n";
+    // A controller slider moved in REAPER on the carrier of a node with a
+    // learned controller: the tree holds the controller and a restore writes
+    // it there, so both sides show those sliders as "-".
+    const auto liveText =
+        engine +
+        withStagesAsAttached(withoutHandSetControllers(reaper, true), live.getExtension()) +
+        editorStateJson(document) + "\n";
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
     juce::MemoryBlock saved;
     live.getStateInformation(saved);
     auto* copy = copyOf(liveProject);
-    juce::String freshText;
+    juce::String freshEngine, freshReaper, freshDocument;
     {
         const KeptCarrierScripts keptScripts(liveProject);
         // REAPER hosts the restore on the copy's host track.
@@ -1381,10 +1392,13 @@ juce::String TruthWorld::compareWithRestore()
             project.sim.fireTimer();
             block(*fresh, stoppedTransport);
         }
-        freshText = engineSide(fresh->getExtension()) + reaperSide(copy) +
-                    editorStateJson(withoutPendingModes(documentOf(*fresh))) + "\n";
+        freshEngine = engineSide(fresh->getExtension());
+        freshReaper = reaperSide(copy);
+        freshDocument = editorStateJson(withoutPendingModes(documentOf(*fresh)));
     }
     closeTab(copy, liveProject);
+    const auto freshText =
+        freshEngine + withoutHandSetControllers(freshReaper, true) + freshDocument + "\n";
 
     for (auto* node : project.extension().modulatorNodes)
         if (const auto place = places.find(node->id);
