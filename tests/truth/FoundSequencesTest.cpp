@@ -1201,3 +1201,36 @@ TEST(OneTruthFound, UndoInMappingModeKeepsTheRangeTheMappingWidened)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A controller learned onto an envelope's stage or an LFO's morph while an
+// LFO moves another envelope's decay: the page's echo of that envelope's
+// curve joins the open undo step (the link's), and the learn lands in the
+// same step, in the carrier alone, without undo. The undo of the link rightly
+// keeps the learned controller. The first learns from the controller moved
+// after it was armed, the second from one moved just before it.
+TEST(OneTruthFound, UndoOfAStepALearnLandedInKeepsTheLearnedController)
+{
+    const char* const sequences[] = {
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+          {"name": "@TRANSPORT", "payload": {"playing": true}},
+          {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 4}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 58}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 700}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+          {"name": "@TRANSPORT", "payload": {"playing": true}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 58}},
+          {"name": "MORPH_CC_LEARN", "payload": {"nodeId": "@lfo2"}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}

@@ -470,6 +470,10 @@ struct TruthWorld::Page : WebView
     }
     void evaluateScript(const juce::String& script) override
     {
+        // The page is told of a controller learned onto an envelope's stage
+        // or an LFO's morph, which the carrier alone holds.
+        if (script.contains("'envCCLearnResult'") || script.contains("'morphCCLearnResult'"))
+            controllerLearned = true;
         if (!script.contains("'envAnchorsUpdated'"))
             return;
         const auto nodeId = script.fromFirstOccurrenceOf("nodeId: '", false, false)
@@ -496,6 +500,7 @@ struct TruthWorld::Page : WebView
     }
     std::function<bool(const juce::String&)> shows;
     std::vector<juce::var> answers;
+    bool controllerLearned = false;
 };
 
 namespace
@@ -732,6 +737,7 @@ juce::String TruthWorld::census() const
 void TruthWorld::play(const PageEvent& event)
 {
     rangesWidened = false;
+    page->controllerLearned = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
@@ -1254,9 +1260,19 @@ juce::String TruthWorld::compareWithRestore()
                       ? juce::String()
                       : differingLines(liveText, freshText, "live:  ", "fresh: ", 6);
     if (options.undoModel)
-        report << undoModel.after(
-            lastStep, placeBefore, placeOf(project.extension().undoManager), now, slotsMadeAnew,
-            rangesWidened ? std::set<juce::String>{"tree", "document"} : std::set<juce::String>{});
+    {
+        // What the instance wrote without undo: a mapped link's range widened
+        // in the tree, a learned controller into its carrier in REAPER (also
+        // in a step whose other writes join the undo step still open, such
+        // as the page's echo of an envelope's curve).
+        std::set<juce::String> writtenWithoutUndo;
+        if (rangesWidened)
+            writtenWithoutUndo.insert({"tree", "document"});
+        if (page->controllerLearned)
+            writtenWithoutUndo.insert("reaper");
+        report << undoModel.after(lastStep, placeBefore, placeOf(project.extension().undoManager),
+                                  now, slotsMadeAnew, writtenWithoutUndo);
+    }
     return report;
 }
 

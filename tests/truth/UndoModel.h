@@ -79,8 +79,10 @@ public:
     // has now; for an undo or redo, the slots (as the snapshots name them,
     // "@slot0") whose tracks it made anew; the parts the instance also wrote
     // without undo during the step (a mapped link's range widening to what
-    // its knob's target takes): not held after an undo or redo, unknown at
-    // the other places since. Empty when it agrees with what the history
+    // its knob's target takes, a controller learned onto an envelope's stage
+    // or an LFO's morph into its carrier): not held after an undo or redo,
+    // unknown at the other places since, also where the step's other writes
+    // joined the newest undo step. Empty when it agrees with what the history
     // says; otherwise the lines that differ. `comparisons` counts parts held
     // to a snapshot.
     juce::String after(Step step, Place before, Place place, Snapshot now,
