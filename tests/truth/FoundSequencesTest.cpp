@@ -1234,3 +1234,22 @@ TEST(OneTruthFound, UndoOfAStepALearnLandedInKeepsTheLearnedController)
     for (const auto* sequence : sequences)
         expectAgreement(sequence);
 }
+
+// A macro following its learned controller while an LFO moves an envelope's
+// decay: the controller's value is written without undo, and the page's
+// echo of the envelope's curve joins the open undo step (the link's) in the
+// same step. The undo of the link rightly keeps the controller's value.
+TEST(OneTruthFound, UndoOfAStepAMacroFollowedItsControllerInKeepsTheControllersValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 30}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 102}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

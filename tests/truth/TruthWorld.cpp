@@ -792,6 +792,7 @@ void TruthWorld::play(const PageEvent& event)
     }
     else if (event.name == "@MIDI")
     {
+        lastStep = UndoModel::Step::midi;
         const int status = payload.hasProperty("status") ? (int)payload["status"] : 0xB0;
         const auto channel = (std::uint8_t)(int)payload["channel"];
         const auto data = (std::uint8_t)(int)payload["cc"];

@@ -206,7 +206,11 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
     }
 
     const bool listChanged = !(place == before);
-    if (!listChanged)
+    // A MIDI message's step whose only undoable actions joined the newest
+    // step (the page's echo of a curve) wrote its own changes without undo.
+    const bool joinedNewest =
+        place.undoable == before.undoable && place.redoable == before.redoable;
+    if (!listChanged || (step == Step::midi && joinedNewest))
         forgetChangedParts(current, now);
     else if (place.redoable == 0 && place.undoable >= before.undoable)
     {
