@@ -1301,6 +1301,39 @@ TEST(OneTruthFound, TwoUndosAtOnceWithAReloadGiveALinkedStageBackOnce)
         expectAgreement(sequence);
 }
 
+// A controller learned onto an envelope's stage or an LFO's morph while an
+// LFO moves another envelope's decay: the page's echo of that envelope's
+// curve joins the open undo step (the link's), and the learn lands in the
+// same step, in the carrier alone, without undo. The undo of the link rightly
+// keeps the learned controller. The first learns from the controller moved
+// after it was armed, the second from one moved just before it.
+TEST(OneTruthFound, UndoOfAStepALearnLandedInKeepsTheLearnedController)
+{
+    const char* const sequences[] = {
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+          {"name": "@TRANSPORT", "payload": {"playing": true}},
+          {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 4}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 58}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 700}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+          {"name": "@TRANSPORT", "payload": {"playing": true}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 58}},
+          {"name": "MORPH_CC_LEARN", "payload": {"nodeId": "@lfo2"}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}
+
 // A running LFO linked twice onto an envelope's sustain, their sum held at
 // the top: as the LFO moved, the first link took the stage below the top
 // with its own offset, and the second, its value unchanged, took the stage
@@ -1343,6 +1376,25 @@ TEST(OneTruthFound, ALaneReaperRecordsOnACarrierAnUndoMadeIsNotHeldByTheUndo)
       {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
       {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
       {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro following its learned controller while an LFO moves an envelope's
+// decay: the controller's value is written without undo, and the page's
+// echo of the envelope's curve joins the open undo step (the link's) in the
+// same step. The undo of the link rightly keeps the controller's value.
+TEST(OneTruthFound, UndoOfAStepAMacroFollowedItsControllerInKeepsTheControllersValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 30}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 102}},
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }

@@ -473,6 +473,10 @@ struct TruthWorld::Page : WebView
     }
     void evaluateScript(const juce::String& script) override
     {
+        // The page is told of a controller learned onto an envelope's stage
+        // or an LFO's morph, which the carrier alone holds.
+        if (script.contains("'envCCLearnResult'") || script.contains("'morphCCLearnResult'"))
+            controllerLearned = true;
         if (!script.contains("'envAnchorsUpdated'"))
             return;
         const auto nodeId = script.fromFirstOccurrenceOf("nodeId: '", false, false)
@@ -499,6 +503,7 @@ struct TruthWorld::Page : WebView
     }
     std::function<bool(const juce::String&)> shows;
     std::vector<juce::var> answers;
+    bool controllerLearned = false;
 };
 
 namespace
@@ -746,6 +751,7 @@ void TruthWorld::play(const PageEvent& event)
 {
     rangesWidened = false;
     lanesRecorded = false;
+    page->controllerLearned = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
@@ -804,6 +810,7 @@ void TruthWorld::play(const PageEvent& event)
     }
     else if (event.name == "@MIDI")
     {
+        lastStep = UndoModel::Step::midi;
         const int status = payload.hasProperty("status") ? (int)payload["status"] : 0xB0;
         const auto channel = (std::uint8_t)(int)payload["channel"];
         const auto data = (std::uint8_t)(int)payload["cc"];
@@ -1299,6 +1306,11 @@ std::set<juce::String> TruthWorld::writtenWithoutUndo() const
     // The lane shows in the document too.
     if (lanesRecorded)
         parts.insert({"reaper", "document"});
+    // A controller learned onto a stage or a morph is written into its
+    // carrier alone, also in a step whose other writes join the undo step
+    // still open (the page's echo of an envelope's curve).
+    if (page->controllerLearned)
+        parts.insert("reaper");
     return parts;
 }
 

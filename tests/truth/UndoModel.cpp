@@ -219,9 +219,12 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
 
     const bool listChanged = !(place == before);
     // What a REAPER edit changes in the instance (a knob following its
-    // parameter) is written without undo, also where the list grew during it:
-    // the page's echo of a curve a running link moves joins the open step.
-    if (!listChanged || step == Step::reaperEdit)
+    // parameter) is written without undo, also where the list grew during it
+    // (another write of the step joined the open one). So is what a MIDI
+    // message's step wrote whose only undoable actions joined the newest step.
+    const bool joinedNewest =
+        place.undoable == before.undoable && place.redoable == before.redoable;
+    if (!listChanged || step == Step::reaperEdit || (step == Step::midi && joinedNewest))
         forgetChangedParts(current, now);
     if (listChanged && place.redoable == 0 && place.undoable >= before.undoable)
     {

@@ -15,6 +15,11 @@
 //   the change or not, depending on what it touches; a change of the tree
 //   also leaves the document unknown there, which shows it once the node's
 //   slot is shown;
+// - what a MIDI message moves (a learned macro's value, a stage, a rate, a
+//   note range, a controller learned onto a stage or a morph) is written
+//   without undo, also in a step where the page's echo of an envelope's
+//   curve joins the newest undo step (that echo is no change a user sees):
+//   only a macro's learn makes a step of its own;
 // - REAPER's own edits (tracks and effects inserted, deleted or moved) are
 //   not the instance's to undo, so the "reaper" part of every other place
 //   becomes unknown; so do the tracks and effects a patch load (a paste
@@ -66,7 +71,8 @@ public:
     // How the step came about.
     enum class Step
     {
-        gesture,    // anything the user does on the page or with MIDI
+        gesture,    // anything the user does on the page
+        midi,       // a MIDI message from a device: only a macro's learn makes a step
         undoRedo,   // one or several undos and redos
         reaperEdit, // REAPER's own edit of tracks and effects
         patchLoad,  // a gesture that also makes tracks and effects, kept by its undo
@@ -89,8 +95,10 @@ public:
     // has now; for an undo or redo, the slots (as the snapshots name them,
     // "@slot0") whose tracks it made anew; the parts the instance also wrote
     // without undo during the step (a mapped link's range widening to what
-    // its knob's target takes): not held after an undo or redo, unknown at
-    // the other places since. Empty when it agrees with what the history
+    // its knob's target takes, a controller learned onto an envelope's stage
+    // or an LFO's morph into its carrier): not held after an undo or redo,
+    // unknown at the other places since, also where the step's other writes
+    // joined the newest undo step. Empty when it agrees with what the history
     // says; otherwise the lines that differ. `comparisons` counts parts held
     // to a snapshot.
     juce::String after(Step step, Place before, Place place, Snapshot now,
