@@ -1471,3 +1471,14 @@ TEST(OneTruthFound, AControllerSliderMovedInReaperOnALearnedMacroIsReapersAlone)
       {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 1, "value": 0.05}}
     ])");
 }
+
+// An LFO's carrier's "Free Rate" slider moved in REAPER to a rate no float
+// holds: the live LFO ran the rate through a float, a few millionths of a
+// hertz off the speed a restore reads from the tree.
+TEST(OneTruthFound, AFreeRateSliderMovedInReaperRunsTheRateARestoreReads)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 600}},
+      {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.92}}
+    ])");
+}
