@@ -201,9 +201,7 @@ void sendRequestedRefresh(Extension& extension)
 }
 
 // 15. Envelope stages changed during the update reach their envelopes, and
-// each changed envelope's points reach the page once, in id order. An
-// envelope whose last change was a stage given back by a link that went is
-// marked so, for the page's echo of its curve.
+// each changed envelope's points reach the page once, in id order.
 void applyEnvelopeStageUpdates(Extension& extension)
 {
     std::set<juce::String> changed;
@@ -211,7 +209,6 @@ void applyEnvelopeStageUpdates(Extension& extension)
         if (auto* node = firstModulatorNodeWithId(extension.modulatorNodes, update.nodeId))
         {
             node->setModulatedEnvelopeStage(update.stage, update.value);
-            node->curveGivenBack = update.givenBack;
             changed.insert(update.nodeId);
         }
     for (const auto& id : changed)

@@ -6,7 +6,6 @@
 #include "handlers/events/LfoPropEdit.h"
 #include "modulation/modulators/ModulatorProps.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace page_events
@@ -37,12 +36,6 @@ void setPoint(juce::ValueTree point, double x, double y, double tension, juce::U
     point.setProperty(IDs::tension, tension, undo);
 }
 
-bool sameCurve(const std::vector<CurveAnchor>& a, const std::vector<CurveAnchor>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const CurveAnchor& p, const CurveAnchor& q)
-                      { return p.x == q.x && p.y == q.y && p.tension == q.tension; });
-}
 } // namespace
 
 void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
@@ -71,18 +64,21 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
     // redo came last) it is no edit of the user's and makes no step, which
     // would drop the steps to redo: a curve the tree already holds is left
     // as it is (its values are wider than the echo's), another one is
-    // written without undo. Nor is the echo of a curve whose stage a link
-    // that went gave back (its source deleted, say): joined to the step that
-    // is open, the one that took the link away, the undo of that step would
-    // give back the stage with the offset in it, which the link, back too and
-    // its offset taken off it, would add once more.
+    // written without undo. Nor is the echo of a curve as property links
+    // left it (a stage one drives moved by it, or given back as it went): the
+    // links write the stages and their offsets without undo, and a curve
+    // joined to the step that is open would come back with that step's undo
+    // out of step with them (the undo of a linked macro's delete would give
+    // back the stage with the offset in it, which the link, back too and its
+    // offset taken off it, would add once more; an envelope made anew by the
+    // same undo reads its stages from that curve).
     auto* undo = &context.undoManager;
     const auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
-    const bool echo = !checkpoint && modulator != nullptr && sameCurve(modulator->anchors, anchors);
+    const bool echo = !checkpoint && modulator != nullptr && modulator->anchors == anchors;
     if (echo &&
-        (modulator->curveGivenBack || context.undoManager.getNumActionsInCurrentTransaction() == 0))
+        (modulator->curveFromLinks || context.undoManager.getNumActionsInCurrentTransaction() == 0))
     {
-        if (!props.isValid() || sameCurve(readAnchorPoints(props), anchors))
+        if (!props.isValid() || readAnchorPoints(props) == anchors)
             return;
         undo = nullptr;
     }

@@ -13,7 +13,6 @@ struct EnvStageUpdate
     juce::String nodeId;
     int32_t stage = 0; // 0 delay, 1 attack, 2 hold, 3 decay, 4 sustain, 5 release
     float value = 0.0f;
-    bool givenBack = false; // a link that went gave the stage its own value back
 };
 
 // One knob or macro value for the page.

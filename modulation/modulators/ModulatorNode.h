@@ -49,7 +49,8 @@ public:
     void setEnvelopeStage(int stage, float value);
     // A stage a property link modulates: the same, but only the six stage
     // values are written. The curve in Props stays the user's, from which a
-    // restore starts before its links put their offsets in again.
+    // restore starts before its links put their offsets in again. A curve
+    // this moves is marked as the links left it (curveFromLinks).
     void setModulatedEnvelopeStage(int stage, float value);
     // The same without touching Props, for edits that write Props themselves
     // through the undo manager.
@@ -110,10 +111,11 @@ public:
     ModulationEngine* engine = nullptr;
     ModulatorState* state = nullptr;
     std::vector<CurveAnchor> anchors;
-    // The curve is as property links that went left it: a stage one drove
-    // was given its own value back (setModulatedEnvelopeStage), no edit.
-    // Whoever gives it back says so; any other change of the curve clears it.
-    bool curveGivenBack = false;
+    // The curve is as property links left it: a stage one drives was moved
+    // by it, or given its own value back as it went
+    // (setModulatedEnvelopeStage), and nothing else changed the curve since,
+    // which clears it.
+    bool curveFromLinks = false;
     juce::String id;
     float cyclesPerBar = 1.0f;
     bool synced = true;

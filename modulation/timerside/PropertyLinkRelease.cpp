@@ -108,5 +108,5 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
     auto entry = link.linkEntry;
     entry.removeProperty(IDs::StageOffset, nullptr);
     if (const int stage = envelopeStageOf(link.prop); stage >= 0)
-        graph.envStageUpdates.push_back({nodeId, stage, (float)unmodulated, true});
+        graph.envStageUpdates.push_back({nodeId, stage, (float)unmodulated});
 }
