@@ -12,6 +12,8 @@
 #include "modulation/modulators/EnvelopeShape.h"
 #include "foundation/shared/ChangeThreshold.h"
 
+#include <utility>
+
 namespace
 {
 float stageValueOf(const ModulatorNode& node, int stage)
@@ -36,7 +38,12 @@ bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderA
     situation.modelChanged = changedBeyondThreshold(m, exchanged);
     situation.controllerLearned =
         situation.modelChanged && sliders.controllerAssigned(CarrierParam::envFirstStageCc + 2 * k);
-    switch (stageSync(situation, carrier.latched))
+    // A stage an undo or redo gave back reaches the slider in every mode, as
+    // a rate does (the touch and latch rules would leave the slider at the
+    // undone stage).
+    const bool broughtBack = std::exchange(carrier.stagesBroughtBack[(size_t)k], false);
+    switch (broughtBack && situation.modelChanged ? SliderSync::modelToSlider
+                                                  : stageSync(situation, carrier.latched))
     {
     case SliderSync::modelToSlider:
         exchanged = m;

@@ -14,6 +14,7 @@
 #include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 
 #include <utility>
 
@@ -119,6 +120,10 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
         if (property == IDs::freeRate)
             if (auto* carrier = findCarrier(carriers, tree.getParent()[IDs::id].toString()))
                 carrier->rateBroughtBack = true;
+        // So does an envelope's stage, to its stage slider.
+        if (const int stage = envelopeStageOf(property); stage >= 0)
+            if (auto* carrier = findCarrier(carriers, tree.getParent()[IDs::id].toString()))
+                carrier->stagesBroughtBack[(size_t)stage] = true;
         return;
     }
 

@@ -7,6 +7,7 @@
 #include "extension/carriersync/CarrierSliderSync.h"
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "foundation/shared/Identifiers.h"
 
 #include <vector>
@@ -146,6 +147,39 @@ TEST_F(CarrierSync, ARateAnUndoGaveBackReachesTheSliderInEveryMode)
         lfo->props.setProperty(IDs::freeRate, 0.5, nullptr);
         setSlider(*lfo, CarrierParam::value, 0.5);
         lfo->lastValue = 0.5;
+    }
+}
+
+// The same for an envelope's stage: the stage slider takes the stage an undo
+// gave back (its value and the curve the page sent back with it).
+TEST_F(CarrierSync, AStageAnUndoGaveBackReachesItsSliderInEveryMode)
+{
+    envRuntime->setEnvelopeStage(attack, 0.15f); // Props get the envelope's curve
+    sim.setPlayState(1);
+    for (const int mode : {1, 2, 4, 5})
+    {
+        SCOPED_TRACE(mode);
+        setMode(mode);
+        extension.undoManager.beginNewTransaction();
+        env->props.setProperty(IDs::envAttack, 0.3, &extension.undoManager);
+        envRuntime->applyEnvelopeStage(attack, 0.3f);
+        writeAnchorPoints(env->props, envRuntime->anchors, &extension.undoManager);
+        env->touched = true; // the page's gesture writes the slider
+        tick();
+        env->touched = env->latched = false;
+        ASSERT_NEAR(sliderOf(*env, attackValue), 0.3, 1e-6);
+
+        extension.undoManager.undo();
+        tick();
+        EXPECT_NEAR(sliderOf(*env, attackValue), 0.15, 1e-6);
+        EXPECT_NEAR(envRuntime->envAttack, 0.15f, 1e-6f);
+
+        envRuntime->setEnvelopeStage(attack, 0.4f);
+        tick();
+        EXPECT_NEAR(sliderOf(*env, attackValue), mode == 1 ? 0.4 : 0.15, 1e-6);
+        envRuntime->setEnvelopeStage(attack, 0.15f);
+        setSlider(*env, attackValue, 0.15);
+        env->stageValues[attack] = 0.15;
     }
 }
 

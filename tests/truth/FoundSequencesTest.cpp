@@ -1243,3 +1243,18 @@ TEST(OneTruthFound, UndoOfAStageLinksSourceMoveAndTheSlotsRemovalKeepsTheUsersSt
       {"name": "@UNDO", "payload": {"times": 2}}
     ])");
 }
+
+// An envelope's sustain moved on its slot track in touch mode, then undone:
+// the stage came back to 0.6 while its carrier's slider stayed at 0.68 (the
+// touch rule keeps a change made without a gesture off the slider), which a
+// restore's carrier does not.
+TEST(OneTruthFound, UndoOfAStageGestureInTouchModeGivesBackItsSlider)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.68}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
