@@ -31,6 +31,13 @@ float limitStageValue(int stage, float value)
     return limitStage(stage, (double)value);
 }
 
+double stageChangeOnGrid(int stage, double change)
+{
+    if (stage == sustainStage || !std::isfinite(change))
+        return change;
+    return std::round(change * stageTimeSteps) / stageTimeSteps;
+}
+
 std::vector<CurveAnchor> envelopeAnchors(const EnvelopeStages& s)
 {
     const float x0 = s[0];

@@ -18,6 +18,10 @@ constexpr EnvelopeStages defaultEnvelopeStages{0.0f, 0.15f, 0.15f, 0.25f, 0.6f, 
 // is not a finite number.
 float limitStageValue(int stage, float value);
 
+// A change of a stage on the grid its times are kept on: a time's rounded to
+// a millionth of an x unit, a sustain level's as it is.
+double stageChangeOnGrid(int stage, double change);
+
 // The five straight points of an envelope: (delay, 0), then up to 1 after the
 // attack, held for the hold time, down to the sustain level after the decay,
 // and back to 0 after the release.

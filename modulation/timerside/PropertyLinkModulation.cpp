@@ -12,6 +12,7 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
+#include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/modulators/RateRules.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/ChangeThreshold.h"
@@ -110,7 +111,12 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
 
     // The offset actually in the property: at either end of the range it is
     // less than the link's, and only this one gives the base back unchanged.
+    // A stage's offset is kept on the stages' grid, without the float step of
+    // the stage's rounding: each link onto a stage then keeps its own
+    // contribution, and the stage comes out the same whichever applied last.
     link.appliedOffset = value - base - others;
+    if (const int stage = envelopeStageOf(link.prop); stage >= 0)
+        link.appliedOffset = stageChangeOnGrid(stage, link.appliedOffset);
     link.lastApplied = value;
     applyPropertyValue(link, value);
 }
@@ -142,7 +148,7 @@ double TimerSideModulation::sourceValueOf(int sourceIndex) const
 
 // The property's unmodulated value: a synced rate is its division's column
 // in its row, 0..1; a stage is what it holds less the offsets of this link and
-// of the others onto it.
+// of the others onto it, held as the envelope holds a stage.
 double TimerSideModulation::propertyBase(const PropertyLink& link, double others) const
 {
     if (isSyncedRate(link))
@@ -152,7 +158,7 @@ double TimerSideModulation::propertyBase(const PropertyLink& link, double others
     const double stored = link.targetProps[link.prop];
     if (keepsBaseInTree(link.prop))
         return stored;
-    return std::clamp(stored - link.appliedOffset - others, 0.0, 1.0);
+    return heldAs(link.prop, std::clamp(stored - link.appliedOffset - others, 0.0, 1.0));
 }
 
 void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)

@@ -6,6 +6,7 @@
 
 #include "modulation/modulators/ModulatorProps.h"
 #include "modulation/realtime/ModulatorState.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/Identifiers.h"
 
 #include <cmath>
@@ -499,11 +500,11 @@ TEST_F(PropertyLinks, LinksClampedTogetherGiveTheUserItsStageBack)
 }
 
 // A link going out of a stage another link still holds an offset in: the
-// stage takes the value the running envelope holds it at, and the rounding
-// to that goes to the link left, so the stage less its kept offset is the
-// user's value to the last digit. The stage went into the tree unrounded,
-// the envelope wrote it back a float step off, and the user's value under
-// the link left moved by that step.
+// stage takes the value the running envelope holds it at, and the stage less
+// the kept offset of the link left, held as the envelope holds a stage, is
+// the user's value to the last digit. The stage went into the tree
+// unrounded, the envelope wrote it back a float step off, and the user's
+// value under the link left moved by that step.
 TEST_F(PropertyLinks, ALinkGoingOutOfAStageLeavesTheUsersValueExact)
 {
     for (const auto how : {Release::bypass, Release::removal})
@@ -526,7 +527,7 @@ TEST_F(PropertyLinks, ALinkGoingOutOfAStageLeavesTheUsersValueExact)
         tick();
         const double stage = props[IDs::envDecay];
         EXPECT_EQ(stage, (double)modulatorOf(env)->getEnvelopeStages()[3]);
-        EXPECT_EQ(stage - (double)staying[IDs::StageOffset], own);
+        EXPECT_EQ(heldAs(IDs::envDecay, stage - (double)staying[IDs::StageOffset]), own);
 
         removeNode(goingSource);
         removeNode(stayingSource);
@@ -616,4 +617,43 @@ TEST_F(PropertyLinks, ALinkIsIdleWhileItsSourceIsOffOrItsLfoHasNoState)
     tick();
     EXPECT_TRUE(propPushesFor(lfo).empty());
     EXPECT_DOUBLE_EQ((double)lfo.getChildWithName(IDs::Props)[IDs::freeRate], 0.5);
+}
+
+// Two links onto one stage each keep their own offset on the stages' grid, so
+// the stage is the user's value and their rounded offsets whichever applied
+// last. Each applied over the other's offset with the float step of the
+// stage's rounding in it, and where their sum lies that close to half a step
+// the stage came out a step apart by the order they applied in (0.790325 for
+// 0.790326 after an undo).
+TEST_F(PropertyLinks, TwoLinksOntoOneStageKeepTheirOffsetsOnTheGrid)
+{
+    struct Link
+    {
+        double depth, kept;
+    };
+    const Link one{0.345, 0.345}, other{0.44532554, 0.445326};
+    for (const auto& order : {std::vector{one, other}, std::vector{other, one}})
+    {
+        SCOPED_TRACE(order[0].depth);
+        auto env = addLfo(1, true);
+        auto props = env.getChildWithName(IDs::Props);
+        props.setProperty(IDs::envAttack, 0.0, nullptr);
+        std::vector<juce::ValueTree> sources, entries;
+        for (const auto& link : order)
+        {
+            sources.push_back(addMacro(8 + (int)sources.size(), 1.0));
+            entries.push_back(addEntry(sources.back(), env, link.depth));
+            entries.back().setProperty(IDs::destProp, IDs::envAttack.toString(), nullptr);
+        }
+        tick();
+        tick();
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ((double)entries[i][IDs::StageOffset], order[i].kept);
+        EXPECT_EQ((double)props[IDs::envAttack], (double)0.790326f);
+
+        for (const auto& node : sources)
+            removeNode(node);
+        removeNode(env);
+        ASSERT_TRUE(rebuild());
+    }
 }

@@ -1202,6 +1202,19 @@ TEST(OneTruthFound, UndoInMappingModeKeepsTheRangeTheMappingWidened)
     ])");
 }
 
+// An LFO linked twice onto an envelope's attack, the transport started: the
+// comparison's rewind took the links a tick more to settle than the stage's
+// carrier slider had to follow it (each applied over the other's offset from
+// before the rewind), so the live slider still held the attack of the tick
+// before (0.65167 for 0.65).
+TEST(OneTruthFound, TwoLinksOntoOneStageReachTheCarrierSliderAfterTheRewind)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 600, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@lfo1", "targetHandle": "env-attack"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@lfo1", "targetHandle": "env-attack"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}}
 // A macro and an LFO linked onto an envelope's decay, the transport playing;
 // the macro deleted, then the envelope's slot removed, and both undone at
 // once. The page's echo of the curve the deleted link gave back joined the

@@ -1207,11 +1207,23 @@ juce::String TruthWorld::compareWithRestore()
         if (node->linkCount > 0)
             node->lastWritten = ModulationNode::notYet;
     // So is the rate a link gives an LFO: one the rewind moved by less than
-    // the threshold of a link's apply kept the rate applied before it.
+    // the threshold of a link's apply kept the rate applied before it. And so
+    // is the stage a link drives, which kept the offset from where its source
+    // stood before (-1, which no stage holds, has the link apply; the
+    // applyAgain mark would keep the stage as it stands).
     for (auto& link : project.extension().paramLinkManager.propertyLinks)
         if (link.prop == IDs::freeRate)
             link.lastApplied = PropertyLink::applyAgain;
+        else if (envelopeStageOf(link.prop) >= 0)
+            link.lastApplied = -1.0;
     tick();
+    // A carrier's stage slider follows its stage on the tick after a link
+    // moved it. Two links onto one stage may take a tick more to settle from
+    // the rewind: each sees the other's offset from before it, and one that
+    // its total then keeps within the threshold waits for the next tick.
+    for (int more = 0; more < 3 && !project.extension().paramLinkManager.envStageUpdates.empty();
+         ++more)
+        tick();
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
