@@ -201,7 +201,9 @@ void sendRequestedRefresh(Extension& extension)
 }
 
 // 15. Envelope stages changed during the update reach their envelopes, and
-// each changed envelope's points reach the page once, in id order.
+// each changed envelope's points reach the page once, in id order. Each
+// such envelope's curve is marked as a link's (every update here is one),
+// for the page's echo of it.
 void applyEnvelopeStageUpdates(Extension& extension)
 {
     std::set<juce::String> changed;
@@ -209,6 +211,7 @@ void applyEnvelopeStageUpdates(Extension& extension)
         if (auto* node = firstModulatorNodeWithId(extension.modulatorNodes, update.nodeId))
         {
             node->setModulatedEnvelopeStage(update.stage, update.value);
+            node->curveFromLink = true;
             changed.insert(update.nodeId);
         }
     for (const auto& id : changed)

@@ -6,6 +6,7 @@
 #include "handlers/events/LfoPropEdit.h"
 #include "modulation/modulators/ModulatorProps.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace page_events
@@ -36,6 +37,12 @@ void setPoint(juce::ValueTree point, double x, double y, double tension, juce::U
     point.setProperty(IDs::tension, tension, undo);
 }
 
+bool sameCurve(const std::vector<CurveAnchor>& a, const std::vector<CurveAnchor>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const CurveAnchor& p, const CurveAnchor& q)
+                      { return p.x == q.x && p.y == q.y && p.tension == q.tension; });
+}
 } // namespace
 
 void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
@@ -64,21 +71,22 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
     // redo came last) it is no edit of the user's and makes no step, which
     // would drop the steps to redo: a curve the tree already holds is left
     // as it is (its values are wider than the echo's), another one is
-    // written without undo. Nor is the echo of a curve as property links
-    // left it (a stage one drives moved by it, or given back as it went): the
-    // links write the stages and their offsets without undo, and a curve
-    // joined to the step that is open would come back with that step's undo
-    // out of step with them (the undo of a linked macro's delete would give
-    // back the stage with the offset in it, which the link, back too and its
-    // offset taken off it, would add once more; an envelope made anew by the
-    // same undo reads its stages from that curve).
+    // written without undo. Nor is the echo of a curve a link left, which
+    // holds the link's offset in a stage or gave the stage its own value
+    // back: the link writes its stage without undo, and so is its curve
+    // written. Joined to the step that is open, the curve would go back with
+    // its undo while the stage kept the offset (or went without it): the
+    // envelope made anew from that curve (a state reload before the next
+    // rebuild) gave the stage without the offset, from which the link that
+    // went took it once more; the undo of a link's removal gave back the
+    // stage with the offset in it, which the link, back too, added again.
     auto* undo = &context.undoManager;
     const auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
-    const bool echo = !checkpoint && modulator != nullptr && modulator->anchors == anchors;
+    const bool echo = !checkpoint && modulator != nullptr && sameCurve(modulator->anchors, anchors);
     if (echo &&
-        (modulator->curveFromLinks || context.undoManager.getNumActionsInCurrentTransaction() == 0))
+        (modulator->curveFromLink || context.undoManager.getNumActionsInCurrentTransaction() == 0))
     {
-        if (!props.isValid() || readAnchorPoints(props) == anchors)
+        if (!props.isValid() || sameCurve(readAnchorPoints(props), anchors))
             return;
         undo = nullptr;
     }

@@ -65,7 +65,7 @@ void ModulatorNode::readSettings(const juce::ValueTree& props)
     }
 
     anchors = readAnchorPoints(props);
-    curveFromLinks = false;
+    curveFromLink = false;
 
     isEnvelope = props.getProperty(IDs::nodeMode, "LFO").toString() == "ENV";
     triggerPlay = (bool)props.getProperty(IDs::triggerPlay, true);
@@ -140,10 +140,7 @@ void ModulatorNode::setModulatedEnvelopeStage(int stage, float value)
     if (stage < 0 || stage >= envelopeStageCount)
         return;
 
-    const bool wasFromLinks = curveFromLinks;
-    const auto before = anchors;
     applyEnvelopeStage(stage, value);
-    curveFromLinks = wasFromLinks || anchors != before;
     writeEnvelopeProps(nullptr);
 }
 
@@ -157,7 +154,7 @@ void ModulatorNode::applyEnvelopeStage(int stage, float value)
     setEnvelopeStages(stages);
 
     anchors = envelopeAnchors(stages);
-    curveFromLinks = false;
+    curveFromLink = false;
     buildCurveTable();
     if (isEnvelope && state != nullptr)
         pushTriggerSettings();
@@ -166,7 +163,7 @@ void ModulatorNode::applyEnvelopeStage(int stage, float value)
 void ModulatorNode::setCurve(std::vector<CurveAnchor> points, juce::UndoManager* undoManager)
 {
     anchors = std::move(points);
-    curveFromLinks = false;
+    curveFromLink = false;
     buildCurveTable();
     if (!isEnvelope)
         return;

@@ -49,8 +49,7 @@ public:
     void setEnvelopeStage(int stage, float value);
     // A stage a property link modulates: the same, but only the six stage
     // values are written. The curve in Props stays the user's, from which a
-    // restore starts before its links put their offsets in again. A curve
-    // this moves is marked as the links left it (curveFromLinks).
+    // restore starts before its links put their offsets in again.
     void setModulatedEnvelopeStage(int stage, float value);
     // The same without touching Props, for edits that write Props themselves
     // through the undo manager.
@@ -111,11 +110,11 @@ public:
     ModulationEngine* engine = nullptr;
     ModulatorState* state = nullptr;
     std::vector<CurveAnchor> anchors;
-    // The curve is as property links left it: a stage one drives was moved
-    // by it, or given its own value back as it went
-    // (setModulatedEnvelopeStage), and nothing else changed the curve since,
-    // which clears it.
-    bool curveFromLinks = false;
+    // The curve is as property links left it: a stage one drives took its
+    // offset, or one that went gave it its own value back
+    // (setModulatedEnvelopeStage), no edit. The timer tick that applies a
+    // link's stage says so; any other change of the curve clears it.
+    bool curveFromLink = false;
     juce::String id;
     float cyclesPerBar = 1.0f;
     bool synced = true;

@@ -34,6 +34,17 @@ bool isSyncedRate(const PropertyLink& link)
     return link.prop == IDs::freeRate && link.targetState != nullptr && link.targetState->synced;
 }
 
+// The property holds what the link put in last. A rate and morph are the
+// link's own; a stage may have been moved since by another link onto it,
+// and at an end of the range this link's own value stays the same while the
+// room the clamp leaves it changes.
+bool stillHolds(const PropertyLink& link)
+{
+    if (keepsBaseInTree(link.prop))
+        return true;
+    return std::abs((double)link.targetProps[link.prop] - link.lastApplied) <= valueChangeThreshold;
+}
+
 // An envelope stage that holds an offset this link put in, within the
 // threshold of the value the link would put in now.
 bool holdsItsOffset(const PropertyLink& link, double value)
@@ -65,14 +76,22 @@ double contributionOf(const juce::ValueTree& entry, double sourceValue)
 
 void TimerSideModulation::applyPropertyLinks()
 {
-    for (auto& link : graph.propertyLinks)
+    const auto sourceActive = [this](const PropertyLink& link)
     {
         const int source = link.sourceIndex;
-        if (source < 0 || source >= graph.nodes.size() || source >= graph.bindings.size())
-            continue;
-        if (graph.nodes.getUnchecked(source)->active)
+        return source >= 0 && source < graph.nodes.size() && source < graph.bindings.size() &&
+               graph.nodes.getUnchecked(source)->active;
+    };
+    for (auto& link : graph.propertyLinks)
+        if (sourceActive(link))
             applyPropertyLink(link);
-    }
+    // A link that found its stage as it left it may have been followed by
+    // another onto the stage that moved it: it takes its part again in the
+    // same pass, so that what the stage holds does not hang on the order the
+    // links come in (nor wait a tick, which a carrier slider would follow).
+    for (auto& link : graph.propertyLinks)
+        if (sourceActive(link) && link.lastApplied != PropertyLink::applyAgain && !stillHolds(link))
+            applyPropertyLink(link);
 }
 
 void TimerSideModulation::applyPropertyLink(PropertyLink& link)
@@ -97,7 +116,7 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     const double offset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
     const double base = propertyBase(link, others);
     const double value = heldAs(link.prop, std::clamp(base + others + offset, 0.0, 1.0));
-    if (std::abs(value - link.lastApplied) <= valueChangeThreshold)
+    if (std::abs(value - link.lastApplied) <= valueChangeThreshold && stillHolds(link))
         return; // the property still holds the offset put in last time
     if (link.lastApplied == PropertyLink::applyAgain && holdsItsOffset(link, value))
     {

@@ -436,6 +436,7 @@ TEST_F(TimerTick, StageUpdatesReachTheirEnvelopesAndEachEnvelopesPointsGoOutOnce
     EXPECT_FLOAT_EQ(b.getEnvelopeStages()[1], 0.3f);
     EXPECT_FLOAT_EQ(b.getEnvelopeStages()[2], 0.2f);
     EXPECT_FLOAT_EQ(a.getEnvelopeStages()[0], 0.1f);
+    EXPECT_TRUE(a.curveFromLink && b.curveFromLink) << "the page's echo is a link's curve";
     juce::StringArray anchorMessages;
     for (const auto& script : page.scripts)
         if (script.contains("envAnchorsUpdated"))

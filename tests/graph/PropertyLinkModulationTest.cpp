@@ -9,6 +9,7 @@
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -497,6 +498,44 @@ TEST_F(PropertyLinks, LinksClampedTogetherGiveTheUserItsStageBack)
             removeNode(env);
             ASSERT_TRUE(rebuild());
         }
+}
+
+// Two links onto one stage whose sum the clamp cuts short at 1, their depths
+// changed one at a time: after each tick the stage is the user's value plus
+// both, clamped, whichever link holds the room the clamp leaves. A link
+// whose own value stayed at 1 took the stage to hold it still when the
+// other had lowered it, before it in the tick (0.97 kept for good) or after
+// it (kept until the next tick, which a carrier slider followed a tick late).
+TEST_F(PropertyLinks, LinksClampedTogetherFollowEachOtherWithinATick)
+{
+    auto env = addLfo(1, true);
+    const double own = 0.6;
+    auto props = env.getChildWithName(IDs::Props);
+    props.setProperty(IDs::envSustain, own, nullptr);
+    std::vector<juce::ValueTree> entries;
+    for (const int index : {8, 9})
+    {
+        entries.push_back(addEntry(addMacro(index, 1.0), env, 0.41));
+        entries.back().setProperty(IDs::destProp, IDs::envSustain.toString(), nullptr);
+    }
+    tick();
+    ASSERT_NEAR((double)props[IDs::envSustain], 1.0, 1e-6);
+
+    const std::pair<double, double> depths[] = {
+        {0.37, 0.41}, {0.37, 0.2}, {0.1, 0.2}, {0.41, 0.2}, {0.41, 0.05}};
+    for (const auto& [first, second] : depths)
+    {
+        SCOPED_TRACE(juce::String(first) + " " + juce::String(second));
+        entries[0].setProperty(IDs::ModDepth, first, nullptr);
+        entries[1].setProperty(IDs::ModDepth, second, nullptr);
+        tick();
+        const double stage = props[IDs::envSustain];
+        EXPECT_NEAR(stage, std::min(1.0, own + first + second), 1e-6);
+        EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[4], (float)stage);
+        EXPECT_NEAR(stage - (double)entries[0][IDs::StageOffset] -
+                        (double)entries[1][IDs::StageOffset],
+                    own, 1e-6);
+    }
 }
 
 // A link going out of a stage another link still holds an offset in: the

@@ -1271,3 +1271,132 @@ TEST(OneTruthFound, UndoOfAStageGestureInTouchModeGivesBackItsSlider)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro and, after a reopen, an LFO linked onto one envelope's sustain,
+// their sum cut short at 1; the macro then lowered so that its own offset no
+// longer reached the end. The LFO's link, whose own value was 1 as before,
+// took the sustain to hold it still and left it at the macro's 0.97 (1 in the
+// restore, which applies the links in another order).
+TEST(OneTruthFound, LinksClampedTogetherOntoAStageKeepItAtTheEnd)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 100}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.82]}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@REOPEN", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 0, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.74]}}
+    ])");
+}
+
+// Seed 707 (step 373): a knob's parameter moved in REAPER while the page's
+// echo of an envelope curve a running link moved joined the open step, so the
+// undo list grew during the REAPER edit. The knob followed its parameter
+// without undo, and the model held the undo of that step to the knob's value
+// from before the edit (0.61 for the 0.42 REAPER had). The sequence needs
+// some 250 steps; the model's rule is kept here on its own.
+TEST(OneTruthFound, AReaperEditDuringWhichTheUndoListGrewIsNotHeldToTheStepBefore)
+{
+    using Step = truth::UndoModel::Step;
+    truth::UndoModel model;
+    model.start({{"tree", "knob 0.61"}}, {1, 0, 10});
+    EXPECT_EQ(model.after(Step::gesture, {1, 0, 10}, {2, 0, 20}, {{"tree", "knob 0.61 moved"}}),
+              "");
+    EXPECT_EQ(model.after(Step::reaperEdit, {2, 0, 20}, {2, 0, 30}, {{"tree", "knob 0.42 moved"}}),
+              "");
+    EXPECT_EQ(model.after(Step::undoRedo, {2, 0, 30}, {1, 1, 30}, {{"tree", "knob 0.42"}}), "");
+}
+
+// An envelope's slot track in write mode while the transport runs, so that
+// REAPER records lanes of the stage sliders the instance writes, then read
+// mode, the envelope deleted and the delete undone: its carrier made anew
+// on the track that stayed has the value slider's lane alone (the instance
+// keeps that one), not the stage lanes REAPER recorded on the one that went.
+TEST(OneTruthFound, UndoOfAnEnvelopesDeleteMakesItsCarrierWithoutTheStageLanesReaperRecorded)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 600}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@lfo0", "mode": "write"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@lfo0", "mode": "read"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's attack (and moved), a slot added, then
+// two undos at once: the page's echo of the curve the link made had joined
+// the link's (or the move's) step, so its undo gave back the curve while the
+// attack kept the link's offset, and the undone slot's state reload made the
+// envelope anew from that curve before the rebuild took the offset out (or
+// put the earlier one in) once more: the attack went to 0 (0.25 for 0.4).
+TEST(OneTruthFound, TwoUndosAtOnceWithAReloadGiveALinkedStageBackOnce)
+{
+    const char* sequences[] = {
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 1000}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+          {"name": "ADD_SLOT", "payload": {}},
+          {"name": "@UNDO", "payload": {"times": 2}}
+        ])",
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 1000}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+          {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+          {"name": "ADD_SLOT", "payload": {}},
+          {"name": "@UNDO", "payload": {"times": 2}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}
+
+// A running LFO linked twice onto an envelope's sustain, their sum held at
+// the top: as the LFO moved, the first link took the stage below the top
+// with its own offset, and the second, its value unchanged, took the stage
+// for still holding what it put in last (0.9933 where a restore has 1.0).
+TEST(OneTruthFound, TwoLinksOntoAHeldStageApplyAgainWhenTheOtherMovesIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 1000}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}}
+    ])");
+}
+
+// An LFO added in mapping mode and linked onto an envelope's decay: the tick
+// publishes no positions in mapping mode, so the link reads none and leaves
+// the decay, while a restore (out of mapping mode) publishes the LFO's and
+// the link adds its offset. The comparison publishes them as a tick out of
+// mapping mode does.
+TEST(OneTruthFound, ALinkFromAnLfoInMappingModeReadsItsPositionAsARestoreDoes)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 400, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}}
+    ])");
+}
+
+// A macro on a slot track in touch mode, deleted, and the delete undone while
+// the transport plays: its new carrier takes the macro's value, and REAPER
+// records that write as a lane the carrier had not had before (the instance
+// gives back only a lane it kept).
+TEST(OneTruthFound, ALaneReaperRecordsOnACarrierAnUndoMadeIsNotHeldByTheUndo)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 500}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

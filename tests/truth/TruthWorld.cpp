@@ -4,6 +4,7 @@
 
 #include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/AutomationModeRule.h"
+#include "modulation/carriers/CarrierEnvelope.h"
 #include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
@@ -12,7 +13,9 @@
 #include "modulation/graph/ModulationDestination.h"
 #include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/modulators/ModulatorNode.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "modulation/realtime/ModulatorState.h"
+#include "modulation/timerside/LfoPositions.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/ChangeThreshold.h"
 #include "platform/reaper/Guid.h"
@@ -544,6 +547,16 @@ void putBack(ModulatorState& s, const TimePlace& place)
     s.oneshotLastPosition = place.oneshotLastPosition;
 }
 
+// The nodes whose carrier's value slider has an automation lane.
+std::set<juce::String> nodesWithLanes(Extension& extension)
+{
+    std::set<juce::String> nodes;
+    for (const auto* carrier : extension.carriers)
+        if (carrierValueEnvelope(extension.carriers, carrier->nodeId, false) != nullptr)
+            nodes.insert(carrier->nodeId);
+    return nodes;
+}
+
 UndoModel::Place placeOf(juce::UndoManager& undo)
 {
     return {undo.getUndoDescriptions().size(), undo.getRedoDescriptions().size(),
@@ -732,9 +745,14 @@ juce::String TruthWorld::census() const
 void TruthWorld::play(const PageEvent& event)
 {
     rangesWidened = false;
+    lanesRecorded = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
+    const auto lanesBefore = nodesWithLanes(project.extension());
+    std::set<juce::String> lanesKept;
+    for (const auto& [nodeId, lane] : project.extension().removedCarrierLanes)
+        lanesKept.insert(nodeId);
     const auto payload = resolve(event.payload);
     // A shortened sequence may name an id its instance never made: the page
     // could not send that, so the event is left out.
@@ -842,6 +860,15 @@ void TruthWorld::play(const PageEvent& event)
     tick();
     tick();
     noteNewIds();
+
+    // A node an undo or redo brings back gets a new carrier, which takes the
+    // node's value: with the transport playing, REAPER records that write as
+    // a lane on a track in a writing mode. The instance gives back only a
+    // lane it kept when the node went.
+    if (lastStep == UndoModel::Step::undoRedo && playing)
+        for (const auto& nodeId : nodesWithLanes(project.extension()))
+            if (lanesBefore.count(nodeId) == 0 && lanesKept.count(nodeId) == 0)
+                lanesRecorded = true;
 
     slotsMadeAnew.clear();
     if (lastStep == UndoModel::Step::undoRedo)
@@ -979,17 +1006,23 @@ juce::String targetOf(const ModulationDestination& d)
     return text;
 }
 
+// A curve point's coordinate as the product holds it: in single precision.
+double asCurvePoint(double value)
+{
+    return (double)(float)value;
+}
+
 // The saved state as the user sees it, a line for each node with its
 // properties in name order: without the indices that REAPER's own edits
 // shift (a knob's track, effect, item, take and send), the GUIDs (a slot
 // track is made anew when its slot comes back), the view (pan and zoom,
 // kept without undo), where an LFO's playhead stands and a pending MIDI
 // learn (the macro learning, or none: kept without undo, left out of the
-// document as well). The offset a link keeps in a stage is compared on the
-// stages' grid of a millionth: the stage it is in is a float on that grid,
-// so which of two links onto one stage carries the float step of its
-// rounding hangs on which applied last, and no stage, now or once a link
-// goes, can tell the two apart.
+// document as well), and the offset each link keeps in a stage: see
+// stageOffsetsText. A curve point is compared in single precision, as the
+// envelope reads it: the curve a link that went gave back is written from the
+// envelope's floats, without undo, where the tree held it in the wider form
+// it was made in.
 void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
 {
     static const juce::StringArray shifting{
@@ -999,10 +1032,10 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName(i).toString();
-        if (!shifting.contains(name) && !name.containsIgnoreCase("guid"))
+        if (!shifting.contains(name) && !name.containsIgnoreCase("guid") && name != "StageOffset")
             properties.add(name + "=" +
-                           (name == "StageOffset"
-                                ? juce::String(std::round((double)tree[name] * 1e6) / 1e6)
+                           (isCurveAnchor(tree) && (name == "x" || name == "y" || name == "tension")
+                                ? juce::String(asCurvePoint(tree[name]))
                                 : tree[tree.getPropertyName(i)].toString()));
     }
     properties.sort(false);
@@ -1012,18 +1045,49 @@ void treeText(const juce::ValueTree& tree, juce::String& text, int depth)
         treeText(child, text, depth + 1);
 }
 
-// REAPER's side without the carriers' GUIDs: a carrier made anew (its node
-// back by an undo) has a new one.
-juce::String withoutCarrierGuids(const juce::String& reaper)
+// The offsets the links onto each envelope stage keep in it (in their
+// entries, for a restore), summed for the stage, on the stages' grid of a
+// millionth: the stage less them is the user's value. How the sum is shared
+// between links that the clamp to 0..1 cut short hangs on the order they
+// applied in (and the float step of a stage's rounding on which applied
+// last); no stage, now or once a link goes, tells one share from another, as
+// a link left takes up the room another leaves.
+juce::String stageOffsetsText(const std::vector<PropertyLink>& links,
+                              const std::function<juce::String(const juce::String&)>& symbolOf)
 {
+    std::map<juce::String, double> sums;
+    for (const auto& link : links)
+        if (envelopeStageOf(link.prop) >= 0 && link.linkEntry.hasProperty(IDs::StageOffset))
+            sums[symbolOf(GraphTreeNames::idOf(link.targetProps.getParent())) + " " +
+                 link.prop.toString()] += (double)link.linkEntry[IDs::StageOffset];
+    juce::String text;
+    for (const auto& [stage, sum] : sums)
+        text << "stage offsets " << stage << " " << juce::String(std::round(sum * 1e6) / 1e6)
+             << "\n";
+    return text;
+}
+
+// REAPER's side without the carriers' GUIDs: a carrier made anew (its node
+// back by an undo) has a new one. A carrier of a node in `carriers` (GUID
+// by the node's symbol) is named by its node, "{carrier of @lfo0}".
+juce::String withoutCarrierGuids(const juce::String& reaper,
+                                 const std::map<juce::String, juce::String>& carriers)
+{
+    std::map<juce::String, juce::String> nodes;
+    for (const auto& [node, guid] : carriers)
+        nodes[guid] = node;
     juce::StringArray lines;
     for (auto line : linesOf(reaper))
     {
         if (line.trimStart().startsWith("fx \"JS: "))
         {
-            const auto guid = line.fromFirstOccurrenceOf("\" {", false, false)
-                                  .upToFirstOccurrenceOf("}", false, false);
-            line = line.replace("{" + guid + "}", "{carrier}");
+            const auto guid = "{" +
+                              line.fromFirstOccurrenceOf("\" {", false, false)
+                                  .upToFirstOccurrenceOf("}", false, false) +
+                              "}";
+            const auto node = nodes.find(guid);
+            line = line.replace(guid, node != nodes.end() ? "{carrier of " + node->second + "}"
+                                                          : juce::String("{carrier}"));
         }
         lines.add(line);
     }
@@ -1054,12 +1118,33 @@ juce::String withoutRecordedLanes(const juce::String& reaper)
     return lines.joinIntoString("\n");
 }
 
+// The curve points (an LFO's or envelope's, a link's copy of its source's,
+// the morph snapshots') within the document, each coordinate in single
+// precision.
+void narrowCurvePoints(const juce::var& value, bool curve)
+{
+    static const juce::StringArray curveKeys{"anchors", "lfoAnchors", "morphSnapshots"};
+    if (const auto* items = value.getArray())
+        for (const auto& item : *items)
+            narrowCurvePoints(item, curve);
+    else if (auto* o = value.getDynamicObject())
+    {
+        if (curve)
+            for (const char* key : {"x", "y", "tension"})
+                if (o->hasProperty(key) && o->getProperty(key).isDouble())
+                    o->setProperty(key, asCurvePoint(o->getProperty(key)));
+        for (const auto& [name, child] : o->getProperties())
+            narrowCurvePoints(child, curveKeys.contains(name.toString()));
+    }
+}
+
 // The document without what follows REAPER's track list (a knob's track
 // index and the text of its value, read through those indices) and the
-// view.
+// view, its curve points as the product holds them.
 juce::var withoutShifting(const juce::var& document)
 {
     const auto copy = document.clone();
+    narrowCurvePoints(copy, false);
     if (auto* o = copy.getDynamicObject())
         o->removeProperty("viewport");
     if (const auto* slots = copy["slots"].getArray())
@@ -1071,6 +1156,29 @@ juce::var withoutShifting(const juce::var& document)
 }
 } // namespace
 
+juce::String TruthWorld::carrierGuid(const juce::String& nodeId) const
+{
+    const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
+    const auto at = carrier != nullptr ? carrier->resolve() : CarrierLocation{};
+    if (auto* state = simreaper::State::active(); state != nullptr && at.found)
+    {
+        std::lock_guard<std::recursive_mutex> hold(state->mutex);
+        if (const auto* track = state->track(at.track))
+            if (const auto chain = liveFx(track->fx); at.fxIndex < (int)chain.size())
+                return simreaper::guidToString(chain[(size_t)at.fxIndex]->guid);
+    }
+    return {};
+}
+
+std::map<juce::String, juce::String> TruthWorld::carrierEffects() const
+{
+    std::map<juce::String, juce::String> effects;
+    for (const auto* carrier : project.processor->getExtension().carriers)
+        if (const auto guid = carrierGuid(carrier->nodeId); guid.isNotEmpty())
+            effects[symbol(carrier->nodeId)] = guid;
+    return effects;
+}
+
 // REAPER's side with the controller sliders of the carriers whose node is
 // in `handSetControllers` shown as "-".
 juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) const
@@ -1078,16 +1186,7 @@ juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) c
     auto lines = linesOf(reaper);
     for (const auto& nodeId : handSetControllers)
     {
-        const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
-        const auto at = carrier != nullptr ? carrier->resolve() : CarrierLocation{};
-        juce::String guid;
-        if (auto* state = simreaper::State::active(); state != nullptr && at.found)
-        {
-            std::lock_guard<std::recursive_mutex> hold(state->mutex);
-            if (const auto* track = state->track(at.track))
-                if (const auto chain = liveFx(track->fx); at.fxIndex < (int)chain.size())
-                    guid = simreaper::guidToString(chain[(size_t)at.fxIndex]->guid);
-        }
+        const auto guid = carrierGuid(nodeId);
         if (guid.isEmpty())
             continue;
         for (int i = 0; i < lines.size(); ++i)
@@ -1144,12 +1243,15 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
 
     juce::String tree;
     treeText(extension.rootTree, tree, 0);
-    parts["tree"] = tree;
+    parts["tree"] = tree + stageOffsetsText(extension.paramLinkManager.propertyLinks,
+                                            [this](const juce::String& id) { return symbol(id); });
     parts["document"] = editorStateJson(withoutShifting(document));
 
     // A slot track made anew has a new GUID: named by its slot. The GUIDs
     // go apart, for the undo model to tell which tracks went since.
-    auto text = withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper)));
+    const auto carriers = carrierEffects();
+    auto text =
+        withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper), carriers));
     juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
@@ -1179,6 +1281,21 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
             }
     parts["reaper"] = lines.joinIntoString("\n");
     parts[UndoModel::slotTracksPart] = slotTracks;
+    juce::String carrierGuids;
+    for (const auto& [node, guid] : carriers)
+        carrierGuids << node << " " << guid << "\n";
+    parts[UndoModel::carriersPart] = carrierGuids;
+    return parts;
+}
+
+std::set<juce::String> TruthWorld::writtenWithoutUndo() const
+{
+    std::set<juce::String> parts;
+    if (rangesWidened)
+        parts.insert({"tree", "document"});
+    // The lane shows in the document too.
+    if (lanesRecorded)
+        parts.insert({"reaper", "document"});
     return parts;
 }
 
@@ -1199,7 +1316,21 @@ juce::String TruthWorld::compareWithRestore()
         }
     liveTransport.playing = false;
     project.sim.setPlayState(0);
-    tick();
+    // In mapping mode the tick publishes no positions, so the links from
+    // LFOs and envelopes onto settings go on reading the ones published
+    // before it; a restore ends mapping mode, and its ticks publish them.
+    // Here a tick publishes them as it does outside mapping mode (they stay
+    // as published until mapping mode ends).
+    auto& extension = project.extension();
+    const bool mapping = extension.parameterCapture.isMapping();
+    const auto comparisonTick = [&]
+    {
+        if (mapping)
+            publishLfoPositions(extension.modulatorNodes, extension.macrosTree,
+                                extension.pageUpdates);
+        tick();
+    };
+    comparisonTick();
     // What they drive is written anew once they stand there, as a restore
     // writes it: a total the rewind moved by less than the write threshold
     // would keep the value written before it.
@@ -1216,14 +1347,14 @@ juce::String TruthWorld::compareWithRestore()
             link.lastApplied = PropertyLink::applyAgain;
         else if (envelopeStageOf(link.prop) >= 0)
             link.lastApplied = -1.0;
-    tick();
+    comparisonTick();
     // A carrier's stage slider follows its stage on the tick after a link
     // moved it. Two links onto one stage may take a tick more to settle from
     // the rewind: each sees the other's offset from before it, and one that
     // its total then keeps within the threshold waits for the next tick.
     for (int more = 0; more < 3 && !project.extension().paramLinkManager.envStageUpdates.empty();
          ++more)
-        tick();
+        comparisonTick();
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
@@ -1269,9 +1400,8 @@ juce::String TruthWorld::compareWithRestore()
                       ? juce::String()
                       : differingLines(liveText, freshText, "live:  ", "fresh: ", 6);
     if (options.undoModel)
-        report << undoModel.after(
-            lastStep, placeBefore, placeOf(project.extension().undoManager), now, slotsMadeAnew,
-            rangesWidened ? std::set<juce::String>{"tree", "document"} : std::set<juce::String>{});
+        report << undoModel.after(lastStep, placeBefore, placeOf(project.extension().undoManager),
+                                  now, slotsMadeAnew, writtenWithoutUndo());
     return report;
 }
 

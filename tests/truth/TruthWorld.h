@@ -133,6 +133,10 @@ private:
     juce::var documentOf(AudioPluginAudioProcessor& processor) const;
     // Each slot's track GUID, by the slot's symbol.
     std::map<juce::String, juce::String> slotTracks() const;
+    // The GUID of the effect of a node's carrier (empty when it has none
+    // in REAPER), and each carrier's, by its node's symbol.
+    juce::String carrierGuid(const juce::String& nodeId) const;
+    std::map<juce::String, juce::String> carrierEffects() const;
 
     WorldOptions options;
     ProcessorProject project{{}, true};
@@ -154,6 +158,11 @@ private:
     std::set<juce::String> slotsMadeAnew; // by the last undo or redo
     // The last step's ticks widened a mapped link's range (without undo).
     bool rangesWidened = false;
+    // REAPER recorded a lane of a carrier an undo or redo made anew during
+    // the last step (without undo).
+    bool lanesRecorded = false;
+    // The parts of the snapshots the last step changed without undo.
+    std::set<juce::String> writtenWithoutUndo() const;
 };
 
 // Plays the sequence in a new instance, checking after every step; the

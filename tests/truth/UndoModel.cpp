@@ -43,21 +43,23 @@ constexpr int stageCount = 6;
 // (the first two after the value slider), the controllers learned onto
 // morphs and stages with their input sliders, and the automation lanes of their
 // other sliders (the value slider's lane the instance keeps and gives the
-// new carrier).
-juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots)
+// new carrier). Of a carrier made anew on a track that stays (by its node's
+// symbol), the lanes of its other sliders alone.
+juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots,
+                                  const std::set<juce::String>& carriers)
 {
     juce::StringArray lines;
     bool madeAnew = false;
-    bool carrier = false;
+    bool carrierMadeAnew = false;
     for (auto line : linesOf(reaper))
     {
         if (line.startsWith("    envelope "))
         {
-            if (!(madeAnew && carrier) || line.startsWith("    envelope 0 "))
+            if (!carrierMadeAnew || line.startsWith("    envelope 0 "))
                 lines.add(line);
             continue;
         }
-        carrier = false;
+        carrierMadeAnew = false;
         if (line.startsWith("track "))
         {
             madeAnew = false;
@@ -70,45 +72,51 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
                 line = line.replace("I_AUTOMODE=" + mode, "I_AUTOMODE=?");
             }
         }
-        else if (madeAnew && line.startsWith("  fx \"JS: ") && line.contains(" {carrier} "))
+        else if (line.startsWith("  fx \"JS: ") && line.contains(" {carrier"))
         {
-            auto sliders = juce::StringArray::fromTokens(
-                line.fromFirstOccurrenceOf(" {carrier} ", false, false), " ", "");
-            for (int k = 1; k <= 2 && k < sliders.size(); ++k)
-                sliders.set(k, "?");
-            // A controller learned onto an LFO's morph or an envelope's
-            // stage lives in the carrier alone, and the MIDI input slider
-            // beside it follows it: one made anew has neither.
-            if (sliders.size() == CarrierParam::lfoNoteGate + 1)
-                for (const int k : {(int)CarrierParam::morphCc, (int)CarrierParam::morphMidiIn})
+            const auto name = line.fromFirstOccurrenceOf(" {carrier", true, false)
+                                  .upToFirstOccurrenceOf("} ", true, false);
+            for (const auto& node : carriers)
+                carrierMadeAnew = carrierMadeAnew || name == " {carrier of " + node + "} ";
+            if (madeAnew)
+            {
+                auto sliders = juce::StringArray::fromTokens(
+                    line.fromFirstOccurrenceOf(name, false, false), " ", "");
+                for (int k = 1; k <= 2 && k < sliders.size(); ++k)
                     sliders.set(k, "?");
-            if (sliders.size() == CarrierParam::envFirstStageValue + stageCount)
-                for (int k = CarrierParam::envFirstStageCc; k < CarrierParam::envFirstStageValue;
-                     ++k)
-                    sliders.set(k, "?");
-            line = line.upToFirstOccurrenceOf(" {carrier} ", true, false) +
-                   sliders.joinIntoString(" ");
-            carrier = true;
+                // A controller learned onto an LFO's morph or an envelope's
+                // stage lives in the carrier alone, and the MIDI input slider
+                // beside it follows it: one made anew has neither.
+                if (sliders.size() == CarrierParam::lfoNoteGate + 1)
+                    for (const int k : {(int)CarrierParam::morphCc, (int)CarrierParam::morphMidiIn})
+                        sliders.set(k, "?");
+                if (sliders.size() == CarrierParam::envFirstStageValue + stageCount)
+                    for (int k = CarrierParam::envFirstStageCc;
+                         k < CarrierParam::envFirstStageValue; ++k)
+                        sliders.set(k, "?");
+                line = line.upToFirstOccurrenceOf(name, true, false) + sliders.joinIntoString(" ");
+                carrierMadeAnew = true;
+            }
         }
         lines.add(line);
     }
     return lines.joinIntoString("\n");
 }
 
-// The slots whose track now is not the one a place's snapshot saw (made
-// anew since, by this undo or redo or an earlier one); every slot when the
-// place's tracks are unknown.
-std::set<juce::String> slotsMadeAnewSince(const std::optional<juce::String>& then,
-                                          const juce::String& now)
+// The names (slots or nodes) whose track or carrier now is not the one a
+// place's snapshot saw (made anew since, by this undo or redo or an earlier
+// one); every one when the place's part is unknown.
+std::set<juce::String> madeAnewSince(const std::optional<juce::String>& then,
+                                     const juce::String& now)
 {
-    std::set<juce::String> thenLines, slots;
+    std::set<juce::String> thenLines, names;
     if (then.has_value())
         for (const auto& line : linesOf(*then))
             thenLines.insert(line);
     for (const auto& line : linesOf(now))
         if (!thenLines.contains(line))
-            slots.insert(line.upToFirstOccurrenceOf(" ", false, false));
-    return slots;
+            names.insert(line.upToFirstOccurrenceOf(" ", false, false));
+    return names;
 }
 } // namespace
 
@@ -180,19 +188,23 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
         current = (size_t)place.undoable;
         auto madeAnew = slotsMadeAnew;
         if (const auto tracks = now.find(slotTracksPart); tracks != now.end())
-            madeAnew.merge(slotsMadeAnewSince(history[current][slotTracksPart], tracks->second));
+            madeAnew.merge(madeAnewSince(history[current][slotTracksPart], tracks->second));
+        std::set<juce::String> carriersMadeAnew;
+        if (const auto carriers = now.find(carriersPart); carriers != now.end())
+            carriersMadeAnew = madeAnewSince(history[current][carriersPart], carriers->second);
         for (const auto& [name, nowText] : now)
         {
             const auto& held = history[current][name];
-            if (!held.has_value() || name == slotTracksPart || writtenWithoutUndo.count(name) != 0)
+            if (!held.has_value() || name == slotTracksPart || name == carriersPart ||
+                writtenWithoutUndo.count(name) != 0)
                 continue;
             ++comparisons;
             auto then = *held;
             auto text = nowText;
-            if (name == "reaper" && !madeAnew.empty())
+            if (name == "reaper" && !(madeAnew.empty() && carriersMadeAnew.empty()))
             {
-                then = withoutSetUpMadeAnew(then, madeAnew);
-                text = withoutSetUpMadeAnew(text, madeAnew);
+                then = withoutSetUpMadeAnew(then, madeAnew, carriersMadeAnew);
+                text = withoutSetUpMadeAnew(text, madeAnew, carriersMadeAnew);
             }
             // The document is one line: shown from where the two part.
             if (then != text)
@@ -206,9 +218,12 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
     }
 
     const bool listChanged = !(place == before);
-    if (!listChanged)
+    // What a REAPER edit changes in the instance (a knob following its
+    // parameter) is written without undo, also where the list grew during it:
+    // the page's echo of a curve a running link moves joins the open step.
+    if (!listChanged || step == Step::reaperEdit)
         forgetChangedParts(current, now);
-    else if (place.redoable == 0 && place.undoable >= before.undoable)
+    if (listChanged && place.redoable == 0 && place.undoable >= before.undoable)
     {
         // New steps (or more actions in the newest one) take the place of
         // the steps to redo.
@@ -222,7 +237,7 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
         }
         current = (size_t)place.undoable;
     }
-    else
+    else if (listChanged)
         start(now, place); // the list was cleared or cut
 
     if (step == Step::reaperEdit || step == Step::patchLoad)

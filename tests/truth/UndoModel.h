@@ -29,6 +29,10 @@
 //   also where the track went and came back before the undo or redo that
 //   reaches a place held since (several undos in a row: the snapshot of a
 //   place passed over still shows the track that went).
+// - a carrier an undo or redo makes anew on a track that stays (its node's
+//   delete undone, or its add redone) is made from the tree alike: no
+//   automation lanes but the value slider's. Lanes on its other sliders
+//   are REAPER's, recorded on the carrier that went.
 // An undo or redo after which the list holds fewer steps (the instance
 // clears it when an undo drops a knob whose target is gone) starts the
 // history again; one after which it holds more is reported.
@@ -71,6 +75,10 @@ public:
     // GUID" each: not compared, it tells which tracks went since a place's
     // snapshot was taken.
     static constexpr const char* slotTracksPart = "slot tracks";
+    // Likewise the part naming each node's carrier effect, a line "@lfo0
+    // GUID" each (the "reaper" part names it "{carrier of @lfo0}"): it tells
+    // which carriers were made anew since.
+    static constexpr const char* carriersPart = "carriers";
 
     // The first snapshot, with an empty undo list.
     void start(Snapshot now, Place place);

@@ -99,7 +99,11 @@ protected:
 
     bool treeHoldsTheRunningCurve() const
     {
-        return readAnchorPoints(envProps) == envRuntime->anchors;
+        const auto tree = readAnchorPoints(envProps);
+        return std::equal(tree.begin(), tree.end(), envRuntime->anchors.begin(),
+                          envRuntime->anchors.end(),
+                          [](const auto& p, const auto& q)
+                          { return p.x == q.x && p.y == q.y && p.tension == q.tension; });
     }
 
     ModulatorNode& addRuntime(const juce::String& id)
@@ -525,6 +529,55 @@ TEST_F(LfoEditor, AnEnvelopeCurveEchoedAfterAnUndoMakesNoStepAndKeepsTheRedo)
     EXPECT_EQ(undoManager.getUndoDescriptions().size(), 1);
 }
 
+// An echo arriving while another gesture's step is open joins that step,
+// except the echo of a curve a link left, its offset put into a stage or
+// taken out of it: the link writes the stage without undo, so an undo of the
+// step must not take the curve back and leave the stage (or give the stage
+// back with the offset in it).
+TEST_F(LfoEditor, AnEnvelopeCurveALinkLeftJoinsNoOpenStep)
+{
+    const auto sameCurve = [](const std::vector<CurveAnchor>& p, const std::vector<CurveAnchor>& q)
+    {
+        return std::equal(p.begin(), p.end(), q.begin(), q.end(),
+                          [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; });
+    };
+    const struct
+    {
+        const char* name;
+        const char* rate;
+        float decay;
+        bool byLink;
+    } cases[] = {
+        {"moved by the user", "1/16", 0.45f, false},
+        {"offset put in by a link", "1/8", 0.35f, true},
+        {"given back by a link", "1/4", 0.3f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        undoManager.clearUndoHistory();
+        const auto before = readAnchorPoints(envProps);
+        undoManager.beginNewTransaction();
+        lfoProps.setProperty(IDs::rate, c.rate, &undoManager);
+
+        if (c.byLink)
+        {
+            envRuntime->setModulatedEnvelopeStage(3, c.decay);
+            envRuntime->curveFromLink = true;
+        }
+        else
+            envRuntime->applyEnvelopeStage(3, c.decay);
+        echoEnvelopeCurve();
+        ASSERT_TRUE(treeHoldsTheRunningCurve());
+        const auto echoed = readAnchorPoints(envProps);
+        ASSERT_FALSE(sameCurve(echoed, before));
+
+        ASSERT_TRUE(undoManager.undo());
+        EXPECT_TRUE(sameCurve(readAnchorPoints(envProps), c.byLink ? echoed : before))
+            << (c.byLink ? "the echo joined the open step" : "the echo left the gesture's step");
+    }
+}
+
 // The echo of a curve a link moved, written without undo, changes the points
 // the link moved only: the others keep the values the tree holds, wider than
 // the echo's, so that the curve the link gives back as it goes is the one the
@@ -536,62 +589,11 @@ TEST_F(LfoEditor, AnEchoWrittenWithoutUndoKeepsThePointsItLeavesAsTheTreeHoldsTh
     ASSERT_TRUE(treeHoldsTheRunningCurve());
 
     envRuntime->setModulatedEnvelopeStage(3, 0.35f);
+    envRuntime->curveFromLink = true;
     echoEnvelopeCurve();
     EXPECT_TRUE(treeHoldsTheRunningCurve());
     EXPECT_EQ(envProps.getChildWithName("Anchor1")[IDs::x].toString(), "0.15");
     EXPECT_FALSE(undoManager.canUndo());
-}
-
-// An echo arriving while another gesture's step is open joins that step,
-// except the echo of a curve as links left it (a stage one drives moved, or
-// given back as it went): the links write the stages and their offsets
-// without undo, so an undo of the step must not give back their curve.
-TEST_F(LfoEditor, AnEnvelopeCurveALinkMovedJoinsNoOpenStep)
-{
-    struct Case
-    {
-        const char* what;
-        std::function<void()> move;
-        bool joins;
-    };
-    const Case cases[] = {
-        {"moved by the user", [this] { envRuntime->applyEnvelopeStage(3, 0.45f); }, true},
-        {"moved by a link", [this] { envRuntime->setModulatedEnvelopeStage(3, 0.35f); }, false},
-        {"moved by a link, then by the user",
-         [this]
-         {
-             envRuntime->setModulatedEnvelopeStage(3, 0.35f);
-             envRuntime->applyEnvelopeStage(1, 0.25f);
-         },
-         true},
-        {"moved by the user, then a link keeping its stage",
-         [this]
-         {
-             envRuntime->applyEnvelopeStage(3, 0.4f);
-             envRuntime->setModulatedEnvelopeStage(3, 0.4f);
-         },
-         true},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        undoManager.clearUndoHistory();
-        envRuntime->setEnvelopeStage(1, 0.15f);
-        envRuntime->setEnvelopeStage(3, 0.25f);
-        const auto before = readAnchorPoints(envProps);
-        undoManager.beginNewTransaction();
-        lfoProps.setProperty(IDs::rate, "1/8", &undoManager);
-
-        c.move();
-        echoEnvelopeCurve();
-        ASSERT_TRUE(treeHoldsTheRunningCurve());
-        const auto echoed = readAnchorPoints(envProps);
-        ASSERT_FALSE(echoed == before);
-
-        ASSERT_TRUE(undoManager.undo());
-        EXPECT_TRUE(readAnchorPoints(envProps) == (c.joins ? before : echoed))
-            << (c.joins ? "the echo left the gesture's step" : "the echo joined the open step");
-    }
 }
 
 TEST_F(LfoEditor, SnapshotsKeepTheirPlaceInTheListAndReloadTheMorphTables)
