@@ -9,7 +9,9 @@
 #include "extension/pagemessages/EnvelopeAnchorsMessage.h"
 #include "extension/pagemessages/LfoPropMessages.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "modulation/graph/GraphTreeNames.h"
 #include "modulation/modulators/EnvelopeShape.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/ChangeThreshold.h"
 
 #include <utility>
@@ -23,9 +25,24 @@ float stageValueOf(const ModulatorNode& node, int stage)
     return values[stage];
 }
 
-// True when the slider moved the stage.
+// True when a property link drives the stage `stage` of the envelope `nodeId`.
+bool linkDrivesStage(const ParamLinkManager& manager, const juce::String& nodeId, int stage)
+{
+    for (const auto& link : manager.propertyLinks)
+        if (envelopeStageOf(link.prop) == stage &&
+            GraphTreeNames::idOf(link.targetProps.getParent()) == nodeId)
+            return true;
+    return false;
+}
+
+// True when the slider moved the stage. A stage an undo or redo gave back
+// (`broughtBack`) reaches the slider in every mode; the touch and latch rules
+// would leave the slider at the undone stage, which then plays back into the
+// envelope. A stage a link drives is left to the rules: its link's offset
+// stays off the slider there, and the stage the undo read back from the
+// tree has not had that offset again yet.
 bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderAccess& sliders,
-               int automationMode, int k)
+               int automationMode, bool broughtBack, int k)
 {
     const int param = CarrierParam::envFirstStageValue + k;
     auto& exchanged = carrier.stageValues[(size_t)k];
@@ -38,10 +55,6 @@ bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderA
     situation.modelChanged = changedBeyondThreshold(m, exchanged);
     situation.controllerLearned =
         situation.modelChanged && sliders.controllerAssigned(CarrierParam::envFirstStageCc + 2 * k);
-    // A stage an undo or redo gave back reaches the slider in every mode, as
-    // a rate does (the touch and latch rules would leave the slider at the
-    // undone stage).
-    const bool broughtBack = std::exchange(carrier.stagesBroughtBack[(size_t)k], false);
     switch (broughtBack && situation.modelChanged ? SliderSync::modelToSlider
                                                   : stageSync(situation, carrier.latched))
     {
@@ -91,6 +104,8 @@ void syncEnvelopeStageSliders(Extension& extension)
     {
         if (!carrier->isLfo || !carrier->isEnv)
             continue;
+        const bool broughtBack = std::exchange(carrier->stagesBroughtBack, false);
+        const auto& manager = extension.paramLinkManager;
         auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
         if (node == nullptr)
             continue;
@@ -98,7 +113,9 @@ void syncEnvelopeStageSliders(Extension& extension)
         const int mode = sliders.automationMode();
         bool changed = false;
         for (int k = 0; k < envelopeStageCount; ++k)
-            changed = syncStage(*carrier, *node, sliders, mode, k) || changed;
+            changed = syncStage(*carrier, *node, sliders, mode,
+                                broughtBack && !linkDrivesStage(manager, node->id, k), k) ||
+                      changed;
         if (changed)
             sendEnvAnchors(extension.pageUpdates, node->id, node->anchors);
     }

@@ -14,7 +14,6 @@
 #include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/graph/GraphTreeNames.h"
-#include "modulation/timerside/PropertyLinkRelease.h"
 
 #include <utility>
 
@@ -63,6 +62,8 @@ juce::ValueTree modulatorOwningProps(const juce::ValueTree& tree, const juce::Va
 
 // Undo and redo change Props behind the modulator's back: it reads them all
 // again. False when the change is not theirs or touches no modulator's Props.
+// An envelope's stages so given back are the user's: they reach its stage
+// sliders whatever the track's automation mode.
 bool reloadModulatorAfterUndo(Extension& extension, const juce::ValueTree& tree)
 {
     if (!extension.undoManager.isPerformingUndoRedo())
@@ -70,7 +71,10 @@ bool reloadModulatorAfterUndo(Extension& extension, const juce::ValueTree& tree)
     const auto owner = modulatorOwningProps(tree, extension.macrosTree);
     if (!owner.isValid())
         return false;
-    reloadModulatorFromProps(extension, owner[IDs::id].toString());
+    const auto id = owner[IDs::id].toString();
+    reloadModulatorFromProps(extension, id);
+    if (auto* carrier = findCarrier(extension.carriers, id); carrier != nullptr && carrier->isEnv)
+        carrier->stagesBroughtBack = true;
     return true;
 }
 
@@ -120,10 +124,6 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
         if (property == IDs::freeRate)
             if (auto* carrier = findCarrier(carriers, tree.getParent()[IDs::id].toString()))
                 carrier->rateBroughtBack = true;
-        // So does an envelope's stage, to its stage slider.
-        if (const int stage = envelopeStageOf(property); stage >= 0)
-            if (auto* carrier = findCarrier(carriers, tree.getParent()[IDs::id].toString()))
-                carrier->stagesBroughtBack[(size_t)stage] = true;
         return;
     }
 

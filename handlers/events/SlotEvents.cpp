@@ -191,7 +191,9 @@ void onRefresh(EventContext& context, const juce::var&)
 {
     // A temporary slot, selected, refreshed (which makes its track and
     // brings page, scan and slot tracks in step) and removed again; the
-    // selection returns as it was, without undo.
+    // selection returns as it was. Every change joins the step in progress,
+    // the selection's return too, so that a redo of that step ends on the
+    // slot the user had rather than on the temporary slot's neighbour.
     const bool hadSelection = context.root.hasProperty(IDs::selected_slot);
     const auto previous = context.root[IDs::selected_slot];
 
@@ -204,9 +206,9 @@ void onRefresh(EventContext& context, const juce::var&)
         removeSlot(context, slot);
 
     if (hadSelection)
-        context.root.setProperty(IDs::selected_slot, previous, nullptr);
+        context.root.setProperty(IDs::selected_slot, previous, &context.undoManager);
     else
-        context.root.removeProperty(IDs::selected_slot, nullptr);
+        context.root.removeProperty(IDs::selected_slot, &context.undoManager);
     showSlot(context, previous.toString());
     context.fullRefresh("refresh");
 }

@@ -60,7 +60,7 @@ public:
     bool touched = false;                    // a value gesture on the node runs in the page
     bool latched = false;                    // automation latch state of the value slider
     bool rateBroughtBack = false;            // an undo or redo gave the node's free rate back
-    std::array<bool, 6> stagesBroughtBack{}; // the same for an envelope's stage values
+    bool stagesBroughtBack = false;          // an undo or redo gave the envelope's stages back
     double lastValue = 0.0;                  // value slider (parameter 0)
     double lastMidiInput = 0.0;              // "MIDI Input" (parameter 3)
     std::array<double, 6> lastStageMidiIn{}; // envelope "MIDI In" sliders

@@ -7,6 +7,7 @@
 #include "extension/carriersync/CarrierSliderSync.h"
 #include "extension/midilearn/MidiLearn.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/modulators/ModulatorProps.h"
 #include "foundation/shared/Identifiers.h"
 
@@ -150,39 +151,6 @@ TEST_F(CarrierSync, ARateAnUndoGaveBackReachesTheSliderInEveryMode)
     }
 }
 
-// The same for an envelope's stage: the stage slider takes the stage an undo
-// gave back (its value and the curve the page sent back with it).
-TEST_F(CarrierSync, AStageAnUndoGaveBackReachesItsSliderInEveryMode)
-{
-    envRuntime->setEnvelopeStage(attack, 0.15f); // Props get the envelope's curve
-    sim.setPlayState(1);
-    for (const int mode : {1, 2, 4, 5})
-    {
-        SCOPED_TRACE(mode);
-        setMode(mode);
-        extension.undoManager.beginNewTransaction();
-        env->props.setProperty(IDs::envAttack, 0.3, &extension.undoManager);
-        envRuntime->applyEnvelopeStage(attack, 0.3f);
-        writeAnchorPoints(env->props, envRuntime->anchors, &extension.undoManager);
-        env->touched = true; // the page's gesture writes the slider
-        tick();
-        env->touched = env->latched = false;
-        ASSERT_NEAR(sliderOf(*env, attackValue), 0.3, 1e-6);
-
-        extension.undoManager.undo();
-        tick();
-        EXPECT_NEAR(sliderOf(*env, attackValue), 0.15, 1e-6);
-        EXPECT_NEAR(envRuntime->envAttack, 0.15f, 1e-6f);
-
-        envRuntime->setEnvelopeStage(attack, 0.4f);
-        tick();
-        EXPECT_NEAR(sliderOf(*env, attackValue), mode == 1 ? 0.4 : 0.15, 1e-6);
-        envRuntime->setEnvelopeStage(attack, 0.15f);
-        setSlider(*env, attackValue, 0.15);
-        env->stageValues[attack] = 0.15;
-    }
-}
-
 TEST_F(CarrierSync, ALatchLastsUntilPlaybackStopsOrPauses)
 {
     setMode(4);
@@ -254,6 +222,73 @@ TEST_F(CarrierSync, EnvelopeStagesAndTheMorphPositionFollowTheAutomationMode)
                   c.winner == sliderWins ? 1 : 0)
             << "a slider move reaches the page, which edits the node";
     }
+}
+
+// An envelope's attack at 0.15, in the tree as well; the page's gesture
+// moves it, then the move is undone.
+class CarrierStageUndo : public CarrierSync
+{
+protected:
+    CarrierStageUndo()
+    {
+        sim.setPlayState(1);
+        envRuntime->setEnvelopeStage(attack, 0.15f);
+    }
+
+    // The gesture writes the curve with undo and the stage to the slider.
+    void moveAttackAndUndo(float attackValueMoved)
+    {
+        extension.undoManager.beginNewTransaction();
+        auto stages = envRuntime->getEnvelopeStages();
+        stages[attack] = attackValueMoved;
+        writeAnchorPoints(env->props, envelopeAnchors(stages), &extension.undoManager);
+        envRuntime->setEnvelopeStage(attack, attackValueMoved);
+        env->touched = true;
+        tick();
+        env->touched = env->latched = false;
+        ASSERT_NEAR(sliderOf(*env, attackValue), attackValueMoved, 1e-6);
+
+        extension.undoManager.undo();
+        ASSERT_NEAR(envRuntime->envAttack, 0.15, 1e-6);
+        tick();
+    }
+};
+
+// In every mode the stage slider takes the stage an undo or redo gave back
+// at the next tick, also where a change without a gesture stays off it; the
+// change after that follows the mode again.
+TEST_F(CarrierStageUndo, AStageAnUndoGaveBackReachesTheSliderInEveryMode)
+{
+    for (const int mode : {1, 2, 4, 5})
+    {
+        SCOPED_TRACE(mode);
+        setMode(mode);
+        moveAttackAndUndo(0.3f);
+        EXPECT_NEAR(sliderOf(*env, attackValue), 0.15, 1e-6);
+        EXPECT_NEAR(envRuntime->envAttack, 0.15, 1e-6);
+
+        envRuntime->setEnvelopeStage(attack, 0.2f);
+        tick();
+        EXPECT_NEAR(sliderOf(*env, attackValue), mode == 1 ? 0.2 : 0.15, 1e-6);
+        envRuntime->setEnvelopeStage(attack, 0.15f);
+        setSlider(*env, attackValue, 0.15);
+        env->stageValues[attack] = 0.15;
+    }
+}
+
+// A stage a link drives keeps to the touch rule after the undo: the stage
+// read back from the tree lacks the link's offset until the link applies
+// again, and that offset stays off the slider in touch mode.
+TEST_F(CarrierStageUndo, AStageALinkDrivesKeepsToTheModeAfterAnUndo)
+{
+    PropertyLink link;
+    link.targetProps = env->props;
+    link.prop = *IDs::envStages[attack];
+    extension.paramLinkManager.propertyLinks.push_back(link);
+    setMode(2);
+    moveAttackAndUndo(0.3f);
+    EXPECT_NEAR(sliderOf(*env, attackValue), 0.3, 1e-6);
+    EXPECT_NEAR(envRuntime->envAttack, 0.15, 1e-6);
 }
 
 TEST_F(CarrierSync, NoteGatesHoldEnvelopesAlwaysAndLfosThatRetriggerOrGate)

@@ -1355,6 +1355,39 @@ TEST(OneTruthFound, TwoUndosAtOnceWithAReloadGiveALinkedStageBackOnce)
         expectAgreement(sequence);
 }
 
+// A controller learned onto an envelope's stage or an LFO's morph while an
+// LFO moves another envelope's decay: the page's echo of that envelope's
+// curve joins the open undo step (the link's), and the learn lands in the
+// same step, in the carrier alone, without undo. The undo of the link rightly
+// keeps the learned controller. The first learns from the controller moved
+// after it was armed, the second from one moved just before it.
+TEST(OneTruthFound, UndoOfAStepALearnLandedInKeepsTheLearnedController)
+{
+    const char* const sequences[] = {
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+          {"name": "@TRANSPORT", "payload": {"playing": true}},
+          {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 4}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 58}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+        R"([
+          {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 700}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+          {"name": "@TRANSPORT", "payload": {"playing": true}},
+          {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 58}},
+          {"name": "MORPH_CC_LEARN", "payload": {"nodeId": "@lfo2"}},
+          {"name": "REQUEST_UNDO", "payload": {}}
+        ])",
+    };
+    for (const auto* sequence : sequences)
+        expectAgreement(sequence);
+}
+
 // A running LFO linked twice onto an envelope's sustain, their sum held at
 // the top: as the LFO moved, the first link took the stage below the top
 // with its own offset, and the second, its value unchanged, took the stage
@@ -1398,5 +1431,97 @@ TEST(OneTruthFound, ALaneReaperRecordsOnACarrierAnUndoMadeIsNotHeldByTheUndo)
       {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
       {"name": "@TRANSPORT", "payload": {"playing": true}},
       {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro following its learned controller while an LFO moves an envelope's
+// decay: the controller's value is written without undo, and the page's
+// echo of the envelope's curve joins the open undo step (the link's) in the
+// same step. The undo of the link rightly keeps the controller's value.
+TEST(OneTruthFound, UndoOfAStepAMacroFollowedItsControllerInKeepsTheControllersValue)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 30}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 102}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A refresh joins the step in progress, here the selection of the first
+// slot: the redo of that step selected the temporary slot's neighbour, the
+// last slot, and showed its track in place of the first slot's.
+TEST(OneTruthFound, RedoOfAStepARefreshJoinedKeepsTheSelectedSlot)
+{
+    expectAgreement(R"([
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_SELECTED", "payload": {"slotId": "@slot0"}},
+      {"name": "REFRESH", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
+// An envelope's hold moved by the page with the slot track in touch mode,
+// then undone: the envelope took its hold back, the carrier's hold slider
+// stayed where the gesture left it (a change without a gesture stays off the
+// slider in touch mode), where a restore writes the envelope's.
+TEST(OneTruthFound, UndoOfAStageInTouchModeReachesTheCarrier)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envHold", "val": 0.64}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's attack, its slot track in latch preview
+// mode, the macro moved and the move undone: the undo gave back the curve
+// the page had echoed with the link's offset in it, and that stage was
+// written to the attack slider, where the link's offset stays off it and the
+// slider held the attack from before the move.
+TEST(OneTruthFound, UndoOfAMoveOfAMacroLinkedToAStageLeavesTheStageSlider)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 5}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.35, 0.76, 0.96]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A controller learned onto an LFO's morph, the LFO deleted and the delete
+// undone: the carrier made anew on the track that stayed has no learned
+// morph controller, nor the channel the learn wrote (the carrier that went
+// alone held them).
+TEST(OneTruthFound, UndoOfAnLfosDeleteMakesItsCarrierWithoutTheLearnedMorphController)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 900}},
+      {"name": "MORPH_CC_LEARN", "payload": {"nodeId": "@lfo0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 2, "value": 79}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro that learned a controller, its carrier's controller slider then
+// moved in REAPER: the live carrier keeps REAPER's controller, a restore
+// writes the macro's learned one there (the tree holds it).
+TEST(OneTruthFound, AControllerSliderMovedInReaperOnALearnedMacroIsReapersAlone)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 900}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 2, "value": 79}},
+      {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 1, "value": 0.05}}
     ])");
 }

@@ -473,6 +473,10 @@ struct TruthWorld::Page : WebView
     }
     void evaluateScript(const juce::String& script) override
     {
+        // The page is told of a controller learned onto an envelope's stage
+        // or an LFO's morph, which the carrier alone holds.
+        if (script.contains("'envCCLearnResult'") || script.contains("'morphCCLearnResult'"))
+            controllerLearned = true;
         if (!script.contains("'envAnchorsUpdated'"))
             return;
         const auto nodeId = script.fromFirstOccurrenceOf("nodeId: '", false, false)
@@ -499,6 +503,7 @@ struct TruthWorld::Page : WebView
     }
     std::function<bool(const juce::String&)> shows;
     std::vector<juce::var> answers;
+    bool controllerLearned = false;
 };
 
 namespace
@@ -746,6 +751,7 @@ void TruthWorld::play(const PageEvent& event)
 {
     rangesWidened = false;
     lanesRecorded = false;
+    page->controllerLearned = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
@@ -804,6 +810,7 @@ void TruthWorld::play(const PageEvent& event)
     }
     else if (event.name == "@MIDI")
     {
+        lastStep = UndoModel::Step::midi;
         const int status = payload.hasProperty("status") ? (int)payload["status"] : 0xB0;
         const auto channel = (std::uint8_t)(int)payload["channel"];
         const auto data = (std::uint8_t)(int)payload["cc"];
@@ -1180,12 +1187,18 @@ std::map<juce::String, juce::String> TruthWorld::carrierEffects() const
 }
 
 // REAPER's side with the controller sliders of the carriers whose node is
-// in `handSetControllers` shown as "-".
-juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper) const
+// in `handSetControllers` shown as "-"; with `learnedOnly`, only of those
+// whose node has a learned controller.
+juce::String TruthWorld::withoutHandSetControllers(const juce::String& reaper,
+                                                   bool learnedOnly) const
 {
     auto lines = linesOf(reaper);
     for (const auto& nodeId : handSetControllers)
     {
+        const auto* carrier = findCarrier(project.processor->getExtension().carriers, nodeId);
+        if (learnedOnly && (carrier == nullptr || !(carrier->node.hasProperty(IDs::MidiCC) ||
+                                                    carrier->node.hasProperty(IDs::MidiChannel))))
+            continue;
         const auto guid = carrierGuid(nodeId);
         if (guid.isEmpty())
             continue;
@@ -1296,6 +1309,11 @@ std::set<juce::String> TruthWorld::writtenWithoutUndo() const
     // The lane shows in the document too.
     if (lanesRecorded)
         parts.insert({"reaper", "document"});
+    // A controller learned onto a stage or a morph is written into its
+    // carrier alone, also in a step whose other writes join the undo step
+    // still open (the page's echo of an envelope's curve).
+    if (page->controllerLearned)
+        parts.insert("reaper");
     return parts;
 }
 
@@ -1358,14 +1376,19 @@ juce::String TruthWorld::compareWithRestore()
     const auto engine = engineSide(live.getExtension());
     const auto reaper = reaperSide(liveProject);
     const auto document = withoutPendingModes(documentOf(live));
-    const auto liveText = engine + withStagesAsAttached(reaper, live.getExtension()) +
-                          editorStateJson(document) + "\n";
+    // A controller slider moved in REAPER on the carrier of a node with a
+    // learned controller: the tree holds the controller and a restore writes
+    // it there, so both sides show those sliders as "-".
+    const auto liveText =
+        engine +
+        withStagesAsAttached(withoutHandSetControllers(reaper, true), live.getExtension()) +
+        editorStateJson(document) + "\n";
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
     juce::MemoryBlock saved;
     live.getStateInformation(saved);
     auto* copy = copyOf(liveProject);
-    juce::String freshText;
+    juce::String freshEngine, freshReaper, freshDocument;
     {
         const KeptCarrierScripts keptScripts(liveProject);
         // REAPER hosts the restore on the copy's host track.
@@ -1384,10 +1407,13 @@ juce::String TruthWorld::compareWithRestore()
             project.sim.fireTimer();
             block(*fresh, stoppedTransport);
         }
-        freshText = engineSide(fresh->getExtension()) + reaperSide(copy) +
-                    editorStateJson(withoutPendingModes(documentOf(*fresh))) + "\n";
+        freshEngine = engineSide(fresh->getExtension());
+        freshReaper = reaperSide(copy);
+        freshDocument = editorStateJson(withoutPendingModes(documentOf(*fresh)));
     }
     closeTab(copy, liveProject);
+    const auto freshText =
+        freshEngine + withoutHandSetControllers(freshReaper, true) + freshDocument + "\n";
 
     for (auto* node : project.extension().modulatorNodes)
         if (const auto place = places.find(node->id);

@@ -123,7 +123,8 @@ private:
     void reopen();
     void reaperEdit(const juce::String& name, const juce::var& payload);
     bool inView(const juce::String& nodeId) const;
-    juce::String withoutHandSetControllers(const juce::String& reaper) const;
+    juce::String withoutHandSetControllers(const juce::String& reaper,
+                                           bool learnedOnly = false) const;
     Snapshot snapshot(const juce::String& engine, const juce::String& reaper,
                       const juce::var& document) const;
     void noteNewIds();

@@ -44,7 +44,7 @@ constexpr int stageCount = 6;
 // morphs and stages with their input sliders, and the automation lanes of their
 // other sliders (the value slider's lane the instance keeps and gives the
 // new carrier). Of a carrier made anew on a track that stays (by its node's
-// symbol), the lanes of its other sliders alone.
+// symbol), the same but for the track's automation mode.
 juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots,
                                   const std::set<juce::String>& carriers)
 {
@@ -78,7 +78,7 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
                                   .upToFirstOccurrenceOf("} ", true, false);
             for (const auto& node : carriers)
                 carrierMadeAnew = carrierMadeAnew || name == " {carrier of " + node + "} ";
-            if (madeAnew)
+            if (madeAnew || carrierMadeAnew)
             {
                 auto sliders = juce::StringArray::fromTokens(
                     line.fromFirstOccurrenceOf(name, false, false), " ", "");
@@ -219,9 +219,12 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
 
     const bool listChanged = !(place == before);
     // What a REAPER edit changes in the instance (a knob following its
-    // parameter) is written without undo, also where the list grew during it:
-    // the page's echo of a curve a running link moves joins the open step.
-    if (!listChanged || step == Step::reaperEdit)
+    // parameter) is written without undo, also where the list grew during it
+    // (another write of the step joined the open one). So is what a MIDI
+    // message's step wrote whose only undoable actions joined the newest step.
+    const bool joinedNewest =
+        place.undoable == before.undoable && place.redoable == before.redoable;
+    if (!listChanged || step == Step::reaperEdit || (step == Step::midi && joinedNewest))
         forgetChangedParts(current, now);
     if (listChanged && place.redoable == 0 && place.undoable >= before.undoable)
     {

@@ -15,6 +15,11 @@
 //   the change or not, depending on what it touches; a change of the tree
 //   also leaves the document unknown there, which shows it once the node's
 //   slot is shown;
+// - what a MIDI message moves (a learned macro's value, a stage, a rate, a
+//   note range, a controller learned onto a stage or a morph) is written
+//   without undo, also in a step where the page's echo of an envelope's
+//   curve joins the newest undo step (that echo is no change a user sees):
+//   only a macro's learn makes a step of its own;
 // - REAPER's own edits (tracks and effects inserted, deleted or moved) are
 //   not the instance's to undo, so the "reaper" part of every other place
 //   becomes unknown; so do the tracks and effects a patch load (a paste
@@ -30,9 +35,11 @@
 //   reaches a place held since (several undos in a row: the snapshot of a
 //   place passed over still shows the track that went).
 // - a carrier an undo or redo makes anew on a track that stays (its node's
-//   delete undone, or its add redone) is made from the tree alike: no
-//   automation lanes but the value slider's. Lanes on its other sliders
-//   are REAPER's, recorded on the carrier that went.
+//   delete undone, or its add redone) is made from the tree alike: its MIDI
+//   controller and channel sliders are its node's, it has no controller
+//   learned onto a morph or a stage (the carrier that went alone held it)
+//   and no automation lanes but the value slider's. Lanes on its other
+//   sliders are REAPER's, recorded on the carrier that went.
 // An undo or redo after which the list holds fewer steps (the instance
 // clears it when an undo drops a knob whose target is gone) starts the
 // history again; one after which it holds more is reported.
@@ -64,7 +71,8 @@ public:
     // How the step came about.
     enum class Step
     {
-        gesture,    // anything the user does on the page or with MIDI
+        gesture,    // anything the user does on the page
+        midi,       // a MIDI message from a device: only a macro's learn makes a step
         undoRedo,   // one or several undos and redos
         reaperEdit, // REAPER's own edit of tracks and effects
         patchLoad,  // a gesture that also makes tracks and effects, kept by its undo
@@ -87,8 +95,10 @@ public:
     // has now; for an undo or redo, the slots (as the snapshots name them,
     // "@slot0") whose tracks it made anew; the parts the instance also wrote
     // without undo during the step (a mapped link's range widening to what
-    // its knob's target takes): not held after an undo or redo, unknown at
-    // the other places since. Empty when it agrees with what the history
+    // its knob's target takes, a controller learned onto an envelope's stage
+    // or an LFO's morph into its carrier): not held after an undo or redo,
+    // unknown at the other places since, also where the step's other writes
+    // joined the newest undo step. Empty when it agrees with what the history
     // says; otherwise the lines that differ. `comparisons` counts parts held
     // to a snapshot.
     juce::String after(Step step, Place before, Place place, Snapshot now,

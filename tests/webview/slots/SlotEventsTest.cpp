@@ -354,3 +354,39 @@ TEST_F(SlotEvents, RefreshWithoutASelectionLeavesNone)
     EXPECT_EQ(xml(), before);
     EXPECT_FALSE(extension.rootTree.hasProperty(IDs::selected_slot));
 }
+
+// The refresh joins the step in progress; undone and redone, that step gives
+// back the selection the user had and shows its track, not the temporary
+// slot's neighbour.
+TEST_F(SlotEvents, RedoOfAStepARefreshJoinedGivesBackTheSelection)
+{
+    const struct
+    {
+        const char* what;
+        int selected; // -1 selects nothing
+        const char* shownTracks;
+    } cases[] = {
+        {"the first", 0, "100"},
+        {"one in the middle", 1, "010"},
+        {"none", -1, "000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.selected >= 0)
+            select(idOf(c.selected));
+        else
+            extension.rootTree.removeProperty(IDs::selected_slot, nullptr);
+        undoManager.clearUndoHistory();
+        send("SLOT_RENAMED", test_support::object({{"slotId", "slot-3"}, {"name", c.what}}));
+        send("REFRESH", test_support::object({}));
+        const auto after = extension.rootTree.createCopy();
+
+        send("REQUEST_UNDO", test_support::object({}));
+        send("REQUEST_REDO", test_support::object({}));
+
+        EXPECT_TRUE(extension.rootTree.isEquivalentTo(after)) << xml();
+        EXPECT_EQ(extension.rootTree.hasProperty(IDs::selected_slot), c.selected >= 0);
+        EXPECT_EQ(shownSlotTracks(), c.shownTracks);
+    }
+}
