@@ -90,10 +90,15 @@ juce::Array<juce::var> anchorList(const juce::ValueTree& tree, double missingTen
     return anchors;
 }
 
+// In the order the running curve takes them: by x as the modulator holds it
+// (a float), points at one x in the order the tree holds them. A point whose
+// x the tree keeps in the wider form it was typed in is not set apart from
+// one written back from the modulator's float.
 void sortAnchorsByX(juce::Array<juce::var>& anchors)
 {
-    std::sort(anchors.begin(), anchors.end(),
-              [](const juce::var& a, const juce::var& b) { return xOf(a) < xOf(b); });
+    std::stable_sort(anchors.begin(), anchors.end(),
+                     [](const juce::var& a, const juce::var& b)
+                     { return (float)xOf(a) < (float)xOf(b); });
 }
 
 void appendLfoNodeData(const juce::ValueTree& node, const juce::String& id,

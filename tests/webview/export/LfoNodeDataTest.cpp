@@ -142,3 +142,18 @@ TEST(AnchorOrder, SortedByXWithAnythingWithoutXAsZero)
     EXPECT_TRUE(jsonMatches(list[4], json(R"({"x": 0.5})")));
     EXPECT_TRUE(jsonMatches(list[5], json(R"({"x": 1})")));
 }
+
+// Two points at one x, one held as typed (0.3) and one as the modulator's
+// float gave it back: the page shows them in the tree's order, as the
+// running curve plays them, whichever form each x is held in.
+TEST(AnchorOrder, PointsAtOneXKeepTheTreesOrderAsTheCurvePlaysThem)
+{
+    for (const char* text : {R"([{"x": 0.30000001192092896, "y": 1}, {"x": 0.3, "y": 0.6}])",
+                             R"([{"x": 0.3, "y": 1}, {"x": 0.30000001192092896, "y": 0.6}])"})
+    {
+        auto list = *json(text).getArray();
+        sortAnchorsByX(list);
+        EXPECT_EQ((double)list[0].getProperty("y", 0.0), 1.0) << text;
+        EXPECT_EQ((double)list[1].getProperty("y", 0.0), 0.6) << text;
+    }
+}
