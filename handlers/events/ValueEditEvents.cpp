@@ -201,7 +201,13 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     if (!normalised)
         return;
     writeKnobTarget(knob, track, *normalised);
-    knob.setProperty(IDs::BaseValue, *normalised, nullptr);
+    // An effect's parameter takes the value as a float: the base is what it
+    // holds, so that the audio pass writes back that float and a reopened
+    // project (whose saved text holds fewer digits than a double) lands on
+    // the same side of the parameter's display rounding.
+    const bool fxParameter = static_cast<int>(knob[IDs::FX]) >= 0;
+    const double base = fxParameter ? static_cast<float>(*normalised) : *normalised;
+    knob.setProperty(IDs::BaseValue, base, nullptr);
 }
 
 void onRequestFacingValue(EventContext&, const juce::var&) {}

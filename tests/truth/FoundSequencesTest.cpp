@@ -1555,3 +1555,17 @@ TEST(OneTruthFound, UndoOfAClearGivesBackAStageSliderWithinTheThresholdOfItsStag
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// "0.25" typed into a knob on the filter's drive (0 to 24 dB, one decimal
+// shown): REAPER took the value as a float (0.3 dB), the tree kept the
+// double, which the audio pass wrote back (0.2 dB, right on the rounding
+// boundary), and the saved text of that double read back a step above it
+// (0.3 dB again after a reopen).
+TEST(OneTruthFound, AValueTypedOntoADisplayRoundingBoundaryShowsTheSameAfterARestore)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 2}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 700, "y": 600}},
+      {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@knob0", "rawText": "0.25", "nodeType": "knob"}}
+    ])");
+}

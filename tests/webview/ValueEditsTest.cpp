@@ -138,6 +138,40 @@ TEST_F(ValueEdits, TypedFxValuesMapTheUserRangeOntoTrackAndTakeParameters)
     EXPECT_FALSE(page.undoManager->canUndo());
 }
 
+// An effect's parameter holds a typed value as a float; the knob's base is
+// that float, not the double it came from, which here lies right on the
+// drive's display rounding (0.25 dB at one decimal) and whose saved text
+// reads back on the other side of it.
+TEST_F(ValueEdits, ATypedFxValueIsKeptAsTheFloatTheParameterHolds)
+{
+    auto trackFx = addKnob("knob-drive", 0, 2);
+    auto takeFx = addKnob("knob-take-drive", 0, 2);
+    takeFx.setProperty(IDs::Item, 0, nullptr);
+    takeFx.setProperty(IDs::Take, 0, nullptr);
+    for (auto knob : {trackFx, takeFx})
+        knob.setProperty(IDs::UserMax, 24.0, nullptr);
+    type("knob-drive", "0.25");
+    type("knob-take-drive", "0.25");
+
+    const auto shown = [this](double value)
+    {
+        char text[64] = {};
+        ReaperApi::TrackFX_FormatParamValueNormalized(synth, 0, 2, value, text, sizeof(text));
+        return std::string(text);
+    };
+    const double single = static_cast<float>(0.25 / 24.0);
+    EXPECT_EQ(ReaperApi::TrackFX_GetParamNormalized(synth, 0, 2), single);
+    EXPECT_EQ(ReaperApi::TakeFX_GetParamNormalized(take, 0, 2), single);
+    for (const auto& knob : {trackFx, takeFx})
+    {
+        const double base = knob[IDs::BaseValue];
+        EXPECT_EQ(base, single);
+        // As a reopened project reads it back from its saved text.
+        const auto saved = knob[IDs::BaseValue].toString().getDoubleValue();
+        EXPECT_EQ(shown(saved), shown(base));
+    }
+}
+
 TEST_F(ValueEdits, TypedTextsThatChangeNothing)
 {
     auto volumeKnob = addKnob("knob-vol", -1, 2);
