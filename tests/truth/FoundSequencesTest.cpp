@@ -1471,3 +1471,17 @@ TEST(OneTruthFound, AControllerSliderMovedInReaperOnALearnedMacroIsReapersAlone)
       {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 1, "value": 0.05}}
     ])");
 }
+
+// The transport playing, a macro's slot track set to write mode and that
+// change undone: REAPER recorded the macro's value slider as a lane while
+// the mode was write, and that lane, with the page's lane shown for the
+// macro, stays after the undo; it is REAPER's, outside the undo history.
+TEST(OneTruthFound, ALaneReaperRecordedStaysAfterTheUndoOfTheWritingMode)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 900}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "write"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

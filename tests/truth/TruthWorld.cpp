@@ -1174,6 +1174,57 @@ juce::String TruthWorld::carrierGuid(const juce::String& nodeId) const
     return {};
 }
 
+std::map<juce::String, TruthWorld::CarrierLanes> TruthWorld::carrierLanes() const
+{
+    std::map<juce::String, CarrierLanes> lanes;
+    auto* state = simreaper::State::active();
+    if (state == nullptr)
+        return lanes;
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    for (const auto* carrier : project.processor->getExtension().carriers)
+    {
+        const auto at = carrier->resolve();
+        const auto* track = at.found ? state->track(at.track) : nullptr;
+        if (track == nullptr)
+            continue;
+        const auto chain = liveFx(track->fx);
+        if (at.fxIndex >= (int)chain.size())
+            continue;
+        const auto* fx = chain[(size_t)at.fxIndex];
+        auto& carrierLanes = lanes[carrier->nodeId];
+        carrierLanes.guid = simreaper::guidToString(fx->guid);
+        for (const auto& [param, envelope] : fx->envelopes)
+            if (envelope->alive)
+                carrierLanes.recorded[param] = envelope->recorded;
+    }
+    return lanes;
+}
+
+void TruthWorld::noteRecordedLanes()
+{
+    auto lanes = carrierLanes();
+    for (const auto& [nodeId, carrier] : lanes)
+    {
+        const auto seen = lanesSeen.find(nodeId);
+        const bool sameEffect = seen != lanesSeen.end() && seen->second.guid == carrier.guid;
+        for (auto lane = recordedLanes.begin(); lane != recordedLanes.end();)
+        {
+            // Gone with its carrier's effect, or cleared.
+            if (lane->first == nodeId && carrier.recorded.count(lane->second) == 0)
+                lane = recordedLanes.erase(lane);
+            else
+                ++lane;
+        }
+        for (const auto& [param, recorded] : carrier.recorded)
+            if (recorded)
+                recordedLanes.insert({nodeId, param});
+            else if (sameEffect && seen->second.recorded.count(param) != 0 &&
+                     seen->second.recorded.at(param))
+                recordedLanes.erase({nodeId, param}); // the instance asked for it
+    }
+    lanesSeen = std::move(lanes);
+}
+
 std::map<juce::String, juce::String> TruthWorld::carrierEffects() const
 {
     std::map<juce::String, juce::String> effects;
@@ -1255,13 +1306,41 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     treeText(extension.rootTree, tree, 0);
     parts["tree"] = tree + stageOffsetsText(extension.paramLinkManager.propertyLinks,
                                             [this](const juce::String& id) { return symbol(id); });
-    parts["document"] = editorStateJson(withoutShifting(document));
+    // The lanes REAPER recorded on carriers, and the value lane shown on
+    // the page where such a lane alone shows it.
+    std::set<juce::String> recordedLines;
+    auto shown = document.clone();
+    for (const auto& [nodeId, param] : recordedLanes)
+    {
+        recordedLines.insert(symbol(nodeId) + " " + juce::String(param));
+        if (const auto* nodes = shown["nodes"].getArray(); nodes != nullptr && param == 0)
+            for (const auto& node : *nodes)
+                if (auto* data = node["data"].getDynamicObject();
+                    data != nullptr && node["id"].toString() == nodeId)
+                    data->setProperty("automationLaneVisible", false);
+    }
+    parts["document"] = editorStateJson(withoutShifting(shown));
 
     // A slot track made anew has a new GUID: named by its slot. The GUIDs
     // go apart, for the undo model to tell which tracks went since.
     const auto carriers = carrierEffects();
-    auto text =
-        withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper), carriers));
+    juce::StringArray kept;
+    juce::String carrierNode;
+    for (const auto& line : linesOf(withoutRecordedLanes(
+             withoutCarrierGuids(withoutHandSetControllers(reaper), carriers))))
+    {
+        const auto trimmed = line.trimStart();
+        if (!trimmed.startsWith("envelope "))
+            carrierNode = line.fromFirstOccurrenceOf(" {carrier of ", false, false)
+                              .upToFirstOccurrenceOf("}", false, false);
+        else if (carrierNode.isNotEmpty() &&
+                 recordedLines.count(carrierNode + " " +
+                                     trimmed.fromFirstOccurrenceOf(" ", false, false)
+                                         .upToFirstOccurrenceOf(" ", false, false)) != 0)
+            continue;
+        kept.add(line);
+    }
+    auto text = kept.joinIntoString("\n");
     juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
@@ -1380,6 +1459,7 @@ juce::String TruthWorld::compareWithRestore()
         engine +
         withStagesAsAttached(withoutHandSetControllers(reaper, true), live.getExtension()) +
         editorStateJson(document) + "\n";
+    noteRecordedLanes();
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
     juce::MemoryBlock saved;
