@@ -4,7 +4,6 @@
 
 #include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/AutomationModeRule.h"
-#include "modulation/carriers/CarrierEnvelope.h"
 #include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
@@ -552,16 +551,6 @@ void putBack(ModulatorState& s, const TimePlace& place)
     s.oneshotLastPosition = place.oneshotLastPosition;
 }
 
-// The nodes whose carrier's value slider has an automation lane.
-std::set<juce::String> nodesWithLanes(Extension& extension)
-{
-    std::set<juce::String> nodes;
-    for (const auto* carrier : extension.carriers)
-        if (carrierValueEnvelope(extension.carriers, carrier->nodeId, false) != nullptr)
-            nodes.insert(carrier->nodeId);
-    return nodes;
-}
-
 UndoModel::Place placeOf(juce::UndoManager& undo)
 {
     return {undo.getUndoDescriptions().size(), undo.getRedoDescriptions().size(),
@@ -750,15 +739,10 @@ juce::String TruthWorld::census() const
 void TruthWorld::play(const PageEvent& event)
 {
     rangesWidened = false;
-    lanesRecorded = false;
     page->controllerLearned = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
-    const auto lanesBefore = nodesWithLanes(project.extension());
-    std::set<juce::String> lanesKept;
-    for (const auto& [nodeId, lane] : project.extension().removedCarrierLanes)
-        lanesKept.insert(nodeId);
     const auto payload = resolve(event.payload);
     // A shortened sequence may name an id its instance never made: the page
     // could not send that, so the event is left out.
@@ -867,15 +851,6 @@ void TruthWorld::play(const PageEvent& event)
     tick();
     tick();
     noteNewIds();
-
-    // A node an undo or redo brings back gets a new carrier, which takes the
-    // node's value: with the transport playing, REAPER records that write as
-    // a lane on a track in a writing mode. The instance gives back only a
-    // lane it kept when the node went.
-    if (lastStep == UndoModel::Step::undoRedo && playing)
-        for (const auto& nodeId : nodesWithLanes(project.extension()))
-            if (lanesBefore.count(nodeId) == 0 && lanesKept.count(nodeId) == 0)
-                lanesRecorded = true;
 
     slotsMadeAnew.clear();
     if (lastStep == UndoModel::Step::undoRedo)
@@ -1382,9 +1357,6 @@ std::set<juce::String> TruthWorld::writtenWithoutUndo() const
     std::set<juce::String> parts;
     if (rangesWidened)
         parts.insert({"tree", "document"});
-    // The lane shows in the document too.
-    if (lanesRecorded)
-        parts.insert({"reaper", "document"});
     // A controller learned onto a stage or a morph is written into its
     // carrier alone, also in a step whose other writes join the undo step
     // still open (the page's echo of an envelope's curve).

@@ -169,9 +169,6 @@ private:
     std::set<juce::String> slotsMadeAnew; // by the last undo or redo
     // The last step's ticks widened a mapped link's range (without undo).
     bool rangesWidened = false;
-    // REAPER recorded a lane of a carrier an undo or redo made anew during
-    // the last step (without undo).
-    bool lanesRecorded = false;
     // The lanes REAPER recorded on carriers while the transport played in a
     // writing mode, by node id and slider: its own, outside the undo
     // history, so the undo snapshots leave them out, with the document's
