@@ -57,12 +57,12 @@ public:
     bool stale = false;
     bool isLfo = false;
     bool isEnv = false;
-    bool touched = false;           // a value gesture on the node runs in the page
-    bool latched = false;           // automation latch state of the value slider
-    bool rateBroughtBack = false;   // an undo, a redo or a preset load set the node's free rate
-    bool stagesBroughtBack = false; // an undo, a redo or a preset load set the envelope's stages
-    double lastValue = 0.0;         // value slider (parameter 0)
-    double lastMidiInput = 0.0;     // "MIDI Input" (parameter 3)
+    bool touched = false;                    // a value gesture on the node runs in the page
+    bool latched = false;                    // automation latch state of the value slider
+    bool rateBroughtBack = false;            // an undo, redo or preset load set the free rate
+    bool stagesBroughtBack = false;          // an undo, redo or preset load set the stages
+    double lastValue = 0.0;                  // value slider (parameter 0)
+    double lastMidiInput = 0.0;              // "MIDI Input" (parameter 3)
     std::array<double, 6> lastStageMidiIn{}; // envelope "MIDI In" sliders
     std::array<double, 6> stageValues = defaultStageValues;
     double lastMorphMidiIn = 0.0; // LFO "Morph MIDI In" (parameter 5)
