@@ -4,6 +4,7 @@
 #include "extension/tree/TreeListenerSteps.h"
 #include "editing/library/lfopresets/LfoPresetFiles.h"
 #include "foundation/shared/Identifiers.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
 
 namespace
 {
@@ -58,7 +59,18 @@ void onLfoPresetChanged(EventContext& context, const juce::var& payload)
     context.beginUnnamedTransaction();
     props.copyPropertiesAndChildrenFrom(preset, &context.undoManager);
     // The tree listeners stand aside while the page's change is applied.
-    reloadModulatorFromProps(context.extension, props.getParent()[IDs::id].toString());
+    const auto nodeId = props.getParent()[IDs::id].toString();
+    reloadModulatorFromProps(context.extension, nodeId);
+    // The loaded rate and stages are the user's, as those an undo gives back:
+    // they reach the carrier's sliders whatever the track's automation mode
+    // (the touch and latch rules would leave the sliders at the old ones,
+    // which then play back into the node).
+    if (auto* carrier = findCarrier(context.extension.carriers, nodeId))
+    {
+        carrier->rateBroughtBack = true;
+        if (carrier->isEnv)
+            carrier->stagesBroughtBack = true;
+    }
     context.fullRefresh("loadLfoPreset");
 }
 

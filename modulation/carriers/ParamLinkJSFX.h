@@ -59,8 +59,8 @@ public:
     bool isEnv = false;
     bool touched = false;                    // a value gesture on the node runs in the page
     bool latched = false;                    // automation latch state of the value slider
-    bool rateBroughtBack = false;            // an undo or redo gave the node's free rate back
-    bool stagesBroughtBack = false;          // an undo or redo gave the envelope's stages back
+    bool rateBroughtBack = false;            // an undo, redo or preset load set the free rate
+    bool stagesBroughtBack = false;          // an undo, redo or preset load set the stages
     double lastValue = 0.0;                  // value slider (parameter 0)
     double lastMidiInput = 0.0;              // "MIDI Input" (parameter 3)
     std::array<double, 6> lastStageMidiIn{}; // envelope "MIDI In" sliders

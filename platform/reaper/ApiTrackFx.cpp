@@ -148,6 +148,8 @@ TrackEnvelope* GetFXEnvelope(MediaTrack* track, int fxindex, int parameterindex,
         return nullptr;
     const bool existed = f->envelopes.count(parameterindex) != 0;
     Envelope* e = fxEnvelope(*s.state, f, parameterindex, create);
+    if (e != nullptr && create)
+        e->recorded = false;
     if (e != nullptr && create && !existed)
         State::changed(f->track->project);
     return handle(e);

@@ -73,8 +73,14 @@ void setNormalized(State& state, Fx* fx, int param, double value)
         return;
     p->normalized = std::clamp(value, 0.0, 1.0);
     if (fx->take == nullptr && fx->track != nullptr && writesAutomation(fx->track))
+    {
+        const bool existed = fx->envelopes.count(param) != 0;
         if (Envelope* envelope = fxEnvelope(state, fx, param, true))
+        {
+            envelope->recorded = envelope->recorded || !existed;
             addPoint(envelope, fx->track->project->playPosition, p->normalized);
+        }
+    }
 }
 
 bool namedConfig(Fx* fx, const char* key, std::string& value)

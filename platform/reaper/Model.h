@@ -143,6 +143,9 @@ struct Envelope
     double defaultValue = 0.5;
     std::string paramIdentifier; // text after the index in "<PARMENV 3:ident"
     std::vector<EnvelopePoint> points;
+    // Made by REAPER itself, recording a parameter write; cleared once
+    // GetFXEnvelope asks for it with create (the caller's lane from then on).
+    bool recorded = false;
     std::vector<std::string> otherLines;           // kept verbatim
     std::map<std::string, std::string> extensions; // "P_EXT:" values
     bool alive = true;

@@ -17,7 +17,9 @@
 //   modified; parameter values and fader moves do not, unless a fader
 //   gesture ends (done / isend);
 // - parameter writes record automation points only in touch, write and
-//   latch modes while playing; automation modes outside 0..5 are ignored;
+//   latch modes while playing, on a lane made for the write when there is
+//   none (marked as recorded until GetFXEnvelope asks for it with create);
+//   automation modes outside 0..5 are ignored;
 // - TrackFX_GetNumParams counts REAPER's Bypass, Wet and Delta after the
 //   effect's own parameters; a JSFX is named "JS: " + its description;
 // - "hookcommand2" also sees actions run by Main_OnCommand and runCommand;

@@ -1569,3 +1569,40 @@ TEST(OneTruthFound, AValueTypedOntoADisplayRoundingBoundaryShowsTheSameAfterARes
       {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@knob0", "rawText": "0.25", "nodeType": "knob"}}
     ])");
 }
+
+// The transport playing, a macro's slot track set to write mode and that
+// change undone: REAPER recorded the macro's value slider as a lane while
+// the mode was write, and that lane, with the page's lane shown for the
+// macro, stays after the undo; it is REAPER's, outside the undo history.
+TEST(OneTruthFound, ALaneReaperRecordedStaysAfterTheUndoOfTheWritingMode)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 900}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "write"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// An LFO's or envelope's preset loaded with its slot track in touch or latch
+// mode: the node took the preset's free rate and stages, its carrier's rate
+// and stage sliders stayed where they were before the load (those rules
+// leave a slider where no gesture moved it), and a restore writes the
+// preset's there.
+TEST(OneTruthFound, APresetLoadedInTouchOrLatchModeReachesTheCarriersSliders)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 900}},
+      {"name": "SAVE_LFO_PRESET", "payload": {"nodeId": "@lfo0", "slotIndex": 1, "isEnv": false}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.73}},
+      {"name": "LFO_PRESET_CHANGED", "payload": {"nodeId": "@lfo0", "slotIndex": 1, "isEnv": false}}
+    ])");
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "SAVE_LFO_PRESET", "payload": {"nodeId": "@lfo0", "slotIndex": 1, "isEnv": true}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 4}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envHold", "val": 0.64}},
+      {"name": "LFO_PRESET_CHANGED", "payload": {"nodeId": "@lfo0", "slotIndex": 1, "isEnv": true}}
+    ])");
+}

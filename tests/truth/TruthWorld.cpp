@@ -4,7 +4,6 @@
 
 #include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/AutomationModeRule.h"
-#include "modulation/carriers/CarrierEnvelope.h"
 #include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/carriers/OrphanCarrierScripts.h"
@@ -558,16 +557,6 @@ void putBack(ModulatorState& s, const TimePlace& place)
     s.oneshotLastPosition = place.oneshotLastPosition;
 }
 
-// The nodes whose carrier's value slider has an automation lane.
-std::set<juce::String> nodesWithLanes(Extension& extension)
-{
-    std::set<juce::String> nodes;
-    for (const auto* carrier : extension.carriers)
-        if (carrierValueEnvelope(extension.carriers, carrier->nodeId, false) != nullptr)
-            nodes.insert(carrier->nodeId);
-    return nodes;
-}
-
 UndoModel::Place placeOf(juce::UndoManager& undo)
 {
     return {undo.getUndoDescriptions().size(), undo.getRedoDescriptions().size(),
@@ -756,15 +745,10 @@ juce::String TruthWorld::census() const
 void TruthWorld::play(const PageEvent& event)
 {
     rangesWidened = false;
-    lanesRecorded = false;
     page->controllerLearned = false;
     placeBefore = placeOf(project.extension().undoManager);
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
-    const auto lanesBefore = nodesWithLanes(project.extension());
-    std::set<juce::String> lanesKept;
-    for (const auto& [nodeId, lane] : project.extension().removedCarrierLanes)
-        lanesKept.insert(nodeId);
     const auto payload = resolve(event.payload);
     // A shortened sequence may name an id its instance never made: the page
     // could not send that, so the event is left out.
@@ -873,15 +857,6 @@ void TruthWorld::play(const PageEvent& event)
     tick();
     tick();
     noteNewIds();
-
-    // A node an undo or redo brings back gets a new carrier, which takes the
-    // node's value: with the transport playing, REAPER records that write as
-    // a lane on a track in a writing mode. The instance gives back only a
-    // lane it kept when the node went.
-    if (lastStep == UndoModel::Step::undoRedo && playing)
-        for (const auto& nodeId : nodesWithLanes(project.extension()))
-            if (lanesBefore.count(nodeId) == 0 && lanesKept.count(nodeId) == 0)
-                lanesRecorded = true;
 
     slotsMadeAnew.clear();
     if (lastStep == UndoModel::Step::undoRedo)
@@ -1183,6 +1158,57 @@ juce::String TruthWorld::carrierGuid(const juce::String& nodeId) const
     return {};
 }
 
+std::map<juce::String, TruthWorld::CarrierLanes> TruthWorld::carrierLanes() const
+{
+    std::map<juce::String, CarrierLanes> lanes;
+    auto* state = simreaper::State::active();
+    if (state == nullptr)
+        return lanes;
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    for (const auto* carrier : project.processor->getExtension().carriers)
+    {
+        const auto at = carrier->resolve();
+        const auto* track = at.found ? state->track(at.track) : nullptr;
+        if (track == nullptr)
+            continue;
+        const auto chain = liveFx(track->fx);
+        if (at.fxIndex >= (int)chain.size())
+            continue;
+        const auto* fx = chain[(size_t)at.fxIndex];
+        auto& carrierLanes = lanes[carrier->nodeId];
+        carrierLanes.guid = simreaper::guidToString(fx->guid);
+        for (const auto& [param, envelope] : fx->envelopes)
+            if (envelope->alive)
+                carrierLanes.recorded[param] = envelope->recorded;
+    }
+    return lanes;
+}
+
+void TruthWorld::noteRecordedLanes()
+{
+    auto lanes = carrierLanes();
+    for (const auto& [nodeId, carrier] : lanes)
+    {
+        const auto seen = lanesSeen.find(nodeId);
+        const bool sameEffect = seen != lanesSeen.end() && seen->second.guid == carrier.guid;
+        for (auto lane = recordedLanes.begin(); lane != recordedLanes.end();)
+        {
+            // Gone with its carrier's effect, or cleared.
+            if (lane->first == nodeId && carrier.recorded.count(lane->second) == 0)
+                lane = recordedLanes.erase(lane);
+            else
+                ++lane;
+        }
+        for (const auto& [param, recorded] : carrier.recorded)
+            if (recorded)
+                recordedLanes.insert({nodeId, param});
+            else if (sameEffect && seen->second.recorded.count(param) != 0 &&
+                     seen->second.recorded.at(param))
+                recordedLanes.erase({nodeId, param}); // the instance asked for it
+    }
+    lanesSeen = std::move(lanes);
+}
+
 std::map<juce::String, juce::String> TruthWorld::carrierEffects() const
 {
     std::map<juce::String, juce::String> effects;
@@ -1264,13 +1290,41 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     treeText(extension.rootTree, tree, 0);
     parts["tree"] = tree + stageOffsetsText(extension.paramLinkManager.propertyLinks,
                                             [this](const juce::String& id) { return symbol(id); });
-    parts["document"] = editorStateJson(withoutShifting(document));
+    // The lanes REAPER recorded on carriers, and the value lane shown on
+    // the page where such a lane alone shows it.
+    std::set<juce::String> recordedLines;
+    auto shown = document.clone();
+    for (const auto& [nodeId, param] : recordedLanes)
+    {
+        recordedLines.insert(symbol(nodeId) + " " + juce::String(param));
+        if (const auto* nodes = shown["nodes"].getArray(); nodes != nullptr && param == 0)
+            for (const auto& node : *nodes)
+                if (auto* data = node["data"].getDynamicObject();
+                    data != nullptr && node["id"].toString() == nodeId)
+                    data->setProperty("automationLaneVisible", false);
+    }
+    parts["document"] = editorStateJson(withoutShifting(shown));
 
     // A slot track made anew has a new GUID: named by its slot. The GUIDs
     // go apart, for the undo model to tell which tracks went since.
     const auto carriers = carrierEffects();
-    auto text = withoutRecordedLanes(withoutCarrierGuids(
-        withStagesAsAttached(withoutHandSetControllers(reaper), extension, false), carriers));
+    juce::StringArray kept;
+    juce::String carrierNode;
+    for (const auto& line : linesOf(withoutRecordedLanes(withoutCarrierGuids(
+             withStagesAsAttached(withoutHandSetControllers(reaper), extension, false), carriers))))
+    {
+        const auto trimmed = line.trimStart();
+        if (!trimmed.startsWith("envelope "))
+            carrierNode = line.fromFirstOccurrenceOf(" {carrier of ", false, false)
+                              .upToFirstOccurrenceOf("}", false, false);
+        else if (carrierNode.isNotEmpty() &&
+                 recordedLines.count(carrierNode + " " +
+                                     trimmed.fromFirstOccurrenceOf(" ", false, false)
+                                         .upToFirstOccurrenceOf(" ", false, false)) != 0)
+            continue;
+        kept.add(line);
+    }
+    auto text = kept.joinIntoString("\n");
     juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
@@ -1312,9 +1366,6 @@ std::set<juce::String> TruthWorld::writtenWithoutUndo() const
     std::set<juce::String> parts;
     if (rangesWidened)
         parts.insert({"tree", "document"});
-    // The lane shows in the document too.
-    if (lanesRecorded)
-        parts.insert({"reaper", "document"});
     // A controller learned onto a stage or a morph is written into its
     // carrier alone, also in a step whose other writes join the undo step
     // still open (the page's echo of an envelope's curve).
@@ -1389,6 +1440,7 @@ juce::String TruthWorld::compareWithRestore()
         engine +
         withStagesAsAttached(withoutHandSetControllers(reaper, true), live.getExtension()) +
         editorStateJson(document) + "\n";
+    noteRecordedLanes();
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
     juce::MemoryBlock saved;

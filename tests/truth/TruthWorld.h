@@ -138,6 +138,16 @@ private:
     // in REAPER), and each carrier's, by its node's symbol.
     juce::String carrierGuid(const juce::String& nodeId) const;
     std::map<juce::String, juce::String> carrierEffects() const;
+    // A carrier's effect and its automation lanes, each with whether REAPER
+    // made it itself, recording a write (by slider).
+    struct CarrierLanes
+    {
+        juce::String guid;
+        std::map<int, bool> recorded;
+    };
+    std::map<juce::String, CarrierLanes> carrierLanes() const; // by node id
+    // Takes in the lanes REAPER recorded on carriers since the last call.
+    void noteRecordedLanes();
 
     WorldOptions options;
     ProcessorProject project{{}, true};
@@ -159,9 +169,15 @@ private:
     std::set<juce::String> slotsMadeAnew; // by the last undo or redo
     // The last step's ticks widened a mapped link's range (without undo).
     bool rangesWidened = false;
-    // REAPER recorded a lane of a carrier an undo or redo made anew during
-    // the last step (without undo).
-    bool lanesRecorded = false;
+    // The lanes REAPER recorded on carriers while the transport played in a
+    // writing mode, by node id and slider: its own, outside the undo
+    // history, so the undo snapshots leave them out, with the document's
+    // lane shown where such a value slider's lane alone shows it. One stays
+    // REAPER's while the instance keeps it across its node's delete and
+    // gives it back; it becomes the instance's once the instance asks for
+    // it (the page shows the lane).
+    std::set<std::pair<juce::String, int>> recordedLanes;
+    std::map<juce::String, CarrierLanes> lanesSeen; // at the last note
     // The parts of the snapshots the last step changed without undo.
     std::set<juce::String> writtenWithoutUndo() const;
 };

@@ -40,6 +40,13 @@
 //   learned onto a morph or a stage (the carrier that went alone held it)
 //   and no automation lanes but the value slider's. Lanes on its other
 //   sliders are REAPER's, recorded on the carrier that went.
+// - a lane REAPER records itself on a carrier (a write while the transport
+//   plays in touch, write or latch mode makes one where none was) is
+//   REAPER's, outside the undo history: the snapshots leave it out, and the
+//   page's lane shown for a node where such a value slider's lane alone
+//   shows it. The instance keeps such a value lane across its node's delete
+//   and gives it back, still REAPER's; a lane the instance asks for (the
+//   page shows it) is compared.
 // An undo or redo after which the list holds fewer steps (the instance
 // clears it when an undo drops a knob whose target is gone) starts the
 // history again; one after which it holds more is reported.

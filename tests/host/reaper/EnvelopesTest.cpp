@@ -1,8 +1,10 @@
 // FX parameter envelopes and their state chunks, and track envelopes.
 
+#include "platform/reaper/Model.h"
 #include "reaper/SimFixture.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -202,4 +204,35 @@ TEST_F(EnvelopesTest, ParameterWritesRecordAutomationOnlyInWritingModesWhilePlay
         TrackEnvelope* env = api.GetFXEnvelope(track, f, 0, false);
         EXPECT_EQ(env != nullptr && api.CountEnvelopePoints(env) == 1, c.writes);
     }
+}
+
+// A lane a write records is REAPER's own until it is asked for with create;
+// one made on request never is, and a write onto it keeps it the caller's.
+TEST_F(EnvelopesTest, ALaneARecordingMadeIsMarkedUntilAskedForWithCreate)
+{
+    const auto recorded = [](TrackEnvelope* envelope)
+    {
+        auto* state = simreaper::State::active();
+        std::lock_guard<std::recursive_mutex> hold(state->mutex);
+        return state->envelope(envelope)->recorded;
+    };
+    const int f = api.TrackFX_AddByName(track, "SimGain", false, -1);
+    TrackEnvelope* requested = api.GetFXEnvelope(track, f, 1, true);
+    api.SetTrackAutomationMode(track, 3);
+    sim.setPlayState(1);
+
+    api.TrackFX_SetParamNormalized(track, f, 0, 0.25);
+    api.TrackFX_SetParamNormalized(track, f, 1, 0.25);
+    TrackEnvelope* made = api.GetFXEnvelope(track, f, 0, false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(recorded(made));
+    EXPECT_FALSE(recorded(requested));
+
+    api.TrackFX_SetParamNormalized(track, f, 0, 0.5);
+    EXPECT_TRUE(recorded(made));
+    EXPECT_EQ(api.GetFXEnvelope(track, f, 0, true), made);
+    EXPECT_FALSE(recorded(made));
+    api.TrackFX_SetParamNormalized(track, f, 0, 0.75);
+    EXPECT_FALSE(recorded(made));
+    EXPECT_EQ(api.CountEnvelopePoints(made), 1); // one point per play position
 }
