@@ -104,8 +104,8 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
         return;
     }
     // A rate without a running LFO has nothing to modulate; its tree value
-    // is the user's and stays so.
-    if (link.prop == IDs::freeRate && link.targetState == nullptr)
+    // is the user's and stays so. Nor has a stage of an LFO.
+    if ((link.prop == IDs::freeRate && link.targetState == nullptr) || ontoStageOfNoEnvelope(link))
         return;
     if (link.prop == IDs::freeRate)
         followModeChange(link, *link.targetState);

@@ -53,6 +53,12 @@ bool onSameProperty(const PropertyLink& a, const PropertyLink& b)
     return a.prop == b.prop && a.targetProps == b.targetProps;
 }
 
+bool ontoStageOfNoEnvelope(const PropertyLink& link)
+{
+    return envelopeStageOf(link.prop) >= 0 &&
+           link.targetProps.getProperty(IDs::nodeMode, "LFO").toString() != "ENV";
+}
+
 int envelopeStageOf(const juce::Identifier& prop)
 {
     for (size_t stage = 0; stage < IDs::envStages.size(); ++stage)
@@ -74,7 +80,7 @@ double baseFreeRateOf(const juce::ValueTree& props)
 void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link,
                                ModulatorState* state)
 {
-    if (!(std::abs(link.appliedOffset) > offsetThreshold))
+    if (!(std::abs(link.appliedOffset) > offsetThreshold) || ontoStageOfNoEnvelope(link))
         return;
 
     auto props = link.targetProps;

@@ -40,3 +40,8 @@ double heldAs(const juce::Identifier& prop, double value);
 
 // Two links onto one property of one LFO or envelope.
 bool onSameProperty(const PropertyLink& a, const PropertyLink& b);
+
+// A link onto an envelope stage of a node that is no envelope (a preset load
+// made it an LFO, the link staying): the stage is nothing the node runs, and
+// writing it would replace the LFO's curve with an envelope's.
+bool ontoStageOfNoEnvelope(const PropertyLink& link);

@@ -696,3 +696,40 @@ TEST_F(PropertyLinks, TwoLinksOntoOneStageKeepTheirOffsetsOnTheGrid)
         ASSERT_TRUE(rebuild());
     }
 }
+
+// A link onto a stage of a node that is no envelope (a preset load made it an
+// LFO, the link staying, or a copy of such a node pasted): the LFO runs no
+// stage, and writing one made its curve an envelope's, without undo. Nothing
+// is written while the link drives it nor when it goes, also where its entry
+// keeps an offset from before.
+TEST_F(PropertyLinks, ALinkOntoAStageOfAnLfoLeavesItsCurve)
+{
+    for (const bool offsetKept : {false, true})
+    {
+        SCOPED_TRACE(offsetKept ? "an offset kept" : "none kept");
+        auto lfo = addLfo(1);
+        auto entry = linkOnto(lfo, IDs::envAttack, 0.25);
+        if (offsetKept)
+            entry.setProperty(IDs::StageOffset, 0.25, nullptr);
+        ASSERT_TRUE(rebuild());
+        const auto props = lfo.getChildWithName(IDs::Props).createCopy();
+        const auto curve = modulatorOf(lfo)->anchors;
+
+        for (const auto step : {0, 1, 2})
+        {
+            if (step < 2)
+                tick();
+            else
+                release(entry, Release::removal);
+            EXPECT_TRUE(graph.envStageUpdates.empty()) << "step " << step;
+            EXPECT_TRUE(lfo.getChildWithName(IDs::Props).isEquivalentTo(props)) << "step " << step;
+            const auto& now = modulatorOf(lfo)->anchors;
+            ASSERT_EQ(now.size(), curve.size()) << "step " << step;
+            for (size_t i = 0; i < curve.size(); ++i)
+                EXPECT_TRUE(now[i].x == curve[i].x && now[i].y == curve[i].y) << "point " << i;
+        }
+        removeNode(source);
+        removeNode(lfo);
+        ASSERT_TRUE(rebuild());
+    }
+}

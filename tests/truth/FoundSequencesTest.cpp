@@ -1606,3 +1606,21 @@ TEST(OneTruthFound, APresetLoadedInTouchOrLatchModeReachesTheCarriersSliders)
       {"name": "LFO_PRESET_CHANGED", "payload": {"nodeId": "@lfo0", "slotIndex": 1, "isEnv": true}}
     ])");
 }
+
+// A macro linked to an envelope's attack, copied with its link and pasted,
+// the paste undone: the pasted link came with the offset the copied one
+// keeps in the attack, which the attack never took, so the user's attack
+// under the links lost it once the pasted link went (the undo gave back the
+// attack less that offset).
+TEST(OneTruthFound, UndoOfAPastedLinkOntoAStageGivesTheStageBack)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@macro0", "@control0"]}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 0, "dropY": 200, "loadMode": "on-track"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

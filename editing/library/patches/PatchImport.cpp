@@ -271,6 +271,11 @@ private:
             const auto target = entry[IDs::target].toString();
             if (const auto t = idMap.find(target); target.isNotEmpty() && t != idMap.end())
                 entry.setProperty(IDs::target, idOfImported(t->second), nullptr);
+            else
+                // The offset a link keeps in an envelope's stage is in the
+                // stage of the envelope copied along; one outside the patch
+                // never took it, and its user's value would lose it.
+                entry.removeProperty(IDs::StageOffset, nullptr);
             entries.push_back(entry);
         }
         return entries;

@@ -121,6 +121,38 @@ TEST_F(PatchImport, LinksFollowTheirImportedTargetsAsOneLinkEach)
     EXPECT_EQ(static_cast<int>(importedKnob[IDs::Track]), 2) << "on-track, nothing selected: new";
 }
 
+// The offset a link keeps in an envelope's stage is in that envelope's
+// stage: a copied envelope brings it along, one left in the graph never took
+// the new link's, so a link toward it starts without one.
+TEST_F(PatchImport, ALinkOntoAStageKeepsItsOffsetOnlyTowardTheEnvelopeCopiedWithIt)
+{
+    addNode(macros(), "LFO1", "lfo-here");
+    const auto towardAttack =
+        [](const juce::String& targetType, const juce::String& target, const juce::String& linkId)
+    {
+        auto link = entry(targetType, linkId);
+        link.setProperty(IDs::target, target, nullptr);
+        link.setProperty(IDs::destProp, "envAttack", nullptr);
+        link.setProperty(IDs::StageOffset, 0.2, nullptr);
+        return link;
+    };
+    auto source = copy("Macro2", "macro-a");
+    source.appendChild(towardAttack("LFO4", "lfo-b", "control-a"), nullptr);
+    source.appendChild(towardAttack("LFO1", "lfo-here", "control-b"), nullptr);
+
+    ASSERT_TRUE(load(patchOf({source, envelope("LFO4", "lfo-b")}, {})).wasOk());
+    const auto added = lastChildren(macros(), 2);
+    const auto entries = added[0];
+    ASSERT_EQ(entries.getNumChildren(), 2);
+    EXPECT_EQ(entries.getChild(0)[IDs::target], added[1]["id"]);
+    EXPECT_EQ(static_cast<double>(entries.getChild(0)[IDs::StageOffset]), 0.2)
+        << "the copied envelope's stage holds it";
+    EXPECT_EQ(entries.getChild(1)[IDs::target].toString(), "lfo-here");
+    EXPECT_FALSE(entries.getChild(1).hasProperty(IDs::StageOffset))
+        << "the envelope in the graph never took it";
+    EXPECT_EQ(entries.getChild(1)[IDs::destProp].toString(), "envAttack");
+}
+
 TEST_F(PatchImport, CommentBoxesKeepTheirMembersAndEverythingElseLandsAtTheDropPoint)
 {
     addNode(comments(), "Comment", "comment-existing");
