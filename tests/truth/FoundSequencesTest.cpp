@@ -1471,3 +1471,20 @@ TEST(OneTruthFound, AControllerSliderMovedInReaperOnALearnedMacroIsReapersAlone)
       {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 1, "value": 0.05}}
     ])");
 }
+
+// An LFO linked to an envelope's sustain, copied and pasted, the paste
+// undone: the pasted link took the offset the copied one keeps in the stage
+// as its own, without putting any in, so the undo took it out of the stage
+// with the pasted link, and the sustain fell to the user's value under the
+// link still there (0.6 for 0.85).
+TEST(OneTruthFound, UndoOfAPastedLinkOntoAStageKeepsTheCopiedLinksOffset)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@lfo1"]}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 700, "dropY": 800, "loadMode": "on-track"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

@@ -261,6 +261,12 @@ private:
             auto entry = nodeFrom(copy, type);
             entry.setProperty(IDs::id, oldId.isEmpty() ? freshId("control-") : linkIdMap[oldId],
                               nullptr);
+            // The offset a link keeps in an envelope's stage is in that
+            // stage: the patch's copy of the envelope holds it, a node
+            // outside the patch only the offset of the link copied from.
+            // A new link onto such a node puts its own in as it applies.
+            if (mapped == typeMap.end())
+                entry.removeProperty(IDs::StageOffset, nullptr);
             entry.removeProperty(IDs::selected_slot, nullptr);
             if (dropped)
             {

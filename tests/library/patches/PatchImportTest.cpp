@@ -121,6 +121,35 @@ TEST_F(PatchImport, LinksFollowTheirImportedTargetsAsOneLinkEach)
     EXPECT_EQ(static_cast<int>(importedKnob[IDs::Track]), 2) << "on-track, nothing selected: new";
 }
 
+// The offset a link keeps in an envelope's stage is in the stage: the
+// patch's copy of the envelope holds it, the graph's envelope only the
+// copied link's (which would then count twice, and an undo of the load
+// would take it out of the stage with the pasted link).
+TEST_F(PatchImport, AStageOffsetGoesWithTheCopiedEnvelopeOnly)
+{
+    addNode(macros(), "LFO1", "lfo-1");
+    auto source = copy("LFO5", "lfo-a");
+    const auto stageEntry = [](const juce::String& targetType, const juce::String& linkId)
+    {
+        auto onto = entry(targetType, linkId);
+        onto.setProperty(IDs::destProp, "envSustain", nullptr);
+        onto.setProperty(IDs::StageOffset, 0.25, nullptr);
+        return onto;
+    };
+    source.appendChild(stageEntry("LFO1", "control-a"), nullptr); // the graph's envelope
+    source.appendChild(stageEntry("LFO6", "control-b"), nullptr); // the copied one
+
+    ASSERT_TRUE(load(patchOf({source, envelope("LFO6", "lfo-b")}, {})).wasOk());
+    const auto entries = lastChildren(macros(), 2)[0];
+    ASSERT_EQ(state_trees::typesOf({entries.getChild(0), entries.getChild(1)}),
+              juce::StringArray({"LFO1", "LFO3"}));
+    EXPECT_FALSE(entries.getChild(0).hasProperty(IDs::StageOffset))
+        << "the graph's envelope holds the copied link's offset, not this one's";
+    EXPECT_EQ(entries.getChild(0)[IDs::destProp].toString(), "envSustain");
+    EXPECT_EQ(static_cast<double>(entries.getChild(1)[IDs::StageOffset]), 0.25)
+        << "the copied envelope's stage holds it";
+}
+
 TEST_F(PatchImport, CommentBoxesKeepTheirMembersAndEverythingElseLandsAtTheDropPoint)
 {
     addNode(comments(), "Comment", "comment-existing");
