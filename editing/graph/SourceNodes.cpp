@@ -2,6 +2,7 @@
 
 #include "extension/slots/SlotTree.h"
 #include "editing/graph/NodeSettings.h"
+#include "modulation/modulators/EnvelopeShape.h"
 #include "foundation/shared/Identifiers.h"
 
 namespace
@@ -18,12 +19,6 @@ struct Point
 // An LFO's first curve: a smooth wave through the middle, top and bottom.
 constexpr Point lfoCurve[] = {
     {0.0, 0.5, 0.62}, {0.25, 1.0, 0.38}, {0.5, 0.5, 0.62}, {0.75, 0.0, 0.38}, {1.0, 0.5, 0.62},
-};
-
-// The points of the envelope's first stages: delay 0, attack and hold
-// 0.15, decay 0.25 to a sustain of 0.6, release 0.45.
-constexpr Point envelopeCurve[] = {
-    {0.0, 0.0, 0.5}, {0.15, 1.0, 0.5}, {0.3, 1.0, 0.5}, {0.55, 0.6, 0.5}, {1.0, 0.0, 0.5},
 };
 
 // The running envelope keeps its stage lengths in single precision; the
@@ -61,14 +56,15 @@ void setIdentity(juce::ValueTree& node, const juce::String& idPrefix, const juce
     node.setProperty(IDs::showModArcs, newNodesShowModArcs(), nullptr);
 }
 
-template <size_t count> void appendCurve(juce::ValueTree& props, const Point (&points)[count])
+template <typename Points> void appendCurve(juce::ValueTree& props, const Points& points)
 {
-    for (size_t i = 0; i < count; ++i)
+    int i = 0;
+    for (const auto& point : points)
     {
-        juce::ValueTree anchor{IDs::Anchor.toString() + juce::String((int)i)};
-        anchor.setProperty("x", points[i].x, nullptr);
-        anchor.setProperty("y", points[i].y, nullptr);
-        anchor.setProperty("tension", points[i].tension, nullptr);
+        juce::ValueTree anchor{IDs::Anchor.toString() + juce::String(i++)};
+        anchor.setProperty("x", (double)point.x, nullptr);
+        anchor.setProperty("y", (double)point.y, nullptr);
+        anchor.setProperty("tension", (double)point.tension, nullptr);
         props.appendChild(anchor, nullptr);
     }
 }
@@ -106,7 +102,10 @@ juce::ValueTree envelopeProps()
     props.setProperty(IDs::envDecay, 0.25, nullptr);
     props.setProperty(IDs::envSustain, stageLength(0.6f), nullptr);
     props.setProperty(IDs::envRelease, stageLength(0.45f), nullptr);
-    appendCurve(props, envelopeCurve);
+    // The points of the first stages (delay 0, attack and hold 0.15, decay
+    // 0.25 to a sustain of 0.6, release 0.45) as the running envelope makes
+    // them: a stage a link moves and gives back comes back to the same text.
+    appendCurve(props, envelopeAnchors(defaultEnvelopeStages));
     return props;
 }
 

@@ -8,4 +8,5 @@ struct CurveAnchor
     float x = 0.0f;
     float y = 0.0f;
     float tension = 0.5f;
+    bool operator==(const CurveAnchor&) const = default;
 };

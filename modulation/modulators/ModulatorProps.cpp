@@ -38,6 +38,16 @@ CurveAnchor readPoint(const juce::ValueTree& tree, float defaultTension)
     return {readFloat(tree, IDs::x, 0.0), readFloat(tree, IDs::y, 0.0),
             readFloat(tree, IDs::tension, defaultTension)};
 }
+
+// One coordinate of a point, widened from single precision; one the point
+// holds that reads back as the same value stays as it is.
+void writeCoordinate(juce::ValueTree& point, const juce::Identifier& key, float value,
+                     juce::UndoManager* undoManager)
+{
+    if (point.hasProperty(key) && readFloat(point, key, 0.0) == value)
+        return;
+    point.setProperty(key, (double)value, undoManager);
+}
 } // namespace
 
 juce::ValueTree findModulatorProps(const juce::ValueTree& root, const juce::String& nodeId)
@@ -88,8 +98,8 @@ void writeAnchorPoints(juce::ValueTree props, const std::vector<CurveAnchor>& po
             props.addChild(point, placeOfNewAnchor(props, j), undoManager);
         }
         const auto& a = points[(size_t)j];
-        point.setProperty(IDs::x, (double)a.x, undoManager);
-        point.setProperty(IDs::y, (double)a.y, undoManager);
-        point.setProperty(IDs::tension, (double)a.tension, undoManager);
+        writeCoordinate(point, IDs::x, a.x, undoManager);
+        writeCoordinate(point, IDs::y, a.y, undoManager);
+        writeCoordinate(point, IDs::tension, a.tension, undoManager);
     }
 }

@@ -24,7 +24,8 @@ std::vector<CurveAnchor> readAnchorPoints(const juce::ValueTree& props);
 // place or added (before the first curve anchor numbered above them, so
 // that they read back in order), each point's "x", "y" and "tension"
 // widened from single precision, all through undoManager (null for none).
-// Values that do not change make no undo action.
+// A value Props hold that reads back as the point's (a wider one, as a
+// state or patch gave it) is kept as it is, and makes no undo action.
 void writeAnchorPoints(juce::ValueTree props, const std::vector<CurveAnchor>& points,
                        juce::UndoManager* undoManager);
 

@@ -1215,6 +1215,60 @@ TEST(OneTruthFound, TwoLinksOntoOneStageReachTheCarrierSliderAfterTheRewind)
       {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@lfo1", "targetHandle": "env-attack"}},
       {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@lfo1", "targetHandle": "env-attack"}},
       {"name": "@TRANSPORT", "payload": {"playing": true}}
+// A macro and an LFO linked onto an envelope's decay, the transport playing;
+// the macro deleted, then the envelope's slot removed, and both undone at
+// once. The page's echo of the curve the deleted link gave back joined the
+// delete's step (the LFO's link moved the stage in the same tick, and on each
+// tick after), so the undo gave back the curve with the macro's offset in it;
+// the envelope, made anew by the same undo, read its decay from that curve,
+// and the macro's link, back with its offset taken off it, added it again.
+TEST(OneTruthFound, UndoOfALinkedMacrosDeleteWithAMovingLinkBesideItGivesTheOffsetOnce)
+{
+    expectAgreement(R"([
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 400}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot1"}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// A macro linked onto an envelope's decay and moved, then the envelope's
+// slot removed, and both undone at once: the page's echo of the curve the
+// link moved joined the gesture's step, so the undo gave back that curve,
+// the decay in it as the link had moved it; the envelope, made anew by the
+// same undo, read its decay from it while the link's kept offset was the
+// one it held when the slot went.
+TEST(OneTruthFound, UndoOfAStageLinksSourceMoveAndTheSlotsRemovalKeepsTheUsersStage)
+{
+    expectAgreement(R"([
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.9]}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot1"}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// An envelope's sustain moved on its slot track in touch mode, then undone:
+// the stage came back to 0.6 while its carrier's slider stayed at 0.68 (the
+// touch rule keeps a change made without a gesture off the slider), which a
+// restore's carrier does not.
+TEST(OneTruthFound, UndoOfAStageGestureInTouchModeGivesBackItsSlider)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 900}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.68}},
+      {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
 

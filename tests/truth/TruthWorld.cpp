@@ -1101,11 +1101,12 @@ juce::String withoutCarrierGuids(const juce::String& reaper,
     return lines.joinIntoString("\n");
 }
 
-// Without the lanes of effects other than carriers. The instance makes and
-// shows lanes on its carriers only; a lane on a knob's effect is REAPER's,
-// recorded from the instance's writes in a writing mode while the transport
-// runs (or made by the user in REAPER), and an undo in the instance does
-// not take it back.
+// Without the lanes the instance does not make. It makes and shows the lane
+// of a carrier's value slider only; a lane on a knob's effect, or on a
+// carrier's other sliders (an envelope's stages, say), is REAPER's, recorded
+// from the instance's writes in a writing mode while the transport runs (or
+// made by the user in REAPER), and an undo in the instance does not take it
+// back.
 juce::String withoutRecordedLanes(const juce::String& reaper)
 {
     juce::StringArray lines;
@@ -1115,7 +1116,9 @@ juce::String withoutRecordedLanes(const juce::String& reaper)
         const auto trimmed = line.trimStart();
         if (trimmed.startsWith("fx \""))
             carrier = trimmed.startsWith("fx \"JS: ");
-        else if (trimmed.startsWith("envelope ") && !carrier)
+        else if (trimmed.startsWith("envelope ") &&
+                 !(carrier &&
+                   trimmed.startsWith("envelope " + juce::String(CarrierParam::value) + " ")))
             continue;
         lines.add(line);
     }

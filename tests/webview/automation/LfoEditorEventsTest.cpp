@@ -578,6 +578,24 @@ TEST_F(LfoEditor, AnEnvelopeCurveALinkLeftJoinsNoOpenStep)
     }
 }
 
+// The echo of a curve a link moved, written without undo, changes the points
+// the link moved only: the others keep the values the tree holds, wider than
+// the echo's, so that the curve the link gives back as it goes is the one the
+// tree held.
+TEST_F(LfoEditor, AnEchoWrittenWithoutUndoKeepsThePointsItLeavesAsTheTreeHoldsThem)
+{
+    envRuntime->setEnvelopeStage(3, 0.25f);
+    envProps.getChildWithName("Anchor1").setProperty(IDs::x, 0.15, nullptr);
+    ASSERT_TRUE(treeHoldsTheRunningCurve());
+
+    envRuntime->setModulatedEnvelopeStage(3, 0.35f);
+    envRuntime->curveFromLink = true;
+    echoEnvelopeCurve();
+    EXPECT_TRUE(treeHoldsTheRunningCurve());
+    EXPECT_EQ(envProps.getChildWithName("Anchor1")[IDs::x].toString(), "0.15");
+    EXPECT_FALSE(undoManager.canUndo());
+}
+
 TEST_F(LfoEditor, SnapshotsKeepTheirPlaceInTheListAndReloadTheMorphTables)
 {
     const auto a = points({{0, 0, 0.5}, {1, 1, 0.5}});
