@@ -1542,3 +1542,17 @@ TEST(OneTruthFound, UndoOfAPastedLinkOntoAStageKeepsTheCopiedLinksOffset)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro's slot put in write mode while the transport plays, then undone:
+// REAPER recorded the instance's write of the macro's carrier as a lane on
+// the slot track, which the undo of the mode change does not take back (it
+// is REAPER's own, as the lanes it records on any other effect).
+TEST(OneTruthFound, ALaneRecordedInWriteModeIsReapersAfterTheModesUndo)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 900}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "write"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

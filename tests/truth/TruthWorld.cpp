@@ -868,11 +868,13 @@ void TruthWorld::play(const PageEvent& event)
     tick();
     noteNewIds();
 
-    // A node an undo or redo brings back gets a new carrier, which takes the
-    // node's value: with the transport playing, REAPER records that write as
-    // a lane on a track in a writing mode. The instance gives back only a
-    // lane it kept when the node went.
-    if (lastStep == UndoModel::Step::undoRedo && playing)
+    // With the transport playing, REAPER records the instance's writes to a
+    // carrier as a lane on a track in a writing mode: a carrier made anew (a
+    // node an undo or redo brings back takes the node's value), or any
+    // carrier once the step set its slot's mode to a writing one. An undo in
+    // the instance does not take that lane back; it gives back only a lane
+    // it kept when the node went.
+    if (playing)
         for (const auto& nodeId : nodesWithLanes(project.extension()))
             if (lanesBefore.count(nodeId) == 0 && lanesKept.count(nodeId) == 0)
                 lanesRecorded = true;

@@ -159,8 +159,9 @@ private:
     std::set<juce::String> slotsMadeAnew; // by the last undo or redo
     // The last step's ticks widened a mapped link's range (without undo).
     bool rangesWidened = false;
-    // REAPER recorded a lane of a carrier an undo or redo made anew during
-    // the last step (without undo).
+    // REAPER recorded a lane of a carrier during the last step (without
+    // undo): one an undo or redo made anew, or one on a track the step put
+    // in a writing mode.
     bool lanesRecorded = false;
     // The parts of the snapshots the last step changed without undo.
     std::set<juce::String> writtenWithoutUndo() const;
