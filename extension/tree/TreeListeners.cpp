@@ -37,11 +37,13 @@ void pushModulatorSetting(Extension& extension, const juce::ValueTree& props,
     auto* modulator = firstModulatorNodeWithId(extension.modulatorNodes, owner[IDs::id].toString());
     if (modulator == nullptr)
         return;
-    const float value = static_cast<float>((double)props[property]);
+    // The rate as the tree holds it, as a restore reads it: through a float
+    // it ran a few millionths of a hertz off the restored speed.
+    const double value = props[property];
     if (property == IDs::freeRate)
         modulator->setFreeRate(value);
     else
-        modulator->morphValue = value;
+        modulator->morphValue = static_cast<float>(value);
 }
 
 // The LFO or envelope node of "Macros" whose Props are `tree` or hold it;

@@ -5,6 +5,7 @@
 #include "extension/instance/Extension.h"
 #include "foundation/host/GuidText.h"
 #include "extension/tree/KnobValueRange.h"
+#include "modulation/modulators/RateRules.h"
 #include "foundation/host/TrackName.h"
 #include "platform/reaper/SimulatedReaper.h"
 #include "foundation/shared/Identifiers.h"
@@ -349,6 +350,9 @@ TEST_F(TreeListeners, RateAndMorphReachTheRunningModulator)
     props.setProperty(IDs::freeRate, 0.5, &ext().undoManager);
     EXPECT_DOUBLE_EQ(modulator->rateHz, 15.0 * 0.0625);
     EXPECT_DOUBLE_EQ(modulator->state->rateHz, 15.0 * 0.0625);
+    // A rate no float holds runs exactly as a restore reads it from the tree.
+    props.setProperty(IDs::freeRate, 0.92, &ext().undoManager);
+    EXPECT_DOUBLE_EQ(modulator->state->rateHz, freeRateToHz(0.92));
     props.setProperty(IDs::morphValue, 0.3, &ext().undoManager);
     EXPECT_FLOAT_EQ(modulator->morphValue, 0.3f);
 

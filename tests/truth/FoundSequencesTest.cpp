@@ -1526,6 +1526,36 @@ TEST(OneTruthFound, AControllerSliderMovedInReaperOnALearnedMacroIsReapersAlone)
     ])");
 }
 
+// An LFO's carrier's "Free Rate" slider moved in REAPER to a rate no float
+// holds: the live LFO ran the rate through a float, a few millionths of a
+// hertz off the speed a restore reads from the tree.
+TEST(OneTruthFound, AFreeRateSliderMovedInReaperRunsTheRateARestoreReads)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 600}},
+      {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.92}}
+    ])");
+}
+
+// A slow LFO linked to an envelope's attack: the attack slider took the
+// stage as the link first put it in (0.40018), and the stage the link gives
+// at the LFO's start (0.4) is within the exchange threshold of it, so the
+// slider stays there. The canvas cleared and the clear undone: the carrier
+// made anew starts from the stage (0.4). Either slider is read as the stage.
+TEST(OneTruthFound, UndoOfAClearGivesBackAStageSliderWithinTheThresholdOfItsStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 700, "y": 600}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo1", "prop": "mode", "val": "FREE"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo1", "prop": "freeRate", "val": 0.12}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // An LFO linked to an envelope's sustain, copied and pasted, the paste
 // undone: the pasted link took the offset the copied one keeps in the stage
 // as its own, without putting any in, so the undo took it out of the stage

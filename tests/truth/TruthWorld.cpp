@@ -408,7 +408,11 @@ juce::var withoutPendingModes(const juce::var& document)
 // latched, the link's offset does not reach the slider at all (only a
 // gesture on the node, or a learned controller, writes it there). A carrier
 // attached afresh starts from the stage. So the live slider of such a stage,
-// or of one within the threshold of it, is read as the stage.
+// or of one within the threshold of it, is read as the stage. The undo
+// snapshots read a slider within the threshold as the stage alone: a link
+// that moves its stage by less than that after the slider took it (the
+// comparison's rewind of its source, or the source's run in a step) leaves
+// the slider where it was, on one side of an undo and not on the other.
 bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
 {
     for (const auto& link : extension.paramLinkManager.propertyLinks)
@@ -418,7 +422,8 @@ bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage
     return false;
 }
 
-juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension)
+juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
+                                  bool linkedStagesToo = true)
 {
     auto lines = linesOf(reaper);
     for (const auto* carrier : extension.carriers)
@@ -430,8 +435,9 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
             continue;
         const CarrierSliderAccess sliders(*carrier);
         const auto rule = ruleForAutomationMode(sliders.automationMode());
-        const bool linkOffsetsStayOut = rule == AutomationModeRule::touch ||
-                                        (rule == AutomationModeRule::latch && !carrier->latched);
+        const bool linkOffsetsStayOut =
+            linkedStagesToo && (rule == AutomationModeRule::touch ||
+                                (rule == AutomationModeRule::latch && !carrier->latched));
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
         const juce::String guidText = simreaper::guidToString(*guid);
@@ -1265,8 +1271,8 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     // A slot track made anew has a new GUID: named by its slot. The GUIDs
     // go apart, for the undo model to tell which tracks went since.
     const auto carriers = carrierEffects();
-    auto text =
-        withoutRecordedLanes(withoutCarrierGuids(withoutHandSetControllers(reaper), carriers));
+    auto text = withoutRecordedLanes(withoutCarrierGuids(
+        withStagesAsAttached(withoutHandSetControllers(reaper), extension, false), carriers));
     juce::String slotTracks;
     for (const auto& slot : extension.rootTree.getChildWithName(IDs::Slots))
         if (auto* state = simreaper::State::active())
