@@ -1584,6 +1584,37 @@ TEST(OneTruthFound, ALaneReaperRecordedStaysAfterTheUndoOfTheWritingMode)
     ])");
 }
 
+// An LFO linked to an envelope's sustain, copied and pasted, the paste
+// undone: the pasted link took the offset the copied one keeps in the stage
+// as its own, without putting any in, so the undo took it out of the stage
+// with the pasted link, and the sustain fell to the user's value under the
+// link still there (0.6 for 0.85).
+TEST(OneTruthFound, UndoOfAPastedLinkOntoAStageKeepsTheCopiedLinksOffset)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "COPY_NODES", "payload": {"nodeIds": ["@lfo1"]}},
+      {"name": "PASTE_NODES", "payload": {"dropX": 700, "dropY": 800, "loadMode": "on-track"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro's slot put in write mode while the transport plays, then undone:
+// REAPER recorded the instance's write of the macro's carrier as a lane on
+// the slot track, which the undo of the mode change does not take back (it
+// is REAPER's own, as the lanes it records on any other effect).
+TEST(OneTruthFound, ALaneRecordedInWriteModeIsReapersAfterTheModesUndo)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 900}},
+      {"name": "@TRANSPORT", "payload": {"playing": true}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "write"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // An LFO's or envelope's preset loaded with its slot track in touch or latch
 // mode: the node took the preset's free rate and stages, its carrier's rate
 // and stage sliders stayed where they were before the load (those rules

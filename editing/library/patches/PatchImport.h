@@ -31,7 +31,10 @@ struct PatchImportResult
 //   2, ...; learned controllers ("MidiCC", "MidiChannel") are not taken;
 // - link entries typed after an imported node follow its new type; all
 //   entries of one link share one fresh "control-" id; entries standing
-//   alone in the patch stay links without a source;
+//   alone in the patch stay links without a source; an entry onto a node
+//   outside the patch leaves out the offset the copied link kept in an
+//   envelope's stage ("StageOffset"), which that stage holds for the
+//   copied link alone;
 // - knobs point at the tracks and effects `plan` mapped them to; knobs on
 //   takes, and knobs on an effect that was not added, are left out, and
 //   link entries toward them go (a link left without a target keeps one
