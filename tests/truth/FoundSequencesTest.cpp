@@ -1655,3 +1655,19 @@ TEST(OneTruthFound, UndoOfAPastedLinkOntoAStageGivesTheStageBack)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro linked to an envelope's decay, the canvas cleared, then two undos
+// in a row, before a tick: the first gave back the envelope with the link's
+// offset in its decay and the link, the second took the link out again. The
+// graph never built that link, so its offset stayed in the decay (0.5 where
+// the user had 0.25).
+TEST(OneTruthFound, UndosInARowBackPastALinkOntoAStageGiveTheStageBack)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}

@@ -32,8 +32,12 @@ PropertyLink* findSame(std::vector<PropertyLink>& links, const PropertyLink& kep
 
 void GraphRebuild::buildPropertyLinks()
 {
-    const auto kept = std::move(graph.propertyLinks);
+    // The links built before, and those gone before they were built.
+    auto kept = std::move(graph.propertyLinks);
     graph.propertyLinks.clear();
+    kept.insert(kept.end(), graph.unbuiltPropertyLinksGone.begin(),
+                graph.unbuiltPropertyLinksGone.end());
+    graph.unbuiltPropertyLinksGone.clear();
 
     forEachLinkEntry(true,
                      [this](int source, const juce::ValueTree& entry, int target)
