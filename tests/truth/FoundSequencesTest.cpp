@@ -1655,3 +1655,16 @@ TEST(OneTruthFound, UndoOfAPastedLinkOntoAStageGivesTheStageBack)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// An LFO with a trigger note range, deleted, the delete undone: the carrier
+// made anew for it gated on the script's full range (its "Note Low" at 0),
+// where the carrier that went had the node's.
+TEST(OneTruthFound, UndoOfAnLfosDeleteGivesItsCarrierTheNoteRange)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 900}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerMidiNoteLow", "val": 94}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
