@@ -1686,3 +1686,18 @@ TEST(OneTruthFound, ALinkGivenItsSourceAgainPutsItsOffsetIntoTheStage)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A free link put under a macro after another slot was added (and shown),
+// then undone: the link took the slot shown as it joined the macro, without
+// undo, and the undo put it back at the top level in that slot, not in its
+// own.
+TEST(OneTruthFound, UndoOfALinkPutUnderASourceGivesItsOwnSlotBack)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "control", "x": 200, "y": 300}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
