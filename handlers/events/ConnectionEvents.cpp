@@ -42,8 +42,12 @@ void onUpdateModConnection(EventContext& context, const juce::var& payload)
             // A copy joins the source: an entry new to a parent takes that
             // parent's theme and the slot shown without undo, which the undo
             // of this step would have left on the entry it puts back. The
-            // theme goes on with undo.
+            // theme goes on with undo. The offset the entry kept in an
+            // envelope's stage goes out of the stage with the entry that
+            // left: the copy keeps none, or it would take that offset for its
+            // own without putting it in.
             auto moved = entries[i].createCopy();
+            moved.removeProperty(IDs::StageOffset, nullptr);
             moved.setProperty(IDs::theme, sourceTheme, &context.undoManager);
             source.appendChild(moved, &context.undoManager);
             if (i == 0)

@@ -1715,3 +1715,21 @@ TEST(OneTruthFound, UndosInARowBackPastALinkOntoAStageGiveTheStageBack)
       {"name": "@UNDO", "payload": {"times": 2}}
     ])");
 }
+
+// A macro's link onto an envelope's sustain given to the same macro again
+// (a link re-homed), then undone: the copy under the source kept the offset
+// the link that left had in the sustain, and, built anew, took it for its own
+// without putting it in; the link that left took it out, so the sustain fell
+// to the user's value (0.6 for 0.715) and the user's value under the link
+// fell by the offset.
+TEST(OneTruthFound, UndoOfALinkReHomedOntoAStageGivesTheStageBack)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 700}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1000, "y": 400}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.19, 0.23]}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
