@@ -1733,3 +1733,20 @@ TEST(OneTruthFound, UndoOfALinkReHomedOntoAStageGivesTheStageBack)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro linked to an envelope's sustain on a slot track in touch mode, the
+// canvas cleared and the clear undone: the link's offset never reached the
+// sustain slider in touch mode (0.6), and the carrier made anew for the
+// envelope took the sustain as it is attached, offset and all (1.0).
+TEST(OneTruthFound, ACarrierMadeAnewTakesTheStageALinkKeptOffTheOldSlider)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 100}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

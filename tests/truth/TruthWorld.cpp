@@ -421,6 +421,15 @@ bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage
     return false;
 }
 
+// The carrier's track is in touch mode, or in latch mode before it latched:
+// a link's offset in a stage does not reach the stage's slider.
+bool linkOffsetsStayOffSliders(const ParamLinkJSFX& carrier)
+{
+    const auto rule = ruleForAutomationMode(CarrierSliderAccess(carrier).automationMode());
+    return rule == AutomationModeRule::touch ||
+           (rule == AutomationModeRule::latch && !carrier.latched);
+}
+
 juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
                                   bool linkedStagesToo = true)
 {
@@ -433,10 +442,7 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
         if (!carrier->isEnv || node == nullptr || guid == nullptr)
             continue;
         const CarrierSliderAccess sliders(*carrier);
-        const auto rule = ruleForAutomationMode(sliders.automationMode());
-        const bool linkOffsetsStayOut =
-            linkedStagesToo && (rule == AutomationModeRule::touch ||
-                                (rule == AutomationModeRule::latch && !carrier->latched));
+        const bool linkOffsetsStayOut = linkedStagesToo && linkOffsetsStayOffSliders(*carrier);
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
         const juce::String guidText = simreaper::guidToString(*guid);
@@ -1358,6 +1364,13 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     for (const auto& [node, guid] : carriers)
         carrierGuids << node << " " << guid << "\n";
     parts[UndoModel::carriersPart] = carrierGuids;
+    juce::String stagesOffSliders;
+    for (const auto* carrier : extension.carriers)
+        if (carrier->isEnv && linkOffsetsStayOffSliders(*carrier))
+            for (int stage = 0; stage < (int)IDs::envStages.size(); ++stage)
+                if (linkDrivesStage(extension, carrier->nodeId, stage))
+                    stagesOffSliders << symbol(carrier->nodeId) << " " << stage << "\n";
+    parts[UndoModel::stagesOffSlidersPart] = stagesOffSliders;
     return parts;
 }
 
