@@ -1750,3 +1750,19 @@ TEST(OneTruthFound, ACarrierMadeAnewTakesTheStageALinkKeptOffTheOldSlider)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro linked to an envelope's decay, its slot then put in touch mode and
+// the link deleted: the decay slider took the link's offset before touch
+// mode (0.65), and in touch mode the decay given back does not reach it; a
+// restore's carrier starts from the decay (0.25).
+TEST(OneTruthFound, ASliderALinkLeftInTouchModeIsReadAsTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@control0"}]}}
+    ])");
+}

@@ -430,8 +430,19 @@ bool linkOffsetsStayOffSliders(const ParamLinkJSFX& carrier)
            (rule == AutomationModeRule::latch && !carrier.latched);
 }
 
+// Stage sliders (by node id and stage) that a link drove while its offset
+// stayed off them, with the value each held then.
+using SlidersLeftByLinks = std::map<std::pair<juce::String, int>, double>;
+
+// `leftByLinks`, when given, is kept up to date and read: a slider a link
+// drove while its offset stayed off it still holds what it held then after
+// the link went (the offset the link had in the stage when the slider last
+// took it, a carrier attached afresh or a mode that passed it on, or none),
+// as the mode's rule leaves it while neither the slider nor a gesture moves;
+// so it too is read as the stage while it holds that value in such a mode.
 juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
-                                  bool linkedStagesToo = true)
+                                  bool linkedStagesToo = true,
+                                  SlidersLeftByLinks* leftByLinks = nullptr)
 {
     auto lines = linesOf(reaper);
     for (const auto* carrier : extension.carriers)
@@ -445,6 +456,27 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
         const bool linkOffsetsStayOut = linkedStagesToo && linkOffsetsStayOffSliders(*carrier);
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
+        bool asStage[std::size(stages)] = {};
+        for (int stage = 0; stage < (int)std::size(stages); ++stage)
+        {
+            const double slider = sliders.read(CarrierParam::envFirstStageValue + stage, -1.0);
+            const bool linked = linkDrivesStage(extension, carrier->nodeId, stage);
+            bool left = false;
+            if (leftByLinks != nullptr)
+            {
+                const std::pair<juce::String, int> key{carrier->nodeId, stage};
+                if (linkOffsetsStayOut && linked)
+                    (*leftByLinks)[key] = slider;
+                else if (const auto held = leftByLinks->find(key); held != leftByLinks->end())
+                {
+                    left = linkOffsetsStayOut && held->second == slider;
+                    if (!left)
+                        leftByLinks->erase(held);
+                }
+            }
+            asStage[stage] = !changedBeyondThreshold(slider, stages[stage]) ||
+                             (linkOffsetsStayOut && linked) || left;
+        }
         const juce::String guidText = simreaper::guidToString(*guid);
         for (auto& line : lines)
         {
@@ -455,14 +487,9 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
                 line.fromFirstOccurrenceOf(guidText, false, false), " ", "");
             values.removeEmptyStrings();
             for (int stage = 0; stage < (int)std::size(stages); ++stage)
-            {
-                const int param = CarrierParam::envFirstStageValue + stage;
-                const double slider = sliders.read(param, -1.0);
-                if (param < values.size() &&
-                    (!changedBeyondThreshold(slider, stages[stage]) ||
-                     (linkOffsetsStayOut && linkDrivesStage(extension, carrier->nodeId, stage))))
+                if (const int param = CarrierParam::envFirstStageValue + stage;
+                    param < values.size() && asStage[stage])
                     values.set(param, number((double)stages[stage]));
-            }
             line = head + " " + values.joinIntoString(" ");
         }
     }
@@ -1449,10 +1476,10 @@ juce::String TruthWorld::compareWithRestore()
     // A controller slider moved in REAPER on the carrier of a node with a
     // learned controller: the tree holds the controller and a restore writes
     // it there, so both sides show those sliders as "-".
-    const auto liveText =
-        engine +
-        withStagesAsAttached(withoutHandSetControllers(reaper, true), live.getExtension()) +
-        editorStateJson(document) + "\n";
+    const auto liveText = engine +
+                          withStagesAsAttached(withoutHandSetControllers(reaper, true),
+                                               live.getExtension(), true, &slidersLeftByLinks) +
+                          editorStateJson(document) + "\n";
     noteRecordedLanes();
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
