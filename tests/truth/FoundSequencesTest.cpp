@@ -1673,3 +1673,19 @@ TEST(OneTruthFound, ALinkGivenItsSourceAgainPutsItsOffsetIntoTheStage)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A macro linked to an envelope's decay, the link's step and the envelope's
+// add undone in a row, the add redone: both went before one rebuild, which
+// left the offset in the removed decay and its curve for an undo bringing
+// both back; the redo brought back the envelope alone, its decay holding
+// the offset of a link it no longer had (0.5 for 0.25).
+TEST(OneTruthFound, AnEnvelopeRedoneAloneHoldsNoOffsetOfALinkUndoneWithIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@UNDO", "payload": {"times": 2}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
