@@ -1689,3 +1689,17 @@ TEST(OneTruthFound, AnEnvelopeRedoneAloneHoldsNoOffsetOfALinkUndoneWithIt)
       {"name": "REQUEST_REDO", "payload": {}}
     ])");
 }
+
+// A knob on the filter's parameter moved, then the move and the knob's add
+// undone in a row: the knob went in the rebuild after both, with the base
+// the first undo gave back unwritten, so the parameter stayed where the
+// move had left it (0.23 for 0.30).
+TEST(OneTruthFound, UndoOfAKnobsMoveAndAddInARowGivesTheParameterBack)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 1100}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.23, 0.23]}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
