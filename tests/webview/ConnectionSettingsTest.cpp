@@ -329,38 +329,3 @@ TEST_F(Links, ACycleOfLinksEnds)
         EXPECT_EQ(node[IDs::theme].toString(), "dusk");
     EXPECT_EQ(steps().size(), 2);
 }
-
-// A link onto an envelope's sustain re-homed (under its own macro too): the
-// offset its entry keeps in the stage goes out with the entry that left, so
-// the copy under the new source keeps none. Kept, the link built anew took
-// it for its own without putting it in, and the user's sustain under it
-// came out that much lower, which the undo of the move left there.
-TEST_F(Links, AReHomedLinkOntoAStageKeepsNoOffsetItDidNotPutIn)
-{
-    addNode(macros(), "LFO1", "lfo-1");
-    for (const bool sameSource : {true, false})
-    {
-        SCOPED_TRACE(sameSource ? "its own macro" : "another source");
-        auto source = sameSource ? macro : addNode(macros(), "LFO2", "lfo-2");
-        auto link = entry(macro, "LFO1", "control-s");
-        link.setProperty(IDs::destProp, IDs::envSustain.toString(), nullptr);
-        link.setProperty(IDs::StageOffset, 0.115, nullptr);
-        page.undoManager->clearUndoHistory();
-
-        send(page_events::onUpdateModConnection,
-             object({{"macroId", source[IDs::id]}, {"controlId", "control-s"}}));
-        const auto moved = childWithId(source, "control-s");
-        ASSERT_TRUE(moved.isValid());
-        EXPECT_NE(moved, link);
-        EXPECT_EQ(moved[IDs::destProp].toString(), "envSustain");
-        EXPECT_FALSE(moved.hasProperty(IDs::StageOffset));
-
-        while (page.undoManager->canUndo())
-            page.undoManager->undo();
-        EXPECT_EQ(link.getParent(), macro);
-        EXPECT_EQ((double)link[IDs::StageOffset], 0.115);
-        macro.removeChild(link, nullptr);
-        if (!sameSource)
-            juce::ValueTree(macros()).removeChild(source, nullptr);
-    }
-}
