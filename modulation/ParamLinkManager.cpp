@@ -3,10 +3,7 @@
 #include "modulation/realtime/GraphHandshake.h"
 #include "modulation/graph/rebuild/GraphRebuild.h"
 #include "modulation/graph/GraphTreeNames.h"
-#include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/Identifiers.h"
-
-#include <algorithm>
 
 ParamLinkManager::ParamLinkManager() = default;
 
@@ -46,7 +43,6 @@ void ParamLinkManager::clearGraph()
     // would take their offsets out of the restored modulators and trees.
     // The audio pass never reads them.
     propertyLinks.clear();
-    unbuiltPropertyLinksGone.clear();
     if (tryBeginGraphChange())
     {
         clearGraphNow();
@@ -92,45 +88,6 @@ void ParamLinkManager::applyPropertyLinksAgain(const juce::String& nodeId)
     for (auto& link : propertyLinks)
         if (GraphTreeNames::idOf(link.targetProps.getParent()) == nodeId)
             link.lastApplied = PropertyLink::applyAgain;
-}
-
-void ParamLinkManager::noteRemovedLinkEntries(const juce::ValueTree& parent,
-                                              const juce::ValueTree& removed)
-{
-    const auto note = [this](const juce::ValueTree& entry)
-    {
-        if (!entry.hasProperty(IDs::StageOffset))
-            return;
-        const auto built = [&entry](const PropertyLink& link) { return link.linkEntry == entry; };
-        if (std::any_of(propertyLinks.begin(), propertyLinks.end(), built) ||
-            std::any_of(unbuiltPropertyLinksGone.begin(), unbuiltPropertyLinksGone.end(), built))
-            return;
-        const juce::Identifier prop = entry[IDs::destProp].toString();
-        juce::ValueTree target;
-        for (const auto& node : macrosTree)
-            if (node.getType() == entry.getType() && GraphTreeNames::isModulatorTree(node))
-                target = node;
-        if (envelopeStageOf(prop) < 0 || !target.isValid())
-            return;
-        PropertyLink link;
-        link.linkEntry = entry;
-        link.targetProps = target.getChildWithName(IDs::Props);
-        link.prop = prop;
-        link.appliedOffset = entry[IDs::StageOffset];
-        unbuiltPropertyLinksGone.push_back(link);
-    };
-    // Only a source's entries are built; one at the top of "Macros" (a link
-    // without a source) drives nothing, whatever offset it was copied with.
-    const auto isSource = [this](const juce::ValueTree& node)
-    {
-        return node.getParent() == macrosTree &&
-               !GraphTreeNames::isLinkEntryId(GraphTreeNames::idOf(node));
-    };
-    if (parent.isValid() && isSource(parent))
-        note(removed);
-    else if (parent == macrosTree && !GraphTreeNames::isLinkEntryId(GraphTreeNames::idOf(removed)))
-        for (const auto& entry : removed)
-            note(entry);
 }
 
 int ParamLinkManager::findBindingIndex(const juce::String& id) const

@@ -93,14 +93,6 @@ public:
     // preset) and runs at the values stored there.
     void applyPropertyLinksAgain(const juce::String& nodeId);
 
-    // `removed` went from `parent`: a source's link entry, or a source with
-    // its entries, from "Macros". An entry onto an envelope stage that the
-    // graph never built (an undo brought it back, and another undo took it
-    // out again before the rebuild) still has its offset in the stage; it
-    // goes to the next rebuild, which takes that offset out as it does a
-    // built link's.
-    void noteRemovedLinkEntries(const juce::ValueTree& parent, const juce::ValueTree& removed);
-
     // Index of the first binding whose tree has this "id", or -1.
     int findBindingIndex(const juce::String& id) const;
 
@@ -161,9 +153,6 @@ public:
     juce::OwnedArray<ModulationNodeBinding> bindings;
     juce::Array<juce::ValueTree> linkTrees; // one per link, at the link's index
     std::vector<PropertyLink> propertyLinks;
-    // Entries onto a stage that went before the graph built them, with the
-    // offset their stage holds (see noteRemovedLinkEntries).
-    std::vector<PropertyLink> unbuiltPropertyLinksGone;
     std::vector<EnvStageUpdate> envStageUpdates;
     std::vector<ValuePush> valuePushes;
     std::vector<LfoPropPush> lfoPropPushes;

@@ -172,7 +172,6 @@ void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& 
     if (listenerGuard || reloadModulatorAfterUndo(*this, parent) || isCurveAnchor(child))
         return;
     paramLinkManager.needsRebuild = true;
-    paramLinkManager.noteRemovedLinkEntries(parent, child);
 
     if (isChildOfBranch(parent, IDs::Macros, rootTree))
     {

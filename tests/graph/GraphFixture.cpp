@@ -97,15 +97,6 @@ void GraphFixture::removeNode(const juce::ValueTree& node)
         graph.removedParamIds.add(id);
     else
         graph.pendingCarrierDeletions.insert(id);
-    graph.noteRemovedLinkEntries(parent, node);
-    graph.needsRebuild = true;
-}
-
-void GraphFixture::removeEntry(const juce::ValueTree& entry)
-{
-    auto source = entry.getParent();
-    source.removeChild(entry, nullptr);
-    graph.noteRemovedLinkEntries(source, entry);
     graph.needsRebuild = true;
 }
 

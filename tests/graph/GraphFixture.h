@@ -29,10 +29,8 @@ protected:
     // A link entry under `source` aiming at `target` (type and all).
     juce::ValueTree addEntry(juce::ValueTree source, const juce::ValueTree& target,
                              double depth = 0.5);
-    // Takes a node, or a link entry out of its source, out of the tree and
-    // reports it as the listeners would.
+    // Takes a node out of the tree and reports it as the listeners would.
     void removeNode(const juce::ValueTree& node);
-    void removeEntry(const juce::ValueTree& entry);
 
     // Rebuilds over a fresh scan; true when the rebuild ran.
     bool rebuild();

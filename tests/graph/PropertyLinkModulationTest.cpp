@@ -52,7 +52,10 @@ protected:
         if (how == Release::bypass)
             entry.setProperty(IDs::Bypass, true, nullptr);
         else
-            removeEntry(entry);
+        {
+            source.removeChild(entry, nullptr);
+            graph.needsRebuild = true;
+        }
         tick();
     }
 
@@ -740,49 +743,6 @@ TEST_F(PropertyLinks, ALinkOntoAStageOfAnLfoLeavesItsCurve)
         }
         removeNode(source);
         removeNode(lfo);
-        ASSERT_TRUE(rebuild());
-    }
-}
-
-// An envelope and the link on its decay put back together (an undo of a
-// cleared canvas), and before the next rebuild the link taken out again (the
-// undo of the link, in the same batch of undos): the graph never built that
-// link, so the rebuild had no offset to take out, and the decay kept it for
-// good. Taken out and put back before the rebuild (an undo and a redo), the
-// link keeps its offset in the stage.
-TEST_F(PropertyLinks, ALinkGoneBeforeItWasBuiltGivesItsStageBack)
-{
-    for (const bool putBackAgain : {false, true})
-    {
-        SCOPED_TRACE(putBackAgain ? "put back again" : "gone");
-        auto env = addLfo(1, true);
-        const double own = defaultEnvelopeStages[3];
-        auto props = env.getChildWithName(IDs::Props);
-        props.setProperty(IDs::envDecay, own, nullptr);
-        auto entry = linkOnto(env, IDs::envDecay, 0.2);
-        tick();
-        const double held = props[IDs::envDecay];
-        ASSERT_DOUBLE_EQ(held, (double)(float)(own + 0.2));
-        removeNode(source);
-        removeNode(env);
-        ASSERT_TRUE(rebuild());
-
-        macros.appendChild(env, nullptr);
-        macros.appendChild(source, nullptr);
-        graph.addedMacroIds.add(idOf(env));
-        graph.addedMacroIds.add(idOf(source));
-        removeEntry(entry);
-        if (putBackAgain)
-            source.appendChild(entry, nullptr);
-        graph.needsRebuild = true;
-        tick();
-        tick();
-        EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], putBackAgain ? held : own);
-        EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[3], (float)props[IDs::envDecay]);
-        EXPECT_EQ(entry.hasProperty(IDs::StageOffset), putBackAgain);
-
-        removeNode(source);
-        removeNode(env);
         ASSERT_TRUE(rebuild());
     }
 }

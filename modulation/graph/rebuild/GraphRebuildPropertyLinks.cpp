@@ -47,12 +47,8 @@ void writeStageIntoRemovedCurve(juce::ValueTree props, int stage, const juce::Id
 
 void GraphRebuild::buildPropertyLinks()
 {
-    // The links built before, and those gone before they were built.
-    auto kept = std::move(graph.propertyLinks);
+    const auto kept = std::move(graph.propertyLinks);
     graph.propertyLinks.clear();
-    kept.insert(kept.end(), graph.unbuiltPropertyLinksGone.begin(),
-                graph.unbuiltPropertyLinksGone.end());
-    graph.unbuiltPropertyLinksGone.clear();
 
     forEachLinkEntry(true,
                      [this](int source, const juce::ValueTree& entry, int target)
