@@ -1655,3 +1655,24 @@ TEST(OneTruthFound, UndoOfAPastedLinkOntoAStageGivesTheStageBack)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// Seed 404 (step 1376): a macro that follows a controller and drives an
+// envelope's attack, a second macro set to learn and the same controller
+// moved: the learn made a step of its own, and the first macro took the
+// controller's value beside it without undo (so did the attack through the
+// link). The undos take back the learns alone; the model held them to the
+// first macro's value and the attack from before the message.
+TEST(OneTruthFound, UndoOfALearnKeepsWhatTheSameMessageMovedBesideIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 3, "value": 5}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro1"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 3, "value": 122}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
