@@ -1676,3 +1676,21 @@ TEST(OneTruthFound, UndoOfALearnKeepsWhatTheSameMessageMovedBesideIt)
       {"name": "@UNDO", "payload": {"times": 2}}
     ])");
 }
+
+// Seed 404 (step 2349): a controller learned onto an envelope's stage on
+// channel 2, then a macro's learn undone: the undo writes every node's
+// learned controller into its carrier again, "none" for the envelope, whose
+// channel slider went to 0 with it, so that the stage no longer followed
+// its controller.
+TEST(OneTruthFound, UndoOfAMacroLearnKeepsTheChannelOfAStagesController)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 1}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 3, "value": 30}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 5, "value": 60}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
