@@ -1670,3 +1670,20 @@ TEST(OneTruthFound, UndoOfALinkPutUnderASourceGivesItsOwnSlotBack)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A parameter moved in REAPER while a macro maps, then the capture undone:
+// the knob that went left the parameter at its base, and mapping mode took
+// that write of the instance's own for a touch and mapped the parameter
+// anew, so the undo seemed to do nothing and the knob came back under
+// another id.
+TEST(OneTruthFound, UndoOfAMappedCaptureIsNotMappedAgainFromTheBase)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 0, "value": 0.3}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}

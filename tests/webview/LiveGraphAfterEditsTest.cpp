@@ -156,6 +156,32 @@ enum class KnobGoes
 class KnobRemoval : public LiveGraph, public testing::WithParamInterface<KnobGoes>
 {
 protected:
+    // The modulated knob "knob-cutoff" leaves the tree the test's way.
+    void removeKnob()
+    {
+        switch (GetParam())
+        {
+        case KnobGoes::deleted:
+            deleteKnob();
+            break;
+        case KnobGoes::creationUndone:
+            send("REQUEST_UNDO", object({}));
+            break;
+        case KnobGoes::deletionRedone:
+            deleteKnob();
+            play();
+            send("REQUEST_UNDO", object({}));
+            play();
+            play(); // the rebuild ends the tick; the next blocks see the knob
+            EXPECT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "modulated again after the undo";
+            send("REQUEST_REDO", object({}));
+            break;
+        case KnobGoes::canvasCleared:
+            send("CLEAR_CANVAS", object({}));
+            break;
+        }
+    }
+
     void deleteKnob()
     {
         send("REQUEST_DELETE_ITEMS",
@@ -172,31 +198,41 @@ TEST_P(KnobRemoval, LeavesItsParameterAtItsBase)
     play();
     ASSERT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "the macro modulates the cutoff";
 
-    switch (GetParam())
-    {
-    case KnobGoes::deleted:
-        deleteKnob();
-        break;
-    case KnobGoes::creationUndone:
-        send("REQUEST_UNDO", object({}));
-        break;
-    case KnobGoes::deletionRedone:
-        deleteKnob();
-        play();
-        send("REQUEST_UNDO", object({}));
-        play();
-        play(); // the rebuild ends the tick; the next blocks see the knob
-        EXPECT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "modulated again after the undo";
-        send("REQUEST_REDO", object({}));
-        break;
-    case KnobGoes::canvasCleared:
-        send("CLEAR_CANVAS", object({}));
-        break;
-    }
+    removeKnob();
     play();
 
     EXPECT_FALSE(extension.paramsTree.getChildWithProperty("id", "knob-cutoff").isValid());
     EXPECT_NEAR(cutoff(), knobBase, 1e-6);
+}
+
+// In mapping mode, with the cutoff the parameter touched last: the base
+// written back is the instance's own write, not a touch, so no knob maps
+// the cutoff anew (an undo of the capture, or a delete, would not hold).
+TEST_P(KnobRemoval, InMappingModeTheBaseWrittenBackIsNotMappedAgain)
+{
+    auto source = addMacro("macro-2", 0.8);
+    sim.touchParam(synth, 0, 1);
+    send("MACRO_MAP_CHANGED", object({{"macroId", "macro-2"}}));
+    ASSERT_TRUE(extension.parameterCapture.isMapping());
+    auto knob = addCutoffKnobAsAStep(source, 0.5);
+    knob.setProperty("id", "knob-cutoff", nullptr);
+    extension.paramLinkManager.addedParamIds.add("knob-cutoff");
+    play();
+    play();
+    ASSERT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "the macro modulates the cutoff";
+
+    removeKnob();
+    play();
+    play();
+
+    EXPECT_EQ(extension.paramsTree.getNumChildren(), 0);
+    EXPECT_NEAR(cutoff(), knobBase, 1e-6);
+
+    // A touch of the user's own is still mapped, while the macro stays.
+    ReaperApi::TrackFX_SetParamNormalized(synth, 0, 1, 0.6);
+    sim.touchParam(synth, 0, 1);
+    play();
+    EXPECT_EQ(extension.paramsTree.getNumChildren(), GetParam() == KnobGoes::canvasCleared ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, KnobRemoval,

@@ -77,6 +77,7 @@ void GraphRebuild::releaseRemovedKnobs()
             std::abs(node.read() - written) > stillWrittenTolerance)
             continue;
         node.write((double)treeOf(binding).getProperty(IDs::BaseValue, node.pendingBase.get()));
+        graph.releasedKnobs = true;
     }
 }
 
