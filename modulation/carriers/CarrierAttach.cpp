@@ -60,10 +60,8 @@ void writeValueSlider(ParamLinkJSFX& carrier, double value)
         setCarrierValueSlider(at, carrier.isLfo ? (double)(float)value : value);
 }
 
-void writeEnvelopeSliders(ParamLinkJSFX& carrier, const CarrierLocation& at)
+void writeStageSliders(ParamLinkJSFX& carrier, const CarrierLocation& at)
 {
-    writeCarrierNoteRange(carrier, (int)carrier.props.getProperty(IDs::triggerMidiNoteLow, 0),
-                          (int)carrier.props.getProperty(IDs::triggerMidiNoteHigh, 127));
     for (std::size_t k = 0; k < carrier.stageValues.size(); ++k)
     {
         const float v = (float)(double)carrier.props.getProperty(
@@ -82,8 +80,13 @@ void writeModulatorSliders(ParamLinkJSFX& carrier, const CarrierLocation& at)
     carrier.isEnv = carrier.props.getProperty(IDs::nodeMode, "LFO").toString() == "ENV";
 
     const TrimAutomationScope trim(at.track);
+    // The trigger note range of the node, an LFO's as an envelope's: a carrier
+    // made anew for a node that has one (its delete undone, a paste) would
+    // otherwise gate on the script's full range.
+    writeCarrierNoteRange(carrier, (int)carrier.props.getProperty(IDs::triggerMidiNoteLow, 0),
+                          (int)carrier.props.getProperty(IDs::triggerMidiNoteHigh, 127));
     if (carrier.isEnv)
-        writeEnvelopeSliders(carrier, at);
+        writeStageSliders(carrier, at);
     else
     {
         const float morph = (float)(double)carrier.props.getProperty(IDs::morphValue, 0.0);

@@ -181,24 +181,31 @@ TEST_F(CarrierAttach, AnEnvelopeTakesItsStagesAndNotesFromProps)
     EXPECT_NEAR(slider(slotTrack, 0, CarrierParam::value), 0.2, 1e-7);
 }
 
-TEST_F(CarrierAttach, AnLfoGetsRateAndMorphButNoNotes)
+TEST_F(CarrierAttach, AnLfoGetsRateMorphAndNoteRange)
 {
     auto node = addNode("LFO1", "lfo-1", "LFO");
     auto props = node.getChildWithName(IDs::Props);
     props.setProperty(IDs::freeRate, 0.7, nullptr);
     props.setProperty(IDs::morphValue, 0.3, nullptr);
+    props.setProperty(IDs::triggerMidiNoteLow, 94, nullptr);
+    ReaperApi::SetTrackAutomationMode(slotTrack, 2);
     spyOnSliderWrites();
 
     auto* carrier = attach(node);
     ASSERT_NE(carrier, nullptr);
     EXPECT_TRUE(carrier->isLfo);
     EXPECT_FALSE(carrier->isEnv);
-    EXPECT_EQ(sliderWrites, (std::vector<SliderWrite>{{CarrierParam::morph, 0.3f, 0}}));
+    // The note range as the node holds it (no high: 127), as for an
+    // envelope, so that a carrier made anew gates on the node's notes.
+    EXPECT_EQ(sliderWrites, (std::vector<SliderWrite>{{CarrierParam::lfoNoteLow, 94, 0},
+                                                      {CarrierParam::lfoNoteHigh, 127, 0},
+                                                      {CarrierParam::morph, 0.3f, 0}}));
+    EXPECT_EQ(slider(slotTrack, 0, CarrierParam::lfoNoteLow), 94);
     EXPECT_EQ(carrier->lastMorph, (double)0.3f);
     EXPECT_EQ(carrier->lastValue, 0.7);
     // In single precision, as the slider synchronisation writes the rate.
     EXPECT_EQ(slider(slotTrack, 0, CarrierParam::value), (double)0.7f);
-    EXPECT_EQ(slider(slotTrack, 0, CarrierParam::lfoNoteHigh), 127);
+    EXPECT_EQ(ReaperApi::GetTrackAutomationMode(slotTrack), 2);
 }
 
 TEST_F(CarrierAttach, AnLfoWithoutPropsGetsOnlyItsEffect)

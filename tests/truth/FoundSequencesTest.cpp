@@ -1656,6 +1656,37 @@ TEST(OneTruthFound, UndoOfAPastedLinkOntoAStageGivesTheStageBack)
     ])");
 }
 
+// An LFO with a trigger note range, deleted, the delete undone: the carrier
+// made anew for it gated on the script's full range (its "Note Low" at 0),
+// where the carrier that went had the node's.
+TEST(OneTruthFound, UndoOfAnLfosDeleteGivesItsCarrierTheNoteRange)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 200, "y": 900}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "triggerMidiNoteLow", "val": 94}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro's edge to its link onto an envelope's sustain cut, the link given
+// the macro again, then that undone: the entry went up without its source as
+// a copy keeping the offset the link had in the sustain, which the cut took
+// out of it. Given the macro again, the link took that offset for its own
+// without putting any in (the sustain stayed 0.6 where it is 0.85 with the
+// link), and its undo took it out of the sustain (0.35 for 0.6).
+TEST(OneTruthFound, ALinkGivenItsSourceAgainPutsItsOffsetIntoTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@macro0", "target": "@control0"}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // A free link put under a macro after another slot was added (and shown),
 // then undone: the link took the slot shown as it joined the macro, without
 // undo, and the undo put it back at the top level in that slot, not in its
