@@ -460,6 +460,48 @@ TEST_P(DrivenSetting, ComesBackOnTheTickAfterTheNodeReadsItsSettingsAgain)
 INSTANTIATE_TEST_SUITE_P(RateMorphAndStage, DrivenSetting,
                          testing::Values("input", "morph", "env-attack"));
 
+// A macro at 1.0 drives an envelope's attack, its offset written into the
+// carrier's attack slider while the slot track reads; then the track is put
+// in touch or latch mode, where the link's offset stays off the slider, and
+// the link is cut: the attack the link gives back is the user's, and reaches
+// the slider in those modes too, as a restore writes it there.
+class StageGivenBack : public LiveGraph, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(StageGivenBack, ReachesTheCarriersSliderInTouchAndLatchMode)
+{
+    auto macro = addMacro("macro-2", 1.0);
+    const auto envId = "lfo-" + juce::Uuid().toString();
+    addEnvelope(envId);
+    play();
+    send("DIRECT_KNOB_CONNECTION",
+         object({{"sourceId", "macro-2"}, {"targetId", envId}, {"targetHandle", "env-attack"}}));
+    play();
+    play();
+    const auto* carrier = findCarrier(extension.carriers, envId);
+    ASSERT_NE(carrier, nullptr);
+    const auto attackSlider = [&]
+    {
+        return ReaperApi::TrackFX_GetParamNormalized(slotTrack, fxOf(*carrier),
+                                                     CarrierParam::envFirstStageValue + 1);
+    };
+    ASSERT_GT(attackSlider(), 0.21) << "the slider holds the link's offset";
+
+    ReaperApi::SetTrackAutomationMode(slotTrack, GetParam());
+    play();
+    send("REQUEST_DELETE_ITEMS",
+         object({{"source", "macro-2"}, {"target", macro.getChild(0)[IDs::id]}}));
+    play();
+    play();
+
+    ASSERT_NE(modulator(envId), nullptr);
+    EXPECT_NEAR(modulator(envId)->envAttack, 0.2f, 1e-6f);
+    EXPECT_NEAR(attackSlider(), 0.2, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(TouchAndLatch, StageGivenBack, testing::Values(2, 4));
+
 // A macro at 1.0 drives an LFO's rate, and the user edits the rate itself
 // where the link's value stays what it was: a division of another row in
 // the same column, or a free rate moved within the range the link holds at
