@@ -1738,3 +1738,33 @@ TEST(OneTruthFound, AStageALinkGivesBackInTouchModeReachesItsSlider)
       {"name": "REQUEST_REDO", "payload": {}}
     ])");
 }
+
+// A macro linked to an envelope's decay, the link's step and the envelope's
+// add undone in a row, the add redone: both went before one rebuild, which
+// left the offset in the removed decay and its curve for an undo bringing
+// both back; the redo brought back the envelope alone, its decay holding
+// the offset of a link it no longer had (0.5 for 0.25).
+TEST(OneTruthFound, AnEnvelopeRedoneAloneHoldsNoOffsetOfALinkUndoneWithIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@UNDO", "payload": {"times": 2}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
+// A knob on the filter's parameter moved, then the move and the knob's add
+// undone in a row: the knob went in the rebuild after both, with the base
+// the first undo gave back unwritten, so the parameter stayed where the
+// move had left it (0.23 for 0.30).
+TEST(OneTruthFound, UndoOfAKnobsMoveAndAddInARowGivesTheParameterBack)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 1100}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.23, 0.23]}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
