@@ -422,11 +422,14 @@ juce::var withoutPendingModes(const juce::var& document)
 // latched, the link's offset does not reach the slider at all (only a
 // gesture on the node, or a learned controller, writes it there). A carrier
 // attached afresh starts from the stage. So the live slider of such a stage,
-// or of one within the threshold of it, is read as the stage. The undo
-// snapshots read a slider within the threshold as the stage alone: a link
-// that moves its stage by less than that after the slider took it (the
-// comparison's rewind of its source, or the source's run in a step) leaves
-// the slider where it was, on one side of an undo and not on the other.
+// or of one within the threshold of it, is read as the stage, also in the
+// undo snapshots: a link that moves its stage by less than that after the
+// slider took it (the comparison's rewind of its source, or the source's run
+// in a step) leaves the slider where it was, on one side of an undo and not
+// on the other; and the slider of a stage a link drives in those modes holds
+// what was last exchanged there (the stage before the mode was set, the
+// user's stage a link gave back when it went), which an undo bringing the
+// link back does not write.
 bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
 {
     for (const auto& link : extension.paramLinkManager.propertyLinks)
@@ -456,7 +459,6 @@ using SlidersLeftByLinks = std::map<std::pair<juce::String, int>, double>;
 // as the mode's rule leaves it while neither the slider nor a gesture moves;
 // so it too is read as the stage while it holds that value in such a mode.
 juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
-                                  bool linkedStagesToo = true,
                                   SlidersLeftByLinks* leftByLinks = nullptr)
 {
     auto lines = linesOf(reaper);
@@ -468,7 +470,7 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
         if (!carrier->isEnv || node == nullptr || guid == nullptr)
             continue;
         const CarrierSliderAccess sliders(*carrier);
-        const bool linkOffsetsStayOut = linkedStagesToo && linkOffsetsStayOffSliders(*carrier);
+        const bool linkOffsetsStayOut = linkOffsetsStayOffSliders(*carrier);
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
         bool asStage[std::size(stages)] = {};
@@ -1364,7 +1366,7 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     juce::StringArray kept;
     juce::String carrierNode;
     for (const auto& line : linesOf(withoutRecordedLanes(withoutCarrierGuids(
-             withStagesAsAttached(withoutHandSetControllers(reaper), extension, false), carriers))))
+             withStagesAsAttached(withoutHandSetControllers(reaper), extension), carriers))))
     {
         const auto trimmed = line.trimStart();
         if (!trimmed.startsWith("envelope "))
@@ -1498,7 +1500,7 @@ juce::String TruthWorld::compareWithRestore()
     // it there, so both sides show those sliders as "-".
     const auto liveText = engine +
                           withStagesAsAttached(withoutHandSetControllers(reaper, true),
-                                               live.getExtension(), true, &slidersLeftByLinks) +
+                                               live.getExtension(), &slidersLeftByLinks) +
                           editorStateJson(document) + "\n";
     noteRecordedLanes();
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
