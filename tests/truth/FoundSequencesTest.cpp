@@ -1699,71 +1699,6 @@ TEST(OneTruthFound, UndoOfALinkPutUnderASourceGivesItsOwnSlotBack)
       {"name": "ADD_SLOT", "payload": {}},
       {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
       {"name": "REQUEST_UNDO", "payload": {}}
-
-// A macro linked to an envelope's decay, the canvas cleared, then two undos
-// in a row, before a tick: the first gave back the envelope with the link's
-// offset in its decay and the link, the second took the link out again. The
-// graph never built that link, so its offset stayed in the decay (0.5 where
-// the user had 0.25).
-TEST(OneTruthFound, UndosInARowBackPastALinkOntoAStageGiveTheStageBack)
-{
-    expectAgreement(R"([
-      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 600}},
-      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
-      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
-      {"name": "CLEAR_CANVAS", "payload": {}},
-      {"name": "@UNDO", "payload": {"times": 2}}
-    ])");
-}
-
-// A macro's link onto an envelope's sustain given to the same macro again
-// (a link re-homed), then undone: the copy under the source kept the offset
-// the link that left had in the sustain, and, built anew, took it for its own
-// without putting it in; the link that left took it out, so the sustain fell
-// to the user's value (0.6 for 0.715) and the user's value under the link
-// fell by the offset.
-TEST(OneTruthFound, UndoOfALinkReHomedOntoAStageGivesTheStageBack)
-{
-    expectAgreement(R"([
-      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 700}},
-      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1000, "y": 400}},
-      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.19, 0.23]}},
-      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
-      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
-      {"name": "REQUEST_UNDO", "payload": {}}
-    ])");
-}
-
-// A macro linked to an envelope's sustain on a slot track in touch mode, the
-// canvas cleared and the clear undone: the link's offset never reached the
-// sustain slider in touch mode (0.6), and the carrier made anew for the
-// envelope took the sustain as it is attached, offset and all (1.0).
-TEST(OneTruthFound, ACarrierMadeAnewTakesTheStageALinkKeptOffTheOldSlider)
-{
-    expectAgreement(R"([
-      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 400}},
-      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 100}},
-      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
-      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
-      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
-      {"name": "CLEAR_CANVAS", "payload": {}},
-      {"name": "REQUEST_UNDO", "payload": {}}
-    ])");
-}
-
-// A macro linked to an envelope's decay, its slot then put in touch mode and
-// the link deleted: the decay slider took the link's offset before touch
-// mode (0.65), and in touch mode the decay given back does not reach it; a
-// restore's carrier starts from the decay (0.25).
-TEST(OneTruthFound, ASliderALinkLeftInTouchModeIsReadAsTheStage)
-{
-    expectAgreement(R"([
-      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 400}},
-      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 100}},
-      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
-      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
-      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
-      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@control0"}]}}
     ])");
 }
 
@@ -1870,5 +1805,111 @@ TEST(OneTruthFound, UndoOfAMacroLearnKeepsTheChannelOfAStagesController)
       {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
       {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 5, "value": 60}},
       {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro's link onto an envelope's sustain given to another macro, then
+// undone: the link keeps its offset in the sustain through both. While the
+// entry joined the other macro as a copy, the offset went out of the sustain
+// with the link that went and the copy counted it as its own without
+// putting any in (0.6 where the link holds 0.85), and so did the entry the
+// undo gave back.
+TEST(OneTruthFound, AStageLinkGivenToAnotherSourceKeepsItsOffsetInTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro1", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Links from a macro onto an envelope's sustain (made in read mode, so its
+// slider took the offset) and, with the slot track in touch mode, onto its
+// decay (whose slider the offset does not reach there); a gesture on the
+// sustain, then undone: the gesture wrote every stage slider of the carrier,
+// the decay's with its link's offset, and the undo gave back the sustain and
+// no slider (in touch mode a stage a link drives reaches its slider only
+// through a gesture on the node). The undo model reads those sliders as
+// their stages.
+TEST(OneTruthFound, UndoOfAGestureOnALinkedStageInTouchModeLeavesTheSlidersItWrote)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.48}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's decay, the canvas cleared, then two undos
+// in a row, before a tick: the first gave back the envelope with the link's
+// offset in its decay and the link, the second took the link out again. The
+// graph never built that link, so its offset stayed in the decay (0.5 where
+// the user had 0.25).
+TEST(OneTruthFound, UndosInARowBackPastALinkOntoAStageGiveTheStageBack)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 600}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// A macro's link onto an envelope's sustain given to the same macro again
+// (a link re-homed), then undone: the copy under the source kept the offset
+// the link that left had in the sustain, and, built anew, took it for its own
+// without putting it in; the link that left took it out, so the sustain fell
+// to the user's value (0.6 for 0.715) and the user's value under the link
+// fell by the offset.
+TEST(OneTruthFound, UndoOfALinkReHomedOntoAStageGivesTheStageBack)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 700}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 1000, "y": 400}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.19, 0.23]}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's sustain on a slot track in touch mode, the
+// canvas cleared and the clear undone: the link's offset never reached the
+// sustain slider in touch mode (0.6), and the carrier made anew for the
+// envelope took the sustain as it is attached, offset and all (1.0).
+TEST(OneTruthFound, ACarrierMadeAnewTakesTheStageALinkKeptOffTheOldSlider)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 100}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+      {"name": "CLEAR_CANVAS", "payload": {}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's decay, its slot then put in touch mode and
+// the link deleted: the decay slider took the link's offset before touch
+// mode (0.65), and in touch mode the decay given back does not reach it; a
+// restore's carrier starts from the decay (0.25).
+TEST(OneTruthFound, ASliderALinkLeftInTouchModeIsReadAsTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 400}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 900, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@control0"}]}}
     ])");
 }

@@ -428,8 +428,9 @@ juce::var withoutPendingModes(const juce::var& document)
 // in a step) leaves the slider where it was, on one side of an undo and not
 // on the other; and the slider of a stage a link drives in those modes holds
 // what was last exchanged there (the stage before the mode was set, the
-// user's stage a link gave back when it went), which an undo bringing the
-// link back does not write.
+// user's stage a link gave back when it went, or what a gesture on the node
+// wrote into every stage slider of the carrier), which an undo bringing the
+// link back, or giving back the stages the gesture moved, does not write.
 bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
 {
     for (const auto& link : extension.paramLinkManager.propertyLinks)
@@ -439,27 +440,7 @@ bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage
     return false;
 }
 
-// The carrier's track is in touch mode, or in latch mode before it latched:
-// a link's offset in a stage does not reach the stage's slider.
-bool linkOffsetsStayOffSliders(const ParamLinkJSFX& carrier)
-{
-    const auto rule = ruleForAutomationMode(CarrierSliderAccess(carrier).automationMode());
-    return rule == AutomationModeRule::touch ||
-           (rule == AutomationModeRule::latch && !carrier.latched);
-}
-
-// Stage sliders (by node id and stage) that a link drove while its offset
-// stayed off them, with the value each held then.
-using SlidersLeftByLinks = std::map<std::pair<juce::String, int>, double>;
-
-// `leftByLinks`, when given, is kept up to date and read: a slider a link
-// drove while its offset stayed off it still holds what it held then after
-// the link went (the offset the link had in the stage when the slider last
-// took it, a carrier attached afresh or a mode that passed it on, or none),
-// as the mode's rule leaves it while neither the slider nor a gesture moves;
-// so it too is read as the stage while it holds that value in such a mode.
-juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
-                                  SlidersLeftByLinks* leftByLinks = nullptr)
+juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension)
 {
     auto lines = linesOf(reaper);
     for (const auto* carrier : extension.carriers)
@@ -470,30 +451,11 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
         if (!carrier->isEnv || node == nullptr || guid == nullptr)
             continue;
         const CarrierSliderAccess sliders(*carrier);
-        const bool linkOffsetsStayOut = linkOffsetsStayOffSliders(*carrier);
+        const auto rule = ruleForAutomationMode(sliders.automationMode());
+        const bool linkOffsetsStayOut = rule == AutomationModeRule::touch ||
+                                        (rule == AutomationModeRule::latch && !carrier->latched);
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
-        bool asStage[std::size(stages)] = {};
-        for (int stage = 0; stage < (int)std::size(stages); ++stage)
-        {
-            const double slider = sliders.read(CarrierParam::envFirstStageValue + stage, -1.0);
-            const bool linked = linkDrivesStage(extension, carrier->nodeId, stage);
-            bool left = false;
-            if (leftByLinks != nullptr)
-            {
-                const std::pair<juce::String, int> key{carrier->nodeId, stage};
-                if (linkOffsetsStayOut && linked)
-                    (*leftByLinks)[key] = slider;
-                else if (const auto held = leftByLinks->find(key); held != leftByLinks->end())
-                {
-                    left = linkOffsetsStayOut && held->second == slider;
-                    if (!left)
-                        leftByLinks->erase(held);
-                }
-            }
-            asStage[stage] = !changedBeyondThreshold(slider, stages[stage]) ||
-                             (linkOffsetsStayOut && linked) || left;
-        }
         const juce::String guidText = simreaper::guidToString(*guid);
         for (auto& line : lines)
         {
@@ -504,9 +466,14 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
                 line.fromFirstOccurrenceOf(guidText, false, false), " ", "");
             values.removeEmptyStrings();
             for (int stage = 0; stage < (int)std::size(stages); ++stage)
-                if (const int param = CarrierParam::envFirstStageValue + stage;
-                    param < values.size() && asStage[stage])
+            {
+                const int param = CarrierParam::envFirstStageValue + stage;
+                const double slider = sliders.read(param, -1.0);
+                if (param < values.size() &&
+                    (!changedBeyondThreshold(slider, stages[stage]) ||
+                     (linkOffsetsStayOut && linkDrivesStage(extension, carrier->nodeId, stage))))
                     values.set(param, number((double)stages[stage]));
+            }
             line = head + " " + values.joinIntoString(" ");
         }
     }
@@ -1413,13 +1380,6 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     for (const auto& [node, guid] : carriers)
         carrierGuids << node << " " << guid << "\n";
     parts[UndoModel::carriersPart] = carrierGuids;
-    juce::String stagesOffSliders;
-    for (const auto* carrier : extension.carriers)
-        if (carrier->isEnv && linkOffsetsStayOffSliders(*carrier))
-            for (int stage = 0; stage < (int)IDs::envStages.size(); ++stage)
-                if (linkDrivesStage(extension, carrier->nodeId, stage))
-                    stagesOffSliders << symbol(carrier->nodeId) << " " << stage << "\n";
-    parts[UndoModel::stagesOffSlidersPart] = stagesOffSliders;
     return parts;
 }
 
@@ -1498,10 +1458,10 @@ juce::String TruthWorld::compareWithRestore()
     // A controller slider moved in REAPER on the carrier of a node with a
     // learned controller: the tree holds the controller and a restore writes
     // it there, so both sides show those sliders as "-".
-    const auto liveText = engine +
-                          withStagesAsAttached(withoutHandSetControllers(reaper, true),
-                                               live.getExtension(), &slidersLeftByLinks) +
-                          editorStateJson(document) + "\n";
+    const auto liveText =
+        engine +
+        withStagesAsAttached(withoutHandSetControllers(reaper, true), live.getExtension()) +
+        editorStateJson(document) + "\n";
     noteRecordedLanes();
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 

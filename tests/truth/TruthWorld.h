@@ -178,11 +178,6 @@ private:
     // it (the page shows the lane).
     std::set<std::pair<juce::String, int>> recordedLanes;
     std::map<juce::String, CarrierLanes> lanesSeen; // at the last note
-    // Envelope stage sliders a link drove while its offset stayed off them
-    // (touch mode, or latch mode before it latched), by node id and stage,
-    // with the value each held: the live side reads them as the stage while
-    // they hold it after the link went.
-    std::map<std::pair<juce::String, int>, double> slidersLeftByLinks;
     // The parts of the snapshots the last step changed without undo.
     std::set<juce::String> writtenWithoutUndo() const;
 };

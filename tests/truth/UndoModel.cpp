@@ -43,12 +43,10 @@ constexpr int stageCount = 6;
 // (the first two after the value slider), the controllers learned onto
 // morphs and stages with their input sliders, and the automation lanes of their
 // other sliders (the value slider's lane the instance keeps and gives the
-// new carrier), and the stage sliders of `stagesOffSliders` ("@lfo0 4"). Of
-// a carrier made anew on a track that stays (by its node's symbol), the same
-// but for the track's automation mode.
+// new carrier). Of a carrier made anew on a track that stays (by its node's
+// symbol), the same but for the track's automation mode.
 juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots,
-                                  const std::set<juce::String>& carriers,
-                                  const std::set<juce::String>& stagesOffSliders)
+                                  const std::set<juce::String>& carriers)
 {
     juce::StringArray lines;
     bool madeAnew = false;
@@ -93,16 +91,9 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
                     for (const int k : {(int)CarrierParam::morphCc, (int)CarrierParam::morphMidiIn})
                         sliders.set(k, "?");
                 if (sliders.size() == CarrierParam::envFirstStageValue + stageCount)
-                {
                     for (int k = CarrierParam::envFirstStageCc;
                          k < CarrierParam::envFirstStageValue; ++k)
                         sliders.set(k, "?");
-                    const auto node = name.fromFirstOccurrenceOf(" {carrier of ", false, false)
-                                          .upToFirstOccurrenceOf("}", false, false);
-                    for (int stage = 0; stage < stageCount; ++stage)
-                        if (stagesOffSliders.contains(node + " " + juce::String(stage)))
-                            sliders.set(CarrierParam::envFirstStageValue + stage, "?");
-                }
                 line = line.upToFirstOccurrenceOf(name, true, false) + sliders.joinIntoString(" ");
                 carrierMadeAnew = true;
             }
@@ -206,27 +197,19 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
         std::set<juce::String> carriersMadeAnew;
         if (const auto carriers = now.find(carriersPart); carriers != now.end())
             carriersMadeAnew = madeAnewSince(history[current][carriersPart], carriers->second);
-        // Stages whose link's offset stayed off the slider at either place.
-        std::set<juce::String> stagesOffSliders;
-        if (const auto& then = history[current][stagesOffSlidersPart]; then.has_value())
-            for (const auto& line : linesOf(*then))
-                stagesOffSliders.insert(line);
-        if (const auto stages = now.find(stagesOffSlidersPart); stages != now.end())
-            for (const auto& line : linesOf(stages->second))
-                stagesOffSliders.insert(line);
         for (const auto& [name, nowText] : now)
         {
             const auto& held = history[current][name];
             if (!held.has_value() || name == slotTracksPart || name == carriersPart ||
-                name == stagesOffSlidersPart || writtenWithoutUndo.count(name) != 0)
+                writtenWithoutUndo.count(name) != 0)
                 continue;
             ++comparisons;
             auto then = *held;
             auto text = nowText;
             if (name == "reaper" && !(madeAnew.empty() && carriersMadeAnew.empty()))
             {
-                then = withoutSetUpMadeAnew(then, madeAnew, carriersMadeAnew, stagesOffSliders);
-                text = withoutSetUpMadeAnew(text, madeAnew, carriersMadeAnew, stagesOffSliders);
+                then = withoutSetUpMadeAnew(then, madeAnew, carriersMadeAnew);
+                text = withoutSetUpMadeAnew(text, madeAnew, carriersMadeAnew);
             }
             // The document is one line: shown from where the two part.
             if (then != text)

@@ -97,12 +97,6 @@ public:
     // GUID" each (the "reaper" part names it "{carrier of @lfo0}"): it tells
     // which carriers were made anew since.
     static constexpr const char* carriersPart = "carriers";
-    // And the part naming the envelope stages a link drives whose offset
-    // stays off the carrier's stage slider (its track in touch mode, or in
-    // latch mode before it latched), a line "@lfo0 4" each: a carrier made
-    // anew starts from the stage, link's offset and all, where the one that
-    // went held the stage without it, so neither slider is held.
-    static constexpr const char* stagesOffSlidersPart = "stages off their sliders";
 
     // The first snapshot, with an empty undo list.
     void start(Snapshot now, Place place);
