@@ -24,6 +24,7 @@
 #include "handlers/host/WebView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -421,6 +422,47 @@ bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage
     return false;
 }
 
+// Whether the offsets of the links onto the carrier's stages stay off its
+// stage sliders: on a slot track in touch mode, or in latch mode before it
+// latched.
+bool linkOffsetsStayOutOf(const ParamLinkJSFX& carrier)
+{
+    const auto rule = ruleForAutomationMode(CarrierSliderAccess(carrier).automationMode());
+    return rule == AutomationModeRule::touch ||
+           (rule == AutomationModeRule::latch && !carrier.latched);
+}
+
+std::array<float, 6> stagesOf(const ModulatorNode& node)
+{
+    return {node.envDelay, node.envAttack,  node.envHold,
+            node.envDecay, node.envSustain, node.envRelease};
+}
+
+// The stage sliders a link's offset does not reach, a line "<node> <slider>
+// <stage>" each: the undo model reads them as the stage on a carrier made
+// anew, which starts from the stage where the one that went held the
+// user's value under the offset.
+juce::String
+stagesLinkOffsetsStayOutOf(Extension& extension,
+                           const std::function<juce::String(const juce::String&)>& symbolOf)
+{
+    juce::String text;
+    for (const auto* carrier : extension.carriers)
+    {
+        const auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
+        if (!carrier->isEnv || node == nullptr || !carrier->resolve().found ||
+            !linkOffsetsStayOutOf(*carrier))
+            continue;
+        const auto stages = stagesOf(*node);
+        for (int stage = 0; stage < (int)stages.size(); ++stage)
+            if (linkDrivesStage(extension, carrier->nodeId, stage))
+                text << symbolOf(carrier->nodeId) << " "
+                     << (CarrierParam::envFirstStageValue + stage) << " "
+                     << number((double)stages[(size_t)stage]) << "\n";
+    }
+    return text;
+}
+
 juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
                                   bool linkedStagesToo = true)
 {
@@ -433,12 +475,8 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
         if (!carrier->isEnv || node == nullptr || guid == nullptr)
             continue;
         const CarrierSliderAccess sliders(*carrier);
-        const auto rule = ruleForAutomationMode(sliders.automationMode());
-        const bool linkOffsetsStayOut =
-            linkedStagesToo && (rule == AutomationModeRule::touch ||
-                                (rule == AutomationModeRule::latch && !carrier->latched));
-        const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
-                                node->envDecay, node->envSustain, node->envRelease};
+        const bool linkOffsetsStayOut = linkedStagesToo && linkOffsetsStayOutOf(*carrier);
+        const auto stages = stagesOf(*node);
         const juce::String guidText = simreaper::guidToString(*guid);
         for (auto& line : lines)
         {
@@ -448,14 +486,15 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
             auto values = juce::StringArray::fromTokens(
                 line.fromFirstOccurrenceOf(guidText, false, false), " ", "");
             values.removeEmptyStrings();
-            for (int stage = 0; stage < (int)std::size(stages); ++stage)
+            for (int stage = 0; stage < (int)stages.size(); ++stage)
             {
                 const int param = CarrierParam::envFirstStageValue + stage;
                 const double slider = sliders.read(param, -1.0);
+                const float value = stages[(size_t)stage];
                 if (param < values.size() &&
-                    (!changedBeyondThreshold(slider, stages[stage]) ||
+                    (!changedBeyondThreshold(slider, value) ||
                      (linkOffsetsStayOut && linkDrivesStage(extension, carrier->nodeId, stage))))
-                    values.set(param, number((double)stages[stage]));
+                    values.set(param, number((double)value));
             }
             line = head + " " + values.joinIntoString(" ");
         }
@@ -1354,6 +1393,8 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
             }
     parts["reaper"] = lines.joinIntoString("\n");
     parts[UndoModel::slotTracksPart] = slotTracks;
+    parts[UndoModel::stagesOffLinksPart] = stagesLinkOffsetsStayOutOf(
+        extension, [this](const juce::String& id) { return symbol(id); });
     juce::String carrierGuids;
     for (const auto& [node, guid] : carriers)
         carrierGuids << node << " " << guid << "\n";
