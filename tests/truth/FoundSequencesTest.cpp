@@ -1685,3 +1685,17 @@ TEST(OneTruthFound, UndoOfASlotsRemovalMakesItsLinkedStageSliderFromTheStage)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A knob without links added from the touched parameter and moved, then
+// both undone in one go: the second undo took the knob away before a tick
+// handed on the value the first gave back, and the parameter stayed where
+// the gesture left it.
+TEST(OneTruthFound, UndoingAKnobsGestureAndCreationAtOnceGivesItsParameterBack)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 800, "y": 1000}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.96, 0.64]}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
