@@ -45,6 +45,10 @@ void addEntryToward(GraphEditContext& context, juce::ValueTree first, juce::Valu
 
     juce::ValueTree entry{target.getType()};
     entry.copyPropertiesFrom(first, undo);
+    // The offset an entry keeps in an envelope's stage is that stage's (or,
+    // on an entry cut from its target, one its stage no longer holds): the
+    // new entry's target never took it, and its link puts in its own.
+    entry.removeProperty(IDs::StageOffset, nullptr);
     entry.setProperty(IDs::Text, target[IDs::Text].toString(), undo);
     target.setProperty(IDs::theme, entry[IDs::theme].toString(), undo);
     if (driven.has_value())

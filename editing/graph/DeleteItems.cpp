@@ -25,10 +25,15 @@ void removeFromParent(juce::ValueTree node, juce::UndoManager* undo)
 }
 
 // A copy goes up: what the tree listener gives a node new to "Macros" (its
-// slot, without undo) stays off the entry that an undo puts back.
+// slot, without undo) stays off the entry that an undo puts back. Without a
+// source the link drives nothing, and the offset it kept in an envelope's
+// stage goes out of the stage with it: the copy keeps none, or a source
+// given to it again would take that offset for its own without putting it
+// in.
 void moveToTopLevel(juce::ValueTree entry, juce::ValueTree macros, juce::UndoManager* undo)
 {
-    const auto moved = entry.createCopy();
+    auto moved = entry.createCopy();
+    moved.removeProperty(IDs::StageOffset, nullptr);
     removeFromParent(entry, undo);
     macros.appendChild(moved, undo);
 }

@@ -39,10 +39,12 @@ void onUpdateModConnection(EventContext& context, const juce::var& payload)
         const auto params = context.group(IDs::Params);
         for (auto entry : entries)
         {
-            // The source's theme goes on with undo before the entry joins
-            // it: an entry new to a parent takes that parent's theme without
+            // The source's theme and the slot shown go on with undo before
+            // the entry joins it: an entry new to a parent takes both without
             // undo, which the undo of this step would have kept.
             entry.setProperty(IDs::theme, sourceTheme, &context.undoManager);
+            entry.setProperty(IDs::selected_slot, context.root[IDs::selected_slot],
+                              &context.undoManager);
             source.appendChild(entry, &context.undoManager);
             auto knob = params.getChildWithName(entry.getType());
             if (knob.isValid())

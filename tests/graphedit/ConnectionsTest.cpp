@@ -299,6 +299,39 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
     }
 }
 
+// An entry toward another target starts without the offset the entry it
+// came from keeps in an envelope's stage: its own stage never took that
+// offset (nor, from a link cut from its stage, does that one still), and a
+// link built on it would take the offset for its own without putting any in.
+TEST_F(Connections, ANewEntryKeepsNoOffsetOfTheEntryItCameFrom)
+{
+    for (const auto* id : {"control-morph", "control-free"})
+    {
+        auto entry = nodesWithId(id)[0];
+        entry.setProperty(IDs::destProp, "envSustain", nullptr);
+        entry.setProperty(IDs::StageOffset, 0.25, nullptr);
+    }
+    clearHistory();
+
+    for (const auto* id : {"control-morph", "control-free"})
+    {
+        SCOPED_TRACE(id);
+        const auto before = xml();
+        updateKnobConnection(
+            context,
+            payload({{"controlId", id}, {"knobId", "lfo-2"}, {"targetHandle", "env-decay"}}));
+        const auto entries = nodesWithId(id);
+        ASSERT_EQ(entries.getLast().getType().toString(), "LFO2");
+        EXPECT_EQ(entries.getLast()[IDs::destProp].toString(), "envDecay");
+        EXPECT_FALSE(entries.getLast().hasProperty(IDs::StageOffset));
+        if (entries.size() > 1)
+            EXPECT_DOUBLE_EQ((double)entries[0][IDs::StageOffset], 0.25);
+        ASSERT_TRUE(extension.undoManager.undo());
+        EXPECT_EQ(xml(), before);
+        clearHistory();
+    }
+}
+
 // A new link goes one step left of its target; when that spot is taken (by
 // its own source here) it moves down, in the same step, and not when it is
 // in a comment box with its target.

@@ -237,6 +237,40 @@ TEST_F(DeleteItems, EntriesMovedUpComeBackByTheUndoWithTheirOwnSlot)
     }
 }
 
+// An entry that goes up without its source drives nothing: the offset its
+// link kept in an envelope's stage goes out of the stage, and the entry
+// keeps none that a source given to it again would take for its own. The
+// undo gives back the entry with its offset, beside its source.
+TEST_F(DeleteItems, EntriesMovedUpKeepNoStageOffset)
+{
+    for (const auto* id : {"control-a", "control-e"})
+        for (auto entry : nodesWithId(id))
+        {
+            entry.setProperty(IDs::destProp, "envSustain", nullptr);
+            entry.setProperty(IDs::StageOffset, 0.25, nullptr);
+        }
+    clearHistory();
+
+    for (const auto& [edit, id] :
+         {std::pair{payload({{"source", "macro-1"}, {"target", "control-a"}}), "control-a"},
+          std::pair{nodeList({"macro-2"}), "control-e"}})
+    {
+        SCOPED_TRACE(id);
+        const auto before = xml();
+        requestDeleteItems(context, edit);
+        const auto moved = nodesWithId(id);
+        ASSERT_FALSE(moved.isEmpty());
+        for (const auto& entry : moved)
+        {
+            EXPECT_EQ(entry.getParent(), macros);
+            EXPECT_FALSE(entry.hasProperty(IDs::StageOffset));
+        }
+        ASSERT_TRUE(extension.undoManager.undo());
+        EXPECT_EQ(xml(), before);
+        clearHistory();
+    }
+}
+
 // Redo repeats the deletion exactly, the Extension's own clean-up of a
 // removed knob finding nothing left to do.
 TEST_F(DeleteItems, RedoDeletesTheSameAgain)

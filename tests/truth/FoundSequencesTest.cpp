@@ -1669,6 +1669,108 @@ TEST(OneTruthFound, UndoOfAnLfosDeleteGivesItsCarrierTheNoteRange)
     ])");
 }
 
+// A macro's edge to its link onto an envelope's sustain cut, the link given
+// the macro again, then that undone: the entry went up without its source as
+// a copy keeping the offset the link had in the sustain, which the cut took
+// out of it. Given the macro again, the link took that offset for its own
+// without putting any in (the sustain stayed 0.6 where it is 0.85 with the
+// link), and its undo took it out of the sustain (0.35 for 0.6).
+TEST(OneTruthFound, ALinkGivenItsSourceAgainPutsItsOffsetIntoTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@macro0", "target": "@control0"}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A free link put under a macro after another slot was added (and shown),
+// then undone: the link took the slot shown as it joined the macro, without
+// undo, and the undo put it back at the top level in that slot, not in its
+// own.
+TEST(OneTruthFound, UndoOfALinkPutUnderASourceGivesItsOwnSlotBack)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "control", "x": 200, "y": 300}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro0", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's decay, the link's step and the envelope's
+// add undone in a row, the add redone: both went before one rebuild, which
+// left the offset in the removed decay and its curve for an undo bringing
+// both back; the redo brought back the envelope alone, its decay holding
+// the offset of a link it no longer had (0.5 for 0.25).
+TEST(OneTruthFound, AnEnvelopeRedoneAloneHoldsNoOffsetOfALinkUndoneWithIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@UNDO", "payload": {"times": 2}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
+// A knob on the filter's parameter moved, then the move and the knob's add
+// undone in a row: the knob went in the rebuild after both, with the base
+// the first undo gave back unwritten, so the parameter stayed where the
+// move had left it (0.23 for 0.30).
+TEST(OneTruthFound, UndoOfAKnobsMoveAndAddInARowGivesTheParameterBack)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 1100}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.23, 0.23]}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// Seed 404 (step 1376): a macro that follows a controller and drives an
+// envelope's attack, a second macro set to learn and the same controller
+// moved: the learn made a step of its own, and the first macro took the
+// controller's value beside it without undo (so did the attack through the
+// link). The undos take back the learns alone; the model held them to the
+// first macro's value and the attack from before the message.
+TEST(OneTruthFound, UndoOfALearnKeepsWhatTheSameMessageMovedBesideIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 3, "value": 5}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro1"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 3, "value": 122}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// Seed 404 (step 2349): a controller learned onto an envelope's stage on
+// channel 2, then a macro's learn undone: the undo writes every node's
+// learned controller into its carrier again, "none" for the envelope, whose
+// channel slider went to 0 with it, so that the stage no longer followed
+// its controller.
+TEST(OneTruthFound, UndoOfAMacroLearnKeepsTheChannelOfAStagesController)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 1}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 3, "value": 30}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 5, "value": 60}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // A link onto an envelope's sustain made with its slot track in touch mode,
 // the slot removed, the removal undone: the carrier that went held the
 // user's sustain under the link's offset (touch mode keeps the offset off
@@ -1683,19 +1785,5 @@ TEST(OneTruthFound, UndoOfASlotsRemovalMakesItsLinkedStageSliderFromTheStage)
       {"name": "ADD_SLOT", "payload": {}},
       {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
       {"name": "REQUEST_UNDO", "payload": {}}
-    ])");
-}
-
-// A knob without links added from the touched parameter and moved, then
-// both undone in one go: the second undo took the knob away before a tick
-// handed on the value the first gave back, and the parameter stayed where
-// the gesture left it.
-TEST(OneTruthFound, UndoingAKnobsGestureAndCreationAtOnceGivesItsParameterBack)
-{
-    expectAgreement(R"([
-      {"name": "@TOUCH", "payload": {"param": 1}},
-      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 800, "y": 1000}},
-      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.96, 0.64]}},
-      {"name": "@UNDO", "payload": {"times": 2}}
     ])");
 }

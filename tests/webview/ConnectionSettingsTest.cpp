@@ -26,6 +26,12 @@ protected:
     }
 
     juce::String xml() const { return page.root.toXmlString(); }
+
+    // The entry `id` directly under `parent` (a move puts a copy there).
+    static juce::ValueTree childWithId(const juce::ValueTree& parent, const juce::String& id)
+    {
+        return parent.getChildWithProperty(IDs::id, id);
+    }
 };
 } // namespace
 
@@ -36,11 +42,14 @@ TEST_F(Links, AFreeLinkReHomedUnderAMacroMovesAllEntriesAndTakesItsTheme)
     macro.setProperty(IDs::theme, "ocean", nullptr);
     auto first = entry(macros(), k3.getType().toString(), "control-x");
     auto second = entry(macros(), k7.getType().toString(), "control-x");
-    // Entries nested under a source take its theme when added, outside the
-    // undo history; the move gives them it in its own step first, so that
-    // its undo gives them back their own.
+    // Entries nested under a source take its theme and the slot shown when
+    // added, outside the undo history; the undo of the move gives them back
+    // their own theme, and no slot to entries that had none.
     first.setProperty(IDs::theme, "sunset", nullptr);
     second.setProperty(IDs::theme, "sunset", nullptr);
+    first.removeProperty(IDs::selected_slot, nullptr);
+    second.removeProperty(IDs::selected_slot, nullptr);
+    page.root.setProperty(IDs::selected_slot, "slot-shown", nullptr);
     page.undoManager->clearUndoHistory();
     const auto before = xml();
 
@@ -48,11 +57,15 @@ TEST_F(Links, AFreeLinkReHomedUnderAMacroMovesAllEntriesAndTakesItsTheme)
          object({{"macroId", "macro-1"}, {"controlId", "control-x"}}));
 
     ASSERT_EQ(macro.getNumChildren(), 2);
-    EXPECT_EQ(macro.getChild(0), first);
-    EXPECT_EQ(macro.getChild(1), second);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(macro.getChild(i)[IDs::id].toString(), "control-x");
+        EXPECT_EQ(macro.getChild(i)[IDs::theme].toString(), "ocean");
+    }
+    EXPECT_TRUE(macro.getChild(0).hasType(k3.getType()));
+    EXPECT_TRUE(macro.getChild(1).hasType(k7.getType()));
     EXPECT_EQ(k3[IDs::theme].toString(), "ocean");
     EXPECT_EQ(k7[IDs::theme].toString(), "ocean");
-    EXPECT_EQ(first[IDs::theme].toString(), "ocean");
     EXPECT_EQ(page.refreshes, juce::StringArray{"updateModConnection"});
     EXPECT_FALSE(page.structuralChangeGuard);
 
@@ -68,15 +81,15 @@ TEST_F(Links, ALinkToAnLfoReHomedWithAHandleIsTwoSteps)
     macro.setProperty(IDs::theme, "ocean", nullptr);
     auto lfo = addNode(macros(), "LFO1", "lfo-1");
     auto lfoEntry = entry(lfo, "Param9", "control-l");
-    auto link = entry(macros(), "LFO1", "control-y");
-    link.setProperty(IDs::theme, "ocean", nullptr);
+    entry(macros(), "LFO1", "control-y").setProperty(IDs::theme, "ocean", nullptr);
     page.undoManager->clearUndoHistory();
     const auto before = xml();
 
     send(page_events::onUpdateModConnection,
          object({{"macroId", "macro-1"}, {"controlId", "control-y"}, {"targetHandle", "input"}}));
 
-    EXPECT_EQ(link.getParent(), macro);
+    auto link = childWithId(macro, "control-y");
+    ASSERT_TRUE(link.isValid());
     EXPECT_EQ(lfo[IDs::theme].toString(), "ocean");
     EXPECT_EQ(lfoEntry[IDs::theme].toString(), "ocean");
     EXPECT_EQ(link[IDs::destProp].toString(), "freeRate");
@@ -94,22 +107,25 @@ TEST_F(Links, ReHomingKeepsUnassignedEntriesAndMapsOnlyKnownHandles)
 {
     auto lfo = addNode(macros(), "LFO1", "lfo-1");
     auto k = addKnob("knob-1", 0, 0);
-    auto unassigned = entry(macro, "UnAssigned", "control-u");
-    auto first = entry(macros(), k.getType().toString(), "control-m");
-    auto second = entry(macro, k.getType().toString(), "control-m");
+    entry(macro, "UnAssigned", "control-u");
+    entry(macros(), k.getType().toString(), "control-m");
+    entry(macro, k.getType().toString(), "control-m");
     page.undoManager->clearUndoHistory();
 
     send(page_events::onUpdateModConnection,
          object({{"macroId", "lfo-1"}, {"controlId", "control-u"}, {"targetHandle", "value"}}));
-    EXPECT_EQ(unassigned.getParent(), lfo);
+    const auto unassigned = childWithId(lfo, "control-u");
     EXPECT_TRUE(unassigned.hasType("UnAssigned"));
     EXPECT_FALSE(unassigned.hasProperty(IDs::destProp));
 
+    // The first entry found (the top-level one) is the link the handle
+    // names; the nested one follows it under the new source.
     send(page_events::onUpdateModConnection,
          object({{"macroId", "lfo-1"}, {"controlId", "control-m"}, {"targetHandle", "morph"}}));
-    EXPECT_EQ(first[IDs::destProp].toString(), "morphValue");
-    EXPECT_FALSE(second.hasProperty(IDs::destProp));
-    EXPECT_EQ(lfo.getNumChildren(), 3);
+    ASSERT_EQ(lfo.getNumChildren(), 3);
+    EXPECT_EQ(lfo.getChild(1)[IDs::destProp].toString(), "morphValue");
+    EXPECT_EQ(lfo.getChild(2)[IDs::id].toString(), "control-m");
+    EXPECT_FALSE(lfo.getChild(2).hasProperty(IDs::destProp));
 
     // A source that does not exist: nothing, and no refresh.
     const auto before = xml();

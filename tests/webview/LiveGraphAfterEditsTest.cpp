@@ -88,8 +88,8 @@ protected:
     }
 
     // A knob on the synth's cutoff (base 0.125) as a step of its own, as the
-    // canvas menu adds it.
-    juce::ValueTree addCutoffKnobAsAStep()
+    // canvas menu adds it, that `source` modulates at `depth`.
+    juce::ValueTree addCutoffKnobAsAStep(juce::ValueTree source, double depth)
     {
         juce::ValueTree knob("Param1");
         knob.setProperty(IDs::Track, indexOf(synth), nullptr);
@@ -98,12 +98,6 @@ protected:
         knob.setProperty(IDs::BaseValue, knobBase, nullptr);
         undoManager.beginNewTransaction("Add Knob");
         extension.paramsTree.appendChild(knob, &undoManager);
-        return knob;
-    }
-    // The same, that `source` modulates at `depth`.
-    juce::ValueTree addCutoffKnobAsAStep(juce::ValueTree source, double depth)
-    {
-        auto knob = addCutoffKnobAsAStep();
         source.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), depth),
                            nullptr);
         return knob;
@@ -208,36 +202,6 @@ TEST_P(KnobRemoval, LeavesItsParameterAtItsBase)
 INSTANTIATE_TEST_SUITE_P(EveryWay, KnobRemoval,
                          testing::Values(KnobGoes::deleted, KnobGoes::creationUndone,
                                          KnobGoes::deletionRedone, KnobGoes::canvasCleared));
-
-// A knob without links whose value gesture and creation are undone in one
-// go, before a tick hands on the value the first undo gave back: the
-// parameter goes back to where it stood before the gesture, as it does with
-// a tick between the undos.
-TEST_F(LiveGraph, UndoingAnUnlinkedKnobsGestureAndCreationAtOnceGivesItsParameterBack)
-{
-    auto knob = addCutoffKnobAsAStep();
-    knob.setProperty("id", "knob-cutoff", nullptr);
-    extension.paramLinkManager.addedParamIds.add("knob-cutoff");
-    play();
-    play();
-    ASSERT_NEAR(cutoff(), knobBase, 1e-6);
-
-    const auto edit = object({{"parentId", "knob-cutoff"}, {"nodeType", "knob"}});
-    send("PARAM_EDIT_STARTED", edit);
-    send("REACT_PARAM_CHANGED",
-         object({{"parentId", "knob-cutoff"}, {"nodeType", "knob"}, {"val", 0.64}}));
-    play();
-    send("PARAM_EDIT_ENDED", edit);
-    play();
-    ASSERT_NEAR(cutoff(), 0.64, 1e-6) << "the gesture reached the cutoff";
-
-    send("REQUEST_UNDO", object({}));
-    send("REQUEST_UNDO", object({}));
-    play();
-
-    EXPECT_FALSE(extension.paramsTree.getChildWithProperty("id", "knob-cutoff").isValid());
-    EXPECT_NEAR(cutoff(), knobBase, 1e-6);
-}
 
 // A link that drives an LFO's property and loses its source (the source is
 // deleted, or the edge from it is cut) moves to the top of "Macros" with its

@@ -59,13 +59,13 @@ void GraphRebuild::deleteSlotTracks()
 }
 
 // A knob that links modulated leaves its destination at its base, as the
-// removal of its last link does; so does one without links whose base
-// changed since its last write (an undo gave back its value, and a second
-// undo took the knob away before a tick handed that value on): unless undo
-// put it back before this rebuild, or the destination no longer holds what
-// the knob wrote last (someone else set it since). Written before any slot
-// track goes, while the indices the node works with still hold; the audio
-// pass is kept out meanwhile.
+// removal of its last link does: unless undo put it back before this
+// rebuild, or the destination no longer holds what the knob wrote last
+// (someone else set it since). So does a knob without links whose base an
+// undo gave back before this rebuild took it away (its value's step and its
+// add undone in a row): the audio pass never had that base to write. Written
+// before any slot track goes, while the indices the node works with still
+// hold; the audio pass is kept out meanwhile.
 void GraphRebuild::releaseRemovedKnobs()
 {
     for (const auto& id : graph.removedParamIds)
@@ -75,10 +75,11 @@ void GraphRebuild::releaseRemovedKnobs()
             continue;
         auto& node = *graph.nodes.getUnchecked(binding);
         const double written = node.lastWritten;
-        const double base =
-            (double)treeOf(binding).getProperty(IDs::BaseValue, node.pendingBase.get());
-        if ((node.linkCount == 0 && base == written) || written == ModulationNode::notYet ||
+        if (written == ModulationNode::notYet ||
             std::abs(node.read() - written) > stillWrittenTolerance)
+            continue;
+        const double base = treeOf(binding).getProperty(IDs::BaseValue, node.pendingBase.get());
+        if (node.linkCount == 0 && std::abs(base - written) <= stillWrittenTolerance)
             continue;
         node.write(base);
     }
