@@ -1702,6 +1702,43 @@ TEST(OneTruthFound, UndoOfALinkPutUnderASourceGivesItsOwnSlotBack)
     ])");
 }
 
+// A parameter moved in REAPER while a macro maps, then the capture undone:
+// the knob that went left the parameter at its base, and mapping mode took
+// that write of the instance's own for a touch and mapped the parameter
+// anew, so the undo seemed to do nothing and the knob came back under
+// another id.
+TEST(OneTruthFound, UndoOfAMappedCaptureIsNotMappedAgainFromTheBase)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 0, "value": 0.3}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's attack while its slot track reads (the
+// link's offset reached the attack slider), the track then put in touch
+// mode and the link cut, undone and redone: the attack went back to the
+// user's, the slider kept the offset (those rules leave a slider where no
+// gesture moved it), and a restore writes the user's attack there. The undo
+// bringing the link back leaves the slider at the user's attack.
+TEST(OneTruthFound, AStageALinkGivesBackInTouchModeReachesItsSlider)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@macro0", "target": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
 // A macro linked to an envelope's decay, the link's step and the envelope's
 // add undone in a row, the add redone: both went before one rebuild, which
 // left the offset in the removed decay and its curve for an undo bringing

@@ -24,7 +24,6 @@
 #include "handlers/host/WebView.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -423,11 +422,14 @@ juce::var withoutPendingModes(const juce::var& document)
 // latched, the link's offset does not reach the slider at all (only a
 // gesture on the node, or a learned controller, writes it there). A carrier
 // attached afresh starts from the stage. So the live slider of such a stage,
-// or of one within the threshold of it, is read as the stage. The undo
-// snapshots read a slider within the threshold as the stage alone: a link
-// that moves its stage by less than that after the slider took it (the
-// comparison's rewind of its source, or the source's run in a step) leaves
-// the slider where it was, on one side of an undo and not on the other.
+// or of one within the threshold of it, is read as the stage, also in the
+// undo snapshots: a link that moves its stage by less than that after the
+// slider took it (the comparison's rewind of its source, or the source's run
+// in a step) leaves the slider where it was, on one side of an undo and not
+// on the other; and the slider of a stage a link drives in those modes holds
+// what was last exchanged there (the stage before the mode was set, the
+// user's stage a link gave back when it went), which an undo bringing the
+// link back does not write.
 bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
 {
     for (const auto& link : extension.paramLinkManager.propertyLinks)
@@ -437,49 +439,7 @@ bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage
     return false;
 }
 
-// Whether the offsets of the links onto the carrier's stages stay off its
-// stage sliders: on a slot track in touch mode, or in latch mode before it
-// latched.
-bool linkOffsetsStayOutOf(const ParamLinkJSFX& carrier)
-{
-    const auto rule = ruleForAutomationMode(CarrierSliderAccess(carrier).automationMode());
-    return rule == AutomationModeRule::touch ||
-           (rule == AutomationModeRule::latch && !carrier.latched);
-}
-
-std::array<float, 6> stagesOf(const ModulatorNode& node)
-{
-    return {node.envDelay, node.envAttack,  node.envHold,
-            node.envDecay, node.envSustain, node.envRelease};
-}
-
-// The stage sliders a link's offset does not reach, a line "<node> <slider>
-// <stage>" each: the undo model reads them as the stage on a carrier made
-// anew, which starts from the stage where the one that went held the
-// user's value under the offset.
-juce::String
-stagesLinkOffsetsStayOutOf(Extension& extension,
-                           const std::function<juce::String(const juce::String&)>& symbolOf)
-{
-    juce::String text;
-    for (const auto* carrier : extension.carriers)
-    {
-        const auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
-        if (!carrier->isEnv || node == nullptr || !carrier->resolve().found ||
-            !linkOffsetsStayOutOf(*carrier))
-            continue;
-        const auto stages = stagesOf(*node);
-        for (int stage = 0; stage < (int)stages.size(); ++stage)
-            if (linkDrivesStage(extension, carrier->nodeId, stage))
-                text << symbolOf(carrier->nodeId) << " "
-                     << (CarrierParam::envFirstStageValue + stage) << " "
-                     << number((double)stages[(size_t)stage]) << "\n";
-    }
-    return text;
-}
-
-juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
-                                  bool linkedStagesToo = true)
+juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension)
 {
     auto lines = linesOf(reaper);
     for (const auto* carrier : extension.carriers)
@@ -490,8 +450,11 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
         if (!carrier->isEnv || node == nullptr || guid == nullptr)
             continue;
         const CarrierSliderAccess sliders(*carrier);
-        const bool linkOffsetsStayOut = linkedStagesToo && linkOffsetsStayOutOf(*carrier);
-        const auto stages = stagesOf(*node);
+        const auto rule = ruleForAutomationMode(sliders.automationMode());
+        const bool linkOffsetsStayOut = rule == AutomationModeRule::touch ||
+                                        (rule == AutomationModeRule::latch && !carrier->latched);
+        const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
+                                node->envDecay, node->envSustain, node->envRelease};
         const juce::String guidText = simreaper::guidToString(*guid);
         for (auto& line : lines)
         {
@@ -501,15 +464,14 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
             auto values = juce::StringArray::fromTokens(
                 line.fromFirstOccurrenceOf(guidText, false, false), " ", "");
             values.removeEmptyStrings();
-            for (int stage = 0; stage < (int)stages.size(); ++stage)
+            for (int stage = 0; stage < (int)std::size(stages); ++stage)
             {
                 const int param = CarrierParam::envFirstStageValue + stage;
                 const double slider = sliders.read(param, -1.0);
-                const float value = stages[(size_t)stage];
                 if (param < values.size() &&
-                    (!changedBeyondThreshold(slider, value) ||
+                    (!changedBeyondThreshold(slider, stages[stage]) ||
                      (linkOffsetsStayOut && linkDrivesStage(extension, carrier->nodeId, stage))))
-                    values.set(param, number((double)value));
+                    values.set(param, number((double)stages[stage]));
             }
             line = head + " " + values.joinIntoString(" ");
         }
@@ -1370,7 +1332,7 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     juce::StringArray kept;
     juce::String carrierNode;
     for (const auto& line : linesOf(withoutRecordedLanes(withoutCarrierGuids(
-             withStagesAsAttached(withoutHandSetControllers(reaper), extension, false), carriers))))
+             withStagesAsAttached(withoutHandSetControllers(reaper), extension), carriers))))
     {
         const auto trimmed = line.trimStart();
         if (!trimmed.startsWith("envelope "))
@@ -1413,8 +1375,6 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
             }
     parts["reaper"] = lines.joinIntoString("\n");
     parts[UndoModel::slotTracksPart] = slotTracks;
-    parts[UndoModel::stagesOffLinksPart] = stagesLinkOffsetsStayOutOf(
-        extension, [this](const juce::String& id) { return symbol(id); });
     juce::String carrierGuids;
     for (const auto& [node, guid] : carriers)
         carrierGuids << node << " " << guid << "\n";

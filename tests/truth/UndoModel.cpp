@@ -44,14 +44,9 @@ constexpr int stageCount = 6;
 // morphs and stages with their input sliders, and the automation lanes of their
 // other sliders (the value slider's lane the instance keeps and gives the
 // new carrier). Of a carrier made anew on a track that stays (by its node's
-// symbol), the same but for the track's automation mode. The stage sliders a
-// link's offset did not reach on a carrier made anew read as `stagesOffLinks`
-// gives them (by node, slider and text).
-using StagesOffLinks = std::map<juce::String, std::map<int, juce::String>>;
-
+// symbol), the same but for the track's automation mode.
 juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots,
-                                  const std::set<juce::String>& carriers,
-                                  const StagesOffLinks& stagesOffLinks)
+                                  const std::set<juce::String>& carriers)
 {
     juce::StringArray lines;
     bool madeAnew = false;
@@ -99,12 +94,6 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
                     for (int k = CarrierParam::envFirstStageCc;
                          k < CarrierParam::envFirstStageValue; ++k)
                         sliders.set(k, "?");
-                const auto node = name.fromFirstOccurrenceOf(" {carrier of ", false, false)
-                                      .upToFirstOccurrenceOf("}", false, false);
-                if (const auto stages = stagesOffLinks.find(node); stages != stagesOffLinks.end())
-                    for (const auto& [k, text] : stages->second)
-                        if (k < sliders.size())
-                            sliders.set(k, text);
                 line = line.upToFirstOccurrenceOf(name, true, false) + sliders.joinIntoString(" ");
                 carrierMadeAnew = true;
             }
@@ -112,20 +101,6 @@ juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juc
         lines.add(line);
     }
     return lines.joinIntoString("\n");
-}
-
-// The stage sliders a part names, each read as its stage, or, where the
-// part is unknown, as unknown: those `known` names (the other side's).
-StagesOffLinks stagesOffLinksOf(const std::optional<juce::String>& part, const juce::String& known)
-{
-    StagesOffLinks stages;
-    for (const auto& line : linesOf(part.value_or(known)))
-    {
-        const auto words = juce::StringArray::fromTokens(line, " ", "");
-        if (words.size() == 3)
-            stages[words[0]][words[1].getIntValue()] = part.has_value() ? words[2] : "?";
-    }
-    return stages;
 }
 
 // The names (slots or nodes) whose track or carrier now is not the one a
@@ -226,23 +201,15 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
         {
             const auto& held = history[current][name];
             if (!held.has_value() || name == slotTracksPart || name == carriersPart ||
-                name == stagesOffLinksPart || writtenWithoutUndo.count(name) != 0)
+                writtenWithoutUndo.count(name) != 0)
                 continue;
             ++comparisons;
             auto then = *held;
             auto text = nowText;
             if (name == "reaper" && !(madeAnew.empty() && carriersMadeAnew.empty()))
             {
-                const auto found = now.find(stagesOffLinksPart);
-                const auto nowStages = found != now.end() ? found->second : juce::String();
-                const auto& thenStages = history[current][stagesOffLinksPart];
-                then = withoutSetUpMadeAnew(then, madeAnew, carriersMadeAnew,
-                                            stagesOffLinksOf(thenStages, nowStages));
-                text = withoutSetUpMadeAnew(text, madeAnew, carriersMadeAnew,
-                                            stagesOffLinksOf(thenStages.has_value()
-                                                                 ? std::optional(nowStages)
-                                                                 : std::nullopt,
-                                                             nowStages));
+                then = withoutSetUpMadeAnew(then, madeAnew, carriersMadeAnew);
+                text = withoutSetUpMadeAnew(text, madeAnew, carriersMadeAnew);
             }
             // The document is one line: shown from where the two part.
             if (then != text)

@@ -42,11 +42,6 @@
 //   learned onto a morph or a stage (the carrier that went alone held it)
 //   and no automation lanes but the value slider's. Lanes on its other
 //   sliders are REAPER's, recorded on the carrier that went.
-// - a carrier made anew (on a track made anew or one that stays) starts its
-//   stage sliders from the envelope's stages: where a link drives a stage
-//   in touch mode (or latch mode before it latched), the slider of the
-//   carrier that went held the user's value without the link's offset, and
-//   is read as the stage on either side.
 // - a lane REAPER records itself on a carrier (a write while the transport
 //   plays in touch, write or latch mode makes one where none was) is
 //   REAPER's, outside the undo history: the snapshots leave it out, and the
@@ -102,12 +97,6 @@ public:
     // GUID" each (the "reaper" part names it "{carrier of @lfo0}"): it tells
     // which carriers were made anew since.
     static constexpr const char* carriersPart = "carriers";
-    // Likewise the envelope stage sliders a link's offset does not reach (a
-    // link drives the stage in touch mode, or in latch mode before it
-    // latched), a line "@lfo0 23 0.85000" each (node, slider, stage): the
-    // slider holds the user's value under the offset, while a carrier made
-    // anew starts from the stage, as a restore reads it.
-    static constexpr const char* stagesOffLinksPart = "stages off links";
 
     // The first snapshot, with an empty undo list.
     void start(Snapshot now, Place place);
