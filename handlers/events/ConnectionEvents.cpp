@@ -43,7 +43,11 @@ void onUpdateModConnection(EventContext& context, const juce::var& payload)
             // parent's theme and the slot shown without undo, which the undo
             // of this step would have left on the entry it puts back. The
             // theme goes on with undo.
+            // The copy is a link of its own: the offset the entry's link kept
+            // in an envelope's stage goes out of the stage as that link goes,
+            // and the copy puts its own in.
             auto moved = entries[i].createCopy();
+            moved.removeProperty(IDs::StageOffset, nullptr);
             moved.setProperty(IDs::theme, sourceTheme, &context.undoManager);
             source.appendChild(moved, &context.undoManager);
             if (i == 0)

@@ -1731,3 +1731,20 @@ TEST(OneTruthFound, UndoOfAKnobsMoveAndAddInARowGivesTheParameterBack)
       {"name": "@UNDO", "payload": {"times": 2}}
     ])");
 }
+
+// A macro's link onto an envelope's sustain given to another macro, then
+// undone: the entry joined the other macro as a copy keeping the offset the
+// link had in the sustain, which went out of the sustain with that link; the
+// copy counted it as its own without putting any in (0.6 where the link
+// holds 0.85), and so did the entry the undo gave back.
+TEST(OneTruthFound, AStageLinkGivenToAnotherSourceKeepsItsOffsetInTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro1", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
