@@ -1748,3 +1748,24 @@ TEST(OneTruthFound, AStageLinkGivenToAnotherSourceKeepsItsOffsetInTheStage)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// Links from a macro onto an envelope's sustain (made in read mode, so its
+// slider took the offset) and, with the slot track in touch mode, onto its
+// decay (whose slider the offset does not reach there); a gesture on the
+// sustain, then undone: the gesture wrote every stage slider of the carrier,
+// the decay's with its link's offset, and the undo gave back the sustain and
+// no slider (in touch mode a stage a link drives reaches its slider only
+// through a gesture on the node). The undo model reads those sliders as
+// their stages.
+TEST(OneTruthFound, UndoOfAGestureOnALinkedStageInTouchModeLeavesTheSlidersItWrote)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.48}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

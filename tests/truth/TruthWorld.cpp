@@ -408,10 +408,15 @@ juce::var withoutPendingModes(const juce::var& document)
 // gesture on the node, or a learned controller, writes it there). A carrier
 // attached afresh starts from the stage. So the live slider of such a stage,
 // or of one within the threshold of it, is read as the stage. The undo
-// snapshots read a slider within the threshold as the stage alone: a link
-// that moves its stage by less than that after the slider took it (the
-// comparison's rewind of its source, or the source's run in a step) leaves
-// the slider where it was, on one side of an undo and not on the other.
+// snapshots read them so too: a link that moves its stage by less than the
+// threshold after the slider took it (the comparison's rewind of its source,
+// or the source's run in a step) leaves the slider where it was, on one side
+// of an undo and not on the other; and the slider of a stage a link drives
+// in touch mode, or in latch mode before it latched, follows its stage only
+// on a gesture on the node, which writes every stage slider of the carrier
+// (an undo gives back the stages, and no slider: the sliders the gesture
+// wrote keep what it wrote, the others lag their stages by the links'
+// offsets).
 bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
 {
     for (const auto& link : extension.paramLinkManager.propertyLinks)
@@ -421,8 +426,7 @@ bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage
     return false;
 }
 
-juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
-                                  bool linkedStagesToo = true)
+juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension)
 {
     auto lines = linesOf(reaper);
     for (const auto* carrier : extension.carriers)
@@ -434,9 +438,8 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
             continue;
         const CarrierSliderAccess sliders(*carrier);
         const auto rule = ruleForAutomationMode(sliders.automationMode());
-        const bool linkOffsetsStayOut =
-            linkedStagesToo && (rule == AutomationModeRule::touch ||
-                                (rule == AutomationModeRule::latch && !carrier->latched));
+        const bool linkOffsetsStayOut = rule == AutomationModeRule::touch ||
+                                        (rule == AutomationModeRule::latch && !carrier->latched);
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
         const juce::String guidText = simreaper::guidToString(*guid);
@@ -1311,7 +1314,7 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     juce::StringArray kept;
     juce::String carrierNode;
     for (const auto& line : linesOf(withoutRecordedLanes(withoutCarrierGuids(
-             withStagesAsAttached(withoutHandSetControllers(reaper), extension, false), carriers))))
+             withStagesAsAttached(withoutHandSetControllers(reaper), extension), carriers))))
     {
         const auto trimmed = line.trimStart();
         if (!trimmed.startsWith("envelope "))
