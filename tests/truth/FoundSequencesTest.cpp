@@ -1733,10 +1733,11 @@ TEST(OneTruthFound, UndoOfAKnobsMoveAndAddInARowGivesTheParameterBack)
 }
 
 // A macro's link onto an envelope's sustain given to another macro, then
-// undone: the entry joined the other macro as a copy keeping the offset the
-// link had in the sustain, which went out of the sustain with that link; the
-// copy counted it as its own without putting any in (0.6 where the link
-// holds 0.85), and so did the entry the undo gave back.
+// undone: the link keeps its offset in the sustain through both. While the
+// entry joined the other macro as a copy, the offset went out of the sustain
+// with the link that went and the copy counted it as its own without
+// putting any in (0.6 where the link holds 0.85), and so did the entry the
+// undo gave back.
 TEST(OneTruthFound, AStageLinkGivenToAnotherSourceKeepsItsOffsetInTheStage)
 {
     expectAgreement(R"([

@@ -136,33 +136,6 @@ TEST_F(Links, ReHomingKeepsUnassignedEntriesAndMapsOnlyKnownHandles)
     EXPECT_TRUE(page.refreshes.isEmpty());
 }
 
-// A link onto an envelope's sustain re-homed under another source: the copy
-// under it is a link of its own, which puts its own offset into the stage;
-// the offset the entry kept there goes out of the stage with the link that
-// goes. Taken along, it was counted as the copy's own, and the sustain lost
-// it. The undos give back the entry with its offset.
-TEST_F(Links, AStageLinkReHomedLeavesTheOffsetItsEntryKeptBehind)
-{
-    addNode(macros(), "LFO1", "lfo-1");
-    auto other = addNode(macros(), "Macro2", "macro-2");
-    auto stageEntry = entry(other, "LFO1", "control-s");
-    stageEntry.setProperty(IDs::destProp, "envSustain", nullptr);
-    stageEntry.setProperty(IDs::StageOffset, 0.25, nullptr);
-    page.undoManager->clearUndoHistory();
-    const auto before = xml();
-
-    send(page_events::onUpdateModConnection,
-         object({{"macroId", "macro-1"}, {"controlId", "control-s"}}));
-
-    const auto moved = childWithId(macro, "control-s");
-    ASSERT_TRUE(moved.isValid());
-    EXPECT_EQ(moved[IDs::destProp].toString(), "envSustain");
-    EXPECT_FALSE(moved.hasProperty(IDs::StageOffset));
-    while (page.undoManager->canUndo()) // the move, then the theme it passed on
-        page.undoManager->undo();
-    EXPECT_EQ(xml(), before);
-}
-
 TEST_F(Links, SettingsEventsWriteEveryEntryWithTheirUndoGrouping)
 {
     auto lfo = addNode(macros(), "LFO1", "lfo-1");
