@@ -1732,6 +1732,45 @@ TEST(OneTruthFound, UndoOfAKnobsMoveAndAddInARowGivesTheParameterBack)
     ])");
 }
 
+// Seed 404 (step 1376): a macro that follows a controller and drives an
+// envelope's attack, a second macro set to learn and the same controller
+// moved: the learn made a step of its own, and the first macro took the
+// controller's value beside it without undo (so did the attack through the
+// link). The undos take back the learns alone; the model held them to the
+// first macro's value and the attack from before the message.
+TEST(OneTruthFound, UndoOfALearnKeepsWhatTheSameMessageMovedBesideIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 3, "value": 5}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro1"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 3, "value": 122}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// Seed 404 (step 2349): a controller learned onto an envelope's stage on
+// channel 2, then a macro's learn undone: the undo writes every node's
+// learned controller into its carrier again, "none" for the envelope, whose
+// channel slider went to 0 with it, so that the stage no longer followed
+// its controller.
+TEST(OneTruthFound, UndoOfAMacroLearnKeepsTheChannelOfAStagesController)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 1}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 3, "value": 30}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 5, "value": 60}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // A macro's link onto an envelope's sustain given to another macro, then
 // undone: the link keeps its offset in the sustain through both. While the
 // entry joined the other macro as a copy, the offset went out of the sustain
