@@ -1808,6 +1808,45 @@ TEST(OneTruthFound, UndoOfAMacroLearnKeepsTheChannelOfAStagesController)
     ])");
 }
 
+// A macro's link onto an envelope's sustain given to another macro, then
+// undone: the link keeps its offset in the sustain through both. While the
+// entry joined the other macro as a copy, the offset went out of the sustain
+// with the link that went and the copy counted it as its own without
+// putting any in (0.6 where the link holds 0.85), and so did the entry the
+// undo gave back.
+TEST(OneTruthFound, AStageLinkGivenToAnotherSourceKeepsItsOffsetInTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro1", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Links from a macro onto an envelope's sustain (made in read mode, so its
+// slider took the offset) and, with the slot track in touch mode, onto its
+// decay (whose slider the offset does not reach there); a gesture on the
+// sustain, then undone: the gesture wrote every stage slider of the carrier,
+// the decay's with its link's offset, and the undo gave back the sustain and
+// no slider (in touch mode a stage a link drives reaches its slider only
+// through a gesture on the node). The undo model reads those sliders as
+// their stages.
+TEST(OneTruthFound, UndoOfAGestureOnALinkedStageInTouchModeLeavesTheSlidersItWrote)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.48}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // A link onto an envelope's sustain made with its slot track in touch mode,
 // the slot removed, the removal undone: the carrier that went held the
 // user's sustain under the link's offset (touch mode keeps the offset off

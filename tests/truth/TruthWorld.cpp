@@ -428,8 +428,9 @@ juce::var withoutPendingModes(const juce::var& document)
 // in a step) leaves the slider where it was, on one side of an undo and not
 // on the other; and the slider of a stage a link drives in those modes holds
 // what was last exchanged there (the stage before the mode was set, the
-// user's stage a link gave back when it went), which an undo bringing the
-// link back does not write.
+// user's stage a link gave back when it went, or what a gesture on the node
+// wrote into every stage slider of the carrier), which an undo bringing the
+// link back, or giving back the stages the gesture moved, does not write.
 bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
 {
     for (const auto& link : extension.paramLinkManager.propertyLinks)
