@@ -1847,6 +1847,23 @@ TEST(OneTruthFound, UndoOfAGestureOnALinkedStageInTouchModeLeavesTheSlidersItWro
     ])");
 }
 
+// A link onto an envelope's sustain made with its slot track in touch mode,
+// the slot removed, the removal undone: the carrier that went held the
+// user's sustain under the link's offset (touch mode keeps the offset off
+// the slider), the one the undo made anew starts from the sustain itself.
+TEST(OneTruthFound, UndoOfASlotsRemovalMakesItsLinkedStageSliderFromTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // A macro linked to an envelope's decay, the canvas cleared, then two undos
 // in a row, before a tick: the first gave back the envelope with the link's
 // offset in its decay and the link, the second took the link out again. The
