@@ -26,10 +26,12 @@ float stageValueOf(const ModulatorNode& node, int stage)
 }
 
 // True when a property link drives the stage `stage` of the envelope `nodeId`.
+// A bypassed link drives nothing: it gave the stage back as it was bypassed.
 bool linkDrivesStage(const ParamLinkManager& manager, const juce::String& nodeId, int stage)
 {
     for (const auto& link : manager.propertyLinks)
         if (envelopeStageOf(link.prop) == stage &&
+            !(bool)link.linkEntry.getProperty(IDs::Bypass, false) &&
             GraphTreeNames::idOf(link.targetProps.getParent()) == nodeId)
             return true;
     return false;

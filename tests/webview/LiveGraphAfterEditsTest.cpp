@@ -463,9 +463,9 @@ INSTANTIATE_TEST_SUITE_P(RateMorphAndStage, DrivenSetting,
 // A macro at 1.0 drives an envelope's attack, its offset written into the
 // carrier's attack slider while the slot track reads; then the track is put
 // in touch or latch mode, where the link's offset stays off the slider, and
-// the link is cut: the attack the link gives back is the user's, and reaches
+// the link is cut or bypassed: the attack it gives back is the user's, and reaches
 // the slider in those modes too, as a restore writes it there.
-class StageGivenBack : public LiveGraph, public testing::WithParamInterface<int>
+class StageGivenBack : public LiveGraph, public testing::WithParamInterface<std::tuple<int, bool>>
 {
 };
 
@@ -488,10 +488,15 @@ TEST_P(StageGivenBack, ReachesTheCarriersSliderInTouchAndLatchMode)
     };
     ASSERT_GT(attackSlider(), 0.21) << "the slider holds the link's offset";
 
-    ReaperApi::SetTrackAutomationMode(slotTrack, GetParam());
+    const auto [mode, bypass] = GetParam();
+    ReaperApi::SetTrackAutomationMode(slotTrack, mode);
     play();
-    send("REQUEST_DELETE_ITEMS",
-         object({{"source", "macro-2"}, {"target", macro.getChild(0)[IDs::id]}}));
+    const auto controlId = macro.getChild(0)[IDs::id];
+    if (bypass)
+        send("CONTROL_SETTING_CHANGED",
+             object({{"id", controlId}, {"key", "Bypass"}, {"value", true}}));
+    else
+        send("REQUEST_DELETE_ITEMS", object({{"source", "macro-2"}, {"target", controlId}}));
     play();
     play();
 
@@ -500,7 +505,9 @@ TEST_P(StageGivenBack, ReachesTheCarriersSliderInTouchAndLatchMode)
     EXPECT_NEAR(attackSlider(), 0.2, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(TouchAndLatch, StageGivenBack, testing::Values(2, 4));
+// The link cut, or bypassed, in touch and in latch mode.
+INSTANTIATE_TEST_SUITE_P(TouchAndLatch, StageGivenBack,
+                         testing::Combine(testing::Values(2, 4), testing::Bool()));
 
 // A macro at 1.0 drives an LFO's rate, and the user edits the rate itself
 // where the link's value stays what it was: a division of another row in
