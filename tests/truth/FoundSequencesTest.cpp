@@ -1701,3 +1701,25 @@ TEST(OneTruthFound, UndoOfALinkPutUnderASourceGivesItsOwnSlotBack)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// An envelope's attack linked to a macro on a slot track in touch mode, the
+// attack slider written by a gesture on the envelope, then the link's depth
+// changed: the link's offset stays off the slider there, which holds the
+// attack from before (0.305 where the attack is 0). The slot removed and
+// the removal undone: the carrier made anew takes the attack from the tree,
+// as a restore does, and cannot give back what the one that went held.
+TEST(OneTruthFound, ACarrierMadeAnewByAnUndoTakesTheStageALinkHeldApart)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.31]}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.54}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": -0.6}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}

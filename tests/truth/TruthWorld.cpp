@@ -411,7 +411,9 @@ juce::var withoutPendingModes(const juce::var& document)
 // snapshots read a slider within the threshold as the stage alone: a link
 // that moves its stage by less than that after the slider took it (the
 // comparison's rewind of its source, or the source's run in a step) leaves
-// the slider where it was, on one side of an undo and not on the other.
+// the slider where it was, on one side of an undo and not on the other. A
+// slider a link's stage left apart stays so through an undo, unless the undo
+// makes its carrier anew (below).
 bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
 {
     for (const auto& link : extension.paramLinkManager.propertyLinks)
@@ -419,6 +421,45 @@ bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage
             GraphTreeNames::idOf(link.targetProps.getParent()) == nodeId)
             return true;
     return false;
+}
+
+// Where a link's offset stays off a carrier's stage sliders: on a slot track
+// in touch mode, or in latch mode before the carrier latched.
+bool linkOffsetsStayOff(const ParamLinkJSFX& carrier, const CarrierSliderAccess& sliders)
+{
+    const auto rule = ruleForAutomationMode(sliders.automationMode());
+    return rule == AutomationModeRule::touch ||
+           (rule == AutomationModeRule::latch && !carrier.latched);
+}
+
+// The stage sliders that hold another value than their stage because a link
+// drives the stage where its offset stays off them, a line "<node> <slider>
+// <stage>" each (the node named by `symbolOf`). A carrier made anew starts
+// from the stage there: the undo cannot give such a slider back.
+juce::String stageSlidersHeldApart(Extension& extension,
+                                   const std::function<juce::String(const juce::String&)>& symbolOf)
+{
+    juce::String held;
+    for (const auto* carrier : extension.carriers)
+    {
+        const auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
+        if (!carrier->isEnv || node == nullptr || !carrier->resolve().found)
+            continue;
+        const CarrierSliderAccess sliders(*carrier);
+        if (!linkOffsetsStayOff(*carrier, sliders))
+            continue;
+        const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
+                                node->envDecay, node->envSustain, node->envRelease};
+        for (int stage = 0; stage < (int)std::size(stages); ++stage)
+        {
+            const int param = CarrierParam::envFirstStageValue + stage;
+            if (linkDrivesStage(extension, carrier->nodeId, stage) &&
+                changedBeyondThreshold(sliders.read(param, -1.0), stages[stage]))
+                held << symbolOf(carrier->nodeId) << " " << param << " "
+                     << number((double)stages[stage]) << "\n";
+        }
+    }
+    return held;
 }
 
 juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
@@ -433,10 +474,7 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
         if (!carrier->isEnv || node == nullptr || guid == nullptr)
             continue;
         const CarrierSliderAccess sliders(*carrier);
-        const auto rule = ruleForAutomationMode(sliders.automationMode());
-        const bool linkOffsetsStayOut =
-            linkedStagesToo && (rule == AutomationModeRule::touch ||
-                                (rule == AutomationModeRule::latch && !carrier->latched));
+        const bool linkOffsetsStayOut = linkedStagesToo && linkOffsetsStayOff(*carrier, sliders);
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
         const juce::String guidText = simreaper::guidToString(*guid);
@@ -1358,6 +1396,8 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     for (const auto& [node, guid] : carriers)
         carrierGuids << node << " " << guid << "\n";
     parts[UndoModel::carriersPart] = carrierGuids;
+    parts[UndoModel::stagesHeldApartPart] =
+        stageSlidersHeldApart(extension, [this](const juce::String& id) { return symbol(id); });
     return parts;
 }
 
