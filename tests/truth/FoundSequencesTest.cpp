@@ -1723,3 +1723,17 @@ TEST(OneTruthFound, ACarrierMadeAnewByAnUndoTakesTheStageALinkHeldApart)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// A knob on the filter's cutoff, its value dragged, then two undos in a row
+// before a tick: the first gave the cutoff's value back to the knob, the
+// second took the knob away before the tick that writes it, and the cutoff
+// stayed at the dragged value (0.04 for 0.3).
+TEST(OneTruthFound, TwoUndosInARowLeaveAKnobsParameterAtTheValueGivenBack)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 700, "y": 300}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.04]}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}

@@ -59,11 +59,13 @@ void GraphRebuild::deleteSlotTracks()
 }
 
 // A knob that links modulated leaves its destination at its base, as the
-// removal of its last link does: unless undo put it back before this
-// rebuild, or the destination no longer holds what the knob wrote last
-// (someone else set it since). Written before any slot track goes, while
-// the indices the node works with still hold; the audio pass is kept out
-// meanwhile.
+// removal of its last link does; so does one that none modulated whose base
+// it has not written yet (an undo gave the base back, and the next undo took
+// the knob away before the tick that writes it). Not when undo put the knob
+// back before this rebuild, or the destination no longer holds what the
+// knob wrote last (someone else set it since). Written before any slot
+// track goes, while the indices the node works with still hold; the audio
+// pass is kept out meanwhile.
 void GraphRebuild::releaseRemovedKnobs()
 {
     for (const auto& id : graph.removedParamIds)
@@ -73,10 +75,12 @@ void GraphRebuild::releaseRemovedKnobs()
             continue;
         auto& node = *graph.nodes.getUnchecked(binding);
         const double written = node.lastWritten;
-        if (node.linkCount == 0 || written == ModulationNode::notYet ||
+        if (written == ModulationNode::notYet ||
             std::abs(node.read() - written) > stillWrittenTolerance)
             continue;
-        node.write((double)treeOf(binding).getProperty(IDs::BaseValue, node.pendingBase.get()));
+        const double base = treeOf(binding).getProperty(IDs::BaseValue, node.pendingBase.get());
+        if (node.linkCount > 0 || std::abs(base - written) > stillWrittenTolerance)
+            node.write(base);
     }
 }
 
