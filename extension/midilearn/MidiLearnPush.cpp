@@ -3,15 +3,35 @@
 
 #include "extension/instance/Extension.h"
 
+#include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
+#include "modulation/modulators/EnvelopeShape.h"
 
 namespace
 {
 
-void writeNoController(const CarrierLocation& at)
+// A controller learned onto an LFO's morph or an envelope's stage: the
+// carrier alone holds it, and it follows the "MIDI Channel" slider too.
+bool holdsMorphOrStageController(const ParamLinkJSFX& carrier)
+{
+    if (!carrier.isLfo)
+        return false;
+    const CarrierSliderAccess sliders(carrier);
+    if (!carrier.isEnv)
+        return sliders.controllerAssigned(CarrierParam::morphCc);
+    for (int k = 0; k < envelopeStageCount; ++k)
+        if (sliders.controllerAssigned(CarrierParam::envFirstStageCc + 2 * k))
+            return true;
+    return false;
+}
+
+// No controller for the node; the channel stays where a morph's or a
+// stage's controller still reads it.
+void writeNoController(const ParamLinkJSFX& carrier, const CarrierLocation& at)
 {
     setCarrierSlider(at, CarrierParam::midiCc, -1);
-    setCarrierSlider(at, CarrierParam::midiChannel, 0);
+    if (!holdsMorphOrStageController(carrier))
+        setCarrierSlider(at, CarrierParam::midiChannel, 0);
 }
 
 void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
@@ -26,7 +46,7 @@ void pushToCarrier(const juce::ValueTree& node, ParamLinkJSFX& carrier)
         setCarrierSlider(at, CarrierParam::midiChannel, static_cast<int>(node[IDs::MidiChannel]));
         return;
     }
-    writeNoController(at);
+    writeNoController(carrier, at);
     carrier.lastMidiInput = 0.0;
 }
 } // namespace
@@ -43,7 +63,7 @@ void clearCarrierMidiLearn(ParamLinkJSFX& carrier)
     if (const auto at = carrier.resolve(); at.found)
     {
         const TrimAutomationScope trim(at.track);
-        writeNoController(at);
+        writeNoController(carrier, at);
     }
     carrier.lastMidiInput = 0.0;
 }

@@ -37,18 +37,16 @@ void onUpdateModConnection(EventContext& context, const juce::var& payload)
     if (link.isValid())
     {
         const auto params = context.group(IDs::Params);
-        for (size_t i = 0; i < entries.size(); ++i)
+        for (auto entry : entries)
         {
-            // A copy joins the source: an entry new to a parent takes that
-            // parent's theme and the slot shown without undo, which the undo
-            // of this step would have left on the entry it puts back. The
-            // theme goes on with undo.
-            auto moved = entries[i].createCopy();
-            moved.setProperty(IDs::theme, sourceTheme, &context.undoManager);
-            source.appendChild(moved, &context.undoManager);
-            if (i == 0)
-                link = moved;
-            auto knob = params.getChildWithName(moved.getType());
+            // The source's theme and the slot shown go on with undo before
+            // the entry joins it: an entry new to a parent takes both without
+            // undo, which the undo of this step would have kept.
+            entry.setProperty(IDs::theme, sourceTheme, &context.undoManager);
+            entry.setProperty(IDs::selected_slot, context.root[IDs::selected_slot],
+                              &context.undoManager);
+            source.appendChild(entry, &context.undoManager);
+            auto knob = params.getChildWithName(entry.getType());
             if (knob.isValid())
                 knob.setProperty(IDs::theme, source[IDs::theme], &context.undoManager);
         }

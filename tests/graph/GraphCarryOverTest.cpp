@@ -4,6 +4,7 @@
 #include "GraphChecks.h"
 #include "GraphFixture.h"
 
+#include "foundation/host/ReaperApi.h"
 #include "foundation/shared/Identifiers.h"
 
 #include <cmath>
@@ -51,6 +52,39 @@ TEST_F(GraphCarryOver, AKnobThatLostItsLastLinkGetsItsBaseWrittenAndSentToThePag
     EXPECT_DOUBLE_EQ(kept.offset, 0.2);
     EXPECT_DOUBLE_EQ(kept.lastBase, 0.4);
     EXPECT_DOUBLE_EQ(kept.lastWritten, 0.6);
+}
+
+// A knob without links that goes leaves its destination alone, unless the
+// base its tree went with is not what it wrote last: an undo gave that base
+// back before the rebuild that takes the knob away (its value's step and its
+// add undone in a row), and the audio pass never had it to write. A
+// destination set by someone else since the knob's last write stays as set.
+TEST_F(GraphCarryOver, ARemovedKnobWithoutLinksWritesABaseItNeverHadWritten)
+{
+    const struct
+    {
+        const char* what;
+        double base, written, destination, after;
+    } cases[] = {
+        {"its base given back", 0.3, 0.23, 0.23, 0.3},
+        {"its base written last", 0.23, 0.23, 0.23, 0.23},
+        {"the destination set since", 0.3, 0.23, 0.6, 0.6},
+    };
+    int param = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto knob = addKnob(param + 1, 0, param, c.base);
+        ASSERT_TRUE(rebuild());
+        auto& node = *nodeOf(knob);
+        node.lastWritten = c.written;
+        ReaperApi::TrackFX_SetParamNormalized(synthTrack, 0, param, c.destination);
+
+        removeNode(knob);
+        ASSERT_TRUE(rebuild());
+        EXPECT_NEAR(ReaperApi::TrackFX_GetParamNormalized(synthTrack, 0, param), c.after, 1e-6);
+        ++param;
+    }
 }
 
 namespace

@@ -605,40 +605,53 @@ TEST_F(PropertyLinks, ALinkBuiltAnewKeepsTheStageItsOffsetIsIn)
 }
 
 // An envelope taken out together with the link on its decay (deleted, its
-// slot removed, the canvas cleared) and put back with it, as an undo does:
-// the tree holds the modulated curve the page sent back, so what comes back
-// must hold the link's offset too. Taking the offset out of the removed
-// stage (and off the entry) made the link add it a second time.
-TEST_F(PropertyLinks, AnEnvelopePutBackWithItsLinkHoldsTheStageAsItWent)
+// slot removed, the canvas cleared, or the link's step and the envelope's
+// add undone before one rebuild): the offset goes out of the removed stage,
+// out of its curve (which the page had sent back holding it) and off the
+// entry. Put back with the link (an undo of the delete), the envelope takes
+// the offset once, as the link puts it in again; put back alone (a redo of
+// its add), it holds the user's decay. Left in the removed curve, the offset
+// came back with the envelope alone, and with the link a second time.
+TEST_F(PropertyLinks, AnEnvelopeThatWentWithItsLinkComesBackWithoutItsOffset)
 {
-    auto env = addLfo(1, true);
-    const double own = defaultEnvelopeStages[3];
-    auto props = env.getChildWithName(IDs::Props);
-    props.setProperty(IDs::envDecay, own, nullptr);
-    auto entry = linkOnto(env, IDs::envDecay, 0.2);
-    tick();
-    const double held = props[IDs::envDecay];
-    ASSERT_DOUBLE_EQ(held, (double)(float)(own + 0.2));
-    // The page's answer: the running curve, stage and offset in it.
-    writeAnchorPoints(props, modulatorOf(env)->anchors, nullptr);
+    for (const bool withLink : {true, false})
+    {
+        SCOPED_TRACE(withLink ? "put back with its link" : "put back alone");
+        auto env = addLfo(withLink ? 1 : 2, true);
+        const double own = defaultEnvelopeStages[3];
+        auto props = env.getChildWithName(IDs::Props);
+        props.setProperty(IDs::envDecay, own, nullptr);
+        auto entry = linkOnto(env, IDs::envDecay, 0.2);
+        tick();
+        const double held = props[IDs::envDecay];
+        ASSERT_DOUBLE_EQ(held, (double)(float)(own + 0.2));
+        // The page's answer: the running curve, stage and offset in it.
+        writeAnchorPoints(props, modulatorOf(env)->anchors, nullptr);
 
-    source.removeChild(entry, nullptr);
-    removeNode(env);
-    tick();
-    EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], held) << "left as it went";
-    EXPECT_TRUE(entry.hasProperty(IDs::StageOffset));
+        source.removeChild(entry, nullptr);
+        removeNode(env);
+        tick();
+        EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], own);
+        EXPECT_FLOAT_EQ(envelopeStagesFromAnchors(readAnchorPoints(props))[3], (float)own);
+        EXPECT_FALSE(entry.hasProperty(IDs::StageOffset));
 
-    macros.appendChild(env, nullptr);
-    graph.addedMacroIds.add(idOf(env));
-    source.appendChild(entry, nullptr);
-    graph.needsRebuild = true;
-    tick();
-    tick();
-    EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], held);
-    EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[3], (float)held);
+        macros.appendChild(env, nullptr);
+        graph.addedMacroIds.add(idOf(env));
+        if (withLink)
+            source.appendChild(entry, nullptr);
+        graph.needsRebuild = true;
+        tick();
+        tick();
+        const double expected = withLink ? held : own;
+        EXPECT_DOUBLE_EQ((double)props[IDs::envDecay], expected);
+        EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[3], (float)expected);
 
-    release(entry, Release::bypass);
-    EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
+        if (withLink)
+        {
+            release(entry, Release::bypass);
+            EXPECT_NEAR((double)props[IDs::envDecay], own, 1e-6);
+        }
+    }
 }
 
 TEST_F(PropertyLinks, ALinkIsIdleWhileItsSourceIsOffOrItsLfoHasNoState)

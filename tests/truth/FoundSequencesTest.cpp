@@ -1702,6 +1702,75 @@ TEST(OneTruthFound, UndoOfALinkPutUnderASourceGivesItsOwnSlotBack)
     ])");
 }
 
+// A macro linked to an envelope's decay, the link's step and the envelope's
+// add undone in a row, the add redone: both went before one rebuild, which
+// left the offset in the removed decay and its curve for an undo bringing
+// both back; the redo brought back the envelope alone, its decay holding
+// the offset of a link it no longer had (0.5 for 0.25).
+TEST(OneTruthFound, AnEnvelopeRedoneAloneHoldsNoOffsetOfALinkUndoneWithIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@UNDO", "payload": {"times": 2}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
+// A knob on the filter's parameter moved, then the move and the knob's add
+// undone in a row: the knob went in the rebuild after both, with the base
+// the first undo gave back unwritten, so the parameter stayed where the
+// move had left it (0.23 for 0.30).
+TEST(OneTruthFound, UndoOfAKnobsMoveAndAddInARowGivesTheParameterBack)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 1100}},
+      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.23, 0.23]}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// Seed 404 (step 1376): a macro that follows a controller and drives an
+// envelope's attack, a second macro set to learn and the same controller
+// moved: the learn made a step of its own, and the first macro took the
+// controller's value beside it without undo (so did the attack through the
+// link). The undos take back the learns alone; the model held them to the
+// first macro's value and the attack from before the message.
+TEST(OneTruthFound, UndoOfALearnKeepsWhatTheSameMessageMovedBesideIt)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 3, "value": 5}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro1"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 3, "value": 122}},
+      {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
+// Seed 404 (step 2349): a controller learned onto an envelope's stage on
+// channel 2, then a macro's learn undone: the undo writes every node's
+// learned controller into its carrier again, "none" for the envelope, whose
+// channel slider went to 0 with it, so that the stage no longer followed
+// its controller.
+TEST(OneTruthFound, UndoOfAMacroLearnKeepsTheChannelOfAStagesController)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 300}},
+      {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 1}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 3, "value": 30}},
+      {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+      {"name": "@MIDI", "payload": {"status": 176, "channel": 0, "cc": 5, "value": 60}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // An envelope's attack linked to a macro on a slot track in touch mode, the
 // attack slider written by a gesture on the envelope, then the link's depth
 // changed: the link's offset stays off the slider there, which holds the
@@ -1721,19 +1790,5 @@ TEST(OneTruthFound, ACarrierMadeAnewByAnUndoTakesTheStageALinkHeldApart)
       {"name": "ADD_SLOT", "payload": {}},
       {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
       {"name": "REQUEST_UNDO", "payload": {}}
-    ])");
-}
-
-// A knob on the filter's cutoff, its value dragged, then two undos in a row
-// before a tick: the first gave the cutoff's value back to the knob, the
-// second took the knob away before the tick that writes it, and the cutoff
-// stayed at the dragged value (0.04 for 0.3).
-TEST(OneTruthFound, TwoUndosInARowLeaveAKnobsParameterAtTheValueGivenBack)
-{
-    expectAgreement(R"([
-      {"name": "@TOUCH", "payload": {"param": 1}},
-      {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 700, "y": 300}},
-      {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.04]}},
-      {"name": "@UNDO", "payload": {"times": 2}}
     ])");
 }

@@ -78,6 +78,21 @@ void chainText(juce::String& text, const simreaper::FxChain& chain, const char* 
     }
 }
 
+// Every slider of the tracks' effects: what a MIDI message from a device
+// moves (the carriers' MIDI input sliders among them, which the comparisons
+// leave out).
+std::vector<double> trackSliders(ReaProject* handle)
+{
+    auto* state = simreaper::State::active();
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    std::vector<double> values;
+    for (const auto* track : liveTracks(state->project(handle)))
+        for (const auto* fx : liveFx(track->fx))
+            for (const auto& param : fx->params)
+                values.push_back(param.normalized);
+    return values;
+}
+
 // What REAPER holds of a project: tracks in order with their names, GUIDs,
 // visibility, automation modes, faders, sends, effects with every parameter,
 // items and their takes' effects.
@@ -838,16 +853,21 @@ void TruthWorld::play(const PageEvent& event)
     }
     else if (event.name == "@MIDI")
     {
-        lastStep = UndoModel::Step::midi;
         const int status = payload.hasProperty("status") ? (int)payload["status"] : 0xB0;
         const auto channel = (std::uint8_t)(int)payload["channel"];
         const auto data = (std::uint8_t)(int)payload["cc"];
+        const auto sliders = trackSliders(project.extension().project);
         project.sim.injectMidi(
             {(std::uint8_t)(status | channel), data, (std::uint8_t)(int)payload["value"]});
         // A note is let go at once: a held one would gate the live
         // instance's modulators and not the restore's.
         if (status == 0x90)
             project.sim.injectMidi({(std::uint8_t)(0x80 | channel), data, 0});
+        // A carrier's slider that follows the message moved: what it drives
+        // moves without undo, also beside a learn the message completes.
+        lastStep = trackSliders(project.extension().project) != sliders
+                       ? UndoModel::Step::midiFollowed
+                       : UndoModel::Step::midi;
     }
     else if (event.name == "@SELF_TEST")
     {

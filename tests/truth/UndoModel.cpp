@@ -159,12 +159,12 @@ void UndoModel::start(Snapshot now, Place place)
     history[current] = known(now);
 }
 
-void UndoModel::forgetChangedParts(size_t except, const Snapshot& now)
+std::set<juce::String> UndoModel::changedParts(size_t place, const Snapshot& now)
 {
     std::set<juce::String> changed;
     for (const auto& [name, text] : now)
     {
-        const auto& was = history[except][name];
+        const auto& was = history[place][name];
         if (!was.has_value() || *was != text)
             changed.insert(name);
     }
@@ -172,7 +172,12 @@ void UndoModel::forgetChangedParts(size_t except, const Snapshot& now)
     // that slot is shown: a tree changed out of view changes it later.
     if (changed.count("tree") != 0)
         changed.insert("document");
-    forgetElsewhere(except, changed);
+    return changed;
+}
+
+void UndoModel::forgetChangedParts(size_t except, const Snapshot& now)
+{
+    forgetElsewhere(except, changedParts(except, now));
 }
 
 void UndoModel::forgetElsewhere(size_t except, const std::set<juce::String>& parts)
@@ -249,8 +254,15 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
     // message's step wrote whose only undoable actions joined the newest step.
     const bool joinedNewest =
         place.undoable == before.undoable && place.redoable == before.redoable;
-    if (!listChanged || step == Step::reaperEdit || (step == Step::midi && joinedNewest))
+    const bool midi = step == Step::midi || step == Step::midiFollowed;
+    if (!listChanged || step == Step::reaperEdit || (midi && joinedNewest))
         forgetChangedParts(current, now);
+    // A learn's step beside which the message moved what already follows
+    // that controller: those moves are unknown at the places before it too
+    // (its undo takes back the learn alone).
+    const auto movedBeside = step == Step::midiFollowed && listChanged && !joinedNewest
+                                 ? changedParts(current, now)
+                                 : std::set<juce::String>{};
     if (listChanged && place.redoable == 0 && place.undoable >= before.undoable)
     {
         // New steps (or more actions in the newest one) take the place of
@@ -274,6 +286,7 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
                 history[i]["reaper"].reset();
     history[current] = known(now);
     forgetElsewhere(current, writtenWithoutUndo);
+    forgetElsewhere(current, movedBeside);
     return report;
 }
 } // namespace truth

@@ -19,7 +19,9 @@
 //   note range, a controller learned onto a stage or a morph) is written
 //   without undo, also in a step where the page's echo of an envelope's
 //   curve joins the newest undo step (that echo is no change a user sees):
-//   only a macro's learn makes a step of its own;
+//   only a macro's learn makes a step of its own, and what the same message
+//   moved beside it (a macro that already follows that controller) is
+//   unknown at the places before the learn's step too;
 // - REAPER's own edits (tracks and effects inserted, deleted or moved) are
 //   not the instance's to undo, so the "reaper" part of every other place
 //   becomes unknown; so do the tracks and effects a patch load (a paste
@@ -82,12 +84,13 @@ public:
     // How the step came about.
     enum class Step
     {
-        gesture,    // anything the user does on the page
-        midi,       // a MIDI message from a device: only a macro's learn makes a step
-        undoRedo,   // one or several undos and redos
-        reaperEdit, // REAPER's own edit of tracks and effects
-        patchLoad,  // a gesture that also makes tracks and effects, kept by its undo
-        reopened    // a new instance restored from the saved state
+        gesture,      // anything the user does on the page
+        midi,         // a MIDI message from a device: only a macro's learn makes a step
+        midiFollowed, // one that also moved what already follows it (without undo)
+        undoRedo,     // one or several undos and redos
+        reaperEdit,   // REAPER's own edit of tracks and effects
+        patchLoad,    // a gesture that also makes tracks and effects, kept by its undo
+        reopened      // a new instance restored from the saved state
     };
 
     // The part of a snapshot naming each slot's track, a line "@slot0
@@ -125,6 +128,7 @@ public:
 private:
     using Known = std::map<juce::String, std::optional<juce::String>>;
     static Known known(const Snapshot& snapshot);
+    std::set<juce::String> changedParts(size_t place, const Snapshot& now);
     void forgetChangedParts(size_t except, const Snapshot& now);
     void forgetElsewhere(size_t except, const std::set<juce::String>& parts);
 

@@ -88,8 +88,8 @@ protected:
     }
 
     // A knob on the synth's cutoff (base 0.125) as a step of its own, as the
-    // canvas menu adds it; one that `source` modulates at `depth` when given.
-    juce::ValueTree addCutoffKnobAsAStep(juce::ValueTree source = {}, double depth = 0.0)
+    // canvas menu adds it, that `source` modulates at `depth`.
+    juce::ValueTree addCutoffKnobAsAStep(juce::ValueTree source, double depth)
     {
         juce::ValueTree knob("Param1");
         knob.setProperty(IDs::Track, indexOf(synth), nullptr);
@@ -98,9 +98,8 @@ protected:
         knob.setProperty(IDs::BaseValue, knobBase, nullptr);
         undoManager.beginNewTransaction("Add Knob");
         extension.paramsTree.appendChild(knob, &undoManager);
-        if (source.isValid())
-            source.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), depth),
-                               nullptr);
+        source.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), depth),
+                           nullptr);
         return knob;
     }
 
@@ -203,31 +202,6 @@ TEST_P(KnobRemoval, LeavesItsParameterAtItsBase)
 INSTANTIATE_TEST_SUITE_P(EveryWay, KnobRemoval,
                          testing::Values(KnobGoes::deleted, KnobGoes::creationUndone,
                                          KnobGoes::deletionRedone, KnobGoes::canvasCleared));
-
-// A knob that nothing modulates, its value changed as a step, then two undos
-// before a tick: the first gives the value back, the second takes the knob
-// away before the tick that would write that value; the parameter is left at
-// it, as when a tick comes between the undos.
-TEST_F(LiveGraph, AKnobAnUndoTakesAwayLeavesItsParameterAtTheValueTheUndoBeforeGaveBack)
-{
-    auto knob = addCutoffKnobAsAStep();
-    knob.setProperty("id", "knob-cutoff", nullptr);
-    extension.paramLinkManager.addedParamIds.add("knob-cutoff");
-    play();
-    play();
-    undoManager.beginNewTransaction("Knob Value");
-    knob.setProperty(IDs::BaseValue, 0.75, &undoManager);
-    play(); // hands the value to the audio pass
-    play();
-    ASSERT_NEAR(cutoff(), 0.75, 1e-6);
-
-    send("REQUEST_UNDO", object({}));
-    send("REQUEST_UNDO", object({}));
-    play();
-
-    EXPECT_FALSE(extension.paramsTree.getChildWithProperty("id", "knob-cutoff").isValid());
-    EXPECT_NEAR(cutoff(), knobBase, 1e-6);
-}
 
 // A link that drives an LFO's property and loses its source (the source is
 // deleted, or the edge from it is cut) moves to the top of "Macros" with its

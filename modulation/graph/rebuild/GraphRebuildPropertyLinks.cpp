@@ -7,6 +7,8 @@
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
+#include "modulation/modulators/EnvelopeShape.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "foundation/shared/Identifiers.h"
 
 namespace
@@ -27,6 +29,19 @@ PropertyLink* findSame(std::vector<PropertyLink>& links, const PropertyLink& kep
             link.prop == kept.prop)
             return &link;
     return nullptr;
+}
+
+// The curve of an envelope no longer in the tree takes the stage its Props
+// hold, as the running envelope's curve does: no running envelope is left
+// to take it and send its points back.
+void writeStageIntoRemovedCurve(juce::ValueTree props, int stage, const juce::Identifier& prop)
+{
+    const auto points = readAnchorPoints(props);
+    if (points.size() < 5)
+        return;
+    auto stages = envelopeStagesFromAnchors(points);
+    stages[(size_t)stage] = limitStageValue(stage, (float)(double)props[prop]);
+    writeAnchorPoints(props, envelopeAnchors(stages), nullptr);
 }
 } // namespace
 
@@ -72,15 +87,26 @@ void GraphRebuild::buildPropertyLinks()
 
 // Takes the modulation of a link that went away out of its property. The
 // rate goes to the state found by the node's id now: the kept state pointer
-// may belong to a node this rebuild deleted. An envelope that went too (the
-// node deleted with its link, its slot removed, the canvas cleared) keeps the
-// stage as it went: what brings it back (an undo) brings back the link with
-// it, and the stage, its curve and the offset the link keeps agree as they
-// did.
+// may belong to a node this rebuild deleted. An envelope that went with the
+// link (the node deleted with it, its slot removed, the canvas cleared, or
+// undos taking back the link and the envelope before one rebuild) has the
+// offset taken out of its stage and its curve alike: what brings the
+// envelope back may bring it back alone (a redo of its add), and with the
+// link the link puts its offset in again. An envelope's Props gone while the
+// link's entry stays keep the stage as it went.
 void GraphRebuild::releaseDroppedPropertyLink(const PropertyLink& dropped)
 {
-    if (envelopeStageOf(dropped.prop) >= 0 && dropped.targetProps.getRoot() != graph.rootTree)
+    const int stage = envelopeStageOf(dropped.prop);
+    if (stage >= 0 && dropped.targetProps.getRoot() != graph.rootTree)
+    {
+        if (dropped.linkEntry.getRoot() == graph.rootTree || ontoStageOfNoEnvelope(dropped))
+            return;
+        const auto before = dropped.targetProps[dropped.prop];
+        releasePropertyModulation(graph, dropped, nullptr);
+        if (dropped.targetProps[dropped.prop] != before)
+            writeStageIntoRemovedCurve(dropped.targetProps, stage, dropped.prop);
         return;
+    }
     const auto nodeId = GraphTreeNames::idOf(dropped.targetProps.getParent());
     releasePropertyModulation(graph, dropped,
                               nodeId.isNotEmpty() ? engine.findState(nodeId) : nullptr);

@@ -59,13 +59,13 @@ void GraphRebuild::deleteSlotTracks()
 }
 
 // A knob that links modulated leaves its destination at its base, as the
-// removal of its last link does; so does one that none modulated whose base
-// it has not written yet (an undo gave the base back, and the next undo took
-// the knob away before the tick that writes it). Not when undo put the knob
-// back before this rebuild, or the destination no longer holds what the
-// knob wrote last (someone else set it since). Written before any slot
-// track goes, while the indices the node works with still hold; the audio
-// pass is kept out meanwhile.
+// removal of its last link does: unless undo put it back before this
+// rebuild, or the destination no longer holds what the knob wrote last
+// (someone else set it since). So does a knob without links whose base an
+// undo gave back before this rebuild took it away (its value's step and its
+// add undone in a row): the audio pass never had that base to write. Written
+// before any slot track goes, while the indices the node works with still
+// hold; the audio pass is kept out meanwhile.
 void GraphRebuild::releaseRemovedKnobs()
 {
     for (const auto& id : graph.removedParamIds)
@@ -79,8 +79,9 @@ void GraphRebuild::releaseRemovedKnobs()
             std::abs(node.read() - written) > stillWrittenTolerance)
             continue;
         const double base = treeOf(binding).getProperty(IDs::BaseValue, node.pendingBase.get());
-        if (node.linkCount > 0 || std::abs(base - written) > stillWrittenTolerance)
-            node.write(base);
+        if (node.linkCount == 0 && std::abs(base - written) <= stillWrittenTolerance)
+            continue;
+        node.write(base);
     }
 }
 
