@@ -1776,7 +1776,8 @@ TEST(OneTruthFound, UndoOfAMacroLearnKeepsTheChannelOfAStagesController)
 // changed: the link's offset stays off the slider there, which holds the
 // attack from before (0.305 where the attack is 0). The slot removed and
 // the removal undone: the carrier made anew takes the attack from the tree,
-// as a restore does, and cannot give back what the one that went held.
+// and the link's offset stays off it again; it cannot give back what the
+// carrier that went held.
 TEST(OneTruthFound, ACarrierMadeAnewByAnUndoTakesTheStageALinkHeldApart)
 {
     expectAgreement(R"([

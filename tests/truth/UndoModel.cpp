@@ -46,7 +46,9 @@ constexpr int stageCount = 6;
 // new carrier). Of a carrier made anew on a track that stays (by its node's
 // symbol), the same but for the track's automation mode. On either, a stage
 // slider a link's stage held apart (`heldApart`, by node symbol and slider:
-// the stage) reads as its stage, which the carrier made anew takes.
+// the stage) reads as its stage: the carrier that went showed what the link
+// left on it, the one made anew what it took from the tree and the link
+// left on it since.
 juce::String
 withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots,
                      const std::set<juce::String>& carriers,
@@ -232,9 +234,14 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
             auto text = nowText;
             if (name == "reaper" && !(madeAnew.empty() && carriersMadeAnew.empty()))
             {
-                const auto heldApart = stageSlidersHeldApart(history[current][stagesHeldApartPart]);
-                then = withoutSetUpMadeAnew(then, madeAnew, carriersMadeAnew, heldApart);
-                text = withoutSetUpMadeAnew(text, madeAnew, carriersMadeAnew);
+                then = withoutSetUpMadeAnew(
+                    then, madeAnew, carriersMadeAnew,
+                    stageSlidersHeldApart(history[current][stagesHeldApartPart]));
+                const auto heldNow = now.find(stagesHeldApartPart);
+                text = withoutSetUpMadeAnew(
+                    text, madeAnew, carriersMadeAnew,
+                    stageSlidersHeldApart(heldNow != now.end() ? std::optional(heldNow->second)
+                                                               : std::nullopt));
             }
             // The document is one line: shown from where the two part.
             if (then != text)

@@ -42,10 +42,11 @@
 //   learned onto a morph or a stage (the carrier that went alone held it)
 //   and no automation lanes but the value slider's. Lanes on its other
 //   sliders are REAPER's, recorded on the carrier that went.
-// - a carrier made anew either way takes its stage sliders from the stages:
-//   a slider that held another value because a link drives its stage where
-//   the link's offset stays off the slider (touch mode, latch mode before it
-//   latched) is not given back: the carrier made anew holds the stage.
+// - a carrier made anew either way takes its stage sliders from the tree's
+//   stages: a slider that held another value than its stage because a link
+//   drives the stage where the link's offset stays off the slider (touch
+//   mode, latch mode before it latched) is not given back; on either side
+//   such a slider reads as its stage.
 // - a lane REAPER records itself on a carrier (a write while the transport
 //   plays in touch, write or latch mode makes one where none was) is
 //   REAPER's, outside the undo history: the snapshots leave it out, and the
