@@ -1793,3 +1793,21 @@ TEST(OneTruthFound, ACarrierMadeAnewByAnUndoTakesTheStageALinkHeldApart)
       {"name": "REQUEST_UNDO", "payload": {}}
     ])");
 }
+
+// Seed 101 (step 7313), still open: a macro linked to a knob on the filter's
+// resonance, mapping mode started, the knob's add undone. The knob went and
+// the rebuild wrote the resonance back to its base (0.30 from 0.55, where the
+// link had it); mapping mode took that write for the user's move of the last
+// touched parameter and mapped it to the macro as a new knob, whose step
+// took the undone one's place: after the undo a knob on the resonance under
+// another id, its link's range 0.30 to 0.55.
+TEST(OneTruthFound, DISABLED_MappingModeTakesNoKnobsReleaseForTheUsersMove)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 200}},
+      {"name": "ADD_LAST_TOUCHED_AND_CONNECT", "payload": {"sourceId": "@macro0", "x": 300, "y": 400}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
