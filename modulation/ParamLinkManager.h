@@ -144,6 +144,10 @@ public:
     // tree without undo: the undo history names children by their places,
     // which no longer hold, so its owner clears it.
     bool droppedKnobs = false;
+    // Raised when the rebuild wrote removed knobs' bases back into their
+    // targets: in mapping mode the parameter capture takes a new snapshot,
+    // so that the write is not taken for a touch. Its owner lowers it.
+    bool releasedKnobs = false;
     // Unlinked macros whose value an undo or redo gave back, or the user
     // typed: the next pass hands the tree's value to their carrier's slider
     // whatever the track's automation mode, as the restored state has it.

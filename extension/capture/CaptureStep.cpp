@@ -5,9 +5,16 @@
 #include "extension/capture/TouchDetection.h"
 #include "extension/capture/TouchedDescriptor.h"
 
+#include <utility>
+
 void runParameterCapture(Extension& extension, const std::function<void()>& refreshPage)
 {
     auto& capture = extension.parameterCapture;
+    // A knob that went (deleted, or its capture undone) left its target at
+    // its base: that write is the instance's own, which mapping mode would
+    // take for a touch and map the target anew.
+    if (std::exchange(extension.paramLinkManager.releasedKnobs, false) && capture.isMapping())
+        capture.captureTouchedState();
     if (!capture.isMapping())
         detectTouchedChanges(capture, extension.paramLinkManager.nodes, extension.projectScan);
     sendTouchedDescriptor(extension);

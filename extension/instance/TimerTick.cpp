@@ -203,7 +203,11 @@ void sendRequestedRefresh(Extension& extension)
 // 15. Envelope stages changed during the update reach their envelopes, and
 // each changed envelope's points reach the page once, in id order. Each
 // such envelope's curve is marked as a link's (every update here is one),
-// for the page's echo of it.
+// for the page's echo of it. A stage a link that went gave back is the
+// user's, as one an undo gives back: it reaches the carrier's slider
+// whatever the track's automation mode (in touch mode, or in latch mode
+// before it latched, the slider kept the offset it held when the mode was
+// set, which a restore does not).
 void applyEnvelopeStageUpdates(Extension& extension)
 {
     std::set<juce::String> changed;
@@ -213,6 +217,9 @@ void applyEnvelopeStageUpdates(Extension& extension)
             node->setModulatedEnvelopeStage(update.stage, update.value);
             node->curveFromLink = true;
             changed.insert(update.nodeId);
+            if (auto* carrier = findCarrier(extension.carriers, update.nodeId);
+                update.released && carrier != nullptr && carrier->isEnv)
+                carrier->stagesBroughtBack = true;
         }
     for (const auto& id : changed)
         if (auto* node = firstModulatorNodeWithId(extension.modulatorNodes, id))

@@ -60,7 +60,7 @@ public:
     bool touched = false;                    // a value gesture on the node runs in the page
     bool latched = false;                    // automation latch state of the value slider
     bool rateBroughtBack = false;            // an undo, redo or preset load set the free rate
-    bool stagesBroughtBack = false;          // an undo, redo or preset load set the stages
+    bool stagesBroughtBack = false;          // an undo, redo, preset load or unlink set them
     double lastValue = 0.0;                  // value slider (parameter 0)
     double lastMidiInput = 0.0;              // "MIDI Input" (parameter 3)
     std::array<double, 6> lastStageMidiIn{}; // envelope "MIDI In" sliders

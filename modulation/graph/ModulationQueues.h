@@ -13,6 +13,7 @@ struct EnvStageUpdate
     juce::String nodeId;
     int32_t stage = 0; // 0 delay, 1 attack, 2 hold, 3 decay, 4 sustain, 5 release
     float value = 0.0f;
+    bool released = false; // a link went: the stage is the user's again
 };
 
 // One knob or macro value for the page.

@@ -114,5 +114,5 @@ void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link
     auto entry = link.linkEntry;
     entry.removeProperty(IDs::StageOffset, nullptr);
     if (const int stage = envelopeStageOf(link.prop); stage >= 0)
-        graph.envStageUpdates.push_back({nodeId, stage, (float)unmodulated});
+        graph.envStageUpdates.push_back({nodeId, stage, (float)unmodulated, true});
 }

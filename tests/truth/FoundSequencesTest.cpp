@@ -1702,6 +1702,43 @@ TEST(OneTruthFound, UndoOfALinkPutUnderASourceGivesItsOwnSlotBack)
     ])");
 }
 
+// A parameter moved in REAPER while a macro maps, then the capture undone:
+// the knob that went left the parameter at its base, and mapping mode took
+// that write of the instance's own for a touch and mapped the parameter
+// anew, so the undo seemed to do nothing and the knob came back under
+// another id.
+TEST(OneTruthFound, UndoOfAMappedCaptureIsNotMappedAgainFromTheBase)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.8]}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 0, "value": 0.3}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
+// A macro linked to an envelope's attack while its slot track reads (the
+// link's offset reached the attack slider), the track then put in touch
+// mode and the link cut, undone and redone: the attack went back to the
+// user's, the slider kept the offset (those rules leave a slider where no
+// gesture moved it), and a restore writes the user's attack there. The undo
+// bringing the link back leaves the slider at the user's attack.
+TEST(OneTruthFound, AStageALinkGivesBackInTouchModeReachesItsSlider)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@macro0", "target": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}},
+      {"name": "REQUEST_REDO", "payload": {}}
+    ])");
+}
+
 // A macro linked to an envelope's decay, the link's step and the envelope's
 // add undone in a row, the add redone: both went before one rebuild, which
 // left the offset in the removed decay and its curve for an undo bringing
@@ -1771,6 +1808,45 @@ TEST(OneTruthFound, UndoOfAMacroLearnKeepsTheChannelOfAStagesController)
     ])");
 }
 
+// A macro's link onto an envelope's sustain given to another macro, then
+// undone: the link keeps its offset in the sustain through both. While the
+// entry joined the other macro as a copy, the offset went out of the sustain
+// with the link that went and the copy counted it as its own without
+// putting any in (0.6 where the link holds 0.85), and so did the entry the
+// undo gave back.
+TEST(OneTruthFound, AStageLinkGivenToAnotherSourceKeepsItsOffsetInTheStage)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 600}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "UPDATE_MOD_CONNECTION", "payload": {"macroId": "@macro1", "controlId": "@control0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Links from a macro onto an envelope's sustain (made in read mode, so its
+// slider took the offset) and, with the slot track in touch mode, onto its
+// decay (whose slider the offset does not reach there); a gesture on the
+// sustain, then undone: the gesture wrote every stage slider of the carrier,
+// the decay's with its link's offset, and the undo gave back the sustain and
+// no slider (in touch mode a stage a link drives reaches its slider only
+// through a gesture on the node). The undo model reads those sliders as
+// their stages.
+TEST(OneTruthFound, UndoOfAGestureOnALinkedStageInTouchModeLeavesTheSlidersItWrote)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 100}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 0}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+      {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-decay"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.48}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
 // An envelope's attack linked to a macro on a slot track in touch mode, the
 // attack slider written by a gesture on the envelope, then the link's depth
 // changed: the link's offset stays off the slider there, which holds the
@@ -1794,14 +1870,14 @@ TEST(OneTruthFound, ACarrierMadeAnewByAnUndoTakesTheStageALinkHeldApart)
     ])");
 }
 
-// Seed 101 (step 7313), still open: a macro linked to a knob on the filter's
-// resonance, mapping mode started, the knob's add undone. The knob went and
+// Seed 101 (step 7313): a macro linked to a knob on the filter's resonance,
+// mapping mode started, the knob's add undone. The knob went and
 // the rebuild wrote the resonance back to its base (0.30 from 0.55, where the
 // link had it); mapping mode took that write for the user's move of the last
 // touched parameter and mapped it to the macro as a new knob, whose step
 // took the undone one's place: after the undo a knob on the resonance under
 // another id, its link's range 0.30 to 0.55.
-TEST(OneTruthFound, DISABLED_MappingModeTakesNoKnobsReleaseForTheUsersMove)
+TEST(OneTruthFound, MappingModeTakesNoKnobsReleaseForTheUsersMove)
 {
     expectAgreement(R"([
       {"name": "@TOUCH", "payload": {"param": 1}},

@@ -422,13 +422,15 @@ juce::var withoutPendingModes(const juce::var& document)
 // latched, the link's offset does not reach the slider at all (only a
 // gesture on the node, or a learned controller, writes it there). A carrier
 // attached afresh starts from the stage. So the live slider of such a stage,
-// or of one within the threshold of it, is read as the stage. The undo
-// snapshots read a slider within the threshold as the stage alone: a link
-// that moves its stage by less than that after the slider took it (the
-// comparison's rewind of its source, or the source's run in a step) leaves
-// the slider where it was, on one side of an undo and not on the other. A
-// slider a link's stage left apart stays so through an undo, unless the undo
-// makes its carrier anew (below).
+// or of one within the threshold of it, is read as the stage, also in the
+// undo snapshots: a link that moves its stage by less than that after the
+// slider took it (the comparison's rewind of its source, or the source's run
+// in a step) leaves the slider where it was, on one side of an undo and not
+// on the other; and the slider of a stage a link drives in those modes holds
+// what was last exchanged there (the stage before the mode was set, the
+// user's stage a link gave back when it went, or what a gesture on the node
+// wrote into every stage slider of the carrier), which an undo bringing the
+// link back, or giving back the stages the gesture moved, does not write.
 bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage)
 {
     for (const auto& link : extension.paramLinkManager.propertyLinks)
@@ -438,47 +440,7 @@ bool linkDrivesStage(Extension& extension, const juce::String& nodeId, int stage
     return false;
 }
 
-// Where a link's offset stays off a carrier's stage sliders: on a slot track
-// in touch mode, or in latch mode before the carrier latched.
-bool linkOffsetsStayOff(const ParamLinkJSFX& carrier, const CarrierSliderAccess& sliders)
-{
-    const auto rule = ruleForAutomationMode(sliders.automationMode());
-    return rule == AutomationModeRule::touch ||
-           (rule == AutomationModeRule::latch && !carrier.latched);
-}
-
-// The stage sliders that hold another value than their stage because a link
-// drives the stage where its offset stays off them, a line "<node> <slider>
-// <stage>" each (the node named by `symbolOf`). A carrier made anew starts
-// from the stage there: the undo cannot give such a slider back.
-juce::String stageSlidersHeldApart(Extension& extension,
-                                   const std::function<juce::String(const juce::String&)>& symbolOf)
-{
-    juce::String held;
-    for (const auto* carrier : extension.carriers)
-    {
-        const auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
-        if (!carrier->isEnv || node == nullptr || !carrier->resolve().found)
-            continue;
-        const CarrierSliderAccess sliders(*carrier);
-        if (!linkOffsetsStayOff(*carrier, sliders))
-            continue;
-        const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
-                                node->envDecay, node->envSustain, node->envRelease};
-        for (int stage = 0; stage < (int)std::size(stages); ++stage)
-        {
-            const int param = CarrierParam::envFirstStageValue + stage;
-            if (linkDrivesStage(extension, carrier->nodeId, stage) &&
-                changedBeyondThreshold(sliders.read(param, -1.0), stages[stage]))
-                held << symbolOf(carrier->nodeId) << " " << param << " "
-                     << number((double)stages[stage]) << "\n";
-        }
-    }
-    return held;
-}
-
-juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension,
-                                  bool linkedStagesToo = true)
+juce::String withStagesAsAttached(const juce::String& reaper, Extension& extension)
 {
     auto lines = linesOf(reaper);
     for (const auto* carrier : extension.carriers)
@@ -489,7 +451,9 @@ juce::String withStagesAsAttached(const juce::String& reaper, Extension& extensi
         if (!carrier->isEnv || node == nullptr || guid == nullptr)
             continue;
         const CarrierSliderAccess sliders(*carrier);
-        const bool linkOffsetsStayOut = linkedStagesToo && linkOffsetsStayOff(*carrier, sliders);
+        const auto rule = ruleForAutomationMode(sliders.automationMode());
+        const bool linkOffsetsStayOut = rule == AutomationModeRule::touch ||
+                                        (rule == AutomationModeRule::latch && !carrier->latched);
         const float stages[] = {node->envDelay, node->envAttack,  node->envHold,
                                 node->envDecay, node->envSustain, node->envRelease};
         const juce::String guidText = simreaper::guidToString(*guid);
@@ -1369,7 +1333,7 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     juce::StringArray kept;
     juce::String carrierNode;
     for (const auto& line : linesOf(withoutRecordedLanes(withoutCarrierGuids(
-             withStagesAsAttached(withoutHandSetControllers(reaper), extension, false), carriers))))
+             withStagesAsAttached(withoutHandSetControllers(reaper), extension), carriers))))
     {
         const auto trimmed = line.trimStart();
         if (!trimmed.startsWith("envelope "))
@@ -1416,8 +1380,6 @@ Snapshot TruthWorld::snapshot(const juce::String& engine, const juce::String& re
     for (const auto& [node, guid] : carriers)
         carrierGuids << node << " " << guid << "\n";
     parts[UndoModel::carriersPart] = carrierGuids;
-    parts[UndoModel::stagesHeldApartPart] =
-        stageSlidersHeldApart(extension, [this](const juce::String& id) { return symbol(id); });
     return parts;
 }
 

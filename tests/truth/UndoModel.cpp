@@ -44,15 +44,9 @@ constexpr int stageCount = 6;
 // morphs and stages with their input sliders, and the automation lanes of their
 // other sliders (the value slider's lane the instance keeps and gives the
 // new carrier). Of a carrier made anew on a track that stays (by its node's
-// symbol), the same but for the track's automation mode. On either, a stage
-// slider a link's stage held apart (`heldApart`, by node symbol and slider:
-// the stage) reads as its stage: the carrier that went showed what the link
-// left on it, the one made anew what it took from the tree and the link
-// left on it since.
-juce::String
-withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots,
-                     const std::set<juce::String>& carriers,
-                     const std::map<juce::String, std::map<int, juce::String>>& heldApart = {})
+// symbol), the same but for the track's automation mode.
+juce::String withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& slots,
+                                  const std::set<juce::String>& carriers)
 {
     juce::StringArray lines;
     bool madeAnew = false;
@@ -100,13 +94,6 @@ withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& s
                     for (int k = CarrierParam::envFirstStageCc;
                          k < CarrierParam::envFirstStageValue; ++k)
                         sliders.set(k, "?");
-                if (const auto held =
-                        heldApart.find(name.fromFirstOccurrenceOf(" {carrier of ", false, false)
-                                           .upToFirstOccurrenceOf("}", false, false));
-                    held != heldApart.end())
-                    for (const auto& [k, stage] : held->second)
-                        if (k < sliders.size())
-                            sliders.set(k, stage);
                 line = line.upToFirstOccurrenceOf(name, true, false) + sliders.joinIntoString(" ");
                 carrierMadeAnew = true;
             }
@@ -114,19 +101,6 @@ withoutSetUpMadeAnew(const juce::String& reaper, const std::set<juce::String>& s
         lines.add(line);
     }
     return lines.joinIntoString("\n");
-}
-
-// The stage sliders a snapshot's part names as held apart, with their
-// stages, by node symbol and slider; none when the part is unknown.
-std::map<juce::String, std::map<int, juce::String>>
-stageSlidersHeldApart(const std::optional<juce::String>& part)
-{
-    std::map<juce::String, std::map<int, juce::String>> held;
-    if (part.has_value())
-        for (const auto& line : linesOf(*part))
-            if (const auto words = juce::StringArray::fromTokens(line, " ", ""); words.size() == 3)
-                held[words[0]][words[1].getIntValue()] = words[2];
-    return held;
 }
 
 // The names (slots or nodes) whose track or carrier now is not the one a
@@ -227,21 +201,15 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
         {
             const auto& held = history[current][name];
             if (!held.has_value() || name == slotTracksPart || name == carriersPart ||
-                name == stagesHeldApartPart || writtenWithoutUndo.count(name) != 0)
+                writtenWithoutUndo.count(name) != 0)
                 continue;
             ++comparisons;
             auto then = *held;
             auto text = nowText;
             if (name == "reaper" && !(madeAnew.empty() && carriersMadeAnew.empty()))
             {
-                then = withoutSetUpMadeAnew(
-                    then, madeAnew, carriersMadeAnew,
-                    stageSlidersHeldApart(history[current][stagesHeldApartPart]));
-                const auto heldNow = now.find(stagesHeldApartPart);
-                text = withoutSetUpMadeAnew(
-                    text, madeAnew, carriersMadeAnew,
-                    stageSlidersHeldApart(heldNow != now.end() ? std::optional(heldNow->second)
-                                                               : std::nullopt));
+                then = withoutSetUpMadeAnew(then, madeAnew, carriersMadeAnew);
+                text = withoutSetUpMadeAnew(text, madeAnew, carriersMadeAnew);
             }
             // The document is one line: shown from where the two part.
             if (then != text)

@@ -42,11 +42,6 @@
 //   learned onto a morph or a stage (the carrier that went alone held it)
 //   and no automation lanes but the value slider's. Lanes on its other
 //   sliders are REAPER's, recorded on the carrier that went.
-// - a carrier made anew either way takes its stage sliders from the tree's
-//   stages: a slider that held another value than its stage because a link
-//   drives the stage where the link's offset stays off the slider (touch
-//   mode, latch mode before it latched) is not given back; on either side
-//   such a slider reads as its stage.
 // - a lane REAPER records itself on a carrier (a write while the transport
 //   plays in touch, write or latch mode makes one where none was) is
 //   REAPER's, outside the undo history: the snapshots leave it out, and the
@@ -102,10 +97,6 @@ public:
     // GUID" each (the "reaper" part names it "{carrier of @lfo0}"): it tells
     // which carriers were made anew since.
     static constexpr const char* carriersPart = "carriers";
-    // And the part naming the stage sliders a link's stage held apart, a line
-    // "@lfo0 20 0.30500" each (the node, the slider and the stage): not
-    // compared, it tells where a carrier made anew takes the stage instead.
-    static constexpr const char* stagesHeldApartPart = "stage sliders held apart";
 
     // The first snapshot, with an empty undo list.
     void start(Snapshot now, Place place);

@@ -27,7 +27,7 @@ protected:
 
     juce::String xml() const { return page.root.toXmlString(); }
 
-    // The entry `id` directly under `parent` (a move puts a copy there).
+    // The entry `id` directly under `parent`.
     static juce::ValueTree childWithId(const juce::ValueTree& parent, const juce::String& id)
     {
         return parent.getChildWithProperty(IDs::id, id);

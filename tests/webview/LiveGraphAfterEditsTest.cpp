@@ -156,6 +156,32 @@ enum class KnobGoes
 class KnobRemoval : public LiveGraph, public testing::WithParamInterface<KnobGoes>
 {
 protected:
+    // The modulated knob "knob-cutoff" leaves the tree the test's way.
+    void removeKnob()
+    {
+        switch (GetParam())
+        {
+        case KnobGoes::deleted:
+            deleteKnob();
+            break;
+        case KnobGoes::creationUndone:
+            send("REQUEST_UNDO", object({}));
+            break;
+        case KnobGoes::deletionRedone:
+            deleteKnob();
+            play();
+            send("REQUEST_UNDO", object({}));
+            play();
+            play(); // the rebuild ends the tick; the next blocks see the knob
+            EXPECT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "modulated again after the undo";
+            send("REQUEST_REDO", object({}));
+            break;
+        case KnobGoes::canvasCleared:
+            send("CLEAR_CANVAS", object({}));
+            break;
+        }
+    }
+
     void deleteKnob()
     {
         send("REQUEST_DELETE_ITEMS",
@@ -172,31 +198,41 @@ TEST_P(KnobRemoval, LeavesItsParameterAtItsBase)
     play();
     ASSERT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "the macro modulates the cutoff";
 
-    switch (GetParam())
-    {
-    case KnobGoes::deleted:
-        deleteKnob();
-        break;
-    case KnobGoes::creationUndone:
-        send("REQUEST_UNDO", object({}));
-        break;
-    case KnobGoes::deletionRedone:
-        deleteKnob();
-        play();
-        send("REQUEST_UNDO", object({}));
-        play();
-        play(); // the rebuild ends the tick; the next blocks see the knob
-        EXPECT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "modulated again after the undo";
-        send("REQUEST_REDO", object({}));
-        break;
-    case KnobGoes::canvasCleared:
-        send("CLEAR_CANVAS", object({}));
-        break;
-    }
+    removeKnob();
     play();
 
     EXPECT_FALSE(extension.paramsTree.getChildWithProperty("id", "knob-cutoff").isValid());
     EXPECT_NEAR(cutoff(), knobBase, 1e-6);
+}
+
+// In mapping mode, with the cutoff the parameter touched last: the base
+// written back is the instance's own write, not a touch, so no knob maps
+// the cutoff anew (an undo of the capture, or a delete, would not hold).
+TEST_P(KnobRemoval, InMappingModeTheBaseWrittenBackIsNotMappedAgain)
+{
+    auto source = addMacro("macro-2", 0.8);
+    sim.touchParam(synth, 0, 1);
+    send("MACRO_MAP_CHANGED", object({{"macroId", "macro-2"}}));
+    ASSERT_TRUE(extension.parameterCapture.isMapping());
+    auto knob = addCutoffKnobAsAStep(source, 0.5);
+    knob.setProperty("id", "knob-cutoff", nullptr);
+    extension.paramLinkManager.addedParamIds.add("knob-cutoff");
+    play();
+    play();
+    ASSERT_NEAR(cutoff(), knobBase + 0.4, 1e-6) << "the macro modulates the cutoff";
+
+    removeKnob();
+    play();
+    play();
+
+    EXPECT_EQ(extension.paramsTree.getNumChildren(), 0);
+    EXPECT_NEAR(cutoff(), knobBase, 1e-6);
+
+    // A touch of the user's own is still mapped, while the macro stays.
+    ReaperApi::TrackFX_SetParamNormalized(synth, 0, 1, 0.6);
+    sim.touchParam(synth, 0, 1);
+    play();
+    EXPECT_EQ(extension.paramsTree.getNumChildren(), GetParam() == KnobGoes::canvasCleared ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, KnobRemoval,
@@ -423,6 +459,48 @@ TEST_P(DrivenSetting, ComesBackOnTheTickAfterTheNodeReadsItsSettingsAgain)
 
 INSTANTIATE_TEST_SUITE_P(RateMorphAndStage, DrivenSetting,
                          testing::Values("input", "morph", "env-attack"));
+
+// A macro at 1.0 drives an envelope's attack, its offset written into the
+// carrier's attack slider while the slot track reads; then the track is put
+// in touch or latch mode, where the link's offset stays off the slider, and
+// the link is cut: the attack the link gives back is the user's, and reaches
+// the slider in those modes too, as a restore writes it there.
+class StageGivenBack : public LiveGraph, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(StageGivenBack, ReachesTheCarriersSliderInTouchAndLatchMode)
+{
+    auto macro = addMacro("macro-2", 1.0);
+    const auto envId = "lfo-" + juce::Uuid().toString();
+    addEnvelope(envId);
+    play();
+    send("DIRECT_KNOB_CONNECTION",
+         object({{"sourceId", "macro-2"}, {"targetId", envId}, {"targetHandle", "env-attack"}}));
+    play();
+    play();
+    const auto* carrier = findCarrier(extension.carriers, envId);
+    ASSERT_NE(carrier, nullptr);
+    const auto attackSlider = [&]
+    {
+        return ReaperApi::TrackFX_GetParamNormalized(slotTrack, fxOf(*carrier),
+                                                     CarrierParam::envFirstStageValue + 1);
+    };
+    ASSERT_GT(attackSlider(), 0.21) << "the slider holds the link's offset";
+
+    ReaperApi::SetTrackAutomationMode(slotTrack, GetParam());
+    play();
+    send("REQUEST_DELETE_ITEMS",
+         object({{"source", "macro-2"}, {"target", macro.getChild(0)[IDs::id]}}));
+    play();
+    play();
+
+    ASSERT_NE(modulator(envId), nullptr);
+    EXPECT_NEAR(modulator(envId)->envAttack, 0.2f, 1e-6f);
+    EXPECT_NEAR(attackSlider(), 0.2, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(TouchAndLatch, StageGivenBack, testing::Values(2, 4));
 
 // A macro at 1.0 drives an LFO's rate, and the user edits the rate itself
 // where the link's value stays what it was: a division of another row in

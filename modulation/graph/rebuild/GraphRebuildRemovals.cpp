@@ -82,6 +82,7 @@ void GraphRebuild::releaseRemovedKnobs()
         if (node.linkCount == 0 && std::abs(base - written) <= stillWrittenTolerance)
             continue;
         node.write(base);
+        graph.releasedKnobs = true;
     }
 }
 
