@@ -1930,3 +1930,44 @@ TEST(OneTruthFound, ASliderALinkLeftInTouchModeIsReadAsTheStage)
       {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@control0"}]}}
     ])");
 }
+
+// An envelope's attack linked to a macro on a slot track in touch mode, the
+// attack slider written by a gesture on the envelope, then the link's depth
+// changed: the link's offset stays off the slider there, which holds the
+// attack from before (0.305 where the attack is 0). The slot removed and
+// the removal undone: the carrier made anew takes the attack from the tree,
+// and the link's offset stays off it again; it cannot give back what the
+// carrier that went held.
+TEST(OneTruthFound, ACarrierMadeAnewByAnUndoTakesTheStageALinkHeldApart)
+{
+    expectAgreement(R"([
+      {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 800, "y": 300}},
+      {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "touch"}},
+      {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.31]}},
+      {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+      {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.54}},
+      {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": -0.6}},
+      {"name": "ADD_SLOT", "payload": {}},
+      {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
+
+// Seed 101 (step 7313): a macro linked to a knob on the filter's resonance,
+// mapping mode started, the knob's add undone. The knob went and
+// the rebuild wrote the resonance back to its base (0.30 from 0.55, where the
+// link had it); mapping mode took that write for the user's move of the last
+// touched parameter and mapped it to the macro as a new knob, whose step
+// took the undone one's place: after the undo a knob on the resonance under
+// another id, its link's range 0.30 to 0.55.
+TEST(OneTruthFound, MappingModeTakesNoKnobsReleaseForTheUsersMove)
+{
+    expectAgreement(R"([
+      {"name": "@TOUCH", "payload": {"param": 1}},
+      {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 200}},
+      {"name": "ADD_LAST_TOUCHED_AND_CONNECT", "payload": {"sourceId": "@macro0", "x": 300, "y": 400}},
+      {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
+      {"name": "REQUEST_UNDO", "payload": {}}
+    ])");
+}
