@@ -140,6 +140,11 @@ public:
     // stored identity alone, so one whose target is gone addresses nothing
     // and goes at the next re-resolve, never onto what its indices now name.
     juce::StringArray knobsBroughtBack;
+    // Knobs that undo or redo brought back and took away again before a
+    // rebuild gave them a node (undos in a row within one tick): the next
+    // rebuild writes the base each had as it went into its target, as the
+    // audio pass does between undos a tick apart.
+    juce::Array<juce::ValueTree> knobsGoneUnbound;
     // Raised when the re-resolve took knobs whose target is gone out of the
     // tree without undo: the undo history names children by their places,
     // which no longer hold, so its owner clears it.

@@ -16,14 +16,16 @@ void setUpAddedKnob(Extension& extension, juce::ValueTree knob)
         resolveKnobTarget(knob) == KnobTargetIdentity::namesNothing && broughtBack;
     if (targetGone)
         extension.paramLinkManager.knobsBroughtBack.add(knob[IDs::id].toString());
+    // A knob that undo or redo brings back keeps what it had, its value
+    // range among it (or none, as a state saved without ranges has it): a
+    // range probed afresh would change what a typed value means for it.
     if (!broughtBack)
     {
         knob.setProperty(IDs::id, "knob-" + juce::Uuid().toString(), nullptr);
         knob.setProperty(IDs::selected_slot, root[IDs::selected_slot], nullptr);
         if (!isApplyingPageChange(extension.pageUpdates.webView))
             knob.setProperty(IDs::theme, slot_tree::selectedSlotTheme(root), nullptr);
-    }
-    if (!targetGone)
         writeKnobValueRange(knob);
+    }
     extension.paramLinkManager.addedParamIds.add(knob[IDs::id].toString());
 }

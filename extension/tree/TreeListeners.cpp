@@ -180,7 +180,13 @@ void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& 
     }
     else if (isChildOfBranch(parent, IDs::Params, rootTree))
     {
-        paramLinkManager.removedParamIds.add(child[IDs::id].toString());
+        const auto id = child[IDs::id].toString();
+        paramLinkManager.removedParamIds.add(id);
+        // Brought back and taken away again before the graph gave it a node;
+        // one whose target is gone touches nothing.
+        if (undoManager.isPerformingUndoRedo() && paramLinkManager.findBindingIndex(id) < 0 &&
+            !paramLinkManager.knobsBroughtBack.contains(id))
+            paramLinkManager.knobsGoneUnbound.add(child);
         removeTargetLinkEntries(rootTree.getChildWithName(IDs::Macros), child, nullptr);
         refreshRequested = true;
     }

@@ -142,6 +142,15 @@ void changeLabel(EventContext& context, const juce::Identifier& group, const juc
         node.setProperty(IDs::Text, readText(payload, "label"), &context.undoManager);
 }
 
+// A typed value is one undo step of its own, as a drag is: its undo gives
+// back the value from before the typing and nothing else, and the value
+// edit after it opens a step of its own too.
+void beginTypedValueStep(EventContext& context)
+{
+    context.beginUnnamedTransaction();
+    context.startNewTransactionOnNextChange = true;
+}
+
 // A typed number read as the framework reads text: leading blanks, a sign,
 // digits with a point fraction and an exponent, or inf and nan in any case,
 // whatever the locale; the rest is ignored, and no number at all reads as 0.
@@ -183,6 +192,7 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
         auto macro = context.findMacro(parentId);
         if (!macro.isValid())
             return;
+        beginTypedValueStep(context);
         macro.setProperty(IDs::Value, juce::jlimit(0.0, 1.0, v), &context.undoManager);
         // A typed value is the user's edit, as a touch is: it reaches the
         // carrier's slider in every automation mode (the touch and latch
@@ -205,9 +215,12 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     // holds, so that the audio pass writes back that float and a reopened
     // project (whose saved text holds fewer digits than a double) lands on
     // the same side of the parameter's display rounding.
+    // Its undo gives the knob its base back, which the next audio pass writes
+    // into the parameter, as after a drag.
     const bool fxParameter = static_cast<int>(knob[IDs::FX]) >= 0;
     const double base = fxParameter ? static_cast<float>(*normalised) : *normalised;
-    knob.setProperty(IDs::BaseValue, base, nullptr);
+    beginTypedValueStep(context);
+    knob.setProperty(IDs::BaseValue, base, &context.undoManager);
 }
 
 void onRequestFacingValue(EventContext&, const juce::var&) {}

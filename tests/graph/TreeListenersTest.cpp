@@ -168,11 +168,16 @@ TEST(KnobValueRange, LeadingNumbers)
         EXPECT_DOUBLE_EQ(leadingNumber(text), number) << text;
 }
 
-TEST_F(TreeListeners, UndoingAKnobsDeletionBringsItBackWithItsIdentityAndProbesItAgain)
+// Undo brings a knob back as it was: its identity, and the value range it
+// had (here one of its own, which the probe would not give, with no upper
+// end), without probing its parameter again.
+TEST_F(TreeListeners, UndoingAKnobsDeletionBringsItBackWithItsIdentityAndItsOwnRange)
 {
     slot.setProperty(IDs::theme, "neon", nullptr);
-    const auto knob = addKnob(1, 0, 0, 0.25);
+    auto knob = addKnob(1, 0, 0, 0.25);
     const auto id = knob[IDs::id];
+    knob.setProperty(IDs::UserMin, -30.0, nullptr);
+    knob.removeProperty(IDs::UserMax, nullptr);
     ext().undoManager.beginNewTransaction();
     ext().paramsTree.removeChild(knob, &ext().undoManager);
     EXPECT_TRUE(graph().removedParamIds.contains(id.toString()));
@@ -187,7 +192,9 @@ TEST_F(TreeListeners, UndoingAKnobsDeletionBringsItBackWithItsIdentityAndProbesI
     EXPECT_EQ(back[IDs::theme].toString(), "neon");
     EXPECT_EQ(back[IDs::selected_slot], ext().rootTree[IDs::selected_slot]);
     EXPECT_TRUE(graph().addedParamIds.contains(id.toString()));
-    EXPECT_DOUBLE_EQ(gainParam(), 0.25) << "probed again, then set back to its base";
+    EXPECT_DOUBLE_EQ((double)back[IDs::UserMin], -30.0);
+    EXPECT_FALSE(back.hasProperty(IDs::UserMax));
+    EXPECT_NEAR(gainParam(), 0.9, 1e-6) << "not probed: the graph writes the base";
 }
 
 TEST_F(TreeListeners, DeletingAKnobRemovesOrUnassignsTheEntriesThatPointAtIt)

@@ -874,6 +874,8 @@ void TruthWorld::play(const PageEvent& event)
             lastStep = UndoModel::Step::undoRedo;
         else if (event.name == "PASTE_NODES" || event.name == "LOAD_PATCH_DATA")
             lastStep = UndoModel::Step::patchLoad;
+        else if (event.name == "KNOB_VALUE_TEXT_INPUT")
+            lastStep = UndoModel::Step::typedValue;
         send(event.name, payload);
     }
     tick();

@@ -222,6 +222,19 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
         return report;
     }
 
+    // A value typed into a field that changed the tree is one undo step of
+    // its own, as a drag is: it joins no step, and makes no more than one.
+    if (step == Step::typedValue)
+    {
+        const auto& was = history[current]["tree"];
+        const auto tree = now.find("tree");
+        const bool changed = was.has_value() && tree != now.end() && *was != tree->second;
+        if (changed && (place.undoable != before.undoable + 1 || place.redoable != 0))
+            report << "then: the typed value one undo step of its own\nnow:  "
+                   << place.undoable - before.undoable << " steps more, " << place.redoable
+                   << " to redo\n";
+    }
+
     const bool listChanged = !(place == before);
     // What a REAPER edit changes in the instance (a knob following its
     // parameter) is written without undo, also where the list grew during it

@@ -81,6 +81,7 @@ public:
     enum class Step
     {
         gesture,      // anything the user does on the page
+        typedValue,   // a value typed: one step of its own when it changes the tree
         midi,         // a MIDI message from a device: only a macro's learn makes a step
         midiFollowed, // one that also moved what already follows it (without undo)
         undoRedo,     // one or several undos and redos

@@ -87,17 +87,26 @@ protected:
         return knob;
     }
 
+    // A knob on the synth's FX `fx` parameter `param` (for -1 the kind: 2
+    // its volume), base 0.125, as a step of its own, as the canvas menu adds
+    // it.
+    juce::ValueTree addKnobAsAStep(int fx, int param)
+    {
+        juce::ValueTree knob("Param" + juce::String(++knobs));
+        knob.setProperty(IDs::Track, indexOf(synth), nullptr);
+        knob.setProperty(IDs::FX, fx, nullptr);
+        knob.setProperty(IDs::Param, param, nullptr);
+        knob.setProperty(IDs::BaseValue, knobBase, nullptr);
+        undoManager.beginNewTransaction("Add Knob");
+        extension.paramsTree.appendChild(knob, &undoManager);
+        return knob;
+    }
+
     // A knob on the synth's cutoff (base 0.125) as a step of its own, as the
     // canvas menu adds it, that `source` modulates at `depth`.
     juce::ValueTree addCutoffKnobAsAStep(juce::ValueTree source, double depth)
     {
-        juce::ValueTree knob("Param1");
-        knob.setProperty(IDs::Track, indexOf(synth), nullptr);
-        knob.setProperty(IDs::FX, 0, nullptr);
-        knob.setProperty(IDs::Param, 1, nullptr);
-        knob.setProperty(IDs::BaseValue, knobBase, nullptr);
-        undoManager.beginNewTransaction("Add Knob");
-        extension.paramsTree.appendChild(knob, &undoManager);
+        auto knob = addKnobAsAStep(0, 1);
         source.appendChild(state_trees::link(knob, "control-" + juce::Uuid().toString(), depth),
                            nullptr);
         return knob;
@@ -110,7 +119,7 @@ protected:
         engine.sampleRate = 48000.0;
         for (int i = 0; i < blocks; ++i)
         {
-            engine.isPlaying = true;
+            engine.isPlaying = playing;
             engine.ppqPosition = ppq;
             ppq += blockSize / 48000.0 * 2.0; // 120 bpm
             evaluateAudioBlock(engine, extension.paramLinkManager, blockSize);
@@ -140,6 +149,7 @@ protected:
     }
 
     double ppq = 0.0;
+    bool playing = true;
     int sources = 1; // "Macro1" is the fixture's
 };
 
@@ -823,4 +833,195 @@ TEST_F(LiveGraph, AKnobWithoutIdentityIsFoundByItsIndicesAndKeepsOne)
     EXPECT_NEAR(cutoff(), knobBase + 0.4, 1e-6);
     EXPECT_EQ(knob[IDs::TrackGUID].toString(), trackGuidHex(synth));
     EXPECT_EQ(knob[IDs::FXGUID].toString(), trackFxGuidHex(synth, 0));
+}
+
+// A value typed into a knob's value field is one undo step of its own, as a
+// drag is: its undo gives back the knob's base and its parameter, the knob
+// stays, and the step before it ("Add Knob") is still there to undo; its
+// redo types it again.
+TEST_F(LiveGraph, AValueTypedIntoAKnobIsAnUndoStepOfItsOwn)
+{
+    const struct
+    {
+        const char* what;
+        int fx, param;
+        const char* text;
+        double typed; // the knob's base once typed
+    } cases[] = {
+        {"the filter's cutoff, in its user range", 0, 1, nullptr, (double)0.75f},
+        {"the synth's volume, in dB", -1, 2, "-6", volumeRange.convertTo0to1(std::pow(10.0, -0.3))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        undoManager.clearUndoHistory();
+        auto knob = addKnobAsAStep(c.fx, c.param);
+        const auto id = knob[IDs::id].toString();
+        play();
+        play();
+        // What the user meets: the parameter, normalised as the knob holds it.
+        const auto parameter = [&]
+        {
+            return c.fx == -1 ? volumeRange.convertTo0to1(volume(synth))
+                              : ReaperApi::TrackFX_GetParamNormalized(synth, c.fx, c.param);
+        };
+        ASSERT_NEAR(parameter(), knobBase, 1e-6);
+        // The cutoff's text is three quarters up its user range.
+        const double lo = knob.getProperty(IDs::UserMin, 0.0);
+        const double hi = knob.getProperty(IDs::UserMax, 1.0);
+        const auto text =
+            c.text != nullptr ? juce::String(c.text) : juce::String(lo + 0.75 * (hi - lo), 6);
+
+        send("KNOB_VALUE_TEXT_INPUT",
+             object({{"parentId", id}, {"rawText", text}, {"nodeType", "knob"}}));
+        play();
+        EXPECT_NEAR((double)knob[IDs::BaseValue], c.typed, 1e-6);
+        EXPECT_NEAR(parameter(), c.typed, 1e-6);
+        EXPECT_EQ(undoManager.getUndoDescriptions(), juce::StringArray({"", "Add Knob"}));
+
+        send("REQUEST_UNDO", object({}));
+        play();
+        play();
+        EXPECT_TRUE(knob.getParent().isValid()) << "the knob stays";
+        EXPECT_DOUBLE_EQ((double)knob[IDs::BaseValue], knobBase);
+        EXPECT_NEAR(parameter(), knobBase, 1e-6);
+        EXPECT_EQ(undoManager.getUndoDescription(), "Add Knob");
+
+        send("REQUEST_REDO", object({}));
+        play();
+        play();
+        EXPECT_NEAR((double)knob[IDs::BaseValue], c.typed, 1e-6);
+        EXPECT_NEAR(parameter(), c.typed, 1e-6);
+    }
+}
+
+// A value typed into a macro's value field is one undo step of its own too,
+// also after a gesture-less edit opened a step that it would have joined:
+// its undo gives the macro its value back, and with it what the macro
+// moves, and leaves the step before it alone.
+TEST_F(LiveGraph, AValueTypedIntoAMacroIsAnUndoStepOfItsOwn)
+{
+    auto source = addMacro("macro-2", 0.8);
+    auto knob = addCutoffKnobAsAStep(source, 0.5);
+    play();
+    play();
+    ASSERT_NEAR(cutoff(), knobBase + 0.4, 1e-6);
+    undoManager.clearUndoHistory();
+    send("KNOB_LABEL_CHANGED", object({{"id", knob[IDs::id]}, {"label", "Cutoff"}}));
+
+    send("KNOB_VALUE_TEXT_INPUT",
+         object({{"parentId", "macro-2"}, {"rawText", "0.2"}, {"nodeType", "macro"}}));
+    play();
+    play();
+    EXPECT_DOUBLE_EQ((double)source[IDs::Value], 0.2);
+    EXPECT_NEAR(cutoff(), knobBase + 0.1, 1e-6);
+    EXPECT_EQ(undoManager.getUndoDescriptions(), juce::StringArray({"", "Label Change"}));
+
+    send("REQUEST_UNDO", object({}));
+    play();
+    play();
+    EXPECT_DOUBLE_EQ((double)source[IDs::Value], 0.8);
+    EXPECT_NEAR(cutoff(), knobBase + 0.4, 1e-6);
+    EXPECT_EQ(knob[IDs::Text].toString(), "Cutoff");
+
+    // A drag's value without its grab after the typed value opens a step of
+    // its own, as it does after a drag.
+    send("REQUEST_REDO", object({}));
+    send("REACT_PARAM_CHANGED",
+         object({{"parentId", "macro-2"}, {"nodeType", "macro"}, {"val", 0.6}}));
+    EXPECT_EQ(undoManager.getUndoDescriptions().size(), 3);
+}
+
+// A knob that undo or redo brings back keeps the value range it had, or its
+// having none (as a state saved without ranges has it; the probe would give
+// this cutoff one), so that a value typed into it afterwards lands where it
+// did before.
+TEST_F(LiveGraph, AKnobBroughtBackKeepsItsOwnValueRange)
+{
+    const char* ways[] = {"its delete undone", "Clear Canvas undone", "its add redone"};
+    for (const auto* way : ways)
+    {
+        SCOPED_TRACE(way);
+        undoManager.clearUndoHistory();
+        auto knob = addKnobAsAStep(0, 1);
+        const auto id = knob[IDs::id].toString();
+        ASSERT_TRUE(knob.hasProperty(IDs::UserMin)) << "a new knob is probed";
+        knob.removeProperty(IDs::UserMin, nullptr);
+        knob.removeProperty(IDs::UserMax, nullptr);
+        play();
+
+        if (way == ways[2])
+        {
+            send("REQUEST_UNDO", object({}));
+            play();
+            send("REQUEST_REDO", object({}));
+        }
+        else
+        {
+            if (way == ways[0])
+                send("REQUEST_DELETE_ITEMS",
+                     object({{"nodes", juce::Array<juce::var>{object({{"id", id}})}}}));
+            else
+                send("CLEAR_CANVAS", object({}));
+            play();
+            send("REQUEST_UNDO", object({}));
+        }
+        for (int tick = 0; tick < 3; ++tick)
+            play();
+        knob = extension.paramsTree.getChildWithProperty(IDs::id, id);
+        ASSERT_TRUE(knob.isValid());
+        EXPECT_FALSE(knob.hasProperty(IDs::UserMin));
+        EXPECT_FALSE(knob.hasProperty(IDs::UserMax));
+
+        send("KNOB_VALUE_TEXT_INPUT",
+             object({{"parentId", id}, {"rawText", "0.25"}, {"nodeType", "knob"}}));
+        play();
+        EXPECT_NEAR(cutoff(), 0.25, 1e-6);
+        // Out of the next way's path.
+        extension.paramsTree.removeAllChildren(nullptr);
+        play();
+    }
+}
+
+// Undos in a row before the next tick (a held Ctrl+Z while the message
+// thread is busy) give what the same undos a tick apart give: a knob's add,
+// a drag of it and its delete undone leave its parameter where it was before
+// the drag, though the knob's node never came back to write it.
+TEST_F(LiveGraph, UndosInARowGiveWhatUndosATickApartGive)
+{
+    for (const bool spaced : {true, false})
+    {
+        SCOPED_TRACE(spaced ? "a tick apart" : "in a row");
+        undoManager.clearUndoHistory();
+        auto knob = addKnobAsAStep(0, 1);
+        const auto id = knob[IDs::id].toString();
+        play();
+        play();
+        ASSERT_NEAR(cutoff(), knobBase, 1e-6);
+        const auto grab = object({{"parentId", id}, {"nodeType", "knob"}});
+        send("PARAM_EDIT_STARTED", grab);
+        for (const double value : {0.78, 0.59})
+        {
+            send("REACT_PARAM_CHANGED",
+                 object({{"parentId", id}, {"nodeType", "knob"}, {"val", value}}));
+            play();
+        }
+        send("PARAM_EDIT_ENDED", grab);
+        play();
+        ASSERT_NEAR(cutoff(), 0.59, 1e-6);
+        send("REQUEST_DELETE_ITEMS",
+             object({{"nodes", juce::Array<juce::var>{object({{"id", id}})}}}));
+        play();
+
+        for (int undo = 0; undo < 3; ++undo)
+        {
+            send("REQUEST_UNDO", object({}));
+            if (spaced)
+                play();
+        }
+        play();
+        play();
+        EXPECT_FALSE(extension.paramsTree.getChildWithProperty(IDs::id, id).isValid());
+        EXPECT_NEAR(cutoff(), knobBase, 1e-6);
+    }
 }

@@ -133,9 +133,10 @@ TEST_F(ValueEdits, TypedFxValuesMapTheUserRangeOntoTrackAndTakeParameters)
     type("knob-plain", "0.25");
     EXPECT_NEAR(static_cast<double>(plain[IDs::BaseValue]), 0.25, 1e-9);
     EXPECT_NEAR(ReaperApi::TrackFX_GetParamNormalized(synth, 0, 1), 0.25, 1e-6);
-    // Typed knob values are written without undo.
-    EXPECT_EQ(page.undoManager->getNumActionsInCurrentTransaction(), 0);
-    EXPECT_FALSE(page.undoManager->canUndo());
+    // Each typed value that changed the base is a step of its own.
+    EXPECT_EQ(page.undoManager->getUndoDescriptions().size(), 2 * 7 + 1);
+    page.undoManager->undo();
+    EXPECT_DOUBLE_EQ(static_cast<double>(plain[IDs::BaseValue]), 0.125);
 }
 
 // An effect's parameter holds a typed value as a float; the knob's base is
@@ -213,19 +214,29 @@ TEST_F(ValueEdits, TypedTextsThatChangeNothing)
     EXPECT_DOUBLE_EQ(static_cast<double>(goneFx[IDs::BaseValue]), 0.75);
 }
 
-TEST_F(ValueEdits, TypedMacroValuesClampAndJoinTheLatestStep)
+// A typed value is an unnamed step of its own, as a drag is, whatever was
+// open before it: a named step, or a gesture-less value write's step; and
+// the value write after it opens a step of its own.
+TEST_F(ValueEdits, TypedMacroValuesClampAndAreEachAStepOfTheirOwn)
 {
     send(page_events::onMacroLabelChanged, object({{"id", "macro-1"}, {"label", "Lead"}}));
     type("macro-1", "1.5", "macro");
     EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 1.0);
+    const auto write = object({{"parentId", "macro-1"}, {"nodeType", "macro"}, {"val", 0.7}});
+    send(page_events::onReactParamChanged, write);
     type("macro-1", "-3", "macro");
     EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 0.0);
+    send(page_events::onReactParamChanged, write);
+    type("macro-1", "0.7", "macro"); // the value it has: no step
 
-    ASSERT_EQ(page.undoManager->getUndoDescriptions().size(), 1);
-    EXPECT_EQ(page.undoManager->getUndoDescription(), "Label Change");
-    page.undoManager->undo();
-    EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 0.5);
-    EXPECT_FALSE(macro.hasProperty(IDs::Text));
+    EXPECT_EQ(page.undoManager->getUndoDescriptions(),
+              juce::StringArray({"", "", "", "", "Label Change"}));
+    for (const double before : {0.0, 0.7, 1.0, 0.5})
+    {
+        page.undoManager->undo();
+        EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), before);
+    }
+    EXPECT_EQ(macro[IDs::Text].toString(), "Lead");
 }
 
 // A typed macro value is the user's own edit: the next pass hands it to

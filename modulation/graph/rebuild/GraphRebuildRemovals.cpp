@@ -84,6 +84,22 @@ void GraphRebuild::releaseRemovedKnobs()
         node.write(base);
         graph.releasedKnobs = true;
     }
+    // A knob an undo brought back and a later undo of the same tick took
+    // away again never had a node: its base goes to its target from its
+    // tree (the indices its return resolved), through a node of its own.
+    for (const auto& knob : graph.knobsGoneUnbound)
+    {
+        const auto id = GraphTreeNames::idOf(knob);
+        if (hasNodeFor(id) || GraphTreeNames::childWithId(graph.paramsTree, id).isValid())
+            continue;
+        const int destKind =
+            (int)knob[IDs::FX] == -1 ? (int)knob[IDs::Param] : (int)DestinationKind::fxParameter;
+        ModulationNode gone;
+        initModulationNode(gone, knob, destKind, ModulationNodeType::destination);
+        gone.write(gone.pendingBase.get());
+        graph.releasedKnobs = true;
+    }
+    graph.knobsGoneUnbound.clear();
 }
 
 void GraphRebuild::deleteRemovedNodes()
