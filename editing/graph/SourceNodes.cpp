@@ -2,7 +2,6 @@
 
 #include "extension/slots/SlotTree.h"
 #include "editing/graph/NodeSettings.h"
-#include "modulation/modulators/EnvelopeShape.h"
 #include "foundation/shared/Identifiers.h"
 
 namespace
@@ -19,6 +18,13 @@ struct Point
 // An LFO's first curve: a smooth wave through the middle, top and bottom.
 constexpr Point lfoCurve[] = {
     {0.0, 0.5, 0.62}, {0.25, 1.0, 0.38}, {0.5, 0.5, 0.62}, {0.75, 0.0, 0.38}, {1.0, 0.5, 0.62},
+};
+
+// The points of the envelope's first stages (delay 0, attack and hold 0.15,
+// decay 0.25 to a sustain of 0.6, release 0.45), stored exactly; the running
+// envelope reads them in single precision.
+constexpr Point envelopeCurve[] = {
+    {0.0, 0.0, 0.5}, {0.15, 1.0, 0.5}, {0.3, 1.0, 0.5}, {0.55, 0.6, 0.5}, {1.0, 0.0, 0.5},
 };
 
 // The running envelope keeps its stage lengths in single precision; the
@@ -102,10 +108,7 @@ juce::ValueTree envelopeProps()
     props.setProperty(IDs::envDecay, 0.25, nullptr);
     props.setProperty(IDs::envSustain, stageLength(0.6f), nullptr);
     props.setProperty(IDs::envRelease, stageLength(0.45f), nullptr);
-    // The points of the first stages (delay 0, attack and hold 0.15, decay
-    // 0.25 to a sustain of 0.6, release 0.45) as the running envelope makes
-    // them: a stage a link moves and gives back comes back to the same text.
-    appendCurve(props, envelopeAnchors(defaultEnvelopeStages));
+    appendCurve(props, envelopeCurve);
     return props;
 }
 

@@ -211,12 +211,8 @@ TEST_F(SourceNodes, EnvelopeHasItsStagesWidenedFromSinglePrecision)
                              {"envDecay", 0.25},
                              {"envSustain", 0.6000000238418579},
                              {"envRelease", 0.44999998807907104}});
-    // The points as the running envelope makes them from those stages.
-    const double points[5][3] = {{0, 0, 0.5},
-                                 {0.15000000596046448, 1, 0.5},
-                                 {0.30000001192092896, 1, 0.5},
-                                 {0.550000011920929, 0.6000000238418579, 0.5},
-                                 {1, 0, 0.5}};
+    const double points[5][3] = {
+        {0, 0, 0.5}, {0.15, 1, 0.5}, {0.3, 1, 0.5}, {0.55, 0.6, 0.5}, {1, 0, 0.5}};
     ASSERT_EQ(props.getNumChildren(), 5);
     for (int i = 0; i < 5; ++i)
     {
