@@ -1613,6 +1613,25 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro0"}},
         {"name": "REQUEST_UNDO", "payload": {}}
     ])"},
+
+    // A link cut loose from its macro, copied, the canvas cleared and the copy
+    // pasted: the pasted entry kept the type of its knob, gone with the clear,
+    // so the next knob made took that type and with it the link; the undo of
+    // that knob's add took the entry along without undo (the link became
+    // unassigned where it had stood). The pasted entry now drives nothing.
+    {"UndoOfANewKnobsAddKeepsAPastedLinkWhoseKnobWasCleared", R"([
+        {"name": "@TOUCH", "payload": {"param": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 300}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@macro0", "target": "@control0"}},
+        {"name": "COPY_NODES", "payload": {"nodeIds": ["@control0"]}},
+        {"name": "CLEAR_CANVAS", "payload": {}},
+        {"name": "PASTE_NODES", "payload": {"dropX": 600, "dropY": 700, "loadMode": "on-track"}},
+        {"name": "@TOUCH", "payload": {"param": 2}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 400}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
 };
 } // namespace
 
