@@ -743,7 +743,9 @@ const std::vector<Row>& rows()
         {"MACRO_AUTOMATION_CHANGED", 3,
          [](Drawn& d) -> Made
          {
-             static const char* modes[] = {"none", "trim_read", "read", "touch", "write", "latch"};
+             // The modes the page's selector offers; it never sends "none".
+             static const char* modes[] = {"trim_read", "read",          "touch",
+                                           "latch",     "latch_preview", "write"};
              if (d.macros.empty())
                  return {};
              return event("MACRO_AUTOMATION_CHANGED",

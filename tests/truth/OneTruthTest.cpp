@@ -103,3 +103,48 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
         std::printf("%ld steps; undo and redo held to %d parts of snapshots\n", steps,
                     live->undoComparisons());
 }
+
+// The shrinker keeps a shorter sequence only where it fails as the one it
+// shrinks: on the same kind of thing and the same word of its lines, whatever
+// ids and values the replay gives them.
+TEST(OneTruthShrink, AFailureIsMatchedByTheWordItsLinesPartAt)
+{
+    const auto pair =
+        [](const char* labelA, const juce::String& a, const char* labelB, const juce::String& b)
+    { return juce::String(labelA) + a + "\n" + labelB + b + "\n"; };
+    const auto modulator = [&](const char* id, const char* a, const char* b)
+    {
+        return pair("live:  ", juce::String("modulator lfo-") + id + " synced=0 rateHz=" + a,
+                    "fresh: ", juce::String("modulator lfo-") + id + " synced=0 rateHz=" + b);
+    };
+    // Rows of one failure each, in pairs: the same failure in another replay,
+    // then another failure of the same kind.
+    const std::vector<std::pair<juce::String, juce::String>> sameThenOther = {
+        {modulator("0123456789abcdef0123456789abcdef", "0.27000", "0.15000"),
+         modulator("fedcba9876543210fedcba9876543210", "1.00000", "0.50000")},
+        {pair("then: ", "tree   Param1 Text=Pan id=control-0123456789abcdef0123456789abcdef",
+              "now:  ", "tree   UnAssigned Text= id=control-0123456789abcdef0123456789abcdef"),
+         pair("then: ", "tree   Param2 Text=Gain id=control-fedcba9876543210fedcba9876543210",
+              "now:  ", "tree   UnAssigned Text= id=control-fedcba9876543210fedcba9876543210")},
+        {pair("then: document ", "..., \"label\": \"Gain\", \"value\": 0", "now:  document ",
+              "..., \"label\": \"\", \"value\": 0"),
+         pair("then: document ", "..., \"label\": \"Pan\", \"value\": 1", "now:  document ",
+              "..., \"label\": \"Pan 2\", \"value\": 1")},
+    };
+    const std::vector<juce::String> others = {
+        pair("live:  ", "modulator lfo-0123456789abcdef0123456789abcdef synced=1 rateHz=0.27000",
+             "fresh: ", "modulator lfo-0123456789abcdef0123456789abcdef synced=0 rateHz=0.27000"),
+        pair("then: ", "tree   Param1 Text=Pan id=control-0123456789abcdef0123456789abcdef",
+             "now:  ", "tree   Param1 Text=Gain id=control-0123456789abcdef0123456789abcdef"),
+        pair("then: document ", "..., \"label\": \"Gain\", \"value\": 0", "now:  document ",
+             "..., \"label\": \"Gain\", \"value\": 1"),
+    };
+    for (size_t i = 0; i < sameThenOther.size(); ++i)
+    {
+        const auto& [one, again] = sameThenOther[i];
+        SCOPED_TRACE(one);
+        EXPECT_EQ(truth::failureOf(one), truth::failureOf(again));
+        EXPECT_NE(truth::failureOf(one), truth::failureOf(others[i]))
+            << "the same kind of thing, another word";
+    }
+}

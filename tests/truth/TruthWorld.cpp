@@ -1579,7 +1579,77 @@ juce::String kindOf(const juce::String& report)
     return wordOf(lines[0]) + "/" + wordOf(lines[1]) +
            (thing(lines[0]) == thing(lines[1]) ? " same" : " other");
 }
+
+// A line's label ("live:", "fresh:", "then:", "now:") and the rest.
+std::pair<juce::String, juce::String> labelled(const juce::String& line)
+{
+    return {line.upToFirstOccurrenceOf(":", true, false),
+            line.fromFirstOccurrenceOf(":", false, false).trim()};
+}
+
+// A word with what changes from one replay to the next (ids, numbers) left
+// out: runs of hexadecimal digits and of digits.
+juce::String withoutNumbers(const juce::String& word)
+{
+    juce::String out;
+    for (int i = 0; i < word.length();)
+    {
+        int end = i;
+        while (end < word.length() && juce::CharacterFunctions::isLetterOrDigit(word[end]) &&
+               juce::String("0123456789abcdefABCDEF").containsChar(word[end]))
+            ++end;
+        const auto run = word.substring(i, end);
+        if (end - i >= 8 || (end > i && run.containsOnly("0123456789")))
+        {
+            out << "#";
+            i = end;
+        }
+        else
+        {
+            out << word[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+// What the first differing pair of lines differs in: the name of the first
+// word where its two sides part ("Attack" of "Attack=0.27", a document's
+// "label" of "\"label\": ...", else the word with its numbers left out).
+// The pair is the first line and the first later one of the other side.
+juce::String differingWordOf(const juce::String& report)
+{
+    const auto lines = linesOf(report);
+    if (lines.isEmpty())
+        return {};
+    const auto [label, first] = labelled(lines[0]);
+    juce::String other;
+    for (int i = 1; i < lines.size() && other.isEmpty(); ++i)
+        if (const auto [otherLabel, text] = labelled(lines[i]); otherLabel != label)
+            other = text;
+    juce::StringArray one, two;
+    one.addTokens(first, " ", "\"");
+    two.addTokens(other, " ", "\"");
+    for (int i = 0; i < one.size(); ++i)
+        if (one[i] != two[i])
+        {
+            if (one[i].containsChar('='))
+                return one[i].upToFirstOccurrenceOf("=", true, false);
+            if (i > 0 && one[i - 1].endsWithChar(':'))
+                return one[i - 1];
+            return withoutNumbers(one[i]);
+        }
+    return {};
+}
+
 } // namespace
+
+// The kind alone let a shorter sequence that fails on another setting of
+// the same kind of thing pass for the failure being shrunk.
+juce::String failureOf(const juce::String& report)
+{
+    return kindOf(report) + " " + differingWordOf(report);
+}
 
 Sequence shrink(Sequence failing, int budget, WorldOptions options)
 {
@@ -1587,7 +1657,7 @@ Sequence shrink(Sequence failing, int budget, WorldOptions options)
     if (!original)
         return failing;
     failing.resize(original->step + 1);
-    const auto kind = kindOf(original->report);
+    const auto kind = failureOf(original->report);
     // Runs of events left out, halving the run length down to one event.
     for (size_t run = std::max<size_t>(1, failing.size() / 2); run >= 1 && budget > 0; run /= 2)
     {
@@ -1597,7 +1667,7 @@ Sequence shrink(Sequence failing, int budget, WorldOptions options)
             candidate.insert(candidate.end(), failing.begin() + (long)(start + run), failing.end());
             --budget;
             if (const auto failure = replay(candidate, options);
-                failure && kindOf(failure->report) == kind)
+                failure && failureOf(failure->report) == kind)
                 failing.assign(candidate.begin(), candidate.begin() + (long)failure->step + 1);
             else
                 start += run;

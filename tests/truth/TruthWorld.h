@@ -191,9 +191,15 @@ struct Failure
 };
 std::optional<Failure> replay(const Sequence& sequence, WorldOptions options = {});
 
+// A failure's report as the shrinker matches it: the kind of its first
+// difference (modulator, binding, track, send, fx, document, the undo
+// snapshots' parts), whether both sides name the same thing, and the word
+// the differing lines part at, its ids and numbers left out ("Attack=" of
+// "Attack=0.27"; the key before a document's differing value).
+juce::String failureOf(const juce::String& report);
+
 // The shortest sequence found, by cutting it after its first failing step
-// and leaving out runs of events, that still fails with a difference of the
-// same kind (modulator, binding, track, send, fx, document) when replayed
-// (at most `budget` replays).
+// and leaving out runs of events, that still fails with the same failure
+// (failureOf) when replayed (at most `budget` replays).
 Sequence shrink(Sequence failing, int budget, WorldOptions options = {});
 } // namespace truth

@@ -233,13 +233,14 @@ private:
     }
 
     // The entries of one link source (a macro, or the patch's free entries)
-    // built from their copies. An entry toward a knob left out goes; a link
-    // with no other entry keeps it as its one "UnAssigned" entry.
+    // built from their copies. An entry without a target (see
+    // towardMissingTarget) goes; a link with no other entry keeps it as its
+    // one "UnAssigned" entry.
     std::vector<juce::ValueTree> buildEntries(const std::vector<juce::ValueTree>& copies)
     {
         std::set<juce::String> linksWithTargets;
         for (const auto& copy : copies)
-            if (!towardDroppedKnob(copy))
+            if (!towardMissingTarget(copy))
                 linksWithTargets.insert(copy[IDs::id].toString());
 
         std::vector<juce::ValueTree> entries;
@@ -247,7 +248,7 @@ private:
         for (const auto& copy : copies)
         {
             const auto oldId = copy[IDs::id].toString();
-            const bool dropped = towardDroppedKnob(copy);
+            const bool dropped = towardMissingTarget(copy);
             if (dropped &&
                 (linksWithTargets.count(oldId) != 0 || !unassignedLinks.insert(oldId).second))
                 continue;
@@ -281,10 +282,18 @@ private:
         return entries;
     }
 
-    bool towardDroppedKnob(const juce::ValueTree& entryCopy) const
+    // An entry toward a knob left out, or typed after a node that is neither
+    // in the patch nor in the graph (its target went before the copy was
+    // pasted, a clear of the canvas among the ways). Kept typed so, it would
+    // drive whichever node later took that type, and that node's removal,
+    // the undo of its add among them, would take the entry along.
+    bool towardMissingTarget(const juce::ValueTree& entryCopy) const
     {
         const auto type = entryCopy.getType().toString();
-        return typeMap.count(type) == 0 && droppedTypes.count(type) != 0;
+        if (typeMap.count(type) != 0 || entryCopy.getType() == IDs::UnAssigned)
+            return false;
+        return droppedTypes.count(type) != 0 ||
+               (!hasChildOfType(params, type) && !hasChildOfType(macros, type));
     }
 
     void append(juce::ValueTree container, juce::ValueTree node)

@@ -38,7 +38,9 @@ struct PatchImportResult
 // - knobs point at the tracks and effects `plan` mapped them to; knobs on
 //   takes, and knobs on an effect that was not added, are left out, and
 //   link entries toward them go (a link left without a target keeps one
-//   "UnAssigned" entry);
+//   "UnAssigned" entry), as do entries typed after a node that is neither
+//   in the patch nor in the graph (a node made later with that type does
+//   not become their target); an entry onto a node of the graph drives it;
 // - nodes inside a comment box of the patch stay inside the copy of that
 //   box; every other node is placed relative to the drop point, on the
 //   grid (a knob copy without a position stays without one); then the

@@ -87,7 +87,7 @@ TEST_F(PatchImport, LinksFollowTheirImportedTargetsAsOneLinkEach)
     towardKnob.setProperty("target", "knob-param3", nullptr);
     source.appendChild(towardKnob, nullptr);
     source.appendChild(entry("Macro2", "control-a"), nullptr); // the same link, a second target
-    source.appendChild(entry("Param9", "control-b"), nullptr); // a knob left behind
+    source.appendChild(entry("Param9", "control-b"), nullptr); // a knob gone from the graph
     auto freeEntry = entry("UnAssigned", "control-c");
     freeEntry.setProperty(IDs::originalTag, "UnAssigned", nullptr);
     auto freeToKnob = entry("Param3", "control-d");
@@ -109,7 +109,8 @@ TEST_F(PatchImport, LinksFollowTheirImportedTargetsAsOneLinkEach)
     ASSERT_EQ(entries.getNumChildren(), 3);
     EXPECT_EQ(entries.getChild(0).getType(), importedKnob.getType());
     EXPECT_EQ(entries.getChild(1).getType().toString(), "Macro3") << "follows the copied macro";
-    EXPECT_EQ(entries.getChild(2).getType().toString(), "Param9") << "keeps the type it had";
+    EXPECT_EQ(entries.getChild(2).getType().toString(), "UnAssigned")
+        << "its knob is neither in the patch nor in the graph";
     EXPECT_EQ(entries.getChild(0)["id"], entries.getChild(1)["id"]) << "one link, one id";
     EXPECT_TRUE(isFreshId(entries.getChild(0)["id"], "control-"));
     EXPECT_NE(entries.getChild(0)["id"], entries.getChild(2)["id"]);
@@ -119,6 +120,46 @@ TEST_F(PatchImport, LinksFollowTheirImportedTargetsAsOneLinkEach)
     EXPECT_FALSE(added[2].hasProperty(IDs::originalTag));
     EXPECT_EQ(added[3].getType(), importedKnob.getType());
     EXPECT_EQ(static_cast<int>(importedKnob[IDs::Track]), 2) << "on-track, nothing selected: new";
+}
+
+// An entry whose target is in the graph but not in the patch drives that
+// target; one whose target is in neither (gone before the paste, a clear of
+// the canvas among the ways) drives nothing: typed after its old target, it
+// would take the node made later with that type for its target, and the
+// removal of that node, its add undone among the ways, would take the entry
+// along.
+TEST_F(PatchImport, AnEntryWhoseTargetIsGoneIsUnassignedAndNoNewNodeTakesIt)
+{
+    addKnob("knob-existing", 0, 1); // Param1
+    auto source = copy("Macro4", "macro-a");
+    source.appendChild(entry("Param1", "control-a"), nullptr);
+    source.appendChild(entry("Param7", "control-a"), nullptr); // the same link, a gone knob
+    source.appendChild(entry("LFO3", "control-b"), nullptr);   // alone, a gone LFO
+    auto loose = entry("Param7", "control-c");
+    loose.setProperty(IDs::originalTag, "Param7", nullptr);
+    loose.setProperty(IDs::destProp, "freeRate", nullptr);
+
+    ASSERT_TRUE(load(patchOf({source, loose}, {})).wasOk());
+    const auto added = lastChildren(macros(), 2);
+    EXPECT_EQ(state_trees::typesOf({added[0].getChild(0), added[0].getChild(1)}),
+              juce::StringArray({"Param1", "UnAssigned"}))
+        << "the entry toward the gone knob goes, the link keeps its knob in the graph";
+    EXPECT_EQ(added[0].getNumChildren(), 2);
+    for (const auto& unassigned : {added[0].getChild(1), added[1]})
+    {
+        EXPECT_EQ(unassigned.getType().toString(), "UnAssigned");
+        EXPECT_EQ(unassigned[IDs::Text].toString(), "");
+        EXPECT_FALSE(unassigned.hasProperty(IDs::destProp));
+        EXPECT_TRUE(isFreshId(unassigned["id"], "control-"));
+    }
+
+    for (int n = 2; n <= 7; ++n)
+        params().appendChild(juce::ValueTree("Param" + juce::String(n)), nullptr);
+    macros().appendChild(juce::ValueTree("LFO3"), nullptr);
+    const auto macrosNow = macros().toXmlString();
+    params().removeChild(params().getChildWithName("Param7"), nullptr);
+    EXPECT_EQ(macros().toXmlString(), macrosNow)
+        << "a knob of the gone knob's type takes no pasted entry along as it goes";
 }
 
 // The offset a link keeps in an envelope's stage is in that envelope's
