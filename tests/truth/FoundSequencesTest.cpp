@@ -1632,6 +1632,44 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 400, "y": 400}},
         {"name": "REQUEST_UNDO", "payload": {}}
     ])"},
+
+    // A knob two macros drive, a value typed into it, then undos (3,425 events
+    // after a project reopen, reduced to its gestures): the typed base was
+    // written without undo, so it made no step, and the undo after it took
+    // away the link made before, leaving the typed value in place.
+    {"AValueTypedIntoAKnobIsAnUndoStepOfItsOwn", R"([
+        {"name": "@TOUCH", "payload": {"param": 2}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 800, "y": 300}},
+        {"name": "ADD_MACRO_AND_CONNECT", "payload": {"x": 200, "y": 0, "targetId": "@knob0", "targetHandle": "input"}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 600}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@knob0"}},
+        {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@knob0", "rawText": "50", "nodeType": "knob"}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
+
+    // A value typed into a macro right after its label changed joined the
+    // label's step: one undo took both back.
+    {"AValueTypedIntoAMacroJoinsNoOtherStep", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 300}},
+        {"name": "MACRO_LABEL_CHANGED", "payload": {"id": "@macro0", "label": "M3"}},
+        {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.25", "nodeType": "macro"}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
+
+    // A knob on a gain added, dragged 0.78 to 0.59 and deleted, then three
+    // undos before a tick: the knob came back and went again before the graph
+    // gave it a node, so the base the drag's undo gave back never reached the
+    // gain, which stayed at 0.59 where undos a tick apart leave it at 0.8333.
+    {"UndosInARowBeforeATickGiveBackWhatSpacedUndosDo", R"([
+        {"name": "@FX_ADD", "payload": {"track": 2, "name": "VST3: SimGain"}},
+        {"name": "@TOUCH", "payload": {"track": 2, "fx": 1, "param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1100, "y": 800}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.78, 0.59]}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@knob0"}]}},
+        {"name": "@UNDO", "payload": {"times": 3}}
+    ])"},
 };
 } // namespace
 
