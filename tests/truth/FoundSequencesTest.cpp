@@ -1749,3 +1749,33 @@ TEST(OneTruthFound, AReaperEditDuringWhichTheUndoListGrewIsNotHeldToTheStepBefor
               "");
     EXPECT_EQ(model.after(Step::undoRedo, {2, 0, 30}, {1, 1, 30}, {{"tree", "knob 0.42"}}), "");
 }
+
+// The model's rule for a typed value, on its own: one that changed the tree
+// is one undo step of its own (one step more, nothing to redo); one that
+// joined the newest step, made none or changed nothing is told apart.
+TEST(OneTruthFound, ATypedValueThatChangedTheTreeIsHeldToOneStepOfItsOwn)
+{
+    using Step = truth::UndoModel::Step;
+    const struct
+    {
+        const char* what;
+        truth::UndoModel::Place after;
+        const char* tree;
+        bool reported;
+    } cases[] = {
+        {"a step of its own", {2, 0, 20}, "macro 0.25", false},
+        {"joined the newest step", {1, 0, 20}, "macro 0.25", true},
+        {"no step", {1, 0, 10}, "macro 0.25", true},
+        {"two steps", {3, 0, 30}, "macro 0.25", true},
+        {"nothing changed, no step", {1, 0, 10}, "macro 0.5", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        truth::UndoModel model;
+        model.start({{"tree", "macro 0.5"}}, {1, 0, 10});
+        const auto report = model.after(Step::typedValue, {1, 0, 10}, c.after, {{"tree", c.tree}});
+        EXPECT_EQ(report.contains("the typed value one undo step of its own"), c.reported)
+            << report;
+    }
+}
