@@ -105,7 +105,7 @@ bool ThemeEditor::writeRecordFile(const juce::String& id, const juce::var& recor
     if (file == juce::File())
         return false;
     folder.createDirectory();
-    return replaceFileContent(file, json_text::toMultiLineString(record));
+    return saveFileContent(file, json_text::toMultiLineString(record));
 }
 
 bool ThemeEditor::writeThemeFile(const juce::var& record)
