@@ -10,6 +10,7 @@
 #else
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 #endif
 
@@ -104,11 +105,10 @@ public:
         juce::Random random;
         do
         {
-            const auto digits =
-                juce::String::toHexString((juce::int64)thisProcessId())
-                    .paddedLeft('0', processDigits) +
-                juce::String::toHexString(random.nextInt() & 0x7fffffff)
-                    .paddedLeft('0', randomDigits - processDigits);
+            const auto digits = juce::String::toHexString((juce::int64)thisProcessId())
+                                    .paddedLeft('0', processDigits) +
+                                juce::String::toHexString(random.nextInt() & 0x7fffffff)
+                                    .paddedLeft('0', randomDigits - processDigits);
             file =
                 target.getSiblingFile("." + target.getFileName() + "." + digits + temporarySuffix);
         } while (file.exists() || file.isSymbolicLink());
@@ -166,8 +166,21 @@ WriteOutcome writeAll(const juce::File& file, const juce::String& text)
         return WriteOutcome::notOpened;
     const bool written = out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
     out.flush();
-    return written && !out.getStatus().failed() ? WriteOutcome::written
-                                                : WriteOutcome::notWritten;
+    return written && !out.getStatus().failed() ? WriteOutcome::written : WriteOutcome::notWritten;
+}
+
+// Renames `written` onto `target` in one step. On POSIX systems the
+// framework's move falls back to deleting the target and copying when the
+// rename fails, which would lose the earlier file (and with the written
+// file gone, both): only the rename is tried here.
+bool renameOnto(const juce::File& written, const juce::File& target)
+{
+#if JUCE_WINDOWS
+    return written.replaceFileIn(target);
+#else
+    return ::rename(written.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) ==
+           0;
+#endif
 }
 
 // Moves the written file over the target in one step (a rename), trying a
@@ -179,7 +192,7 @@ WriteOutcome moveOver(const juce::File& written, const juce::File& target)
     {
         if (attempt > 0)
             juce::Thread::sleep(100);
-        if (written.replaceFileIn(target))
+        if (renameOnto(written, target))
             return WriteOutcome::written;
         if (!written.existsAsFile())
             return WriteOutcome::temporaryFileGone;

@@ -40,7 +40,12 @@ public:
         const auto [port, token] = bridge_client::portAndToken(address);
         socket = bridge_client::connect(
             port, {"/" + token + "/__bridge__", {}, bridge_client::ownOrigin(port)});
-        return socket->open();
+        if (!socket->open())
+            return false;
+        // A reply may be as large as the plug-in sends one (the settings or
+        // a whole library).
+        socket->ws->read_message_max(0);
+        return true;
     }
 
     void send(const juce::String& eventId, const juce::var& payload)
@@ -50,6 +55,8 @@ public:
 
     // The JSON of the next "<name>" custom event the plug-in sends the page
     // (its detail is Base64 of the JSON text); void when none came in time.
+    // The names of the custom events passed over on the way are added to
+    // passedOver.
     juce::var nextEvent(const juce::String& name,
                         std::chrono::milliseconds timeout = std::chrono::seconds(15))
     {
@@ -61,6 +68,8 @@ public:
             if (!frame)
                 continue;
             const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
+            if (const auto other = eventNameOf(script); other.isNotEmpty() && other != name)
+                passedOver.add(other);
             for (const auto* quote : {"'", "\""})
             {
                 const auto start =
@@ -95,8 +104,20 @@ public:
 
     HostProcess process;
     std::unique_ptr<bridge_client::Socket> socket;
+    juce::StringArray passedOver;
 
 private:
+    // The name of the custom event a script dispatches; empty for any other.
+    static juce::String eventNameOf(const juce::String& script)
+    {
+        const juce::String start = "new CustomEvent(";
+        if (!script.contains("dispatchEvent(" + start))
+            return {};
+        const auto rest = script.fromFirstOccurrenceOf(start, false, false);
+        const auto quote = rest.substring(0, 1);
+        return rest.substring(1).upToFirstOccurrenceOf(quote, false, false);
+    }
+
     static std::map<std::string, std::string>
     withHome(const std::string& home, std::map<std::string, std::string> environment)
     {

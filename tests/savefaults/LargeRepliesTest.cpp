@@ -1,0 +1,137 @@
+// What a user keeps reaches the page at any size the plug-in accepts,
+// through the host program with the real plug-in and the page's socket: a
+// setting, and a patch library, whose reply alone is larger than the bound
+// on what may wait for a page are sent whole, after a restart too, and the
+// page's socket stays open. A patch save that would make the library's reply
+// larger than the page is sent is refused with a console line and changes
+// nothing.
+
+#include "support/HostPage.h"
+#include "support/TemporaryFolder.h"
+#include "support/VarObject.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using test_support::HostPage;
+using test_support::object;
+
+namespace
+{
+constexpr auto largeReplyTimeout = 120s;
+
+class LargeReplies : public ::testing::Test
+{
+protected:
+    juce::File patches() const
+    {
+        return juce::File(home.path()).getChildFile("Quorvel/Ferrulo/Presets/PatchFiles");
+    }
+
+    // A patch record whose preview holds `previewCharacters` characters.
+    static juce::var patch(const juce::String& id, int previewCharacters)
+    {
+        return object({{"id", id},
+                       {"name", id},
+                       {"preview", "data:image/png;base64," +
+                                       juce::String::repeatedString("A", previewCharacters)},
+                       {"data", "<Patch/>"}});
+    }
+
+    // The page's socket is still open: a small request is answered.
+    static void expectStillOpen(HostPage& host)
+    {
+        host.send("GET_ALL_THEMES", {});
+        EXPECT_TRUE(host.nextEvent("themesLoaded").isArray()) << "the page's socket was closed";
+        EXPECT_FALSE(host.socket->failed);
+    }
+
+    static juce::StringArray idsOf(const juce::var& records)
+    {
+        juce::StringArray ids;
+        if (const auto* array = records.getArray())
+            for (const auto& record : *array)
+                ids.add(record["id"].toString());
+        return ids;
+    }
+
+    TemporaryFolder home;
+};
+} // namespace
+
+TEST_F(LargeReplies, ASettingLargerThanTheBacklogBoundReachesThePageAndAfterARestart)
+{
+    // In Base64 about 75 MB: more than the 64 MB that may wait for a page.
+    const int length = 56'000'000;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "as stored" : "after a restart");
+        HostPage host(home.path());
+        ASSERT_TRUE(host.connect());
+        if (run == 0)
+            host.send("SET_GLOBAL_SETTING",
+                      object({{"key", "big"}, {"value", juce::String::repeatedString("x", length)}}));
+        host.send("GET_GLOBAL_SETTINGS", {});
+        const auto settings = host.nextEvent("globalSettingsLoaded", largeReplyTimeout);
+        const auto big = settings["big"].toString();
+        EXPECT_EQ(big.length(), length);
+        EXPECT_TRUE(big.containsOnly("x"));
+        EXPECT_EQ(settings["tagCategories"].toString(), "music,soundDesign");
+        expectStillOpen(host);
+    }
+}
+
+// A library larger than the bound on what may wait for a page is listed
+// whole; a save that would take it past what the page is sent is refused
+// (no file, no reply, a console line), and a smaller one is saved and
+// listed.
+TEST_F(LargeReplies, APatchLibraryIsSentWholeUpToTheReplyLimitAndASaveBeyondItIsRefused)
+{
+    // Six files of 16 million characters: 96 million bytes of JSON, just
+    // below the 96 MiB whose Base64 is the reply limit.
+    ASSERT_TRUE(patches().createDirectory());
+    juce::StringArray stored;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto id = "p-" + juce::String(i);
+        ASSERT_TRUE(patches()
+                        .getChildFile(id + ".frpatch")
+                        .replaceWithText(juce::JSON::toString(patch(id, 16'000'000))));
+        stored.add(id);
+    }
+    const auto namesOnDisk = [this]
+    {
+        juce::StringArray names;
+        for (const auto& file : patches().findChildFiles(juce::File::findFiles, false))
+            names.add(file.getFileName());
+        names.sort(false);
+        return names;
+    };
+    const auto before = namesOnDisk();
+
+    HostPage host(home.path());
+    ASSERT_TRUE(host.connect());
+    host.send("GET_ALL_PATCHES", {});
+    const auto listed = host.nextEvent("patchesLoaded", largeReplyTimeout);
+    EXPECT_EQ(idsOf(listed), stored);
+    if (listed.size() == 6)
+        EXPECT_EQ(listed[5]["preview"].toString().length(), 16'000'000 + 22);
+
+    // Five million characters more would pass the limit.
+    const auto since = host.process.lineCount();
+    host.send("SAVE_PATCH", patch("p-huge", 5'000'000));
+    const auto line = host.process.waitForLine(
+        [](const std::string& l) { return l.find("p-huge") != std::string::npos; }, 60s, since);
+    ASSERT_TRUE(line.has_value()) << "no console line";
+    EXPECT_EQ(*line, "[Quorvel] The patch \"p-huge\" was not saved: the patch library would "
+                     "grow larger than the editor page can be sent.");
+    expectStillOpen(host);
+    EXPECT_FALSE(host.passedOver.contains("patchesLoaded")) << "the page's list is left as it was";
+    EXPECT_EQ(namesOnDisk(), before);
+
+    host.send("SAVE_PATCH", patch("p-small", 1000));
+    auto saved = idsOf(host.nextEvent("patchesLoaded", largeReplyTimeout));
+    EXPECT_EQ(saved.size(), 7);
+    EXPECT_TRUE(saved.contains("p-small"));
+    expectStillOpen(host);
+}
