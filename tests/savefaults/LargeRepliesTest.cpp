@@ -69,8 +69,9 @@ TEST_F(LargeReplies, ASettingLargerThanTheBacklogBoundReachesThePageAndAfterARes
         HostPage host(home.path());
         ASSERT_TRUE(host.connect());
         if (run == 0)
-            host.send("SET_GLOBAL_SETTING",
-                      object({{"key", "big"}, {"value", juce::String::repeatedString("x", length)}}));
+            host.send(
+                "SET_GLOBAL_SETTING",
+                object({{"key", "big"}, {"value", juce::String::repeatedString("x", length)}}));
         host.send("GET_GLOBAL_SETTINGS", {});
         const auto settings = host.nextEvent("globalSettingsLoaded", largeReplyTimeout);
         const auto big = settings["big"].toString();
@@ -115,7 +116,9 @@ TEST_F(LargeReplies, APatchLibraryIsSentWholeUpToTheReplyLimitAndASaveBeyondItIs
     const auto listed = host.nextEvent("patchesLoaded", largeReplyTimeout);
     EXPECT_EQ(idsOf(listed), stored);
     if (listed.size() == 6)
+    {
         EXPECT_EQ(listed[5]["preview"].toString().length(), 16'000'000 + 22);
+    }
 
     // Five million characters more would pass the limit.
     const auto since = host.process.lineCount();

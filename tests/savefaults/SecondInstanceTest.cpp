@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 using test_support::HostPage;
 using test_support::object;
 
-namespace
+// Named apart: the suite's sources are compiled in one batch.
+namespace second_instance
 {
 const char* const dataFolder = "Quorvel/Ferrulo/Presets/";
 
@@ -57,8 +58,9 @@ const SaveKind kinds[] = {
     {"theme", "Themes/mine.json", "GET_ALL_THEMES", juce::var(),
      [](HostPage& host, int n)
      {
-         host.send("SAVE_THEME_PRESET",
-                   object({{"id", "mine"}, {"label", "Mine " + juce::String(n)}, {"notes", bulk(n)}}));
+         host.send(
+             "SAVE_THEME_PRESET",
+             object({{"id", "mine"}, {"label", "Mine " + juce::String(n)}, {"notes", bulk(n)}}));
          const auto listed = host.nextEvent("themesLoaded", 60s);
          return listed.size() == 1 && listed[0]["label"].toString() == "Mine " + juce::String(n);
      }},
@@ -121,7 +123,9 @@ class SecondInstance : public ::testing::TestWithParam<SaveKind>
 protected:
     juce::File file() const
     {
-        return juce::File(home.path()).getChildFile(dataFolder).getChildFile(GetParam().file);
+        return juce::File(home.path())
+            .getChildFile(second_instance::dataFolder)
+            .getChildFile(GetParam().file);
     }
 
     // The files beside the saved one that are not it.
@@ -137,11 +141,15 @@ protected:
 
     TemporaryFolder home;
 };
-} // namespace
+} // namespace second_instance
+
+using second_instance::SecondInstance;
 
 TEST_P(SecondInstance, EverySaveBesideAnotherProcessListingWithoutPauseSucceeds)
 {
     const auto& kind = GetParam();
+    using second_instance::bulk;
+    using second_instance::Lister;
     HostPage saving(home.path());
     HostPage listing(home.path());
     ASSERT_TRUE(saving.connect());
@@ -165,11 +173,14 @@ TEST_P(SecondInstance, EverySaveBesideAnotherProcessListingWithoutPauseSucceeds)
         << "a save said it failed";
     EXPECT_TRUE(file().existsAsFile());
     if (juce::String(kind.name) != "preset")
+    {
         EXPECT_TRUE(file().loadFileAsString().contains(bulk(saves).substring(0, 8)));
+    }
     EXPECT_TRUE(othersBeside().isEmpty()) << othersBeside().joinIntoString(" ");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKindOfSave, SecondInstance, ::testing::ValuesIn(kinds),
+INSTANTIATE_TEST_SUITE_P(EveryKindOfSave, SecondInstance,
+                         ::testing::ValuesIn(second_instance::kinds),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The temporary file of a patch save is removed just before its move (as a
@@ -178,8 +189,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfSave, SecondInstance, ::testing::ValuesIn(ki
 TEST(LostTemporaryFile, ASaveWhoseTemporaryFileWasRemovedSaysSoAndKeepsTheEarlierFile)
 {
     TemporaryFolder home;
-    const auto file = juce::File(home.path()).getChildFile(dataFolder).getChildFile(
-        "PatchFiles/Mine.frpatch");
+    const auto file = juce::File(home.path())
+                          .getChildFile(second_instance::dataFolder)
+                          .getChildFile("PatchFiles/Mine.frpatch");
     const auto record = [](const char* version)
     {
         return object(

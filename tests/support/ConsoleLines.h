@@ -7,6 +7,7 @@
 
 #include "foundation/host/ReaperApi.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,10 @@ public:
     }
 
 private:
-    static auto& entry() { return reaper_api::entries[reaper_api::index::ShowConsoleMsg]; }
+    static std::atomic<void*>& entry()
+    {
+        return reaper_api::entries[reaper_api::index::ShowConsoleMsg];
+    }
 
     static std::vector<std::string>& lines()
     {
