@@ -68,6 +68,7 @@ TEST_F(LargeReplies, ASettingLargerThanTheBacklogBoundReachesThePageAndAfterARes
         SCOPED_TRACE(run == 0 ? "as stored" : "after a restart");
         HostPage host(home.path());
         ASSERT_TRUE(host.connect());
+        ASSERT_TRUE(host.waitUntilRunning());
         if (run == 0)
             host.send(
                 "SET_GLOBAL_SETTING",
@@ -112,6 +113,7 @@ TEST_F(LargeReplies, APatchLibraryIsSentWholeUpToTheReplyLimitAndASaveBeyondItIs
 
     HostPage host(home.path());
     ASSERT_TRUE(host.connect());
+    ASSERT_TRUE(host.waitUntilRunning());
     host.send("GET_ALL_PATCHES", {});
     const auto listed = host.nextEvent("patchesLoaded", largeReplyTimeout);
     EXPECT_EQ(idsOf(listed), stored);

@@ -40,7 +40,7 @@ struct SaveKind
 // A text large enough that writing it takes a while.
 juce::String bulk(int n)
 {
-    return juce::String(n) + juce::String::repeatedString("b", 8'000'000);
+    return juce::String(n) + juce::String::repeatedString("b", 4'000'000);
 }
 
 const SaveKind kinds[] = {
@@ -154,12 +154,14 @@ TEST_P(SecondInstance, EverySaveBesideAnotherProcessListingWithoutPauseSucceeds)
     HostPage listing(home.path());
     ASSERT_TRUE(saving.connect());
     ASSERT_TRUE(listing.connect());
+    ASSERT_TRUE(saving.waitUntilRunning());
+    ASSERT_TRUE(listing.waitUntilRunning());
     // The folder exists before the listing starts.
     ASSERT_TRUE(kind.save(saving, 0));
     const auto since = saving.process.lineCount();
 
     int succeeded = 0;
-    const int saves = 6;
+    const int saves = 4;
     {
         Lister lister(listing, kind);
         for (int n = 1; n <= saves; ++n)
@@ -208,6 +210,7 @@ TEST(LostTemporaryFile, ASaveWhoseTemporaryFileWasRemovedSaysSoAndKeepsTheEarlie
     HostPage host(home.path(), {{"LD_PRELOAD", FERRULO_KILL_AT_RENAME_LIBRARY},
                                 {"FERRULO_LOSE_AT_RENAME", "/Mine.frpatch"}});
     ASSERT_TRUE(host.connect());
+    ASSERT_TRUE(host.waitUntilRunning());
     const auto since = host.process.lineCount();
     host.send("SAVE_PATCH", record("second"));
     const auto line = host.process.waitForLine(

@@ -86,6 +86,21 @@ public:
         return {};
     }
 
+    // Waits until the program has loaded the plug-in and takes commands (it
+    // answers "state"); false when it did not in time. Page events that make
+    // the plug-in write to REAPER's console must wait for this: while the
+    // program loads the plug-in, a console line from the page's handlers
+    // waits for the program's lock as long as the load waits for them.
+    bool waitUntilRunning(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        const auto since = process.lineCount();
+        process.send("state");
+        return process
+            .waitForLine([](const std::string& l) { return l.rfind("state ", 0) == 0; }, timeout,
+                         since)
+            .has_value();
+    }
+
     // The id of the demo graph's LFO, from the plug-in's saved state.
     juce::String lfoId()
     {
