@@ -151,10 +151,10 @@ describe("the editor page served by the bridge", () => {
     const p = await openConnected();
     await p.evaluate(() => void (window.__news = "kept"));
     const since = harness.lines.length;
-    // The page takes nothing for a few seconds while a script of 80 MB,
+    // The page takes nothing for a few seconds while a script of 70 MB,
     // more than may wait for a page, and small ones around it are sent.
     harness.send("eval (() => { const end = Date.now() + 3000; while (Date.now() < end); })()");
-    harness.send("scripts 5 80000000 1000");
+    harness.send("scripts 5 70000000 1000");
     await p.waitForFunction(() => window.__order?.length === 5, undefined, { timeout: 120_000 });
     expect(await p.evaluate(() => window.__order)).toEqual([0, 1, 2, 3, 4]);
     expect(await p.evaluate(() => window.__news)).toBe("kept");
