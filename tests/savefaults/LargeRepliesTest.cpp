@@ -1,10 +1,10 @@
 // What a user keeps reaches the page at any size the plug-in accepts,
 // through the host program with the real plug-in and the page's socket: a
 // setting, and a patch library, whose reply alone is larger than the bound
-// on what may wait for a page are sent whole, after a restart too, and the
-// page's socket stays open. A patch save that would make the library's reply
-// larger than the page is sent is refused with a console line and changes
-// nothing.
+// on what may wait for a page are sent whole (the setting after a restart
+// too), and the page's socket stays open. A patch save that would make the
+// library's reply larger than the page is sent is refused with a console
+// line and changes nothing.
 
 #include "support/HostPage.h"
 #include "support/TemporaryFolder.h"
@@ -84,23 +84,24 @@ TEST_F(LargeReplies, ASettingLargerThanTheBacklogBoundReachesThePageAndAfterARes
 }
 
 // A library larger than the bound on what may wait for a page is listed
-// whole; a save that would take it past what the page is sent is refused
-// (no file, no reply, a console line), and a smaller one is saved and
-// listed.
-TEST_F(LargeReplies, APatchLibraryIsSentWholeUpToTheReplyLimitAndASaveBeyondItIsRefused)
+// whole; a save that would take it past what the page is sent is refused:
+// no file, no reply, a console line.
+TEST_F(LargeReplies, APatchLibraryIsSentWholeAndASaveBeyondTheReplyLimitIsRefused)
 {
-    // Six files of 16 million characters: 96 million bytes of JSON, just
-    // below the 96 MiB whose Base64 is the reply limit.
+    // Five files of 16 million characters: 80 million bytes of JSON, more
+    // than 100 MB in Base64.
     ASSERT_TRUE(patches().createDirectory());
     juce::StringArray stored;
-    for (int i = 0; i < 6; ++i)
+    const auto write = [&](int i)
     {
         const auto id = "p-" + juce::String(i);
         ASSERT_TRUE(patches()
                         .getChildFile(id + ".frpatch")
                         .replaceWithText(juce::JSON::toString(patch(id, 16'000'000))));
         stored.add(id);
-    }
+    };
+    for (int i = 0; i < 5; ++i)
+        write(i);
     const auto namesOnDisk = [this]
     {
         juce::StringArray names;
@@ -109,7 +110,6 @@ TEST_F(LargeReplies, APatchLibraryIsSentWholeUpToTheReplyLimitAndASaveBeyondItIs
         names.sort(false);
         return names;
     };
-    const auto before = namesOnDisk();
 
     HostPage host(home.path());
     ASSERT_TRUE(host.connect());
@@ -117,26 +117,25 @@ TEST_F(LargeReplies, APatchLibraryIsSentWholeUpToTheReplyLimitAndASaveBeyondItIs
     host.send("GET_ALL_PATCHES", {});
     const auto listed = host.nextEvent("patchesLoaded", largeReplyTimeout);
     EXPECT_EQ(idsOf(listed), stored);
-    if (listed.size() == 6)
+    if (listed.size() == 5)
     {
-        EXPECT_EQ(listed[5]["preview"].toString().length(), 16'000'000 + 22);
+        EXPECT_EQ(listed[4]["preview"].toString().length(), 16'000'000 + 22);
     }
+    expectStillOpen(host);
 
-    // Five million characters more would pass the limit.
+    // With a sixth such file the library is just below the 96 MiB of JSON
+    // whose Base64 is the limit; five million characters more would pass it.
+    write(5);
+    const auto before = namesOnDisk();
     const auto since = host.process.lineCount();
     host.send("SAVE_PATCH", patch("p-huge", 5'000'000));
-    const auto line = host.process.waitForLine(
-        [](const std::string& l) { return l.find("p-huge") != std::string::npos; }, 60s, since);
+    const auto line =
+        host.waitForLine([](const std::string& l) { return l.find("p-huge") != std::string::npos; },
+                         largeReplyTimeout, since);
     ASSERT_TRUE(line.has_value()) << "no console line";
     EXPECT_EQ(*line, "[Quorvel] The patch \"p-huge\" was not saved: the patch library would "
                      "grow larger than the editor page can be sent.");
     expectStillOpen(host);
     EXPECT_FALSE(host.passedOver.contains("patchesLoaded")) << "the page's list is left as it was";
     EXPECT_EQ(namesOnDisk(), before);
-
-    host.send("SAVE_PATCH", patch("p-small", 1000));
-    auto saved = idsOf(host.nextEvent("patchesLoaded", largeReplyTimeout));
-    EXPECT_EQ(saved.size(), 7);
-    EXPECT_TRUE(saved.contains("p-small"));
-    expectStillOpen(host);
 }

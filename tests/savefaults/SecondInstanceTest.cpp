@@ -213,9 +213,9 @@ TEST(LostTemporaryFile, ASaveWhoseTemporaryFileWasRemovedSaysSoAndKeepsTheEarlie
     ASSERT_TRUE(host.waitUntilRunning());
     const auto since = host.process.lineCount();
     host.send("SAVE_PATCH", record("second"));
-    const auto line = host.process.waitForLine(
-        [](const std::string& l) { return l.find("was not saved") != std::string::npos; }, 30s,
-        since);
+    const auto line = host.waitForLine([](const std::string& l)
+                                       { return l.find("was not saved") != std::string::npos; },
+                                       30s, since);
     ASSERT_TRUE(line.has_value()) << "no console line";
     EXPECT_EQ(*line, "[Quorvel] \"" + file.getFullPathName().toStdString() +
                          "\" was not saved: its temporary file was removed before it was moved "

@@ -12,6 +12,8 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +86,30 @@ public:
             }
         }
         return {};
+    }
+
+    // The first line of the program's output from line `since` on that
+    // passes the test, waiting up to `timeout`; meanwhile the page's socket
+    // is read, as a page reads it (so the bridge's pings are answered), the
+    // custom events that come added to passedOver.
+    std::optional<std::string> waitForLine(const std::function<bool(const std::string&)>& test,
+                                           std::chrono::milliseconds timeout, size_t since)
+    {
+        using namespace std::chrono_literals;
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;)
+        {
+            if (auto line = process.waitForLine(test, 0ms, since))
+                return line;
+            if (std::chrono::steady_clock::now() >= until)
+                return std::nullopt;
+            if (const auto frame = socket->readText(100ms))
+            {
+                const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
+                if (const auto name = eventNameOf(script); name.isNotEmpty())
+                    passedOver.add(name);
+            }
+        }
     }
 
     // Waits until the program has loaded the plug-in and takes commands (it
