@@ -4,8 +4,11 @@
 #include "foundation/files/ReplaceFile.h"
 #include "foundation/shared/ConsoleMessage.h"
 #include "foundation/state/SafeXml.h"
+#include "pagechannel/protocol/JsonText.h"
+#include "pagechannel/protocol/PageScript.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace
@@ -28,10 +31,9 @@ const std::array<std::pair<const char*, const char*>, 6> defaultTagSettings{{
      "occlusion,reverb"},
     {"global.tagCategory", "music"},
 }};
-// The settings file holds PROPERTIES > VALUE elements, a value that is XML
-// itself as the VALUE's child; the limits leave that room to spare.
+// A settings file of an earlier version holds a value that is XML itself as
+// the VALUE's child; the limit leaves that room to spare.
 constexpr int maxSettingsDepth = 64;
-constexpr int maxValueDepth = maxSettingsDepth - 2;
 
 // The framework reads a value stored as XML back through its single-line
 // writer, which fails (it writes line breaks it has none of) on an element
@@ -87,26 +89,19 @@ bool setAsideUnreadable(const juce::File& file)
             return true;
         }
     }
-    return file.moveFileTo(damagedCopyOf(file));
-}
-
-// A value is stored as the VALUE's element, as the framework's own writer
-// stores a value that parses as XML, only when our reader takes it and it
-// holds no mixed content; every other value, "<3,bass" or a broken tag
-// among them, is stored as its text.
-std::unique_ptr<juce::XmlElement> valueElement(const juce::String& text)
-{
-    if (!text.trimStart().startsWithChar('<'))
-        return {}; // never read as XML
-    auto xml = safe_xml::parse({text.toRawUTF8(), text.getNumBytesAsUTF8()}, maxValueDepth);
-    if (xml == nullptr || hasTextBeforeAnElement(*xml))
-        return {};
-    return xml;
+    const auto copy = damagedCopyOf(file);
+    if (!file.moveFileTo(copy))
+        return false;
+    showConsoleMessage("The settings file could not be read and was set aside as \"" +
+                       copy.getFullPathName() + "\"; the settings start afresh.");
+    return true;
 }
 
 // The settings file's content: the framework's XML properties form, one
-// VALUE element per key in stored order, written by our code so that the
-// framework's XML parser never sees a value (its writer parses each one).
+// VALUE element per key in stored order, each value as the text of its
+// "val" attribute, so that it reads back exactly as it was given (a value
+// that looks like XML too). Written by our code so that the framework's XML
+// parser never sees a value.
 juce::String settingsFileText(const juce::StringPairArray& values)
 {
     juce::XmlElement document("PROPERTIES");
@@ -114,12 +109,37 @@ juce::String settingsFileText(const juce::StringPairArray& values)
     {
         auto* entry = document.createNewChildElement("VALUE");
         entry->setAttribute("name", values.getAllKeys()[i]);
-        if (auto element = valueElement(values.getAllValues()[i]))
-            entry->addChildElement(element.release());
-        else
-            entry->setAttribute("val", values.getAllValues()[i]);
+        entry->setAttribute("val", values.getAllValues()[i]);
     }
     return document.toString();
+}
+
+// The text a page's value is stored as; nothing for a value whose text
+// would not be its content (an object or an array).
+std::optional<juce::String> storedTextOf(const juce::var& value)
+{
+    if (value.isObject() || value.isArray() || value.isBinaryData() || value.isMethod())
+        return std::nullopt;
+    return value.toString();
+}
+// Every "global." setting of `all` in stored order as one object, keyed
+// without the prefix; the texts "1" and "0" read as true and false.
+juce::var globalSettingsOf(const juce::StringPairArray& all)
+{
+    auto* settings = new juce::DynamicObject();
+    juce::var result(settings);
+    for (int i = 0; i < all.size(); ++i)
+    {
+        const auto& key = all.getAllKeys()[i];
+        if (!key.startsWith(globalPrefix))
+            continue;
+        const auto& text = all.getAllValues()[i];
+        const auto value = text == "1"   ? juce::var(true)
+                           : text == "0" ? juce::var(false)
+                                         : juce::var(text);
+        settings->setProperty(key.substring(globalPrefix.length()), value);
+    }
+    return result;
 }
 } // namespace
 
@@ -204,8 +224,15 @@ void ApplicationSettings::setGlobalSetting(const juce::String& key, const juce::
     if (userSettings == nullptr)
         return;
     const auto name = globalPrefix + key;
+    const auto storable = storedTextOf(value);
+    if (!storable)
+    {
+        showConsoleMessage("The setting \"" + key.substring(0, 80) +
+                           "\" was not stored: an object or a list is not a setting's value.");
+        return;
+    }
     const juce::ScopedLock scoped(userSettings->getLock());
-    const auto text = value.toString();
+    const auto& text = *storable;
     const auto& stored = userSettings->getAllProperties();
     const int index = stored.getAllKeys().indexOf(name);
     // The file changes, and asks to be saved, only when the text differs.
@@ -218,6 +245,13 @@ void ApplicationSettings::setGlobalSetting(const juce::String& key, const juce::
             showConsoleMessage("The setting \"" + key.substring(0, 80) +
                                "\" was not stored: the settings file would grow larger than "
                                "can be read back.");
+            return;
+        }
+        if (!fitsOnePageReply(json_text::toMultiLineString(globalSettingsOf(values))))
+        {
+            showConsoleMessage("The setting \"" + key.substring(0, 80) +
+                               "\" was not stored: the settings would grow larger than the "
+                               "editor page can be sent.");
             return;
         }
         userSettings->setValue(name, value);
@@ -247,23 +281,8 @@ ApplicationSettings::~ApplicationSettings()
 
 juce::var ApplicationSettings::getGlobalSettings() const
 {
-    auto* settings = new juce::DynamicObject();
-    juce::var result(settings);
     if (userSettings == nullptr)
-        return result;
-
+        return juce::var(new juce::DynamicObject());
     const juce::ScopedLock scoped(userSettings->getLock());
-    const auto& all = userSettings->getAllProperties();
-    for (int i = 0; i < all.size(); ++i)
-    {
-        const auto& key = all.getAllKeys()[i];
-        if (!key.startsWith(globalPrefix))
-            continue;
-        const auto& text = all.getAllValues()[i];
-        const auto value = text == "1"   ? juce::var(true)
-                           : text == "0" ? juce::var(false)
-                                         : juce::var(text);
-        settings->setProperty(key.substring(globalPrefix.length()), value);
-    }
-    return result;
+    return globalSettingsOf(userSettings->getAllProperties());
 }

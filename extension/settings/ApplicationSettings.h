@@ -18,15 +18,17 @@ public:
     // and seeds the tag settings when they are missing. A settings file that
     // cannot be read (see isReadable), or is not a regular file, is kept
     // beside under the first free name of "<name>.damaged", "<name>.damaged.2"
-    // and on, and the settings start empty (and so are seeded). Message
-    // thread.
+    // and on, and the settings start empty (and so are seeded); the console
+    // names the copy. Message thread.
     void open();
 
     // The page's settings: stores `value` under "global." + key (a boolean
-    // as "1" or "0", anything else as its text) and, when that changed the
-    // file, saves it at once. Without a settings file nothing happens; a
-    // value that would make the file larger than is read back is not stored,
-    // and the console says so.
+    // as "1" or "0", anything else as its text, kept byte for byte) and,
+    // when that changed the file, saves it at once. Without a settings file
+    // nothing happens. An object or a list, a value that would make the file
+    // larger than is read back, or one that would make the page's copy of
+    // the settings larger than the page is sent (largestPageReplyBytes), is
+    // not stored, and the console says so.
     void setGlobalSetting(const juce::String& key, const juce::var& value);
 
     // Every "global." setting in stored order as one object, keyed without

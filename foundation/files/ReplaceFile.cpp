@@ -1,11 +1,56 @@
 #include "foundation/files/ReplaceFile.h"
 
+#include "foundation/shared/ConsoleMessage.h"
+
+#include <limits>
 #include <set>
+
+#if JUCE_WINDOWS
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+#endif
 
 namespace
 {
 const juce::String temporarySuffix{".tmp"};
+// The digits of a temporary file's name: the writing process's id, then a
+// random number, each in eight hex digits.
 constexpr int randomDigits = 16;
+constexpr int processDigits = 8;
+
+juce::uint32 thisProcessId()
+{
+#if JUCE_WINDOWS
+    return static_cast<juce::uint32>(::GetCurrentProcessId());
+#else
+    return static_cast<juce::uint32>(::getpid());
+#endif
+}
+
+// Whether a process of this id runs on this machine now (one that is not
+// ours to signal runs too).
+bool processIsRunning(juce::uint32 id)
+{
+    if (id == 0)
+        return false;
+#if JUCE_WINDOWS
+    const auto handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (handle == nullptr)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD exitCode = 0;
+    const bool running = ::GetExitCodeProcess(handle, &exitCode) && exitCode == STILL_ACTIVE;
+    ::CloseHandle(handle);
+    return running;
+#else
+    if (id > static_cast<juce::uint32>(std::numeric_limits<pid_t>::max()))
+        return false;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+#endif
+}
 
 // The temporary files this process is writing now, by full path: a listing
 // that meets one leaves it alone. A path is entered before its file exists.
@@ -30,12 +75,19 @@ public:
         paths.erase(file.getFullPathName());
     }
 
-    // Deletes a leftover temporary file, unless it is being written.
-    void deleteUnlessBeingWritten(const juce::File& file)
+    // Deletes a leftover temporary file, unless it is being written: by
+    // this process (known by its path), or by another one that still runs
+    // (known by the process id its name starts with). A file that another
+    // process, still running, left behind stays until that process ends;
+    // it is never listed meanwhile.
+    void deleteUnlessBeingWritten(const juce::File& file, juce::uint32 writer)
     {
         const juce::ScopedLock scoped(lock);
-        if (paths.count(file.getFullPathName()) == 0)
-            file.deleteFile();
+        if (paths.count(file.getFullPathName()) != 0)
+            return;
+        if (writer != thisProcessId() && processIsRunning(writer))
+            return;
+        file.deleteFile();
     }
 
 private:
@@ -53,8 +105,10 @@ public:
         juce::Random random;
         do
         {
-            const auto digits =
-                juce::String::toHexString(random.nextInt64()).paddedLeft('0', randomDigits);
+            const auto digits = juce::String::toHexString((juce::int64)thisProcessId())
+                                    .paddedLeft('0', processDigits) +
+                                juce::String::toHexString(random.nextInt() & 0x7fffffff)
+                                    .paddedLeft('0', randomDigits - processDigits);
             file =
                 target.getSiblingFile("." + target.getFileName() + "." + digits + temporarySuffix);
         } while (file.exists() || file.isSymbolicLink());
@@ -87,45 +141,114 @@ juce::String targetNameOf(const juce::String& fileName)
     return rest.substring(0, dot);
 }
 
-bool writeAll(const juce::File& file, const juce::String& text)
+// The id of the process that wrote a temporary file of this name (one
+// targetNameOf takes): the first eight of its digits.
+juce::uint32 writerOf(const juce::String& fileName)
+{
+    const auto digits = fileName.dropLastCharacters(temporarySuffix.length())
+                            .fromLastOccurrenceOf(".", false, false);
+    return static_cast<juce::uint32>(digits.substring(0, processDigits).getHexValue64());
+}
+
+enum class WriteOutcome
+{
+    written,
+    notOpened,
+    notWritten,
+    temporaryFileGone,
+    moveRefused,
+};
+
+WriteOutcome writeAll(const juce::File& file, const juce::String& text)
 {
     juce::FileOutputStream out(file);
     if (!out.openedOk())
-        return false;
+        return WriteOutcome::notOpened;
     const bool written = out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
     out.flush();
-    return written && !out.getStatus().failed();
+    return written && !out.getStatus().failed() ? WriteOutcome::written : WriteOutcome::notWritten;
+}
+
+// Renames `written` onto `target` in one step. On POSIX systems the
+// framework's move falls back to deleting the target and copying when the
+// rename fails, which would lose the earlier file (and with the written
+// file gone, both): only the rename is tried here.
+bool renameOnto(const juce::File& written, const juce::File& target)
+{
+#if JUCE_WINDOWS
+    return written.replaceFileIn(target);
+#else
+    return ::rename(written.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) ==
+           0;
+#endif
 }
 
 // Moves the written file over the target in one step (a rename), trying a
 // few times as the framework's own writer does, for a target that another
 // program holds open for a moment.
-bool moveOver(const juce::File& written, const juce::File& target)
+WriteOutcome moveOver(const juce::File& written, const juce::File& target)
 {
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         if (attempt > 0)
             juce::Thread::sleep(100);
-        if (written.replaceFileIn(target))
-            return true;
+        if (renameOnto(written, target))
+            return WriteOutcome::written;
+        if (!written.existsAsFile())
+            return WriteOutcome::temporaryFileGone;
     }
-    return false;
+    return WriteOutcome::moveRefused;
+}
+
+WriteOutcome replace(const juce::File& file, const juce::String& text)
+{
+    if (file == juce::File())
+        return WriteOutcome::notOpened;
+
+    auto outcome = WriteOutcome::notOpened;
+    {
+        const TemporaryFileFor temporary(file);
+        outcome = writeAll(temporary.file, text);
+        if (outcome == WriteOutcome::written)
+            outcome = moveOver(temporary.file, file);
+    }
+    if (outcome == WriteOutcome::written)
+        removeTemporaryFilesOf(file);
+    return outcome;
+}
+
+juce::String reasonFor(WriteOutcome outcome)
+{
+    switch (outcome)
+    {
+    case WriteOutcome::notOpened:
+        return "its folder cannot be written";
+    case WriteOutcome::notWritten:
+        return "writing it failed (the disk may be full)";
+    case WriteOutcome::temporaryFileGone:
+        return "its temporary file was removed before it was moved into place";
+    case WriteOutcome::moveRefused:
+        return "it could not be moved into place";
+    case WriteOutcome::written:
+        break;
+    }
+    return {};
 }
 } // namespace
 
 bool replaceFileContent(const juce::File& file, const juce::String& text)
 {
-    if (file == juce::File())
-        return false;
+    return replace(file, text) == WriteOutcome::written;
+}
 
-    bool moved = false;
-    {
-        const TemporaryFileFor temporary(file);
-        moved = writeAll(temporary.file, text) && moveOver(temporary.file, file);
-    }
-    if (moved)
-        removeTemporaryFilesOf(file);
-    return moved;
+bool saveFileContent(const juce::File& file, const juce::String& text)
+{
+    const auto outcome = replace(file, text);
+    if (outcome == WriteOutcome::written)
+        return true;
+    showConsoleMessage("\"" + file.getFullPathName() + "\" was not saved: " + reasonFor(outcome) +
+                       ". The file as it was before is kept.");
+    return false;
 }
 
 bool isTemporaryFileName(const juce::String& fileName)
@@ -145,7 +268,7 @@ juce::Array<juce::File> savedFilesIn(const juce::File& folder, const juce::Strin
         if (const auto target = targetNameOf(name); target.isNotEmpty())
         {
             if (target.matchesWildcard(wildcard, ignoreCase))
-                FilesBeingWritten::instance().deleteUnlessBeingWritten(file);
+                FilesBeingWritten::instance().deleteUnlessBeingWritten(file, writerOf(name));
         }
         else if (name.matchesWildcard(wildcard, ignoreCase))
         {
@@ -163,5 +286,6 @@ void removeTemporaryFilesOf(const juce::File& file)
     for (const auto& candidate :
          folder.findChildFiles(juce::File::findFiles, false, "*" + temporarySuffix))
         if (targetNameOf(candidate.getFileName()) == file.getFileName())
-            FilesBeingWritten::instance().deleteUnlessBeingWritten(candidate);
+            FilesBeingWritten::instance().deleteUnlessBeingWritten(
+                candidate, writerOf(candidate.getFileName()));
 }

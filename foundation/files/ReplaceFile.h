@@ -14,7 +14,16 @@
 // not end in the extension of the file it is written for, so no name a user
 // gives a patch, theme or preset (which always ends in its folder's
 // extension) has its form, and no reader takes it for a file of its own.
+// The first eight digits are the writing process's id, the rest random: a
+// listing in another process (another instance of the host on the same
+// account) leaves it alone while that process runs.
 bool replaceFileContent(const juce::File& file, const juce::String& text);
+
+// replaceFileContent for a save the user asked for: when it fails (the
+// folder cannot be written, the disk is full, the temporary file was removed
+// before its move, the move was refused), the console says so, naming the
+// file; the file is kept as it was. Message thread.
+bool saveFileContent(const juce::File& file, const juce::String& text);
 
 // Whether a file name has the form of the temporary file replaceFileContent
 // writes before its move. A write that was stopped before its move leaves
@@ -23,11 +32,12 @@ bool isTemporaryFileName(const juce::String& fileName);
 
 // The files directly in `folder` that match `wildcard`, never a temporary
 // file. The temporary files left by writes of such files are deleted, unless
-// a write of this process is busy with one; every other file is left alone.
+// a write of this process is busy with one or the process that wrote one
+// still runs; every other file is left alone.
 // An empty list for a missing folder.
 juce::Array<juce::File> savedFilesIn(const juce::File& folder, const juce::String& wildcard);
 
 // Deletes the temporary files of earlier writes of `file` that never reached
-// their move, unless a write of this process is busy with one. Other files
-// are left alone.
+// their move, unless a write of this process is busy with one or the
+// process that wrote one still runs. Other files are left alone.
 void removeTemporaryFilesOf(const juce::File& file);

@@ -131,3 +131,9 @@ juce::String base64EventScript(const juce::String& eventName, const juce::String
     return "window.dispatchEvent(new CustomEvent(" + scriptStringLiteral(eventName) +
            ", { detail: " + scriptStringLiteral(base64) + " }));";
 }
+
+bool fitsOnePageReply(const juce::String& jsonText)
+{
+    const auto bytes = jsonText.getNumBytesAsUTF8();
+    return (bytes + 2) / 3 * 4 <= largestPageReplyBytes;
+}

@@ -36,3 +36,14 @@ juce::String windowCall(const juce::String& function, const juce::String& jsonTe
 // bytes, for replies that carry files, settings or lists:
 //     window.dispatchEvent(new CustomEvent('<event>', { detail: '<base64>' }));
 juce::String base64EventScript(const juce::String& eventName, const juce::String& jsonText);
+
+// The largest Base64 detail of such a reply that the page is sent: 128 MB,
+// so a JSON text of at most 96 MB (the page's script engine holds a text of
+// a few hundred million characters at most, and takes the script, its
+// detail and the decoded text at once). A change that would make the
+// settings or a library's reply larger is refused where it is asked for.
+constexpr std::size_t largestPageReplyBytes = std::size_t{128} << 20;
+
+// Whether the reply carrying this JSON text stays within
+// largestPageReplyBytes.
+bool fitsOnePageReply(const juce::String& jsonText);

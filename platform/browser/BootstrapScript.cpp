@@ -59,10 +59,26 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
   // A socket refused before it opened (another page still holds the bridge,
   // as during a reload) is tried again for a few seconds. One closed after
   // opening with %BEHIND% has fallen too far behind what the native side
-  // sent, which dropped the rest: the page loads afresh. Any other close
-  // after opening means the native side has gone.
+  // sent, which dropped the rest: the page loads afresh, but not again
+  // within a minute of doing so, so that it never reloads in a loop. Any
+  // other close after opening means the native side has gone.
   var url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + %SOCKET%;
   var attempts = 0;
+  var behindKey = "__bridgeLoadedAfreshAt";
+  function loadAfresh() {
+    var now = Date.now(), last = 0;
+    try {
+      last = Number(sessionStorage.getItem(behindKey)) || 0;
+    } catch (e) {}
+    if (now - last >= 0 && now - last < 60000) {
+      console.error("[bridge] the page fell behind again within a minute of loading afresh; reload it to go on");
+      return;
+    }
+    try {
+      sessionStorage.setItem(behindKey, String(now));
+    } catch (e) {}
+    location.reload();
+  }
   function connect() {
     var opened = false;
     socket = new WebSocket(url);
@@ -75,7 +91,7 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
       else inbox.push(String(event.data));
     };
     socket.onclose = function (event) {
-      if (opened && event.code === %BEHIND%) location.reload();
+      if (opened && event.code === %BEHIND%) loadAfresh();
       else if (!opened && ++attempts < 50) setTimeout(connect, 100);
     };
   }

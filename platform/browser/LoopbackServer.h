@@ -33,9 +33,12 @@ public:
     static constexpr std::size_t pendingLimitBytes = 64u << 20;
 
     // Frames queued for a connected page that does not take them, at most
-    // this many bytes: a page that falls further behind (or a client that
-    // never reads) has its socket closed with backlogCloseCode, dropping the
-    // queue, and the page's bridge loads the page afresh, as on a reload.
+    // this many bytes beside the frame being written and the largest frame
+    // waiting (so one large frame never counts against the bound, as a
+    // browser takes any script it is handed): a page that falls further
+    // behind (or a client that never reads) has its socket closed with
+    // backlogCloseCode, dropping the queue, and the page's bridge loads the
+    // page afresh, as on a reload.
     static constexpr std::size_t pageBacklogLimitBytes = 64u << 20;
     static constexpr std::uint16_t backlogCloseCode = 4000;
     // How long the close may wait for the frame being written and the

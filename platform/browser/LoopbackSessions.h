@@ -11,6 +11,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <deque>
+#include <set>
 #include <thread>
 
 namespace ferrulo::browser
@@ -85,8 +86,11 @@ private:
 
     websocket::stream<beast::tcp_stream> ws;
     beast::flat_buffer buffer;
+    // The frame being written first, then those waiting behind it, whose
+    // bytes and sizes are counted here.
     std::deque<std::string> outbox;
-    std::size_t outboxBytes = 0;
+    std::size_t waitingBytes = 0;
+    std::multiset<std::size_t> waitingSizes;
     // Cuts the connection when a close for falling behind takes too long.
     asio::steady_timer closeDeadline;
     LoopbackServer::State& state;

@@ -48,12 +48,15 @@ void PageSocket::send(std::string frame)
 {
     if (finished || closing)
         return;
-    outboxBytes += frame.size();
     outbox.push_back(std::move(frame));
-    if (outboxBytes > LoopbackServer::pageBacklogLimitBytes)
-        return fallBehind();
     if (!writing)
-        writeNext();
+        return writeNext();
+    waitingBytes += outbox.back().size();
+    waitingSizes.insert(outbox.back().size());
+    // One frame, however large, is the page's to take, as a browser takes any
+    // script it is handed; what else waits beside it is bounded.
+    if (waitingBytes - *waitingSizes.rbegin() > LoopbackServer::pageBacklogLimitBytes)
+        fallBehind();
 }
 
 void PageSocket::writeNext()
@@ -66,8 +69,13 @@ void PageSocket::writeNext()
                        self->writing = false;
                        if (error || self->finished)
                            return self->finish();
-                       self->outboxBytes -= self->outbox.front().size();
                        self->outbox.pop_front();
+                       if (!self->closing && !self->outbox.empty())
+                       {
+                           const auto next = self->outbox.front().size();
+                           self->waitingBytes -= next;
+                           self->waitingSizes.erase(self->waitingSizes.find(next));
+                       }
                        if (self->closing)
                            self->close();
                        else if (!self->outbox.empty())
@@ -75,7 +83,10 @@ void PageSocket::writeNext()
                    });
 }
 
-// The page has fallen too far behind: what it has not been sent is dropped,
+// The page has fallen too far behind (more than the bound waits for it
+// beside the frame being written and the largest waiting frame, so a page
+// that takes nothing falls behind while one large reply never makes it):
+// what it has not been sent is dropped,
 // and once the frame being written is out the socket closes with the code
 // that makes the page's bridge load the page afresh. A page that takes
 // nothing more within the deadline has its connection cut.
@@ -84,7 +95,8 @@ void PageSocket::fallBehind()
     closing = true;
     const auto keep = writing ? std::size_t{1} : std::size_t{0};
     outbox.erase(outbox.begin() + static_cast<std::ptrdiff_t>(keep), outbox.end());
-    outboxBytes = keep != 0 ? outbox.front().size() : 0;
+    waitingBytes = 0;
+    waitingSizes.clear();
     closeDeadline.expires_after(std::chrono::seconds(LoopbackServer::backlogCloseSeconds));
     closeDeadline.async_wait(
         [self = shared_from_this()](beast::error_code error)

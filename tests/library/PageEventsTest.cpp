@@ -188,3 +188,33 @@ TEST_F(PageEventsTest, ASettingTooLargeToBeReadBackIsNotStoredAndTheConsoleSaysS
     EXPECT_EQ(sim.console(), "[Quorvel] The setting \"huge\" was not stored: the settings file "
                              "would grow larger than can be read back.\n");
 }
+
+// A value whose text would not be its content (an object or a list) is
+// refused as a whole: nothing is stored, the file stays as it was, and the
+// console says so once for each.
+TEST_F(PageEventsTest, AnObjectOrAListIsNotASettingsValue)
+{
+    const auto file = settingsFolder().getChildFile("Ferrulo.settings");
+    send("SET_GLOBAL_SETTING", record(R"({"key": "label", "value": "kept"})"));
+    const auto before = file.loadFileAsString();
+
+    const char* const payloads[] = {
+        R"({"key": "label", "value": {"a": 1}})",
+        R"({"key": "label", "value": [1, "two"]})",
+        R"({"key": "fresh", "value": {}})",
+        R"({"key": "fresh", "value": []})",
+    };
+    for (const auto* payload : payloads)
+    {
+        SCOPED_TRACE(payload);
+        ReaperApi::ShowConsoleMsg(""); // clears the console
+        send("SET_GLOBAL_SETTING", record(payload));
+        EXPECT_EQ(file.loadFileAsString(), before);
+        const auto key = juce::JSON::parse(payload)["key"].toString();
+        EXPECT_EQ(sim.console(), "[Quorvel] The setting \"" + key +
+                                     "\" was not stored: an object or a list is not a "
+                                     "setting's value.\n");
+    }
+    EXPECT_EQ(extension.appSettings->getGlobalSettings()["label"], juce::var("kept"));
+    EXPECT_FALSE(extension.appSettings->getGlobalSettings().hasProperty("fresh"));
+}

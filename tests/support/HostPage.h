@@ -12,6 +12,8 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,7 +42,12 @@ public:
         const auto [port, token] = bridge_client::portAndToken(address);
         socket = bridge_client::connect(
             port, {"/" + token + "/__bridge__", {}, bridge_client::ownOrigin(port)});
-        return socket->open();
+        if (!socket->open())
+            return false;
+        // A reply may be as large as the plug-in sends one (the settings or
+        // a whole library).
+        socket->ws->read_message_max(0);
+        return true;
     }
 
     void send(const juce::String& eventId, const juce::var& payload)
@@ -50,6 +57,8 @@ public:
 
     // The JSON of the next "<name>" custom event the plug-in sends the page
     // (its detail is Base64 of the JSON text); void when none came in time.
+    // The names of the custom events passed over on the way are added to
+    // passedOver.
     juce::var nextEvent(const juce::String& name,
                         std::chrono::milliseconds timeout = std::chrono::seconds(15))
     {
@@ -61,6 +70,8 @@ public:
             if (!frame)
                 continue;
             const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
+            if (const auto other = eventNameOf(script); other.isNotEmpty() && other != name)
+                passedOver.add(other);
             for (const auto* quote : {"'", "\""})
             {
                 const auto start =
@@ -75,6 +86,45 @@ public:
             }
         }
         return {};
+    }
+
+    // The first line of the program's output from line `since` on that
+    // passes the test, waiting up to `timeout`; meanwhile the page's socket
+    // is read, as a page reads it (so the bridge's pings are answered), the
+    // custom events that come added to passedOver.
+    std::optional<std::string> waitForLine(const std::function<bool(const std::string&)>& test,
+                                           std::chrono::milliseconds timeout, size_t since)
+    {
+        using namespace std::chrono_literals;
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;)
+        {
+            if (auto line = process.waitForLine(test, 0ms, since))
+                return line;
+            if (std::chrono::steady_clock::now() >= until)
+                return std::nullopt;
+            if (const auto frame = socket->readText(100ms))
+            {
+                const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
+                if (const auto name = eventNameOf(script); name.isNotEmpty())
+                    passedOver.add(name);
+            }
+        }
+    }
+
+    // Waits until the program has loaded the plug-in and takes commands (it
+    // answers "state"); false when it did not in time. Page events that make
+    // the plug-in write to REAPER's console must wait for this: while the
+    // program loads the plug-in, a console line from the page's handlers
+    // waits for the program's lock as long as the load waits for them.
+    bool waitUntilRunning(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        const auto since = process.lineCount();
+        process.send("state");
+        return process
+            .waitForLine([](const std::string& l) { return l.rfind("state ", 0) == 0; }, timeout,
+                         since)
+            .has_value();
     }
 
     // The id of the demo graph's LFO, from the plug-in's saved state.
@@ -95,8 +145,20 @@ public:
 
     HostProcess process;
     std::unique_ptr<bridge_client::Socket> socket;
+    juce::StringArray passedOver;
 
 private:
+    // The name of the custom event a script dispatches; empty for any other.
+    static juce::String eventNameOf(const juce::String& script)
+    {
+        const juce::String start = "new CustomEvent(";
+        if (!script.contains("dispatchEvent(" + start))
+            return {};
+        const auto rest = script.fromFirstOccurrenceOf(start, false, false);
+        const auto quote = rest.substring(0, 1);
+        return rest.substring(1).upToFirstOccurrenceOf(quote, false, false);
+    }
+
     static std::map<std::string, std::string>
     withHome(const std::string& home, std::map<std::string, std::string> environment)
     {

@@ -1,5 +1,6 @@
 #include "extension/settings/ApplicationSettings.h"
 #include "extension/instance/Extension.h"
+#include "support/ConsoleLines.h"
 #include "support/WatchedFifo.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,14 @@ protected:
 
     void TearDown() override { settingsFolder().deleteRecursively(); }
 };
+
+// The one console line that names the copy a settings file was set aside as.
+std::vector<std::string> setAsideLine(const juce::String& copyName)
+{
+    return {"[Quorvel] The settings file could not be read and was set aside as \"" +
+            settingsFolder().getChildFile(copyName).getFullPathName().toStdString() +
+            "\"; the settings start afresh.\n"};
+}
 } // namespace
 
 TEST_F(ApplicationSettingsTest, FirstInstanceSeedsTagsAndSavesAtOnce)
@@ -228,6 +237,7 @@ TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideUnderAFreeNameAndThe
         {"empty", ""},
     };
     juce::StringArray kept;
+    test_support::ConsoleLines console;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -243,6 +253,7 @@ TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideUnderAFreeNameAndThe
         }
         kept.add(kept.isEmpty() ? juce::String("Ferrulo.settings.damaged")
                                 : "Ferrulo.settings.damaged." + juce::String(kept.size() + 1));
+        EXPECT_EQ(console.take(), setAsideLine(kept[kept.size() - 1]));
         EXPECT_EQ(readSavedFile()->getValue("global.tagCategories"), "music,soundDesign");
     }
     auto expected = kept;
@@ -332,6 +343,7 @@ TEST_F(ApplicationSettingsTest, AFileWithAByteOrderMarkOrInUtf16IsReadWhole)
 // settings start with the defaults.
 TEST_F(ApplicationSettingsTest, ASettingsFileThatIsNotARegularFileIsMovedAsideUnread)
 {
+    test_support::ConsoleLines console;
     ASSERT_TRUE(settingsFolder().createDirectory());
     const test_support::WatchedFifo fifo(settingsFile());
     ASSERT_TRUE(fifo.wasMade());
@@ -341,12 +353,14 @@ TEST_F(ApplicationSettingsTest, ASettingsFileThatIsNotARegularFileIsMovedAsideUn
                   "music,soundDesign");
     }
     EXPECT_FALSE(fifo.waitedOn()) << "the FIFO was opened and waited on";
+    EXPECT_EQ(console.take(), setAsideLine("Ferrulo.settings.damaged"));
 
     ASSERT_TRUE(settingsFile().deleteFile());
     ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(settingsFile(), false));
     {
         Extension extension;
     }
+    EXPECT_EQ(console.take(), setAsideLine("Ferrulo.settings.damaged.2"));
     // Larger than any settings file, without taking the room: a sparse file.
     {
         juce::FileOutputStream out(settingsFile());
@@ -356,6 +370,11 @@ TEST_F(ApplicationSettingsTest, ASettingsFileThatIsNotARegularFileIsMovedAsideUn
     {
         Extension extension;
     }
+    EXPECT_EQ(console.take(), setAsideLine("Ferrulo.settings.damaged.3"));
+    {
+        Extension extension;
+    }
+    EXPECT_TRUE(console.take().empty()) << "a readable file is not set aside, and nothing said";
     EXPECT_EQ(namesInSettingsFolder(),
               juce::StringArray("Ferrulo.settings", "Ferrulo.settings.damaged",
                                 "Ferrulo.settings.damaged.2", "Ferrulo.settings.damaged.3"));
@@ -369,29 +388,54 @@ TEST_F(ApplicationSettingsTest, ASettingsFileThatIsNotARegularFileIsMovedAsideUn
 
 // The settings file is written by our code in the framework's form, so the
 // framework's parser, which its own writer runs over every value, never sees
-// a value: every text is stored as it is and read back so, in the file and
-// after a fresh start. A value that reads as XML is stored as an element, as
-// the framework stores it.
+// a value: every text is stored as the text of its entry, byte for byte, and
+// read back so, in the file and after a fresh start, a value that looks like
+// XML too. A file an earlier version wrote, which holds such values as
+// elements (as the framework's own writer does), still loads, each value
+// reading as the framework reads it, and keeps reading so once saved again.
 TEST_F(ApplicationSettingsTest, EveryTextIsStoredAndReadBackAsItIs)
 {
     const struct
     {
         const char* key;
         juce::String value;
-        juce::String readBack;
     } cases[] = {
-        {"heart", "<3,bass", "<3,bass"},
-        {"entity", "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>",
-         "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>"},
-        {"deep", juce::String::repeatedString("<a>", 100000),
-         juce::String::repeatedString("<a>", 100000)},
-        {"mixed", "<a>text<b><c/></b></a>", "<a>text<b><c/></b></a>"},
-        {"cut", "<a></a", "<a></a"},
-        {"pi", "<a><?p?>text</a>", "<a><?p?>text</a>"},
-        {"text", "3 <4 & more", "3 <4 & more"},
-        {"xml", "<a b=\"1\"><c/></a>", "<a b=\"1\"><c/></a>"},
-        {"spacedXml", " <a  b='1'/>", "<a b=\"1\"/>"},
+        {"heart", "<3,bass"},
+        {"entity", "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>"},
+        {"deep", juce::String::repeatedString("<a>", 100000)},
+        {"mixed", "<a>text<b><c/></b></a>"},
+        {"cut", "<a></a"},
+        {"pi", "<a><?p?>text</a>"},
+        {"text", "3 <4 & more"},
+        {"xml", "<a b=\"1\"><c/></a>"},
+        {"singleQuotes", "<a x='1'/>"},
+        {"spacedXml", " <a  b='1'/>"},
+        {"leadingSpace", " <a/>"},
+        {"trailingSpace", "<a/> "},
+        {"comment", "<!-- c --><a/>"},
+        {"declaration", "<?xml version=\"1.0\"?><a/>"},
+        {"emptyPair", "<a></a>"},
+        {"lines", "<a>\r\n\t</a>\n"},
+        {"controls", juce::String::fromUTF8("\x01\x1f\x7f \t\r\n end")},
+        {"spaces", "  two  "},
+        {"unicode",
+         juce::String::fromUTF8("\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb8 \xe2\x80\xa8 \xef\xbf\xbe")},
+        {"entityText", "&amp; &lt; &#65; &quot;"},
     };
+    // An earlier version's file: the framework's writer keeps every value
+    // that parses as XML as an element of its entry.
+    writeSettingsFile({{"global.tagCategories", "music"},
+                       {"global.oldXml", "<a x='1'/>"},
+                       {"global.oldSpaced", " <a/>"},
+                       {"global.oldPair", "<a>t</a>"},
+                       {"global.oldText", "old <3"}});
+    ASSERT_TRUE(settingsFile().loadFileAsString().contains("<a x=\"1\"/>"))
+        << "the older form holds the value as an element";
+    std::map<juce::String, juce::String> older;
+    for (const auto* key : {"oldXml", "oldSpaced", "oldPair", "oldText"})
+        older[key] = readSavedFile()->getValue(juce::String("global.") + key);
+    EXPECT_EQ(older["oldXml"], "<a x=\"1\"/>");
+
     {
         Extension extension;
         for (const auto& c : cases)
@@ -399,12 +443,24 @@ TEST_F(ApplicationSettingsTest, EveryTextIsStoredAndReadBackAsItIs)
 
         const auto saved = readSavedFile();
         for (const auto& c : cases)
-            EXPECT_EQ(saved->getValue(juce::String("global.") + c.key), c.readBack) << c.key;
+            EXPECT_EQ(saved->getValue(juce::String("global.") + c.key), c.value) << c.key;
+        for (const auto& [key, value] : older)
+            EXPECT_EQ(saved->getValue("global." + key), value) << key;
     }
     EXPECT_EQ(namesInSettingsFolder(), juce::StringArray("Ferrulo.settings"));
 
-    Extension again;
-    const auto settings = again.appSettings->getGlobalSettings();
-    for (const auto& c : cases)
-        EXPECT_EQ(settings[c.key].toString(), c.readBack) << c.key;
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start == 0 ? "after a restart" : "after a restart that saved again");
+        Extension again;
+        const auto settings = again.appSettings->getGlobalSettings();
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(settings[c.key].toString(), c.value) << c.key;
+            EXPECT_EQ(settings[c.key].toString().toStdString(), c.value.toStdString()) << c.key;
+        }
+        for (const auto& [key, value] : older)
+            EXPECT_EQ(settings[juce::Identifier(key)].toString(), value) << key;
+        again.appSettings->setGlobalSetting("touched", juce::String(start));
+    }
 }

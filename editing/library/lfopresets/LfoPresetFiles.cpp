@@ -84,7 +84,7 @@ bool writePreset(const juce::File& file, const juce::ValueTree& props)
         return false;
     if (!file.getParentDirectory().createDirectory())
         return false;
-    return replaceFileContent(file, presetText(props));
+    return saveFileContent(file, presetText(props));
 }
 
 juce::ValueTree readPreset(const juce::File& file)

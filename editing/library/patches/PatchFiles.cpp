@@ -1,6 +1,7 @@
 #include "editing/library/patches/PatchFiles.h"
 
 #include "foundation/files/ReplaceFile.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/state/SafeJson.h"
 #include "pagechannel/protocol/JsonText.h"
@@ -76,12 +77,31 @@ juce::File fileOfId(const juce::File& folder, const juce::String& id)
     return {};
 }
 
+// Whether the library message still fits one reply to the page once
+// `record` is saved: in place of the record of its id, or added.
+bool libraryFitsOnePageReply(const juce::File& folder, const juce::var& record)
+{
+    const auto id = record["id"].toString();
+    juce::Array<juce::var> records;
+    bool replaced = false;
+    for (const auto& file : patchFilesIn(folder))
+        if (auto existing = readRecord(file); isRecord(existing))
+        {
+            const bool same = !replaced && existing["id"].toString() == id;
+            replaced = replaced || same;
+            records.add(same ? record : existing);
+        }
+    if (!replaced)
+        records.add(record);
+    return fitsOnePageReply(json_text::toMultiLineString(juce::var(records)));
+}
+
 bool writeRecord(const juce::File& file, const juce::var& record)
 {
     // An empty folder in the file's place would be replaced by the move.
     if (file.isDirectory())
         return false;
-    return replaceFileContent(file, json_text::toMultiLineString(record));
+    return saveFileContent(file, json_text::toMultiLineString(record));
 }
 } // namespace
 
@@ -117,6 +137,14 @@ bool savePatchFile(const juce::File& dataFolder, const juce::var& record)
     if (!isRecord(record) || name.isEmpty() || id.isEmpty() || folder == juce::File())
         return false;
     folder.createDirectory();
+
+    if (!libraryFitsOnePageReply(folder, record))
+    {
+        showConsoleMessage("The patch \"" + name.substring(0, 80) +
+                           "\" was not saved: the patch library would grow larger than the "
+                           "editor page can be sent.");
+        return false;
+    }
 
     if (const auto existing = fileOfId(folder, id); existing != juce::File())
         return writeRecord(existing, record);

@@ -1,6 +1,7 @@
 #include "editing/library/themes/ThemeEditor.h"
 
 #include "foundation/files/ReplaceFile.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/state/SafeJson.h"
 #include "pagechannel/protocol/JsonText.h"
@@ -105,7 +106,7 @@ bool ThemeEditor::writeRecordFile(const juce::String& id, const juce::var& recor
     if (file == juce::File())
         return false;
     folder.createDirectory();
-    return replaceFileContent(file, json_text::toMultiLineString(record));
+    return saveFileContent(file, json_text::toMultiLineString(record));
 }
 
 bool ThemeEditor::writeThemeFile(const juce::var& record)
@@ -128,7 +129,26 @@ void ThemeEditor::writeFactoryThemes(const juce::var& records)
 
 bool ThemeEditor::saveThemePreset(const juce::var& record)
 {
-    if (!writeRecordFile(record.getProperty(IDs::id, {}).toString(), record))
+    const auto id = record.getProperty(IDs::id, {}).toString();
+    if (const auto target = themeFileFor(id); target != juce::File())
+    {
+        // The list the page would be sent with the record saved.
+        juce::Array<juce::var> list;
+        for (const auto& file : themeFilesIn(folder))
+            if (file != target)
+                if (const auto content = parseThemeFile(file);
+                    content.isObject() || content.isArray())
+                    list.add(content);
+        list.add(record);
+        if (!fitsOnePageReply(json_text::toMultiLineString(juce::var(list))))
+        {
+            showConsoleMessage("The theme \"" + id +
+                               "\" was not saved: the themes would grow "
+                               "larger than the editor page can be sent.");
+            return false;
+        }
+    }
+    if (!writeRecordFile(id, record))
         return false;
     loadThemes();
     return true;

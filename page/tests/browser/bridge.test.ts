@@ -147,6 +147,48 @@ describe("the editor page served by the bridge", () => {
     await harness.waitForLine((l) => l === `result "${marker}"`, 15_000, since);
   });
 
+  it("takes one script larger than what may wait for it without loading afresh", { timeout: 150_000 }, async () => {
+    const p = await openConnected();
+    await p.evaluate(() => void (window.__news = "kept"));
+    const since = harness.lines.length;
+    // The page takes nothing for a few seconds while a script of 70 MB,
+    // more than may wait for a page, and small ones around it are sent.
+    harness.send("eval (() => { const end = Date.now() + 3000; while (Date.now() < end); })()");
+    harness.send("scripts 5 70000000 1000");
+    await p.waitForFunction(() => window.__order?.length === 5, undefined, { timeout: 120_000 });
+    expect(await p.evaluate(() => window.__order)).toEqual([0, 1, 2, 3, 4]);
+    expect(await p.evaluate(() => window.__news)).toBe("kept");
+    expect(harness.lines.slice(since)).not.toContain("event REACT_READY {}");
+  });
+
+  it("loads afresh once, not again when it falls behind within a minute of that", { timeout: 150_000 }, async () => {
+    const p = await openConnected();
+    const errors: string[] = [];
+    p.on("console", (m) => void (m.type() === "error" && errors.push(m.text())));
+    const fallBehind = () => {
+      harness.send("eval (() => { const end = Date.now() + 8000; while (Date.now() < end); })()");
+      harness.send("scripts 160 1048576 1048576");
+    };
+    let since = harness.lines.length;
+    fallBehind();
+    await harness.waitForLine((l) => l === "event REACT_READY {}", 60_000, since);
+    let marker = `afresh${Math.random()}`;
+    harness.send(`eval "${marker}"`);
+    await harness.waitForLine((l) => l === `result "${marker}"`, 15_000, since);
+
+    await p.evaluate(() => void (window.__news = "still here"));
+    fallBehind();
+    await expect.poll(() => errors.some((e) => e.includes("fell behind again")), { timeout: 60_000 }).toBe(true);
+    expect(await p.evaluate(() => window.__news)).toBe("still here");
+    since = harness.lines.length;
+    // Loaded by hand, it connects again.
+    await p.reload();
+    await harness.waitForLine((l) => l === "event REACT_READY {}", 60_000, since);
+    marker = `again${Math.random()}`;
+    harness.send(`eval "${marker}"`);
+    await harness.waitForLine((l) => l === `result "${marker}"`, 15_000, since);
+  });
+
   it("delivers native events to the page's backend listeners", async () => {
     const p = await openConnected();
     await p.evaluate(() => window.__JUCE__.backend.addEventListener("nativeNews", (x) => (window.__news = x)));
