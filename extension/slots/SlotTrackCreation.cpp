@@ -10,6 +10,7 @@
 #include "foundation/shared/Identifiers.h"
 #include "foundation/host/ReaperApi.h"
 #include "extension/slots/AutomationModes.h"
+#include "modulation/graph/KnobTarget.h"
 
 #include <algorithm>
 #include <vector>
@@ -82,6 +83,22 @@ void applySlotSettings(MediaTrack* track, const juce::ValueTree& slot, const juc
         ReaperApi::SetTrackAutomationMode(track, mode);
 }
 
+// Knobs addressed by their indices alone go on naming the tracks they named
+// before the slot track came in above them (a state loaded into a project
+// that lacks its slot track names its knobs' tracks by the indices of the
+// project it was saved in).
+void knobsFollowInsertedTrack(const juce::ValueTree& knobs, MediaTrack* track)
+{
+    const int count = ReaperApi::CountTracks(nullptr);
+    int index = 0;
+    while (index < count && ReaperApi::GetTrack(nullptr, index) != track)
+        ++index;
+    if (index == count)
+        return;
+    for (auto knob : knobs)
+        followInsertedTrack(knob, index);
+}
+
 void runNewTrackAction(MediaTrack* track)
 {
     if (!ReaperApi::bound(ReaperApi::SetTrackSelected, ReaperApi::Main_OnCommand))
@@ -105,6 +122,7 @@ void Extension::ensureSlotTracks()
         MediaTrack* const track = insertTrack(host->trackPosition + 1 + k);
         if (track == nullptr)
             continue;
+        knobsFollowInsertedTrack(paramsTree, track);
         setTrackName(track, slotTrackName(slot, k));
         slot.setProperty(IDs::TrackGUID, trackGuidHex(track), nullptr);
         colourSlotTrack(track, slot, *this);

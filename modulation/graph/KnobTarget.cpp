@@ -147,3 +147,13 @@ void keepKnobTargetIdentity(juce::ValueTree knob, const juce::String& trackGuid,
     if (realFx && knob[IDs::FXGUID].toString() != fxGuid)
         knob.setProperty(IDs::FXGUID, fxGuid, nullptr);
 }
+
+void followInsertedTrack(juce::ValueTree knob, int index)
+{
+    if (resolveKnobTarget(knob) == KnobTargetIdentity::found)
+        return;
+    // The master track stored as the track count stays the track count.
+    const int track = intProperty(knob, IDs::Track, -1);
+    if (track >= index)
+        knob.setProperty(IDs::Track, track + 1, nullptr);
+}

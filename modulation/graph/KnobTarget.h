@@ -29,3 +29,11 @@ KnobTargetIdentity resolveKnobTarget(juce::ValueTree knob);
 // GUID is stored only for an effect parameter.
 void keepKnobTargetIdentity(juce::ValueTree knob, const juce::String& trackGuid,
                             const juce::String& fxGuid);
+
+// The plug-in inserted a track at `index`, moving every track from there one
+// place down. A knob addressed by its indices alone (no identity stored, or
+// one that names nothing here, as in a state saved in another project whose
+// slot track is made anew) follows the tracks its indices named: its track
+// index moves down with them. A knob its identity finds gets the indices
+// that lead to its target now.
+void followInsertedTrack(juce::ValueTree knob, int index);

@@ -21,6 +21,8 @@ const char* const commandHelp =
     "  get TRACK FX PARAM              print a parameter's normalised and shown value\n"
     "  play | stop                     start or stop the transport\n"
     "  note NOTE [VELOCITY]            play a MIDI note on channel 1 (velocity 0 ends it)\n"
+    "  cc CONTROLLER VALUE [CHANNEL]   send a MIDI controller message (CHANNEL 1..16,\n"
+    "                                  1 unless given), as a controller's knob does\n"
     "  add-fx TRACK NAME               add an effect by name to the end of a track's chain\n"
     "  insert-track INDEX NAME         insert a track at INDEX (later tracks move down)\n"
     "  delete-track TRACK              delete a track with its effects, items and sends\n"
@@ -111,6 +113,8 @@ public:
         }
         else if (name == "note")
             note();
+        else if (name == "cc")
+            controller();
         else if (name == "add-fx")
             addFx();
         else if (name == "insert-track")
@@ -198,6 +202,24 @@ private:
         host.reaper.injectMidi(
             {0x90, static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(velocity)});
         host.print("note " + std::to_string(number) + " " + std::to_string(velocity));
+    }
+
+    // A controller message from a MIDI device, as a knob or fader on it
+    // sends: into REAPER's recent MIDI input (where a MIDI learn reads it)
+    // and live through the project, as a note is.
+    void controller()
+    {
+        int number = 0, value = 0, channel = 1;
+        if (w.size() < 3 || w.size() > 4 || !toInt(w[1], number) || !toInt(w[2], value) ||
+            (w.size() == 4 && !toInt(w[3], channel)) || number < 0 || number > 127 || value < 0 ||
+            value > 127 || channel < 1 || channel > 16)
+            return error("usage: cc CONTROLLER VALUE [CHANNEL], CONTROLLER and VALUE 0..127, "
+                         "CHANNEL 1..16");
+        host.reaper.injectMidi({static_cast<std::uint8_t>(0xB0 | (channel - 1)),
+                                static_cast<std::uint8_t>(number),
+                                static_cast<std::uint8_t>(value)});
+        host.print("cc " + std::to_string(number) + " " + std::to_string(value) + " " +
+                   std::to_string(channel));
     }
 
     void addFx()

@@ -2,11 +2,12 @@
 
 // The host program's commands, one a line on standard input, run on the main
 // thread: what a user would do in REAPER around the plug-in (touch or set an
-// effect parameter, start and stop the transport, play a note, add an
-// effect), what they would see (the tracks, a parameter's value), and the
-// plug-in's saved state (print it, save it to a file, load a file into a
-// fresh instance). Answers go to standard output, one line each, starting
-// with a word that names them ("param", "fx", "state", ...) or "error:".
+// effect parameter, start and stop the transport, play a note, turn a
+// controller's knob, add an effect), what they would see (the tracks, a
+// parameter's value), and the plug-in's saved state (print it, save it to a
+// file, load a file into a fresh instance). Answers go to standard output,
+// one line each, starting with a word that names them ("param", "fx",
+// "state", ...) or "error:".
 
 #include "platform/reaper/SimulatedReaper.h"
 

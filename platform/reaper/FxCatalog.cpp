@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -113,6 +114,39 @@ std::optional<FxDefinition> jsfxFromFile(const std::string& resourcePath,
     return jsfxDefinition(text.str(), "js:" + relative, relative);
 }
 
+// The JSFX file under <resource>/Effects that REAPER lists as "JS: <description>",
+// found by its description line; of several such files the first path in
+// sorted order. Only regular files are read, and of each only its head, where
+// the description line stands.
+std::optional<FxDefinition> jsfxByDescription(const std::string& resourcePath,
+                                              const std::string& description)
+{
+    namespace fs = std::filesystem;
+    if (description.empty() || resourcePath.empty())
+        return std::nullopt;
+    const fs::path effects = fs::path(joinPath(resourcePath, "Effects"));
+    std::error_code error;
+    std::vector<std::string> files;
+    for (fs::recursive_directory_iterator it(effects, fs::directory_options::skip_permission_denied,
+                                             error),
+         end;
+         !error && it != end; it.increment(error))
+        if (it->is_regular_file(error))
+            files.push_back(it->path().lexically_relative(effects).generic_string());
+    std::sort(files.begin(), files.end());
+    constexpr std::streamsize headBytes = 64 * 1024;
+    for (const auto& relative : files)
+    {
+        std::ifstream in(effects / relative, std::ios::binary);
+        std::string head(static_cast<size_t>(headBytes), '\0');
+        in.read(head.data(), headBytes);
+        head.resize(static_cast<size_t>(in.gcount()));
+        if (sameName(parseJsfx(head).description, description))
+            return jsfxFromFile(resourcePath, relative);
+    }
+    return std::nullopt;
+}
+
 std::optional<FxDefinition> stockJsfx(const std::string& name)
 {
     if (sameName(name, "3-Band EQ"))
@@ -191,7 +225,9 @@ std::optional<FxDefinition> resolveFxName(const std::string& resourcePath, const
     {
         if (auto fromFile = jsfxFromFile(resourcePath, rest))
             return fromFile;
-        return stockJsfx(rest);
+        if (auto js = stockJsfx(rest))
+            return js;
+        return jsfxByDescription(resourcePath, rest);
     }
     if (prefix == "VST3" || prefix == "VST")
         return pluginByName(rest);
@@ -201,7 +237,9 @@ std::optional<FxDefinition> resolveFxName(const std::string& resourcePath, const
         return c;
     if (auto js = stockJsfx(rest))
         return js;
-    return pluginByName(rest);
+    if (auto plugin = pluginByName(rest))
+        return plugin;
+    return jsfxByDescription(resourcePath, rest);
 }
 
 void instantiateFx(Fx& fx, const FxDefinition& d, const std::string& addedAs)

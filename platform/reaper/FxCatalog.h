@@ -41,7 +41,11 @@ const std::vector<PluginType>& pluginTypes();
 
 // What an FX name resolves to, following TrackFX_AddByName's rules: an
 // optional type prefix ("VST3:", "VST:", "JS:", ...), "JS:" names being file
-// paths relative to <resource>/Effects. Nothing when no such effect exists.
+// paths relative to <resource>/Effects. The name an effect is listed under
+// ("JS: Demo Tremolo", "VST3: SimGain (Simulated Audio)"), with or without its
+// type prefix, finds it too, so that a name read from an effect adds that
+// effect again; a path comes before a JSFX's description. Nothing when no
+// such effect exists.
 std::optional<FxDefinition> resolveFxName(const std::string& resourcePath, const std::string& name);
 
 // Fills a new FX from its definition: parameters at their defaults followed

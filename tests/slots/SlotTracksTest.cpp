@@ -9,6 +9,7 @@
 #include "extension/slots/SlotTree.h"
 #include "foundation/shared/Identifiers.h"
 #include "editing/library/themes/ThemeEditor.h"
+#include "support/StateTrees.h"
 
 #include <memory>
 
@@ -134,6 +135,60 @@ TEST_F(SlotTracks, ASlotWhoseTrackWasDeletedGetsANewOneInItsPlace)
     EXPECT_EQ(names(), std::vector<std::string>({"Host", "Slot1", "Slot2", "Slot3", "Vocals"}));
     EXPECT_NE(slot(1)[IDs::TrackGUID].toString(), oldGuid);
     EXPECT_EQ(slot(1)[IDs::TrackGUID].toString().toStdString(), guidOf(track(2)));
+}
+
+// A state loaded into another project names its knobs' tracks by the indices
+// of the project it was saved in, where its slot track stood below the host
+// track. The slot track made for it here comes in above those tracks: a knob
+// addressed by its indices alone moves down with its track, one its identity
+// finds gets the indices that lead to it now, and the host track above and
+// the master track keep theirs.
+TEST_F(SlotTracks, KnobsByTheirIndicesFollowTheTracksASlotTrackCameInAbove)
+{
+    addHost("Host");
+    sim.addTrack("Pad");
+    MediaTrack* drums = sim.addTrack("Drums");
+    addSlots(1); // two slots, neither with its track
+    const juce::String nowhere = "0123456789ABCDEF0123456789ABCDEF";
+    struct Case
+    {
+        const char* label;
+        std::vector<std::pair<juce::Identifier, juce::var>> properties;
+        int track; // after the slot tracks came in
+    };
+    const Case cases[] = {
+        {"no identity", {{IDs::Track, 1}, {IDs::FX, 0}, {IDs::Param, 0}}, 3},
+        {"an identity naming nothing here",
+         {{IDs::Track, 2},
+          {IDs::FX, 0},
+          {IDs::Param, 0},
+          {IDs::TrackGUID, nowhere},
+          {IDs::FXGUID, nowhere}},
+         4},
+        {"found by its identity",
+         {{IDs::Track, 1}, {IDs::FX, -1}, {IDs::Param, 0}, {IDs::TrackGUID, trackGuidHex(drums)}},
+         4},
+        {"on the host track", {{IDs::Track, 0}, {IDs::FX, -1}, {IDs::Param, 0}}, 0},
+        {"on the master track as -1", {{IDs::Track, -1}, {IDs::FX, -1}, {IDs::Param, 0}}, -1},
+        {"on the master track as the track count",
+         {{IDs::Track, 3}, {IDs::FX, -1}, {IDs::Param, 0}},
+         5},
+    };
+    std::vector<juce::ValueTree> knobs;
+    for (const auto& c : cases)
+    {
+        knobs.push_back(state_trees::knob(static_cast<int>(knobs.size()) + 1, {}));
+        for (const auto& [name, value] : c.properties)
+            knobs.back().setProperty(name, value, nullptr);
+        extension.paramsTree.appendChild(knobs.back(), nullptr);
+    }
+
+    extension.scanProject();
+    extension.ensureSlotTracks();
+
+    ASSERT_EQ(names(), std::vector<std::string>({"Host", "Slot1", "Slot2", "Pad", "Drums"}));
+    for (size_t i = 0; i < knobs.size(); ++i)
+        EXPECT_EQ(static_cast<int>(knobs[i][IDs::Track]), cases[i].track) << cases[i].label;
 }
 
 // A host on the master track puts the slot tracks at the project's end:

@@ -218,6 +218,50 @@ describe("values, history and the saved state", () => {
   });
 });
 
+describe("MIDI learn from a controller", () => {
+  it("learns the controller the host program's cc command sends onto the macro, which then follows it on that channel", async () => {
+    await session.open(".react-flow__node-macro");
+    const macro = (await macros()).find((m) => m.attrs.Text === "Macro 1")!;
+    const id = macro.attrs.id;
+    const button = session.node(id).locator(".midi-learn-button");
+    await button.click();
+    await expect.poll(() => button.textContent()).toBe("Learn...");
+
+    await session.command("cc 74 100 3", "cc 74 100 3");
+    await expect.poll(() => button.textContent()).toBe("CC 74");
+    const learned = await until(macros, (list) => list.find((m) => m.attrs.id === id)?.attrs.MidiCC === "74");
+    const attrs = learned.find((m) => m.attrs.id === id)!.attrs;
+    expect([attrs.MidiCC, attrs.MidiChannel]).toEqual(["74", "3"]);
+
+    // The controller turns the macro, and the pad's cutoff (linked at depth
+    // 0.5) by half as much.
+    const [value, cutoff] = [await macroValue(id), await session.param("Pad", 0, 0)];
+    for (const [controller, end] of [
+      [0, 0],
+      [64, 64 / 127],
+    ]) {
+      await session.command(`cc 74 ${controller} 3`, `cc 74 ${controller} 3`);
+      expect(await until(() => macroValue(id), (v) => Math.abs(v - end) < 0.01)).toBeCloseTo(end, 2);
+      const expected = cutoff + (end - value) / 2;
+      expect(await until(() => session.param("Pad", 0, 0), (v) => Math.abs(v - expected) < 0.01)).toBeCloseTo(expected, 2);
+    }
+
+    // The carrier's "MIDI Input" slider, which the macro follows, takes the
+    // learned controller on its channel only (REAPER plays the message
+    // through before the command answers).
+    const slot = (await session.tracks()).find((t) => t.name === "Slot1")!;
+    const carrier = slot.fx.findIndex((f) => f.name === "JS: Quorvel Macro 1");
+    const input = () => session.param(String(slot.index), carrier, slot.fx[carrier].params.indexOf("MIDI Input"));
+    const held = await input();
+    for (const other of ["cc 74 0 1", "cc 75 0 3", "note 74 0"]) {
+      await session.command(other, other.split(" ")[0]);
+      expect(await input()).toBe(held);
+    }
+    await session.command("cc 74 127 3", "cc 74 127 3");
+    expect(await until(() => macroValue(id), (v) => v > 0.99)).toBeGreaterThan(0.99);
+  });
+});
+
 describe("patches and themes", () => {
   const labelsOf = async () => {
     const xml = await session.state();

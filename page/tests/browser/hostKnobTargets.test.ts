@@ -1,5 +1,9 @@
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { elements, HostSession, until } from "./hostSession";
+import { Harness } from "./harness";
+import { HostSession, until } from "./hostSession";
 
 // Knobs name their parameters by track, effect and parameter index, and
 // REAPER's track list changes under them: the plug-in's own slot tracks are
@@ -18,18 +22,7 @@ afterAll(async () => {
   await session?.close();
 });
 
-/** Each knob as "label: track / effect / parameter", by the names REAPER shows now. */
-const knobTargets = async () => {
-  const [xml, tracks] = [await session.state(), await session.tracks()];
-  return elements(xml, /^Param\d+$/)
-    .filter((e) => e.attrs.id.startsWith("knob-"))
-    .map((e) => {
-      const track = tracks.find((t) => t.index === Number(e.attrs.Track));
-      const fx = track?.fx[Number(e.attrs.FX)];
-      return `${e.attrs.Text}: ${track?.name} / ${fx?.name} / ${fx?.params[Number(e.attrs.Param)]}`;
-    })
-    .sort();
-};
+const knobTargets = (of = session) => of.knobTargets();
 const same = (a: string[], b: string[]) => JSON.stringify(a) === JSON.stringify(b);
 const near = (a: number, b: number) => Math.abs(a - b) < 0.005;
 
@@ -62,5 +55,54 @@ describe("knobs after REAPER's track list changed", () => {
     await page.getByTitle("Undo (Ctrl+Z)").click();
     expect(await until(knobTargets, (k) => same(k, before))).toEqual(before);
     expect(await session.sample("Drums", 0, 0, 5, 100)).toEqual(Array(5).fill(gain));
+  });
+});
+
+describe("a state saved in another run of the program", () => {
+  // Its slot track and every GUID it names are absent here, as when the
+  // plug-in's track comes from a template or another project: the knobs are
+  // found by their indices, and the slot track made for the loaded state
+  // comes in right below the host track, above the tracks they name.
+  it("keeps every knob on the parameter its indices named, beside the slot track it makes", async () => {
+    const folder = await mkdtemp(join(tmpdir(), "ferrulo-other-run-"));
+    const saved = join(folder, "other run.bin");
+    let loading: HostSession | undefined;
+    try {
+      const saving = await Harness.startHost();
+      try {
+        await saving.ask(`save ${saved}`, (l) => l.startsWith("saved ") || l.startsWith("error:"));
+      } finally {
+        await saving.stop();
+      }
+
+      loading = await HostSession.start();
+      const run = loading;
+      const expected = await knobTargets(run);
+      await run.command(`load ${saved}`, "loaded ");
+      const names = async () => (await run.tracks()).map((t) => t.name);
+      expect(await until(names, (n) => n.length === 6)).toEqual(["Ferrulo", "Slot1", "Slot1", "Pad", "Drums", "Bass"]);
+      expect(await until(() => knobTargets(run), (k) => same(k, expected))).toEqual(expected);
+
+      // The LFO moves the drums' pan and the bass tremolo's depth, and nothing
+      // on the pad or on the slot track this run's demo made.
+      await run.command("play", "playing");
+      const range = (values: number[]) => Math.max(...values) - Math.min(...values);
+      expect(range(await until(() => run.sample("Drums", 0, 1, 6, 150), (v) => range(v) > 0.02))).toBeGreaterThan(0.02);
+      expect(range(await until(() => run.sample("Bass", 0, 1, 6, 150), (v) => range(v) > 0.02))).toBeGreaterThan(0.02);
+      expect(range(await run.sample("Pad", 0, 1, 6, 150))).toBe(0);
+      const demoSlot = (await run.tracks())[2];
+      const slotValues = async () => {
+        const values: number[] = [];
+        for (const [fx, { params }] of demoSlot.fx.entries())
+          for (let param = 0; param < params.length; param++) values.push(await run.param("2", fx, param));
+        return values;
+      };
+      const first = await slotValues();
+      await new Promise((r) => setTimeout(r, 500));
+      expect(await slotValues()).toEqual(first);
+    } finally {
+      await loading?.close();
+      await rm(folder, { recursive: true, force: true });
+    }
   });
 });

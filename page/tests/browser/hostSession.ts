@@ -82,6 +82,24 @@ export class HostSession {
     return values;
   }
 
+  /**
+   * Each knob as "label: track / effect / parameter", by the names REAPER
+   * shows now, in sorted order; with `indices` the track's index before its
+   * name ("label: 2 Pad / ...").
+   */
+  async knobTargets(indices = false): Promise<string[]> {
+    const [xml, tracks] = [await this.state(), await this.tracks()];
+    return elements(xml, /^Param\d+$/)
+      .filter((e) => e.attrs.id.startsWith("knob-"))
+      .map((e) => {
+        const track = tracks.find((t) => t.index === Number(e.attrs.Track));
+        const fx = track?.fx[Number(e.attrs.FX)];
+        const trackName = indices ? `${track?.index} ${track?.name}` : track?.name;
+        return `${e.attrs.Text}: ${trackName} / ${fx?.name} / ${fx?.params[Number(e.attrs.Param)]}`;
+      })
+      .sort();
+  }
+
   /** Answers a command with one line that starts with `answer` (or fails with the host's error). */
   async command(command: string, answer: string): Promise<string> {
     const line = await this.host.ask(command, (l) => l.startsWith(answer) || l.startsWith("error:"));

@@ -3,30 +3,12 @@
 // the simulated project holds them; and the commands that change the track
 // list as a user does in REAPER.
 
-#include "../reaper/SimFixture.h"
-
-#include "platform/host/Commands.h"
+#include "CommandFixture.h"
 
 #include <string>
 #include <vector>
 
-namespace
-{
-class TracksCommand : public SimTest
-{
-protected:
-    std::vector<std::string> run(const std::string& line)
-    {
-        std::vector<std::string> printed;
-        ferrulohost::CommandHost host{
-            sim, [&printed](const std::string& text) { printed.push_back(text); },
-            [] { return std::vector<std::uint8_t>(); },
-            [](const std::vector<std::uint8_t>&) { return false; }, [] {}};
-        ferrulohost::runCommand(host, line);
-        return printed;
-    }
-};
-} // namespace
+using TracksCommand = CommandTest;
 
 TEST_F(TracksCommand, PrintsVisibilityAutomationModeAndSends)
 {

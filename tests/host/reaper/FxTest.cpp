@@ -3,7 +3,12 @@
 
 #include "reaper/SimFixture.h"
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -14,12 +19,26 @@ const char* const macroJsfx = "// a carrier\n"
                               "slider2:0<0,2,1{Off,On,Latch}>Mode\n"
                               "slider4:bogus\n"
                               "@sample\n";
+
+// Two files that REAPER lists under one name, "JS: Demo Tremolo"; a file
+// without a description line is listed by its path.
+const char* const tremoloJsfx = "desc:Demo Tremolo\n"
+                                "slider1:4<0.1,20,0.1>Rate (Hz)\n"
+                                "slider2:50<0,100,1>Depth (%)\n";
+const char* const tremoloCopyJsfx = "desc:demo tremolo\n"
+                                    "slider1:1<0,1,1>Copy\n";
 } // namespace
 
 class FxTest : public SimTest
 {
 protected:
-    FxTest() { resource.write("Effects/Quorvel/Demo_a8018d03/macro-1.jsfx", macroJsfx); }
+    FxTest()
+    {
+        resource.write("Effects/Quorvel/Demo_a8018d03/macro-1.jsfx", macroJsfx);
+        resource.write("Effects/Demo/tremolo.jsfx", tremoloJsfx);
+        resource.write("Effects/Zed/tremolo-copy.jsfx", tremoloCopyJsfx);
+        resource.write("Effects/Demo/undescribed.jsfx", "slider1:0<0,1,1>Only\n");
+    }
     MediaTrack* track = sim.addTrack("fx");
 };
 
@@ -46,6 +65,18 @@ TEST_F(FxTest, AddByNameResolvesPrefixesFilesAndStockEffects)
         {"Container", "Container"},
         {"No Such Effect", nullptr},
         {"", nullptr},
+        // The name an effect is listed under, with or without its type prefix.
+        {"JS: Demo Tremolo", "JS: Demo Tremolo"},
+        {"JS:demo tremolo", "JS: Demo Tremolo"},
+        {"Demo Tremolo", "JS: Demo Tremolo"},
+        {"JS: Macro Carrier", "JS: Macro Carrier"},
+        {"VST3: SimFilter (Simulated Audio)", "VST3: SimFilter (Simulated Audio)"},
+        {"SimGain (Simulated Audio)", "VST3: SimGain (Simulated Audio)"},
+        {"JS: Demo/undescribed.jsfx", "JS: Demo/undescribed.jsfx"},
+        {"VST3: Demo Tremolo", nullptr},
+        {"JS: Demo Trem", nullptr},
+        {"JS: Demo", nullptr},
+        {"JS: VST3: SimGain (Simulated Audio)", nullptr},
     };
     for (const auto& c : cases)
     {
@@ -85,6 +116,46 @@ TEST_F(FxTest, InstantiateModesQueryAddOnceAlwaysAddOrInsert)
     EXPECT_EQ(recorded, 0x1000000);
     EXPECT_EQ(api.TrackFX_GetCount(track), 5);
     EXPECT_EQ(fxName(track, recorded), "VST3: SimGain (Simulated Audio)");
+}
+
+TEST_F(FxTest, ListedNameAddsTheFileOfThatDescriptionAndFindsItAgain)
+{
+    // Of the two files described "Demo Tremolo" the first path in sorted order.
+    const int fx = api.TrackFX_AddByName(track, "JS: Demo Tremolo", false, 1);
+    ASSERT_EQ(fx, 0);
+    EXPECT_EQ(paramName(track, fx, 0), "Rate (Hz)");
+    EXPECT_EQ(paramName(track, fx, 1), "Depth (%)");
+    EXPECT_EQ(api.TrackFX_AddByName(track, "Demo Tremolo", false, 1), fx) << "already there";
+    EXPECT_EQ(api.TrackFX_AddByName(track, "JS:Demo/tremolo.jsfx", false, 0), fx) << "by its path";
+    EXPECT_EQ(api.TrackFX_AddByName(track, "JS:Zed/tremolo-copy.jsfx", false, 0), -1);
+    EXPECT_EQ(api.TrackFX_GetCount(track), 1);
+
+    // The file is read anew: moved away, the name finds the other one.
+    std::remove((resource.path() + "/Effects/Demo/tremolo.jsfx").c_str());
+    const int copy = api.TrackFX_AddByName(track, "JS: Demo Tremolo", false, -1);
+    ASSERT_EQ(copy, 1);
+    EXPECT_EQ(paramName(track, copy, 0), "Copy");
+}
+
+TEST_F(FxTest, ListedNameSkipsWhatIsNotARegularFile)
+{
+    // A FIFO sorted before the file: opened for reading it would wait for a
+    // writer for good. Should the lookup open it, a writer set free after a
+    // while fails the test rather than hanging it.
+    const std::string fifo = resource.path() + "/Effects/Demo/a-fifo.jsfx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto added =
+        std::async(std::launch::async,
+                   [&] { return api.TrackFX_AddByName(track, "JS: Demo Tremolo", false, -1); });
+    if (added.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the lookup waited on a FIFO";
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_EQ(added.get(), 0);
+    EXPECT_EQ(paramName(track, 0, 0), "Rate (Hz)");
 }
 
 TEST_F(FxTest, QueryFindsAnEffectWhoseFileIsGone)
