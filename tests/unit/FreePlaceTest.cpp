@@ -40,7 +40,12 @@ TEST(FreePlace, TheNearestFreePlaceWinsTiesGoRightLeftUpDownAndTheViewIsKept)
         std::optional<PlaceRect> view;
         juce::Point<int> offset;
     } cases[] = {
-        {"a free point is kept", {knobAt(0, 0)}, {knobAt(400, 0), knobAt(0, -400)}, 200, none, {0, 0}},
+        {"a free point is kept",
+         {knobAt(0, 0)},
+         {knobAt(400, 0), knobAt(0, -400)},
+         200,
+         none,
+         {0, 0}},
         {"nodes that only touch it leave it free",
          {knobAt(0, 0)},
          {knobAt(200, 0), knobAt(-200, 0), knobAt(0, 200), knobAt(200, 200)},
@@ -105,8 +110,8 @@ TEST(FreePlace, TheNearestFreePlaceWinsTiesGoRightLeftUpDownAndTheViewIsKept)
          {-400, 0}},
         {"a crowded view: the nearest free place outside it",
          {knobAt(200, 200)},
-         {knobAt(0, 0), knobAt(200, 0), knobAt(400, 0), knobAt(0, 200), knobAt(200, 200), knobAt(400, 200),
-          knobAt(0, 400), knobAt(200, 400), knobAt(400, 400)},
+         {knobAt(0, 0), knobAt(200, 0), knobAt(400, 0), knobAt(0, 200), knobAt(200, 200),
+          knobAt(400, 200), knobAt(0, 400), knobAt(200, 400), knobAt(400, 400)},
          200,
          PlaceRect(0, 0, 600, 600),
          {400, 0}},
@@ -148,22 +153,34 @@ TEST(FreePlace, TheViewIsReadFromFiniteNumbersRoundedInward)
         std::optional<PlaceRect> view;
     } cases[] = {
         {"whole numbers",
-         test_support::object({{"view", test_support::object({{"x", -100}, {"y", 50}, {"width", 1300}, {"height", 700}})}}),
+         test_support::object(
+             {{"view",
+               test_support::object({{"x", -100}, {"y", 50}, {"width", 1300}, {"height", 700}})}}),
          PlaceRect(-100, 50, 1300, 700)},
         {"fractions rounded inward",
-         test_support::object({{"view", test_support::object({{"x", 10.5}, {"y", -0.5}, {"width", 99.0}, {"height", 20.9}})}}),
+         test_support::object(
+             {{"view", test_support::object(
+                           {{"x", 10.5}, {"y", -0.5}, {"width", 99.0}, {"height", 20.9}})}}),
          PlaceRect(11, 0, 98, 20)},
         {"no view", test_support::object({{"x", 1}}), std::nullopt},
         {"not an object", test_support::object({{"view", "everywhere"}}), std::nullopt},
         {"a number given as text",
-         test_support::object({{"view", test_support::object({{"x", "0"}, {"y", 0}, {"width", 10}, {"height", 10}})}}),
+         test_support::object(
+             {{"view",
+               test_support::object({{"x", "0"}, {"y", 0}, {"width", 10}, {"height", 10}})}}),
          std::nullopt},
-        {"a missing size", test_support::object({{"view", test_support::object({{"x", 0}, {"y", 0}, {"width", 10}})}}),
+        {"a missing size",
+         test_support::object(
+             {{"view", test_support::object({{"x", 0}, {"y", 0}, {"width", 10}})}}),
          std::nullopt},
-        {"no area", test_support::object({{"view", test_support::object({{"x", 0}, {"y", 0}, {"width", 0}, {"height", 10}})}}),
+        {"no area",
+         test_support::object(
+             {{"view", test_support::object({{"x", 0}, {"y", 0}, {"width", 0}, {"height", 10}})}}),
          std::nullopt},
         {"beyond the canvas: clamped",
-         test_support::object({{"view", test_support::object({{"x", -1e12}, {"y", 0}, {"width", 2e12}, {"height", 10}})}}),
+         test_support::object(
+             {{"view",
+               test_support::object({{"x", -1e12}, {"y", 0}, {"width", 2e12}, {"height", 10}})}}),
          PlaceRect(-16777216, 0, 2 * 16777216, 10)},
         {"not an object payload", juce::var(), std::nullopt},
     };

@@ -168,7 +168,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       if (made) commentAsked.current = false;
       updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, next as Node[])));
       useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1, ...(made ? { newCommentId: made } : {}) }));
-      showPlaced();
+      showPlaced(true);
     },
   });
 
@@ -235,35 +235,49 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   }, []);
 
   // After a request that places nodes, the ids the canvas held then: the
-  // first nodes to arrive beyond them are the placed ones. Forgotten when
-  // they arrive, at the next request, on a slot change, or after a while
-  // (a request that placed nothing).
-  const awaitingPlaced = useRef<{ known: ReadonlySet<string>; until: number } | null>(null);
+  // first nodes to arrive beyond them are the placed ones. They arrive with
+  // the native side's notice of a new node (the canvas menu), or with the
+  // document that follows the request (every page event that places).
+  // Forgotten when they arrive, at the next request, on a slot change, or
+  // after a while (a request that placed nothing).
+  const awaitingPlaced = useRef<{ known: ReadonlySet<string>; byDocument: boolean; until: number } | null>(null);
   useEffect(() => {
     awaitingPlaced.current = null;
   }, [activeSlotId]);
-  const expectPlaced = useCallback(() => {
-    awaitingPlaced.current = { known: new Set(readNodes().map((n) => n.id)), until: Date.now() + 10_000 };
-  }, [readNodes]);
+  const expectPlaced = useCallback(
+    (byDocument: boolean) => {
+      awaitingPlaced.current = { known: new Set(readNodes().map((n) => n.id)), byDocument, until: Date.now() + 10_000 };
+    },
+    [readNodes],
+  );
   // Placed nodes that landed out of view (there was no room in it) are shown
-  // by moving the view, reported as the user's own view changes are.
-  const showPlaced = useCallback(() => {
-    const awaiting = awaitingPlaced.current;
-    if (!awaiting) return;
-    if (Date.now() > awaiting.until) {
+  // by moving the view, reported as the user's own view changes are. A
+  // document gives the canvas its slot's view two frames after it arrives
+  // (useSlotHandlers): the view moves after that, from the view then shown.
+  const showPlaced = useCallback(
+    (fromDocument: boolean) => {
+      const awaiting = awaitingPlaced.current;
+      if (!awaiting || awaiting.byDocument !== fromDocument) return;
+      if (Date.now() > awaiting.until) {
+        awaitingPlaced.current = null;
+        return;
+      }
+      const area = arrivedArea(awaiting.known, readShown());
+      if (!area) return;
       awaitingPlaced.current = null;
-      return;
-    }
-    const area = arrivedArea(awaiting.known, readShown());
-    if (!area) return;
-    awaitingPlaced.current = null;
-    const viewport = instance.current?.getViewport();
-    const pane = paneGeometry();
-    const moved = viewport && pane ? viewportShowing(viewport, pane.size, area, pane.coveredLeft) : null;
-    if (!moved) return;
-    moveView(moved);
-    sendToJuce("VIEWPORT_CHANGED", { x: moved.x, y: moved.y, zoom: moved.zoom });
-  }, [readShown, paneGeometry, moveView]);
+      const reveal = () => {
+        const viewport = instance.current?.getViewport();
+        const pane = paneGeometry();
+        const moved = viewport && pane ? viewportShowing(viewport, pane.size, area, pane.coveredLeft) : null;
+        if (!moved) return;
+        moveView(moved);
+        sendToJuce("VIEWPORT_CHANGED", { x: moved.x, y: moved.y, zoom: moved.zoom });
+      };
+      if (!fromDocument) reveal();
+      else requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(reveal)));
+    },
+    [readShown, paneGeometry, moveView],
+  );
   // Sends a page event; one whose nodes the native side places carries the view.
   const sendPlacing = useCallback(
     (name: string, payload: object) => {
@@ -271,7 +285,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
         sendToJuce(name, payload);
         return;
       }
-      expectPlaced();
+      expectPlaced(true);
       sendToJuce(name, withView(payload, visibleView()));
     },
     [expectPlaced, visibleView],
@@ -304,7 +318,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
         void callNative("componentAdded", plan.componentAdded);
         for (const event of plan.events) sendToJuce(event.name, event.payload);
         if (records) useAppStore.setState(records);
-        showPlaced();
+        showPlaced(false);
       } catch (error) {
         console.error("[GraphApp] Failed to handle node added:", error);
       }
@@ -460,7 +474,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   const menuItems = (canvas: XY): MenuItem[] => {
     const add = (type: string) => () => {
-      expectPlaced();
+      expectPlaced(false);
       void callNative("requestAddComponent", withView({ type, x: canvas.x, y: canvas.y }, visibleView()));
     };
     const selection = selectedNodes(slotNodes).filter((n) => !isComment(n));
