@@ -262,13 +262,14 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
         awaitingPlaced.current = null;
         return;
       }
-      const area = arrivedArea(awaiting.known, readShown());
-      if (!area) return;
+      if (!arrivedArea(awaiting.known, readShown())) return;
       awaitingPlaced.current = null;
       const reveal = () => {
         const viewport = instance.current?.getViewport();
         const pane = paneGeometry();
-        const moved = viewport && pane ? viewportShowing(viewport, pane.size, area, pane.coveredLeft) : null;
+        const visible = viewport && pane ? visibleCanvasRect(viewport, pane.size, pane.coveredLeft) : null;
+        const area = visible ? arrivedArea(awaiting.known, readShown(), visible) : null;
+        const moved = viewport && pane && area ? viewportShowing(viewport, pane.size, area, pane.coveredLeft) : null;
         if (!moved) return;
         moveView(moved);
         sendToJuce("VIEWPORT_CHANGED", { x: moved.x, y: moved.y, zoom: moved.zoom });

@@ -51,6 +51,16 @@ describe("the nodes a placing request brought", () => {
     expect(arrivedArea(known, nodes)).toEqual({ x: 1200, y: 1200, width: 176, height: 176 });
   });
 
+  it("with what the user sees, only those out of it count", () => {
+    const nodes = [node("macro-1", "macro", 0, 0), box, node("control-2", "control", 200, 0), node("macro-3", "macro", 0, 900)] as Node[];
+    const visible = { x: 0, y: 0, width: 1000, height: 600 };
+    expect(arrivedArea(known, nodes, visible)).toEqual({ x: 0, y: 900, width: 176, height: 176 });
+    expect(arrivedArea(known, nodes.slice(0, 3) as Node[], visible)).toBeNull();
+    // Too far apart to be shown together: the first.
+    const apart = [...nodes, node("control-4", "control", 0, -900)] as Node[];
+    expect(arrivedArea(known, apart, visible)).toEqual({ x: 0, y: 900, width: 176, height: 176 });
+  });
+
   it("leave out a connection's placeholders; none arrived gives no area", () => {
     const nodes = [node("macro-1", "macro", 0, 0), box, node(VIRTUAL_MACRO_ID, "macro", 400, 400)] as Node[];
     expect(arrivedArea(known, nodes)).toBeNull();

@@ -71,12 +71,24 @@ export function viewportShowing(
   return dx === 0 && dy === 0 ? null : { x: viewport.x + dx, y: viewport.y + dy, zoom };
 }
 
+const within = (inner: Rect, outer: Rect) =>
+  inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
+
 /**
- * The canvas area that the nodes `nodes` holds and `known` does not cover
- * (each at its place on the canvas); null when there are none. Placeholders
- * of a connection drag are not nodes the native side placed.
+ * The canvas area of the nodes that `nodes` holds and `known` does not (each
+ * at its place on the canvas), leaving out those wholly inside `visible`
+ * when it is given: the view moves for the ones the user cannot see; when
+ * they do not fit in it together, for the first of them (a new node comes
+ * before its links). Null when there are none. Placeholders of a connection
+ * drag are not nodes the native side placed.
  */
-export function arrivedArea(known: ReadonlySet<string>, nodes: readonly Node[]): Rect | null {
-  const arrived = nodes.filter((node) => !known.has(node.id) && !isPlaceholderId(node.id));
-  return arrived.length > 0 ? nodesArea(arrived, nodes) : null;
+export function arrivedArea(known: ReadonlySet<string>, nodes: readonly Node[], visible?: Rect): Rect | null {
+  const arrived = nodes.filter((node) => {
+    if (known.has(node.id) || isPlaceholderId(node.id)) return false;
+    const area = visible && nodesArea([node], nodes);
+    return !area || !within(area, visible);
+  });
+  const area = arrived.length > 0 ? nodesArea(arrived, nodes) : null;
+  if (!area || !visible || (area.width <= visible.width && area.height <= visible.height)) return area;
+  return nodesArea(arrived.slice(0, 1), nodes);
 }
