@@ -158,7 +158,7 @@ std::optional<Offset> nearestFree(const std::vector<Box>& members,
         return std::nullopt;
     std::optional<Offset> best;
     const Wide first = std::clamp(Wide{0}, rows.low, rows.high);
-    Wide below = first;       // next row at or below the first, going down
+    Wide below = first;        // next row at or below the first, going down
     Wide above = first - step; // next row above it, going up
     for (int visited = 0; visited < maxRows; ++visited)
     {
@@ -208,14 +208,13 @@ juce::Point<int> nearestFreeOffset(const std::vector<juce::Rectangle<int>>& memb
     {
         Box group = memberBoxes.front();
         for (const auto& m : memberBoxes)
-            group = {std::min(group.x, m.x), std::min(group.y, m.y),
-                     std::max(group.right, m.right), std::max(group.bottom, m.bottom)};
+            group = {std::min(group.x, m.x), std::min(group.y, m.y), std::max(group.right, m.right),
+                     std::max(group.bottom, m.bottom)};
         const auto area = boxOf(*view);
-        found = nearestFree(memberBoxes, obstacleBoxes, grid,
-                            {ceilToStep(area.x - group.x, grid),
-                             floorToStep(area.right - group.right, grid)},
-                            {ceilToStep(area.y - group.y, grid),
-                             floorToStep(area.bottom - group.bottom, grid)});
+        found = nearestFree(
+            memberBoxes, obstacleBoxes, grid,
+            {ceilToStep(area.x - group.x, grid), floorToStep(area.right - group.right, grid)},
+            {ceilToStep(area.y - group.y, grid), floorToStep(area.bottom - group.bottom, grid)});
     }
     if (!found)
         found = nearestFree(memberBoxes, obstacleBoxes, grid, {}, {});
