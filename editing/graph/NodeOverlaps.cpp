@@ -1,5 +1,6 @@
 #include "editing/graph/NodeOverlaps.h"
 
+#include "editing/graph/FreePlace.h"
 #include "editing/graph/NodePlacement.h"
 #include "foundation/shared/Identifiers.h"
 
@@ -14,36 +15,61 @@ bool inCommentBox(const juce::ValueTree& node)
     return node[IDs::ParentComment].toString().isNotEmpty();
 }
 
-bool blocks(const juce::ValueTree& node, const juce::Array<juce::ValueTree>& group)
+// How the nodes inside comment boxes count: not at all (the rule for nodes
+// pushed down after a move), or at their place on the canvas.
+enum class BoxMembers
 {
-    return !group.contains(node) && !inCommentBox(node);
-}
+    leftOut,
+    atTheirPlace
+};
 
 bool inSlot(const juce::ValueTree& node, const juce::String& slotId)
 {
     return node[IDs::selected_slot].toString() == slotId;
 }
 
+// Where a node's own position is counted from: the canvas origin, or the
+// top-left corner of the comment box it is in (the origin when that box is
+// missing).
+juce::Point<int> originOf(const juce::ValueTree& root, const juce::ValueTree& node)
+{
+    const auto boxId = node[IDs::ParentComment].toString();
+    if (boxId.isEmpty())
+        return {};
+    const auto box = root.getChildWithName(IDs::Comments).getChildWithProperty(IDs::id, boxId);
+    if (!box.isValid())
+        return {};
+    return {canvasProperty(box, IDs::X), canvasProperty(box, IDs::Y)};
+}
+
 // The macros, LFOs and envelopes of the slot with their link entries (the
-// entries first), then the slot's knobs.
+// entries first), then the slot's knobs; never a member of `leftOut`.
 std::vector<juce::Rectangle<int>> obstaclesOf(const juce::ValueTree& root,
-                                              const juce::Array<juce::ValueTree>& group,
-                                              const juce::String& slotId)
+                                              const juce::Array<juce::ValueTree>& leftOut,
+                                              const juce::String& slotId, BoxMembers members)
 {
     std::vector<juce::Rectangle<int>> obstacles;
+    const auto add = [&](const juce::ValueTree& node)
+    {
+        if (leftOut.contains(node))
+            return;
+        if (!inCommentBox(node))
+            obstacles.push_back(getNodeFootprint(node));
+        else if (members == BoxMembers::atTheirPlace)
+            obstacles.push_back(getNodeFootprint(node) + originOf(root, node));
+    };
     for (const auto& source : root.getChildWithName(IDs::Macros))
     {
         if (!inSlot(source, slotId))
             continue;
         for (const auto& entry : source)
-            if (entry[IDs::id].toString().startsWith("control") && blocks(entry, group))
-                obstacles.push_back(getNodeFootprint(entry));
-        if (blocks(source, group))
-            obstacles.push_back(getNodeFootprint(source));
+            if (entry[IDs::id].toString().startsWith("control"))
+                add(entry);
+        add(source);
     }
     for (const auto& knob : root.getChildWithName(IDs::Params))
-        if (inSlot(knob, slotId) && blocks(knob, group))
-            obstacles.push_back(getNodeFootprint(knob));
+        if (inSlot(knob, slotId))
+            add(knob);
     return obstacles;
 }
 
@@ -90,18 +116,38 @@ juce::Rectangle<int> getNodeFootprint(const juce::ValueTree& node)
 void resolveNodeOverlaps(const juce::ValueTree& root, const juce::Array<juce::ValueTree>& group,
                          const juce::String& slotId, juce::UndoManager* undoManager)
 {
-    const auto obstacles = obstaclesOf(root, group, slotId);
+    const auto obstacles = obstaclesOf(root, group, slotId, BoxMembers::leftOut);
     for (int moves = 0; moves < maxMoves && overlapsAny(group, obstacles); ++moves)
         moveDownOneStep(group, undoManager);
 }
 
-juce::Point<int> clearPlaceFor(const juce::ValueTree& root, const juce::String& id, int x, int y,
-                               const juce::String& slotId)
+void moveToNearestFreePlace(const juce::ValueTree& root, const juce::Array<juce::ValueTree>& group,
+                            const juce::Array<juce::ValueTree>& leftOut, const juce::String& slotId,
+                            const std::optional<juce::Rectangle<int>>& view,
+                            juce::UndoManager* undoManager)
+{
+    auto ignored = leftOut;
+    ignored.addArray(group);
+    std::vector<juce::Rectangle<int>> areas;
+    for (const auto& member : group)
+        areas.push_back(areaOf(member) + originOf(root, member));
+    const auto offset = nearestFreeOffset(
+        areas, obstaclesOf(root, ignored, slotId, BoxMembers::atTheirPlace), gridStep(), view);
+    if (offset.isOrigin())
+        return;
+    for (const auto& member : group)
+        setNodePositionSnapped(member, canvasProperty(member, IDs::X) + offset.x,
+                               canvasProperty(member, IDs::Y) + offset.y, undoManager);
+}
+
+juce::Point<int> nearestFreePlaceFor(const juce::ValueTree& root, const juce::String& id, int x,
+                                     int y, const juce::String& slotId,
+                                     const std::optional<juce::Rectangle<int>>& view)
 {
     juce::ValueTree probe{"Placement"};
     probe.setProperty(IDs::id, id, nullptr);
     probe.setProperty(IDs::X, x, nullptr);
     probe.setProperty(IDs::Y, y, nullptr);
-    resolveNodeOverlaps(root, {probe}, slotId, nullptr);
+    moveToNearestFreePlace(root, {probe}, {}, slotId, view, nullptr);
     return {canvasProperty(probe, IDs::X), canvasProperty(probe, IDs::Y)};
 }

@@ -3,6 +3,7 @@
 #include "extension/instance/Extension.h"
 #include "editing/graph/AddParamNode.h"
 #include "editing/graph/Connections.h"
+#include "editing/graph/FreePlace.h"
 #include "editing/graph/GraphEditContext.h"
 #include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
@@ -39,13 +40,23 @@ juce::String lastIdIn(EventContext& context, const juce::Identifier& groupType)
     return count > 0 ? group.getChild(count - 1)["id"].toString() : juce::String();
 }
 
-// The snapped drop point, or below it clear of the slot's nodes when one is
-// in the way of a new node with an id of that prefix.
+// The snapped drop point, or, when a node is in the way of a new node with an
+// id of that prefix, the free place nearest to it, inside the canvas the
+// user sees ("view") wherever there is room.
 juce::Point<int> dropPlace(EventContext& context, const juce::var& payload, const char* idPrefix)
 {
-    return clearPlaceFor(context.root, idPrefix, snapToGrid(readInt(payload, "x")),
-                         snapToGrid(readInt(payload, "y")),
-                         context.root[IDs::selected_slot].toString());
+    return nearestFreePlaceFor(context.root, idPrefix, snapToGrid(readInt(payload, "x")),
+                               snapToGrid(readInt(payload, "y")),
+                               context.root[IDs::selected_slot].toString(),
+                               readPlacementView(payload));
+}
+
+// The connection object a command hands on: the link it makes keeps to the
+// same view.
+void passViewOn(const juce::var& payload, juce::DynamicObject& connection)
+{
+    if (auto* object = payload.getDynamicObject(); object != nullptr && object->hasProperty("view"))
+        connection.setProperty("view", object->getProperty("view"));
 }
 
 using AddSource = void (*)(const juce::ValueTree&, juce::UndoManager&, int, int);
@@ -55,7 +66,7 @@ using AddSource = void (*)(const juce::ValueTree&, juce::UndoManager&, int, int)
 void addSourceAndConnect(EventContext& context, const juce::var& payload, const juce::String& name,
                          AddSource addSource, const char* idPrefix)
 {
-    if (!numbersAreFinite(context, payload, {"x", "y"}))
+    if (!numbersAreFinite(context, payload, {"x", "y"}) || !placementViewIsFinite(context, payload))
         return;
     context.beginNamedTransaction(name);
     SuppressNewTransactions suppress(context.extension);
@@ -70,6 +81,7 @@ void addSourceAndConnect(EventContext& context, const juce::var& payload, const 
     if (auto* object = payload.getDynamicObject();
         object != nullptr && object->hasProperty("targetHandle"))
         connection->setProperty("targetHandle", object->getProperty("targetHandle"));
+    passViewOn(payload, *connection);
     auto graph = graphEditContextOf(context);
     directKnobConnection(graph, juce::var(connection));
 }
@@ -93,7 +105,7 @@ juce::String addLastTouchedKnob(EventContext& context, const juce::var& payload)
 template <typename Connect>
 void addLastTouchedAndConnect(EventContext& context, const juce::var& payload, Connect&& connect)
 {
-    if (!numbersAreFinite(context, payload, {"x", "y"}))
+    if (!numbersAreFinite(context, payload, {"x", "y"}) || !placementViewIsFinite(context, payload))
         return;
     context.beginUnnamedTransaction();
     SuppressNewTransactions suppress(context.extension);
@@ -102,6 +114,7 @@ void addLastTouchedAndConnect(EventContext& context, const juce::var& payload, C
         return;
     auto* connection = new juce::DynamicObject();
     const juce::var holder(connection);
+    passViewOn(payload, *connection);
     auto graph = graphEditContextOf(context);
     connect(graph, *connection, newId);
 }
@@ -111,6 +124,8 @@ namespace page_events
 {
 void onDirectKnobConnection(EventContext& context, const juce::var& payload)
 {
+    if (!placementViewIsFinite(context, payload))
+        return;
     auto graph = graphEditContextOf(context);
     directKnobConnection(graph, payload);
 }

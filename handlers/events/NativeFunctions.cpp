@@ -3,6 +3,7 @@
 #include "extension/instance/Extension.h"
 #include "editing/graph/AddParamNode.h"
 #include "editing/graph/ControlNode.h"
+#include "editing/graph/FreePlace.h"
 #include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
 #include "editing/graph/SourceNodes.h"
@@ -69,21 +70,23 @@ void onResizeExtension(EventContext& context, const juce::var& payload)
 }
 
 // A node of the given type at the snapped position where the page's canvas
-// menu was opened, moved down clear of the slot's nodes when one is in the
-// way; the page hears of it through the node-added notice, which carries
-// the place it settled at.
+// menu was opened, or at the free place nearest to it, inside the canvas
+// the user sees ("view") wherever there is room, when a node is in the way;
+// the page hears of it through the node-added notice, which carries the
+// place it settled at.
 void onRequestAddComponent(EventContext& context, const juce::var& payload)
 {
-    if (!numbersAreFinite(context, payload, {"x", "y"}))
+    if (!numbersAreFinite(context, payload, {"x", "y"}) || !placementViewIsFinite(context, payload))
         return;
     const int x = snapToGrid(readInt(payload, "x"));
     const int y = snapToGrid(readInt(payload, "y"));
     const auto type = readText(payload, "type");
     auto& extension = context.extension;
-    const auto placeFor = [&context, x, y](const char* idPrefix)
+    const auto placeFor = [&context, &payload, x, y](const char* idPrefix)
     {
-        return clearPlaceFor(context.root, idPrefix, x, y,
-                             context.root[IDs::selected_slot].toString());
+        return nearestFreePlaceFor(context.root, idPrefix, x, y,
+                                   context.root[IDs::selected_slot].toString(),
+                                   readPlacementView(payload));
     };
 
     if (type == "macro")

@@ -194,7 +194,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
              EXPECT_EQ(state_trees::typesOf(t.nodesWithId("control-free")),
                        juce::StringArray({"UnAssigned"}));
          }},
-        {"macro 2 to knob A: a new link one step left of the knob, below the two there",
+        {"macro 2 to knob A: a new link one step left of the knob, or left of the two there",
          directKnobConnection,
          payload({{"sourceId", "macro-2"}, {"targetId", "knob-a"}}),
          {""},
@@ -207,7 +207,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
              EXPECT_EQ(entry[IDs::Text].toString(), "Control");
              EXPECT_DOUBLE_EQ((double)entry[IDs::ModDepth], 0.5);
              EXPECT_DOUBLE_EQ((double)entry[IDs::Skew], 0.5);
-             EXPECT_EQ(t.positionOf(entry), juce::Point<int>(400, 600));
+             EXPECT_EQ(t.positionOf(entry), juce::Point<int>(200, 400));
              EXPECT_FALSE(entry.hasProperty(IDs::destProp));
              EXPECT_TRUE(entry["id"].toString().startsWith("control-"));
          }},
@@ -251,7 +251,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
              EXPECT_EQ(entry[IDs::destProp].toString(), "envAttack");
              EXPECT_EQ(t.positionOf(entry), juce::Point<int>(1200, 400));
          }},
-        {"an unknown handle on an LFO: a plain link left of it, below the two there",
+        {"an unknown handle on an LFO: a plain link left of it, or left of the two there",
          directKnobConnection,
          payload({{"sourceId", "macro-2"}, {"targetId", "lfo-1"}, {"targetHandle", "output"}}),
          {""},
@@ -260,7 +260,7 @@ TEST_F(Connections, EveryCaseMakesItsStepsRefreshesAndUndoesToTheTreeBefore)
          {
              const auto entry = t.macro2.getChild(0);
              EXPECT_FALSE(entry.hasProperty(IDs::destProp));
-             EXPECT_EQ(t.positionOf(entry), juce::Point<int>(400, 600));
+             EXPECT_EQ(t.positionOf(entry), juce::Point<int>(200, 400));
          }},
         {"a source that names no node: nothing, no refresh",
          directKnobConnection,
@@ -333,12 +333,13 @@ TEST_F(Connections, ANewEntryKeepsNoOffsetOfTheEntryItCameFrom)
 }
 
 // A new link goes one step left of its target; when that spot is taken (by
-// its own source here) it moves down, in the same step, and not when it is
-// in a comment box with its target.
-TEST_F(Connections, ANewLinkWhoseSpotIsTakenMovesDownClearOfItsSource)
+// its own source here) it goes to the nearest free place, in the same step:
+// with its target on the right, that is left of its source; inside the
+// canvas the page shows, below it.
+TEST_F(Connections, ANewLinkWhoseSpotIsTakenGoesToTheNearestFreePlaceInView)
 {
     auto macro = addMacro("macro-3", "Macro3", 1800, 600);
-    auto knob = addKnob("knob-b", "Param3", 2000, 600);
+    addKnob("knob-b", "Param3", 2000, 600);
     clearHistory();
     const auto before = xml();
 
@@ -346,17 +347,50 @@ TEST_F(Connections, ANewLinkWhoseSpotIsTakenMovesDownClearOfItsSource)
 
     ASSERT_EQ(macro.getNumChildren(), 1);
     const auto entry = macro.getChild(0);
-    EXPECT_EQ(positionOf(entry), juce::Point<int>(1800, 800));
+    EXPECT_EQ(positionOf(entry), juce::Point<int>(1600, 600));
     EXPECT_FALSE(getNodeFootprint(entry).intersects(getNodeFootprint(macro)));
     EXPECT_EQ(undoSteps(), juce::StringArray({""}));
     ASSERT_TRUE(extension.undoManager.undo());
     EXPECT_EQ(xml(), before);
 
-    // Inside the box the link's place is the box's, not the canvas's.
+    // LFO 2 lies above the spot, and the view ends at the source's left edge.
+    auto view = payload({{"x", 1800}, {"y", 0}, {"width", 1000}, {"height", 2000}});
+    directKnobConnection(
+        context, payload({{"sourceId", "macro-3"}, {"targetId", "knob-b"}, {"view", view}}));
+    EXPECT_EQ(positionOf(macro.getChild(0)), juce::Point<int>(1800, 800));
+}
+
+// Nodes inside a comment box stand in a new link's way at their place on
+// the canvas, expanded or collapsed; a link to a target in a box joins the
+// box, at the place the box gives it when that is free.
+TEST_F(Connections, NodesInACommentBoxKeepANewLinkOffThem)
+{
+    auto box = addComment("comment-1", 0, 3000);
+    auto macro = addMacro("macro-3", "Macro3");
+    auto knob = addKnob("knob-b", "Param3");
     putInComment(knob, "comment-1", 2000, 600);
     clearHistory();
+
+    // Free in the box (the canvas's (1800, 600) is not the box's).
+    addMacro("macro-4", "Macro4", 1800, 600);
     directKnobConnection(context, payload({{"sourceId", "macro-3"}, {"targetId", "knob-b"}}));
     EXPECT_EQ(positionOf(macro.getChild(0)), juce::Point<int>(1800, 600));
+    EXPECT_EQ(macro.getChild(0)[IDs::ParentComment].toString(), "comment-1");
+    ASSERT_TRUE(extension.undoManager.undo());
+
+    // Taken by the source, which the user put into the box beside the knob.
+    putInComment(macro, "comment-1", 1800, 600);
+    for (const bool collapsed : {false, true})
+    {
+        SCOPED_TRACE(collapsed ? "collapsed" : "expanded");
+        box.setProperty(IDs::Collapsed, collapsed, nullptr);
+        clearHistory();
+        directKnobConnection(context, payload({{"sourceId", "macro-3"}, {"targetId", "knob-b"}}));
+        const auto entry = macro.getChild(0);
+        EXPECT_EQ(entry[IDs::ParentComment].toString(), "comment-1");
+        EXPECT_EQ(positionOf(entry), juce::Point<int>(1600, 600));
+        ASSERT_TRUE(extension.undoManager.undo());
+    }
 }
 
 // Inside a compound edit (the add-and-connect commands) the connections

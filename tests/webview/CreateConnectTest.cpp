@@ -72,20 +72,23 @@ TEST_F(CreateConnect, AMacroAtTheSnappedDropPointLinkedToTheTargetIsOneStep)
     }
 }
 
-TEST_F(CreateConnect, ANodeDroppedOnTheSlotsNodesSettlesBelowThem)
+TEST_F(CreateConnect, ANodeDroppedOnTheSlotsNodesSettlesAtTheNearestFreePlaceInView)
 {
     // "Macro1" and the knob both lie at (0, 0); every drop lands on them.
     touchFilterCutoff();
-    const auto drop =
-        object({{"x", 30}, {"y", 30}, {"targetId", "knob-a"}, {"sourceId", "macro-1"}});
+    auto drop = object({{"x", 30}, {"y", 30}, {"targetId", "knob-a"}, {"sourceId", "macro-1"}});
     send(page_events::onAddMacroAndConnect, drop);
-    EXPECT_EQ(static_cast<int>(lastMacro()[IDs::X]), 0);
-    EXPECT_EQ(static_cast<int>(lastMacro()[IDs::Y]), 200);
+    EXPECT_EQ(static_cast<int>(lastMacro()[IDs::X]), 200) << "the nearest free place: right";
+    EXPECT_EQ(static_cast<int>(lastMacro()[IDs::Y]), 0);
     page.undoManager->undo();
+
+    // The canvas the user sees ends at x 200: left of them instead.
+    drop.getDynamicObject()->setProperty(
+        "view", object({{"x", -1000}, {"y", -1000}, {"width", 1200}, {"height", 2000}}));
     send(page_events::onAddLastTouchedAndConnect, drop);
     ASSERT_EQ(params().getNumChildren(), 2);
-    EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::X]), 0);
-    EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::Y]), 200);
+    EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::X]), -200);
+    EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::Y]), 0);
 }
 
 TEST_F(CreateConnect, AnLfoLinksToAKnobOrDrivesAnotherLfosHandle)

@@ -33,7 +33,8 @@ void reportMissingEffects(const PatchTrackPlan& plan, const PatchImportResult& i
 } // namespace
 
 juce::Result applyPatch(juce::ValueTree root, const juce::String& patchText, int dropX, int dropY,
-                        juce::UndoManager& undoManager, const juce::String& loadMode)
+                        juce::UndoManager& undoManager, const juce::String& loadMode,
+                        const std::optional<juce::Rectangle<int>>& view)
 {
     const int step = gridStep();
     const auto reading = readPatchText(patchText);
@@ -49,6 +50,7 @@ juce::Result applyPatch(juce::ValueTree root, const juce::String& patchText, int
     drop.originY = patchDouble(patch, IDs::originY);
     drop.x = snappedDown(dropX, step);
     drop.y = snappedDown(dropY, step);
+    drop.view = view;
 
     const auto plan = planPatchTracks(patch, loadMode);
     restorePatchTrackFolders(patch, plan);

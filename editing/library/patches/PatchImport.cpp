@@ -92,16 +92,22 @@ public:
 
 private:
     // The imported nodes outside comment boxes, with the boxes (which carry
-    // their members along), move down as one group, keeping their layout,
-    // until they lie clear of the slot's nodes. A knob without a position
-    // keeps none.
+    // their members along), move as one group, keeping their layout, to the
+    // free place nearest to the drop point where the whole group fits clear
+    // of the slot's nodes, inside the drop's view wherever there is room.
+    // The imported nodes never stand in their own way. A knob without a
+    // position keeps none.
     void moveClearOfTheGraph()
     {
-        juce::Array<juce::ValueTree> group;
+        juce::Array<juce::ValueTree> group, imported;
         for (const auto& node : appended)
+        {
+            imported.add(node);
             if (!node.hasProperty(IDs::ParentComment) && node.hasProperty(IDs::X))
                 group.add(node);
-        resolveNodeOverlaps(root, group, root[IDs::selected_slot].toString(), &undoManager);
+        }
+        moveToNearestFreePlace(root, group, imported, root[IDs::selected_slot].toString(),
+                               drop.view, &undoManager);
     }
 
     // Knobs that cannot be imported: on a take, or on an effect that was

@@ -6,6 +6,9 @@
 #include "editing/library/patches/PatchTrackPlan.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
 
 // Where the patch lands: its nodes keep their layout, moved so that the
 // patch's origin falls on the drop point (already on the grid).
@@ -15,6 +18,9 @@ struct PatchDrop
     double originY = 0.0;
     juce::int64 x = 0;
     juce::int64 y = 0;
+    // The canvas the user sees, when known: the patch lands inside it
+    // wherever there is room.
+    std::optional<juce::Rectangle<int>> view;
 };
 
 struct PatchImportResult
@@ -44,8 +50,9 @@ struct PatchImportResult
 // - nodes inside a comment box of the patch stay inside the copy of that
 //   box; every other node is placed relative to the drop point, on the
 //   grid (a knob copy without a position stays without one); then the
-//   placed nodes and boxes move down together, keeping their layout, until
-//   they lie clear of the slot's nodes (resolveNodeOverlaps).
+//   placed nodes and boxes move together, keeping their layout, to the free
+//   place nearest to there, inside the drop's view wherever there is room
+//   (moveToNearestFreePlace).
 // Containers the root lacks receive nothing.
 PatchImportResult importPatchNodes(juce::ValueTree root, const juce::ValueTree& patch,
                                    const PatchDrop& drop, const PatchTrackPlan& plan,

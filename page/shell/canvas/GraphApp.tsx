@@ -47,6 +47,7 @@ import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
 import { capturePreviewImage } from "./previewImage";
+import { PLACING_EVENTS, arrivedArea, viewportShowing, visibleCanvasRect, withView } from "./placement";
 import {
   commentBodyAt,
   lassoSelection,
@@ -167,6 +168,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       if (made) commentAsked.current = false;
       updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, next as Node[])));
       useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1, ...(made ? { newCommentId: made } : {}) }));
+      showPlaced(true);
     },
   });
 
@@ -208,6 +210,88 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   const toCanvas = useCallback((client: XY): XY | null => instance.current?.screenToFlowPosition(client) ?? null, []);
 
+  // ---- Nodes the native side places ----
+
+  // The pane's size, and the pixels at its left edge the open slot list hides.
+  const paneGeometry = useCallback(() => {
+    const pane = wrapper.current?.querySelector(".react-flow")?.getBoundingClientRect();
+    // A canvas not laid out shows nothing to place in.
+    if (!pane || pane.width <= 0 || pane.height <= 0) return null;
+    const sidebar = document.querySelector(".slot-sidebar.open")?.getBoundingClientRect();
+    const coveredLeft = sidebar && sidebar.width > 0 && sidebar.left <= pane.left ? Math.max(0, sidebar.right - pane.left) : 0;
+    return { size: { width: pane.width, height: pane.height }, coveredLeft };
+  }, []);
+  const visibleView = useCallback(() => {
+    const viewport = instance.current?.getViewport();
+    const pane = paneGeometry();
+    return viewport && pane ? visibleCanvasRect(viewport, pane.size, pane.coveredLeft) : null;
+  }, [paneGeometry]);
+  const moveView = useCallback((viewport: Viewport) => {
+    window.__viewportChangeBlocked = true;
+    void instance.current?.setViewport(viewport);
+    setTimeout(() => {
+      window.__viewportChangeBlocked = false;
+    }, 0);
+  }, []);
+
+  // After a request that places nodes, the ids the canvas held then: the
+  // first nodes to arrive beyond them are the placed ones. They arrive with
+  // the native side's notice of a new node (the canvas menu), or with the
+  // document that follows the request (every page event that places).
+  // Forgotten when they arrive, at the next request, on a slot change, or
+  // after a while (a request that placed nothing).
+  const awaitingPlaced = useRef<{ known: ReadonlySet<string>; byDocument: boolean; until: number } | null>(null);
+  useEffect(() => {
+    awaitingPlaced.current = null;
+  }, [activeSlotId]);
+  const expectPlaced = useCallback(
+    (byDocument: boolean) => {
+      awaitingPlaced.current = { known: new Set(readNodes().map((n) => n.id)), byDocument, until: Date.now() + 10_000 };
+    },
+    [readNodes],
+  );
+  // Placed nodes that landed out of view (there was no room in it) are shown
+  // by moving the view, reported as the user's own view changes are. A
+  // document gives the canvas its slot's view two frames after it arrives
+  // (useSlotHandlers): the view moves after that, from the view then shown.
+  const showPlaced = useCallback(
+    (fromDocument: boolean) => {
+      const awaiting = awaitingPlaced.current;
+      if (!awaiting || awaiting.byDocument !== fromDocument) return;
+      if (Date.now() > awaiting.until) {
+        awaitingPlaced.current = null;
+        return;
+      }
+      if (!arrivedArea(awaiting.known, readShown())) return;
+      awaitingPlaced.current = null;
+      const reveal = () => {
+        const viewport = instance.current?.getViewport();
+        const pane = paneGeometry();
+        const visible = viewport && pane ? visibleCanvasRect(viewport, pane.size, pane.coveredLeft) : null;
+        const area = visible ? arrivedArea(awaiting.known, readShown(), visible) : null;
+        const moved = viewport && pane && area ? viewportShowing(viewport, pane.size, area, pane.coveredLeft) : null;
+        if (!moved) return;
+        moveView(moved);
+        sendToJuce("VIEWPORT_CHANGED", { x: moved.x, y: moved.y, zoom: moved.zoom });
+      };
+      if (!fromDocument) reveal();
+      else requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(reveal)));
+    },
+    [readShown, paneGeometry, moveView],
+  );
+  // Sends a page event; one whose nodes the native side places carries the view.
+  const sendPlacing = useCallback(
+    (name: string, payload: object) => {
+      if (!PLACING_EVENTS.has(name)) {
+        sendToJuce(name, payload);
+        return;
+      }
+      expectPlaced(true);
+      sendToJuce(name, withView(payload, visibleView()));
+    },
+    [expectPlaced, visibleView],
+  );
+
   // ---- Native side ----
 
   useEffect(() => {
@@ -235,6 +319,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
         void callNative("componentAdded", plan.componentAdded);
         for (const event of plan.events) sendToJuce(event.name, event.payload);
         if (records) useAppStore.setState(records);
+        showPlaced(false);
       } catch (error) {
         console.error("[GraphApp] Failed to handle node added:", error);
       }
@@ -243,7 +328,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       delete window.refreshEdges;
       delete window.handleNodeAdded;
     };
-  }, [readShown, updateNodes, updateEdges]);
+  }, [readShown, updateNodes, updateEdges, showPlaced]);
 
   useEffect(() => {
     const onTracks = (event: Event) => receiveSelectedTracks((event as CustomEvent).detail);
@@ -306,7 +391,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   // ---- Gestures ----
 
   const moves = useNodeMoves({ nodes: readShown, updateNodes, toCanvas, grid });
-  const interactions = useGraphInteractions({ nodes: slotNodes, edges, setNodes: updateNodes });
+  const interactions = useGraphInteractions({ nodes: slotNodes, edges, setNodes: updateNodes, send: sendPlacing });
 
   const onNodesChange = useCallback(
     (changes: NodeChange[]) => {
@@ -349,6 +434,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     },
     savePatch,
     commentRequested: () => (commentAsked.current = true),
+    send: sendPlacing,
   });
 
   // The graph library fits only nodes it has measured, and waits for the
@@ -388,7 +474,10 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   }, [menu]);
 
   const menuItems = (canvas: XY): MenuItem[] => {
-    const add = (type: string) => () => void callNative("requestAddComponent", { type, x: canvas.x, y: canvas.y });
+    const add = (type: string) => () => {
+      expectPlaced(false);
+      void callNative("requestAddComponent", withView({ type, x: canvas.x, y: canvas.y }, visibleView()));
+    };
     const selection = selectedNodes(slotNodes).filter((n) => !isComment(n));
     const items: MenuItem[] = [
       { label: "Add Macro", onClick: add("macro") },
@@ -418,15 +507,9 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     ref,
     () => ({
       getViewport: () => instance.current?.getViewport() ?? null,
-      setViewport: (viewport) => {
-        window.__viewportChangeBlocked = true;
-        void instance.current?.setViewport(viewport);
-        setTimeout(() => {
-          window.__viewportChangeBlocked = false;
-        }, 0);
-      },
+      setViewport: moveView,
     }),
-    [],
+    [moveView],
   );
 
   // One object while the callbacks stay: a new one would draw every comment box again.
@@ -436,11 +519,14 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   const showPatchBrowser = useAppStore((s) => s.showPatchBrowser);
   const patchBrowserMode = useAppStore((s) => s.patchBrowserMode);
   const closePatchBrowser = useCallback(() => useAppStore.getState().closePatchBrowser(), []);
-  const loadPatch = useCallback((patch: PatchRecord, loadMode: LoadMode) => {
-    const store = useAppStore.getState();
-    sendToJuce("LOAD_PATCH_DATA", loadPatchPayload(patch.id, store.patchBrowserOrigin, loadMode));
-    store.closePatchBrowser();
-  }, []);
+  const loadPatch = useCallback(
+    (patch: PatchRecord, loadMode: LoadMode) => {
+      const store = useAppStore.getState();
+      sendPlacing("LOAD_PATCH_DATA", loadPatchPayload(patch.id, store.patchBrowserOrigin, loadMode));
+      store.closePatchBrowser();
+    },
+    [sendPlacing],
+  );
   const selectedForPatch = useCallback(() => selectedNodeIdsWithMembers(readShown()), [readShown]);
 
   const anySelected = selectionKey !== "";

@@ -143,10 +143,10 @@ export function dropMeasuredEstimates<N extends Node>(nodes: N[], measuredIds: R
 /**
  * The canvas area the nodes cover, each at its place on the canvas with its
  * measured size, else its estimate (a node out of view is never measured);
- * null for no nodes.
+ * null for no nodes. Their comment boxes are looked up in `all`.
  */
-export function nodesArea(nodes: readonly Node[]): Rect | null {
-  const byId = indexNodes(nodes);
+export function nodesArea(nodes: readonly Node[], all: readonly Node[] = nodes): Rect | null {
+  const byId = indexNodes(all);
   return boundingBox(
     nodes.map((node) => {
       const estimate = estimatedSize(node);

@@ -23,6 +23,8 @@ export interface CanvasKeyboardOptions {
   savePatch: () => void;
   /** Told when the user asks for a comment around the selection. */
   commentRequested: () => void;
+  /** Sends a page event (the canvas adds what a paste needs to land in view). */
+  send: (name: string, payload: object) => void;
 }
 
 const inTextField = (event: KeyboardEvent) => isEditableTarget(event.target);
@@ -49,7 +51,7 @@ export function useCanvasKeyboard(options: CanvasKeyboardOptions) {
 
     const onKeyDown = (event: KeyboardEvent) => {
       if (inTextField(event)) return;
-      const { shownNodes, edges, canvasCentre, savePatch, commentRequested } = latest.current;
+      const { shownNodes, edges, canvasCentre, savePatch, commentRequested, send } = latest.current;
       const key = event.key.toLowerCase();
       const command = event.ctrlKey || event.metaKey;
 
@@ -76,7 +78,7 @@ export function useCanvasKeyboard(options: CanvasKeyboardOptions) {
         const centre = canvasCentre();
         if (!centre) return;
         take(event);
-        sendToJuce("PASTE_NODES", { dropX: Math.round(centre.x), dropY: Math.round(centre.y), loadMode: "on-track" });
+        send("PASTE_NODES", { dropX: Math.round(centre.x), dropY: Math.round(centre.y), loadMode: "on-track" });
         return;
       }
       if (command) return;

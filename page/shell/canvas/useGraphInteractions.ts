@@ -33,9 +33,11 @@ export interface GraphInteractionsOptions {
   edges: Edge[];
   /** Changes the canvas's node list. */
   setNodes: (change: (nodes: Node[]) => Node[]) => void;
+  /** Sends a connection's page event (the canvas adds what placing a new node needs). */
+  send?: (name: string, payload: object) => void;
 }
 
-const send = (event: PageEvent) => sendToJuce(event.name, event.payload);
+const sendEvent = (event: PageEvent) => sendToJuce(event.name, event.payload);
 
 function withoutPlaceholders<T>(map: Record<string, T>): Record<string, T> {
   const next = { ...map };
@@ -43,10 +45,15 @@ function withoutPlaceholders<T>(map: Record<string, T>): Record<string, T> {
   return next;
 }
 
-export function useGraphInteractions({ nodes, edges, setNodes }: GraphInteractionsOptions) {
+export function useGraphInteractions({ nodes, edges, setNodes, send: sendWith }: GraphInteractionsOptions) {
   const [lineColor, setLineColor] = useState(RESTING_LINE_COLOR);
-  const latest = useRef({ nodes, edges });
-  latest.current = { nodes, edges };
+  const latest = useRef({ nodes, edges, sendWith });
+  latest.current = { nodes, edges, sendWith };
+  const send = useCallback((event: PageEvent) => {
+    const custom = latest.current.sendWith;
+    if (custom) custom(event.name, event.payload as object);
+    else sendEvent(event);
+  }, []);
   const placeholdersShown = useRef(false);
 
   const isValid: IsValidConnection = useCallback((connection) => isValidConnection(connection, latest.current.nodes), []);
@@ -90,7 +97,7 @@ export function useGraphInteractions({ nodes, edges, setNodes }: GraphInteractio
     const routing = routeConnection(connection, latest.current.nodes);
     if (routing.kind === "event") send(routing.event);
     else if (routing.kind === "missing") console.error("[Interactions] ❌ Source or Target node not found in local state!");
-  }, []);
+  }, [send]);
 
   const onConnectEnd = useCallback(() => {
     setLineColor(RESTING_LINE_COLOR);
@@ -107,9 +114,12 @@ export function useGraphInteractions({ nodes, edges, setNodes }: GraphInteractio
     }));
   }, [setNodes]);
 
-  const onEdgeClick = useCallback((event: ReactMouseEvent, edge: Edge) => {
-    if (event.altKey) send(edgeDeletion(edge));
-  }, []);
+  const onEdgeClick = useCallback(
+    (event: ReactMouseEvent, edge: Edge) => {
+      if (event.altKey) send(edgeDeletion(edge));
+    },
+    [send],
+  );
 
   // Alt and a press on a handle disconnects every edge at that handle and
   // starts no connection: the press is taken before the graph library sees it.
@@ -127,7 +137,7 @@ export function useGraphInteractions({ nodes, edges, setNodes }: GraphInteractio
     };
     window.addEventListener("mousedown", onPress, true);
     return () => window.removeEventListener("mousedown", onPress, true);
-  }, []);
+  }, [send]);
 
   return { isValidConnection: isValid, onConnectStart, onConnect, onConnectEnd, onEdgeClick, lineColor };
 }

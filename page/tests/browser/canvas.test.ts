@@ -122,7 +122,7 @@ describe("the graph canvas in Chromium", () => {
     expect(asked).toEqual(asked.map(() => ({})));
     await page.locator(".canvas-menu-item", { hasText: "Add Macro" }).click();
     expect(await page.locator(".canvas-menu").count()).toBe(0);
-    expect(await calls("requestAddComponent")).toEqual([[{ type: "macro", x: 900, y: 550 }]]);
+    expect(await calls("requestAddComponent")).toEqual([[{ type: "macro", x: 900, y: 550, view: expect.any(Object) }]]);
 
     await page.evaluate(() =>
       window.__juceDouble.callWindowFunction(
@@ -240,7 +240,7 @@ describe("the graph canvas in Chromium", () => {
   it("sends the connect event of a drag from a handle to another node's handle", async () => {
     await openCanvas();
     await drag(await centre(handle("macro-1", "output")), await centre(handle("knob-1", "input")));
-    expect(await events("DIRECT_KNOB_CONNECTION")).toEqual([{ sourceId: "macro-1", targetId: "knob-1", targetHandle: "input" }]);
+    expect(await events("DIRECT_KNOB_CONNECTION")).toEqual([{ sourceId: "macro-1", targetId: "knob-1", targetHandle: "input", view: expect.any(Object) }]);
   });
 
   it("offers a macro placeholder from a knob's input and adds a macro dropped on it", async () => {
@@ -252,7 +252,7 @@ describe("the graph canvas in Chromium", () => {
     const to = await centre(handle("__virtual_macro__", "output"));
     await page.mouse.move(to.x, to.y, { steps: 8 });
     await page.mouse.up();
-    expect(await events("ADD_MACRO_AND_CONNECT")).toEqual([{ x: 600, y: 200, targetId: "knob-1", targetHandle: "input" }]);
+    expect(await events("ADD_MACRO_AND_CONNECT")).toEqual([{ x: 600, y: 200, targetId: "knob-1", targetHandle: "input", view: expect.any(Object) }]);
     await expect.poll(() => page.locator('.react-flow__node[data-id^="__virtual"]').count()).toBe(0);
   });
 

@@ -150,7 +150,7 @@ describe("the patch browser", () => {
     expect(await footerButtons()).toEqual(["Delete", "Cancel", "Load on Drums", "Load below Drums"]);
     if (shots) await page.locator(".patch-window").screenshot({ path: `${shots}/patch-browser-tracks.png` });
     await button("Load below Drums").click();
-    expect(await events("LOAD_PATCH_DATA")).toEqual([{ patchId: "patch-1", dropX: 350, dropY: 250, loadMode: "below-track" }]);
+    expect(await events("LOAD_PATCH_DATA")).toEqual([{ patchId: "patch-1", dropX: 350, dropY: 250, loadMode: "below-track", view: expect.any(Object) }]);
     await page.locator(".patch-window").waitFor({ state: "detached" });
     expect(await page.evaluate(() => window.__ferruloStore.getState().showPatchBrowser)).toBe(false);
 

@@ -237,11 +237,16 @@ TEST_F(PatchImport, CommentBoxesKeepTheirMembersAndEverythingElseLandsAtTheDropP
     EXPECT_FALSE(loadedKnobs[1].hasProperty(IDs::Y));
 }
 
-TEST_F(PatchImport, APatchLandingOnTheGraphMovesDownClearOfItAsOneGroup)
+// The patch's nodes and boxes move as one group, keeping their layout, to
+// the free place nearest to the drop point: the nearest place to the left
+// here, or, inside a view just as wide as the patch, below. A node
+// inside a comment box of the graph stands in the way at its place on the
+// canvas; the patch's own nodes never do.
+TEST_F(PatchImport, APatchLandingOnTheGraphMovesToTheNearestFreePlaceAsOneGroup)
 {
     // The graph's knob lies where the patch's comment box lands, not where
     // any of the patch's nodes land.
-    patch_builder::at(addKnob("knob-in-the-way", 0, 2), 1200, 1200);
+    auto inTheWay = patch_builder::at(addKnob("knob-in-the-way", 0, 2), 1200, 1200);
     Contents contents;
     auto box = at(copy("Comment", "comment-a"), 0, 200);
     box.setProperty(IDs::Width, 400, nullptr);
@@ -252,20 +257,49 @@ TEST_F(PatchImport, APatchLandingOnTheGraphMovesDownClearOfItAsOneGroup)
     loose.appendChild(at(entry("UnAssigned", "control-a"), -200, 0), nullptr);
     contents.macros = {loose, member};
     contents.comments = {box};
-    page.undoManager->clearUndoHistory();
-    const auto before = page.root.toXmlString();
+    const auto text = patch(contents);
+    const struct
+    {
+        const char* what;
+        bool inAGraphBox;
+        std::optional<juce::Rectangle<int>> view;
+        juce::Point<int> loose;
+    } cases[] = {
+        {"left: its box then clears the knob", false, std::nullopt, {800, 1000}},
+        {"below, in a view just wide enough",
+         false,
+         juce::Rectangle<int>(800, 0, 600, 3000),
+         {1000, 1200}},
+        {"the knob in a box of the graph, at its place on the canvas",
+         true,
+         std::nullopt,
+         {800, 1000}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.inAGraphBox)
+        {
+            auto graphBox = at(state_trees::element("Comment", {{"id", "comment-g"}}), 1000, 1000);
+            comments().appendChild(graphBox, nullptr);
+            inTheWay.setProperty(IDs::ParentComment, "comment-g", nullptr);
+            patch_builder::at(inTheWay, 200, 200);
+        }
+        page.undoManager->clearUndoHistory();
+        const auto before = page.root.toXmlString();
 
-    ASSERT_TRUE(load(patch(contents), 1000, 1000).wasOk());
-    const auto nodes = lastChildren(macros(), 2);
-    const auto loadedBox = lastChildren(comments(), 1)[0];
-    EXPECT_EQ(positionOf(nodes[0]), juce::Point<int>(1000, 1200))
-        << "down one step with the box: it clears the knob there";
-    EXPECT_EQ(positionOf(nodes[0].getChild(0)), juce::Point<int>(800, 1200)) << "its link too";
-    EXPECT_EQ(positionOf(loadedBox), juce::Point<int>(1000, 1400));
-    EXPECT_EQ(positionOf(nodes[1]), juce::Point<int>(0, 200)) << "still where its box holds it";
-    EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
-    ASSERT_TRUE(page.undoManager->undo());
-    EXPECT_EQ(page.root.toXmlString(), before);
+        ASSERT_TRUE(load(text, 1000, 1000, "on-track", c.view).wasOk());
+        const auto nodes = lastChildren(macros(), 2);
+        const auto loadedBox = lastChildren(comments(), 1)[0];
+        EXPECT_EQ(positionOf(nodes[0]), c.loose);
+        EXPECT_EQ(positionOf(nodes[0].getChild(0)), c.loose - juce::Point<int>(200, 0))
+            << "its link too";
+        EXPECT_EQ(positionOf(loadedBox), c.loose + juce::Point<int>(0, 200)) << "and its box";
+        EXPECT_EQ(positionOf(nodes[1]), juce::Point<int>(0, 200)) << "still where its box holds it";
+        EXPECT_EQ(steps(), juce::StringArray({"Import Patch"}));
+        ASSERT_TRUE(page.undoManager->undo());
+        EXPECT_EQ(page.root.toXmlString(), before);
+    }
 }
 
 TEST_F(PatchImport, OneUndoStepTakesEveryImportedNodeAndLeavesTheTracks)

@@ -35,16 +35,19 @@ protected:
             ReaperApi::SetTrackSelected(track(i), true);
     }
 
+    // `view`: the canvas the user sees, when the test gives one.
     juce::Result load(const juce::ValueTree& patch, int dropX = 0, int dropY = 0,
-                      const juce::String& mode = "on-track")
+                      const juce::String& mode = "on-track",
+                      const std::optional<juce::Rectangle<int>>& view = std::nullopt)
     {
-        return loadText(patch.toXmlString(), dropX, dropY, mode);
+        return loadText(patch.toXmlString(), dropX, dropY, mode, view);
     }
 
     juce::Result loadText(const juce::String& text, int dropX = 0, int dropY = 0,
-                          const juce::String& mode = "on-track")
+                          const juce::String& mode = "on-track",
+                          const std::optional<juce::Rectangle<int>>& view = std::nullopt)
     {
-        return applyPatch(page.root, text, dropX, dropY, *page.undoManager, mode);
+        return applyPatch(page.root, text, dropX, dropY, *page.undoManager, mode, view);
     }
 
     // The last `n` children of `tree`, in order.

@@ -1,0 +1,292 @@
+import type { Page } from "playwright-core";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { elements, HostSession, until, type XY } from "./hostSession";
+
+// Where the nodes the product places land, against the real plug-in in the
+// host program on the demo project, in the plug-in window's size and in a
+// smaller one: at the point the user chose when it is free, else beside it,
+// drawn wholly inside the canvas and on no other node.
+
+let session: HostSession;
+
+beforeEach(async () => {
+  session = await HostSession.start();
+});
+
+afterEach(async (context) => {
+  // What the canvas showed at the end, to look at.
+  const name = context.task.name.replace(/\W+/g, "-").slice(0, 60);
+  await session?.page?.screenshot({ path: `${process.env.FERRULO_SHOTS ?? "/tmp"}/placement-${name}.png` }).catch(() => undefined);
+  await session?.close();
+});
+
+const SIZES = [
+  { width: 1300, height: 747 },
+  { width: 1024, height: 640 },
+];
+
+/** An LFO's width: how far from the chosen point a node may land while there is room near it. */
+const NEAR = 600;
+
+type Box = { id: string; x: number; y: number; width: number; height: number };
+
+/** The canvas element's box and the view's pan and zoom. */
+async function canvasView(page: Page) {
+  return page.evaluate(() => {
+    const pane = document.querySelector(".react-flow")!.getBoundingClientRect();
+    const transform = (document.querySelector(".react-flow__viewport") as HTMLElement).style.transform;
+    const [, x, y, zoom] = /translate\(([-\d.e]+)px, ([-\d.e]+)px\) scale\(([-\d.e]+)\)/.exec(transform)!.map(Number);
+    return { pane: { x: pane.x, y: pane.y, width: pane.width, height: pane.height }, x, y, zoom };
+  });
+}
+
+/** The canvas point under a client point. */
+async function toCanvas(page: Page, client: XY): Promise<XY> {
+  const view = await canvasView(page);
+  return { x: (client.x - view.pane.x - view.x) / view.zoom, y: (client.y - view.pane.y - view.y) / view.zoom };
+}
+
+/** The drawn boxes of the canvas nodes other than comment boxes, in client coordinates. */
+const drawnNodes = (page: Page): Promise<Box[]> =>
+  page.locator(".react-flow__node:not(.react-flow__node-comment)").evaluateAll((nodes) =>
+    nodes.map((n) => {
+      const r = n.getBoundingClientRect();
+      return { id: n.getAttribute("data-id") ?? "", x: r.x, y: r.y, width: r.width, height: r.height };
+    }),
+  );
+
+const overlap = (a: Box, b: Box) =>
+  Math.min(a.x + a.width, b.x + b.width) > Math.max(a.x, b.x) && Math.min(a.y + a.height, b.y + b.height) > Math.max(a.y, b.y);
+
+/** Every node's stored top-left corner on the canvas (a comment member's box position added), by id. */
+async function storedCorners(): Promise<Map<string, XY>> {
+  const state = await session.state();
+  const boxes = new Map(elements(state, /^Comment\d*$/).map((c) => [c.attrs.id, { x: Number(c.attrs.X), y: Number(c.attrs.Y) }]));
+  const corners = new Map<string, XY>();
+  for (const e of elements(state, /^(Macro|LFO|Param|UnAssigned)\d*$/)) {
+    if (e.attrs.X === undefined || !e.attrs.id) continue;
+    const box = e.attrs.ParentComment ? boxes.get(e.attrs.ParentComment) : undefined;
+    corners.set(e.attrs.id, { x: Number(e.attrs.X) + (box?.x ?? 0), y: Number(e.attrs.Y) + (box?.y ?? 0) });
+  }
+  return corners;
+}
+
+/** Ids of the nodes the plug-in holds, to tell the new ones (the canvas draws only those in view). */
+async function drawnIds(_page: Page): Promise<Set<string>> {
+  return new Set((await storedCorners()).keys());
+}
+
+/** The ids of nodes of that kind ("macro", "lfo", "knob", "control") the plug-in holds now and not among `known`. */
+async function newNodes(_page: Page, known: Set<string>, prefix: string, count = 1): Promise<string[]> {
+  const ids = await until(
+    async () => [...(await storedCorners()).keys()].filter((id) => !known.has(id) && id.startsWith(prefix)),
+    (found) => found.length >= count,
+  );
+  expect(ids).toHaveLength(count);
+  return ids;
+}
+
+/**
+ * The node is drawn wholly inside the canvas, covers no other node, and its
+ * stored top-left corner lies within NEAR canvas units of the chosen point.
+ */
+async function expectPlacedWell(page: Page, id: string, chosen: XY, near = NEAR): Promise<void> {
+  const node = session.node(id);
+  await node.waitFor();
+  const inside = async () => {
+    const view = await canvasView(page);
+    const box = (await node.boundingBox())!;
+    return (
+      box.x >= view.pane.x - 0.5 &&
+      box.y >= view.pane.y - 0.5 &&
+      box.x + box.width <= view.pane.x + view.pane.width + 0.5 &&
+      box.y + box.height <= view.pane.y + view.pane.height + 0.5
+    );
+  };
+  await expect.poll(inside, { message: `${id} wholly inside the canvas`, timeout: 10_000 }).toBe(true);
+  const covered = async () => {
+    const drawn = await drawnNodes(page);
+    const mine = drawn.find((n) => n.id === id)!;
+    return drawn.filter((n) => n.id !== id && overlap(n, mine)).map((n) => n.id);
+  };
+  await expect.poll(covered, { message: `nodes ${id} covers`, timeout: 10_000 }).toEqual([]);
+  const corner = await until(storedCorners, (c) => c.has(id)).then((c) => c.get(id)!);
+  expect(Math.hypot(corner.x - chosen.x, corner.y - chosen.y), `${id} at ${corner.x},${corner.y} from ${chosen.x},${chosen.y}`).toBeLessThanOrEqual(near);
+}
+
+/** The client centre of a node's handle. */
+const handleOf = (id: string, handle: string) => session.centre(`.react-flow__node[data-id="${id}"] .react-flow__handle[data-handleid="${handle}"]`);
+
+/** The first drawn node whose text includes `text`. */
+async function nodeWithText(page: Page, kind: string, text: string): Promise<string> {
+  const node = page.locator(`.react-flow__node-${kind}`, { hasText: text }).first();
+  await node.waitFor();
+  return (await node.getAttribute("data-id"))!;
+}
+
+/** Moves the view with a right-button drag, as the user pans. */
+async function pan(page: Page, from: XY, to: XY): Promise<void> {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down({ button: "right" });
+  await page.mouse.move(to.x, to.y, { steps: 10 });
+  await page.mouse.up({ button: "right" });
+}
+
+describe.each(SIZES)("in a $width × $height window", (size) => {
+  it("puts a node from the canvas menu where the menu opened, or beside it, in view", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", size);
+    const links = await session.nodeIds("control");
+    const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
+    const macroLink = (await session.node(links[0]).boundingBox())!;
+    const secondLink = (await session.node(links[1]).boundingBox())!;
+
+    const picks: { at: XY; item: string; prefix: string }[] = [
+      // Right of the second link node: a place an LFO does not fit in.
+      { at: { x: Math.min(secondLink.x + secondLink.width + 30, size.width - 20), y: secondLink.y + 40 }, item: "Add LFO", prefix: "lfo" },
+      // Just below LFO 1.
+      { at: { x: lfo.x + 60, y: lfo.y + lfo.height + 14 }, item: "Add LFO", prefix: "lfo" },
+      // Right of Macro 1's link node, on the cutoff knob.
+      { at: { x: macroLink.x + macroLink.width + 40, y: macroLink.y + 40 }, item: "Add Macro", prefix: "macro" },
+    ];
+    for (const pick of picks) {
+      const known = await drawnIds(page);
+      const chosen = await toCanvas(page, pick.at);
+      await session.canvasMenu(pick.at, pick.item);
+      const [id] = await newNodes(page, known, pick.prefix);
+      await expectPlacedWell(page, id, chosen);
+    }
+    expect(session.pageErrors).toEqual([]);
+  });
+
+  it("puts a macro made by dropping a connection on its placeholder at the placeholder, or beside it", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", size);
+    // In the small window the knob lies beyond the right edge: the user pans it into view first.
+    if (size.width < 1300) await pan(page, { x: 700, y: 300 }, { x: 700 - 400, y: 300 - 150 });
+    const knob = await nodeWithText(page, "knob", "DEPTH (%)");
+    await expect.poll(async () => (await session.node(knob).boundingBox())!.x + 200 < size.width).toBe(true);
+
+    const known = await drawnIds(page);
+    const input = await handleOf(knob, "input");
+    const mouse = page.mouse;
+    await mouse.move(input.x, input.y);
+    await mouse.down();
+    await mouse.move(input.x - 120, input.y, { steps: 6 });
+    const placeholder = page.locator('.react-flow__node[data-id="__virtual_macro__"]');
+    await placeholder.waitFor();
+    const placeholderBox = (await placeholder.boundingBox())!;
+    const chosen = await toCanvas(page, { x: placeholderBox.x, y: placeholderBox.y });
+    const output = await session.centre('.react-flow__node[data-id="__virtual_macro__"] .react-flow__handle[data-handleid="output"]');
+    await mouse.move(output.x, output.y, { steps: 8 });
+    await mouse.up();
+
+    const [macro] = await newNodes(page, known, "macro");
+    await expectPlacedWell(page, macro, chosen);
+    // Its link joins it (where links go is the comment box test's).
+    await newNodes(page, known, "control");
+    expect(session.pageErrors).toEqual([]);
+  });
+
+  it("pastes at the middle of the canvas and loads a patch where the menu opened, each as a group beside the point, in view", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", size);
+    // Macro 1 and its link node, copied and kept as a patch.
+    const links = await session.nodeIds("control");
+    const macro = (await session.nodeIds("macro"))[0];
+    await session.node(macro).click({ position: { x: 20, y: 30 } });
+    await session.node(links[0]).click({ position: { x: 20, y: 30 }, modifiers: ["Control"] });
+    await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(2);
+    await page.keyboard.press("Control+c");
+    await page.keyboard.press("p");
+    await page.getByPlaceholder("My Patch").fill("Macro Pair");
+    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
+    await page.locator(".patch-save-box").waitFor({ state: "detached" });
+    await page.keyboard.press("Escape");
+    await page.locator(".patch-window").waitFor({ state: "detached" });
+
+    // Pasted: the middle of the canvas lies among the demo's nodes.
+    let known = await drawnIds(page);
+    const view = await canvasView(page);
+    const middle = await toCanvas(page, { x: view.pane.x + view.pane.width / 2, y: view.pane.y + view.pane.height / 2 });
+    await page.keyboard.press("Control+v");
+    const [pastedMacro] = await newNodes(page, known, "macro");
+    const [pastedLink] = await newNodes(page, known, "control");
+    await expectPlacedWell(page, pastedMacro, middle);
+    await expectPlacedWell(page, pastedLink, middle);
+
+    // Loaded where the menu opens, on the cutoff knob.
+    known = await drawnIds(page);
+    const cutoff = (await session.node(await nodeWithText(page, "knob", "CUTOFF")).boundingBox())!;
+    const at = { x: cutoff.x + 30, y: cutoff.y + 30 };
+    const chosen = await toCanvas(page, at);
+    await session.canvasMenu(at, "Load Patch...");
+    await page.locator(".patch-row", { hasText: "Macro Pair" }).click();
+    await page.getByRole("button", { name: "Load (new track)" }).click();
+    const [loadedMacro] = await newNodes(page, known, "macro");
+    const [loadedLink] = await newNodes(page, known, "control");
+    // The small window, crowded by now, has its nearest room in view farther away.
+    const near = size.width >= 1300 ? NEAR : 1.2 * NEAR;
+    await expectPlacedWell(page, loadedMacro, chosen, near);
+    await expectPlacedWell(page, loadedLink, chosen, near);
+
+    // Each copy keeps the pair's layout: the link one step right of its macro.
+    const corners = await storedCorners();
+    for (const [m, l] of [
+      [pastedMacro, pastedLink],
+      [loadedMacro, loadedLink],
+    ])
+      expect({ x: corners.get(l)!.x - corners.get(m)!.x, y: corners.get(l)!.y - corners.get(m)!.y }).toEqual({ x: 200, y: 0 });
+    expect(session.pageErrors).toEqual([]);
+  });
+
+  it("keeps a link made by dropping a connection off a node inside a comment box", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", size);
+    const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
+
+    // Macro 2 below LFO 1, the drums' EQ Mid Gain beside it.
+    let known = await drawnIds(page);
+    const below = { x: lfo.x + 60, y: lfo.y + lfo.height + 14 };
+    await session.canvasMenu(below, "Add Macro");
+    const [macro2] = await newNodes(page, known, "macro");
+    await session.param("Drums", 1, 1, "touch");
+    await page.waitForFunction(() => JSON.stringify(window.__lastTouchedParam ?? "").includes("Mid Gain"));
+    const macroBox = (await session.node(macro2).boundingBox())!;
+    known = await drawnIds(page);
+    await session.canvasMenu({ x: macroBox.x + macroBox.width + 40, y: macroBox.y + 40 }, "Add JS: 3-Band EQ: Mid Gain");
+    const [knob] = await newNodes(page, known, "knob");
+    await session.node(knob).waitFor();
+
+    // Linked: a link node between them.
+    known = await drawnIds(page);
+    await session.drag(await handleOf(macro2, "output"), await handleOf(knob, "input"));
+    await newNodes(page, known, "control");
+
+    // Macro 2 in a comment box of its own.
+    await page.mouse.click(5, size.height - 5);
+    await session.node(macro2).click({ position: { x: 20, y: 30 } });
+    await page.keyboard.press("c");
+    await page.locator(".react-flow__node-comment .comment-title").waitFor();
+    await page.keyboard.press("Escape");
+    await expect.poll(async () => (await storedCorners()).has(macro2) && (await session.state()).includes("ParentComment")).toBe(true);
+
+    // The knob's input dropped on the macro placeholder: a new macro, and a
+    // new link, whose place left of the knob is Macro 2's. The user zooms out
+    // first, so that the placeholder, below what is in the way, is in view.
+    const zoomed = (await canvasView(page)).zoom;
+    for (let step = 0; step < (size.width < 1300 ? 4 : 2); step++) await page.locator(".react-flow__controls-zoomout").click();
+    await expect.poll(async () => (await canvasView(page)).zoom).toBeLessThan(zoomed * 0.8);
+    known = await drawnIds(page);
+    const input = await handleOf(knob, "input");
+    await page.mouse.move(input.x, input.y);
+    await page.mouse.down();
+    await page.mouse.move(input.x - 120, input.y, { steps: 6 });
+    await page.locator('.react-flow__node[data-id="__virtual_macro__"]').waitFor();
+    const output = await session.centre('.react-flow__node[data-id="__virtual_macro__"] .react-flow__handle[data-handleid="output"]');
+    await page.mouse.move(output.x, output.y, { steps: 8 });
+    await page.mouse.up();
+    const [link] = await newNodes(page, known, "control");
+    const knobCorner = (await storedCorners()).get(knob)!;
+    await expectPlacedWell(page, link, { x: knobCorner.x - 200, y: knobCorner.y });
+    const corners = await storedCorners();
+    expect(corners.get(link)).not.toEqual(corners.get(macro2));
+    expect(session.pageErrors).toEqual([]);
+  });
+});
