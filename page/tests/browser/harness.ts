@@ -171,6 +171,17 @@ export async function settled(page: Page, selector: string): Promise<void> {
   }, selector);
 }
 
+/** Waits until the page has drawn `count` more frames: what an update sends on its way to the screen has gone out. */
+export async function framesDrawn(page: Page, count = 2): Promise<void> {
+  await page.evaluate(
+    (n) => new Promise<void>((resolve) => {
+      const next = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+      next(n);
+    }),
+    count,
+  );
+}
+
 /** Waits until a press at `point` (client coordinates) would land on, or inside, what `selector` names. */
 export async function topmostAt(page: Page, point: { x: number; y: number }, selector: string): Promise<void> {
   await page.waitForFunction(

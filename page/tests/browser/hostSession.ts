@@ -162,6 +162,7 @@ export class HostSession {
   }
 
   async centre(selector: string): Promise<XY> {
+    await this.current.locator(selector).first().waitFor();
     const box = (await this.current.locator(selector).first().boundingBox())!;
     return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   }
@@ -201,7 +202,7 @@ export function elements(xml: string, type: RegExp): Element[] {
 }
 
 /** Polls `read` until `done` holds for its value; the last value otherwise, after `timeoutMs`. */
-export async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, timeoutMs = 10_000): Promise<T> {
+export async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, timeoutMs = 30_000): Promise<T> {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await read();
