@@ -132,10 +132,15 @@ TEST(ModulationStress, BlocksOfThirtyTwoSamplesWhileTheMessageThreadReworksTheIn
     const double fxBefore = ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 0);
 
     AudioThread audio(project);
+    // The blocks move the synth's first parameter while a knob on it is
+    // linked; the churn takes that knob or its links away now and then, so
+    // the value is watched during the run, not read once at its end.
+    bool written = false;
     const auto enough = [&](const ChurnCounts& done)
     {
-        return audio.blocksSoFar() > minimumBlocks && done.rebuilds > 10 && done.restores > 0 &&
-               done.curveEdits > 10 && done.removals > 0;
+        written = written || ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 0) != fxBefore;
+        return written && audio.blocksSoFar() > minimumBlocks && done.rebuilds > 10 &&
+               done.restores > 0 && done.curveEdits > 10 && done.removals > 0;
     };
     const auto counts = MessageThreadChurn(project).run(stressDuration(), workLimit, enough);
     const long blocks = audio.stop();
@@ -146,8 +151,7 @@ TEST(ModulationStress, BlocksOfThirtyTwoSamplesWhileTheMessageThreadReworksTheIn
     EXPECT_GT(counts.curveEdits, 10);
     EXPECT_GT(counts.removals, 0);
     expectConsistentGraph(project.graph());
-    EXPECT_NE(ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 0), fxBefore)
-        << "the blocks wrote their destinations";
+    EXPECT_TRUE(written) << "the blocks wrote their destinations";
     std::printf("stress: %ld blocks, %ld rounds, %ld rebuilds, %ld restores, %ld curve edits\n",
                 blocks, counts.rounds, counts.rebuilds, counts.restores, counts.curveEdits);
 }
