@@ -14,7 +14,7 @@ export default defineConfig({
     // Room for a machine whose cores other work shares: a check waits for
     // what it checks (expect.poll, tests/browser/eventually.ts, a locator's
     // waitFor) up to the poll time-out, and a test's many steps add up.
-    testTimeout: 240_000,
+    testTimeout: 420_000,
     hookTimeout: 120_000,
     expect: { poll: { timeout: 20_000, interval: 50 } },
     reporters: [new SummaryReporter()],

@@ -154,10 +154,16 @@ describe("values, history and the saved state", () => {
 
     const head = await session.centre(`.react-flow__node[data-id="${macro.attrs.id}"] .knob-body`);
     await session.drag(head, { x: head.x, y: head.y - 40 });
-    const valueAfter = await until(() => macroValue(macro.attrs.id), (v) => v > valueBefore + 0.1);
+    // The value the page sent last, once the turn has ended; the state takes the values in order.
+    type Turn = { parentId: string; val?: number };
+    const turnedBy = (id: string) => (session.events(id) as Turn[]).filter((e) => e.parentId === macro.attrs.id);
+    await expect.poll(() => turnedBy("PARAM_EDIT_ENDED")).toHaveLength(1);
+    const sentLast = turnedBy("REACT_PARAM_CHANGED").at(-1)!.val!;
+    const valueAfter = await until(() => macroValue(macro.attrs.id), (v) => Math.abs(v - sentLast) < 1e-6);
+    expect(valueAfter).toBeCloseTo(sentLast, 6);
     expect(valueAfter).toBeGreaterThan(valueBefore + 0.1);
     // The link's depth is 0.5: the cutoff moves by half the macro's move.
-    const cutoffAfter = await until(() => session.param("Pad", 0, 0), (v) => Math.abs(v - cutoffBefore - (valueAfter - valueBefore) / 2) < 0.01);
+    const cutoffAfter = await until(() => session.param("Pad", 0, 0), (v) => Math.abs(v - cutoffBefore - (valueAfter - valueBefore) / 2) < 0.005);
     expect(cutoffAfter).toBeCloseTo(cutoffBefore + (valueAfter - valueBefore) / 2, 2);
     await until(() => arcs(knob), (html) => html !== arcsBefore);
     await expect.poll(() => arcs(knob)).not.toBe(arcsBefore);
