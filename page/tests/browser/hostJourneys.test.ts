@@ -216,8 +216,7 @@ describe("values, history and the saved state", () => {
       (list) => Math.abs(Number(list[1]?.attrs.y) - 0.5) < 0.03 && Math.abs(Number(list[3]?.attrs.y) - 0.5) < 0.03,
     );
     expect(anchors.map((a) => Number(a.attrs.y))).toEqual([0.5, expect.closeTo(0.5, 1), 0.5, expect.closeTo(0.5, 1), 0.5]);
-    await new Promise((r) => setTimeout(r, 300));
-    expect(range(await session.sample("Drums", 0, 1, 8, 120))).toBeLessThan(0.03);
+    expect(range(await until(() => session.sample("Drums", 0, 1, 8, 120), (v) => range(v) < 0.03))).toBeLessThan(0.03);
     await page.getByTitle("Undo (Ctrl+Z)").click();
     await page.getByTitle("Undo (Ctrl+Z)").click();
     expect(range(await until(() => session.sample("Drums", 0, 1, 8, 120), (v) => range(v) > 0.1))).toBeGreaterThan(0.1);
