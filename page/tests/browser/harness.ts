@@ -150,6 +150,9 @@ export async function launchChromium(): Promise<BrowserContext> {
     args: chromiumFlags,
   });
   context.on("close", () => void rm(profile, { recursive: true, force: true, maxRetries: 5 }).catch(() => {}));
+  // A page's waits (a locator's waitFor, a click's wait for its element) get
+  // room for a machine whose cores other work shares.
+  context.setDefaultTimeout(90_000);
   return context;
 }
 

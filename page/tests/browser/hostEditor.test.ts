@@ -44,6 +44,7 @@ describe("the demo project's editor page", () => {
   it("shows the save dialog soon after P, the selection's preview taken first and saved with the patch", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer");
     // Every node of the demo graph, selected with a box from the empty canvas at their top left.
+    await session.graphAtRest();
     const boxes = await page.locator(".react-flow__node").evaluateAll((nodes) => nodes.map((n) => n.getBoundingClientRect().toJSON()));
     const left = Math.min(...boxes.map((b) => b.left));
     const top = Math.min(...boxes.map((b) => b.top));

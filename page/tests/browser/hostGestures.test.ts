@@ -218,6 +218,7 @@ describe("fitting the view", () => {
 describe("nodes the product places", () => {
   it("puts a macro and an LFO from the canvas menu clear of the nodes where the menu was opened", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
+    await session.graphAtRest();
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
     const knownIds = new Set((await drawnNodes(page)).map((n) => n.id));
 
@@ -248,6 +249,7 @@ describe("nodes the product places", () => {
 
   it("moves pasted nodes and a loaded patch clear of the graph as one group each, keeping their layout", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
+    await session.graphAtRest();
     const demo = await storedFootprints();
     const boxes = await drawnNodes(page);
     const left = Math.min(...boxes.map((b) => b.x));

@@ -241,6 +241,7 @@ describe("patches and themes", () => {
 
   it("saves the macro, its link and the pad's knob as a patch, clears the canvas and loads the patch back", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer");
+    await session.graphAtRest();
     // The demo's top row: Macro 1, its link and the cutoff knob, selected with a box.
     const macro = (await macros()).find((m) => m.attrs.Text === "Macro 1")!;
     const knob = elements(await session.state(), /^Param\d+$/).find((e) => e.attrs.Text === "Cutoff" && e.attrs.id.startsWith("knob-"))!;

@@ -3,7 +3,8 @@
 // whole product share. The REAPER side and the plug-in's state tree are read
 // through the host program's commands, never through the page.
 import type { BrowserContext, Page } from "playwright-core";
-import { launchChromium, Harness, settled } from "./harness";
+import { expect } from "vitest";
+import { framesDrawn, launchChromium, Harness, settled } from "./harness";
 
 export type XY = { x: number; y: number };
 export type Element = { type: string; attrs: Record<string, string> };
@@ -149,6 +150,24 @@ export class HostSession {
     return this.current
       .locator(`.react-flow__node-${type}`)
       .evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-id") ?? ""));
+  }
+
+  /**
+   * Waits until the canvas's nodes keep their drawn boxes from one frame to
+   * the next: the saved view and the nodes' measured sizes reach the canvas
+   * after its first frames, so boxes read before then miss the nodes.
+   */
+  async graphAtRest(): Promise<void> {
+    const page = this.current;
+    const drawn = () =>
+      page.locator(".react-flow__node").evaluateAll((nodes) => JSON.stringify(nodes.map((n) => n.getBoundingClientRect())));
+    await expect
+      .poll(async () => {
+        const before = await drawn();
+        await framesDrawn(page);
+        return (await drawn()) === before;
+      })
+      .toBe(true);
   }
 
   /** The graph as the page shows it: node ids by type and the edges' ends. */
