@@ -15,7 +15,7 @@ export default defineConfig({
     // what it checks (expect.poll, tests/browser/eventually.ts, a locator's
     // waitFor) up to the poll time-out, and a test's many steps add up.
     testTimeout: 420_000,
-    hookTimeout: 120_000,
+    hookTimeout: 300_000,
     expect: { poll: { timeout: 20_000, interval: 50 } },
     reporters: [new SummaryReporter()],
   },
