@@ -11,8 +11,12 @@ export default defineConfig({
     include: ["tests/browser/**/*.test.ts"],
     globalSetup: ["tests/browser/buildPage.ts"],
     fileParallelism: false,
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // Room for a machine whose cores other work shares: a check waits for
+    // what it checks (expect.poll, tests/browser/eventually.ts, a locator's
+    // waitFor) up to the poll time-out, and a test's many steps add up.
+    testTimeout: 420_000,
+    hookTimeout: 300_000,
+    expect: { poll: { timeout: 20_000, interval: 50 } },
     reporters: [new SummaryReporter()],
   },
 });

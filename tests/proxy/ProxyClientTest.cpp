@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <condition_variable>
@@ -37,7 +38,10 @@ juce::String expectedBody(const Extension& extension)
 // check under test, a second check is answered with a sentinel version: the
 // stand-in serves requests one at a time and a check posts its notice before
 // it closes its request, so once the sentinel's notice has arrived, any
-// notice of the first check has arrived before it.
+// notice of the first check has arrived before it. The second check starts
+// only once the stand-in has seen every request of the first: a redirected
+// check connects again for each redirect, and a check started earlier could
+// be served between two of them, whenever the machine is slow to follow.
 class UpdateCheck : public ::testing::Test
 {
 protected:
@@ -45,9 +49,11 @@ protected:
 
     ~UpdateCheck() override { page.extension->pageUpdates.webView = nullptr; }
 
-    // The notices the page received after a check whose first /version reply
-    // the handler gives, the sentinel's left out.
-    juce::StringArray noticesFor(std::function<Reply(const Request&)> firstReply)
+    // The notices the page received after a check whose replies the handler
+    // gives (the check makes `requestsOfTheCheck` requests, its redirects
+    // included), the sentinel's left out.
+    juce::StringArray noticesFor(std::function<Reply(const Request&)> firstReply,
+                                 std::size_t requestsOfTheCheck = 1)
     {
         std::atomic<int> versionRequests{0};
         ProxyStub stub(
@@ -61,7 +67,7 @@ protected:
             });
         ScopedProxyAddress address(stub.baseUrl());
         page.extension->checkForUpdate();
-        EXPECT_TRUE(stub.waitForRequests(1));
+        EXPECT_TRUE(stub.waitForRequests(requestsOfTheCheck));
         page.extension->checkForUpdate();
         EXPECT_TRUE(
             pumpUntil([&] { return page.scripts.joinIntoString("").contains(sentinelVersion); }));
@@ -224,13 +230,17 @@ TEST_F(UpdateCheck, FollowsAtMostFiveRedirects)
     {
         SCOPED_TRACE(redirects);
         int served = 0;
+        // The first request and one for each redirect followed.
+        const auto requests =
+            static_cast<std::size_t>(1 + std::min(redirects, proxy::maxRedirects));
         const auto notices = noticesFor(
             [&](const Request&)
             {
                 if (served++ < redirects)
                     return Reply{.status = 302, .location = "/version/" + std::to_string(served)};
                 return Reply{.body = R"({"version":"3.0.0","winUrl":"u"})"};
-            });
+            },
+            requests);
         EXPECT_EQ(notices.size(), redirects <= 5 ? 1 : 0);
     }
 }

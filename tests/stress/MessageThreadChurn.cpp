@@ -13,11 +13,18 @@ constexpr int minimumKnobs = 6;
 constexpr int snapshotCount = 3;
 } // namespace
 
-ChurnCounts MessageThreadChurn::run(std::chrono::milliseconds duration)
+ChurnCounts MessageThreadChurn::run(std::chrono::milliseconds duration,
+                                    std::chrono::milliseconds limit,
+                                    const std::function<bool(const ChurnCounts&)>& enough)
 {
     project.processor->getStateInformation(savedState);
-    const auto end = std::chrono::steady_clock::now() + duration;
-    for (int number = 0; std::chrono::steady_clock::now() < end; ++number)
+    const auto start = std::chrono::steady_clock::now();
+    const auto goOn = [&]
+    {
+        const auto now = std::chrono::steady_clock::now();
+        return now < start + duration || (now < start + limit && !enough(counts));
+    };
+    for (int number = 0; goOn(); ++number)
     {
         round(number);
         ++counts.rounds;

@@ -8,6 +8,7 @@
 #include "support/ProcessorProject.h"
 
 #include <chrono>
+#include <functional>
 #include <random>
 
 struct ChurnCounts
@@ -24,9 +25,12 @@ class MessageThreadChurn
 public:
     explicit MessageThreadChurn(ProcessorProject& processorProject) : project(processorProject) {}
 
-    // Rounds until `duration` has passed; then rebuilds until the graph is
-    // up to date.
-    ChurnCounts run(std::chrono::milliseconds duration);
+    // Rounds for at least `duration`, and on until `enough` holds for the
+    // counts so far (a loaded machine gets through less work in the same
+    // time), but never past `limit`; then rebuilds until the graph is up to
+    // date.
+    ChurnCounts run(std::chrono::milliseconds duration, std::chrono::milliseconds limit,
+                    const std::function<bool(const ChurnCounts&)>& enough);
 
 private:
     void round(int number);

@@ -23,12 +23,18 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 32;
 
+constexpr long minimumBlocks = 1000;
+
 std::chrono::milliseconds stressDuration()
 {
     const char* seconds = std::getenv("FERRULO_STRESS_SECONDS");
     const double value = seconds != nullptr ? std::atof(seconds) : 3.0;
     return std::chrono::milliseconds((long)(1000.0 * (value > 0.0 ? value : 3.0)));
 }
+
+// However busy the machine, the run goes on until each kind of work has been
+// done a few times, up to this long (well inside the test's time-out).
+constexpr std::chrono::milliseconds workLimit{120000};
 
 // A transport that plays at 120 bpm from the start; audio thread only.
 class PlayingHead : public juce::AudioPlayHead
@@ -61,6 +67,8 @@ public:
     }
 
     ~AudioThread() { stop(); }
+
+    long blocksSoFar() const { return blocks.load(std::memory_order_relaxed); }
 
     long stop()
     {
@@ -124,17 +132,26 @@ TEST(ModulationStress, BlocksOfThirtyTwoSamplesWhileTheMessageThreadReworksTheIn
     const double fxBefore = ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 0);
 
     AudioThread audio(project);
-    const auto counts = MessageThreadChurn(project).run(stressDuration());
+    // The blocks move the synth's first parameter while a knob on it is
+    // linked; the churn takes that knob or its links away now and then, so
+    // the value is watched during the run, not read once at its end.
+    bool written = false;
+    const auto enough = [&](const ChurnCounts& done)
+    {
+        written = written || ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 0) != fxBefore;
+        return written && audio.blocksSoFar() > minimumBlocks && done.rebuilds > 10 &&
+               done.restores > 0 && done.curveEdits > 10 && done.removals > 0;
+    };
+    const auto counts = MessageThreadChurn(project).run(stressDuration(), workLimit, enough);
     const long blocks = audio.stop();
 
-    EXPECT_GT(blocks, 1000);
+    EXPECT_GT(blocks, minimumBlocks);
     EXPECT_GT(counts.rebuilds, 10);
     EXPECT_GT(counts.restores, 0);
     EXPECT_GT(counts.curveEdits, 10);
     EXPECT_GT(counts.removals, 0);
     expectConsistentGraph(project.graph());
-    EXPECT_NE(ReaperApi::TrackFX_GetParamNormalized(project.synth, 0, 0), fxBefore)
-        << "the blocks wrote their destinations";
+    EXPECT_TRUE(written) << "the blocks wrote their destinations";
     std::printf("stress: %ld blocks, %ld rounds, %ld rebuilds, %ld restores, %ld curve edits\n",
                 blocks, counts.rounds, counts.rebuilds, counts.restores, counts.curveEdits);
 }

@@ -124,7 +124,7 @@ describe("the editor page served by the bridge", () => {
     const p = await openConnected();
     harness.send("scripts 7 2000000");
     await p.waitForFunction(() => window.__order?.length === 7);
-    expect(await p.evaluate(() => window.__order)).toEqual([0, 1, 2, 3, 4, 5, 6]);
+    await expect.poll(() => p.evaluate(() => window.__order)).toEqual([0, 1, 2, 3, 4, 5, 6]);
 
     harness.send("eval document.title");
     await harness.waitForLine((l) => l === 'result "ui"');
@@ -194,7 +194,7 @@ describe("the editor page served by the bridge", () => {
     await p.evaluate(() => window.__JUCE__.backend.addEventListener("nativeNews", (x) => (window.__news = x)));
     harness.send('emit nativeNews {"n": [1, 2], "s": "</script>"}');
     await p.waitForFunction(() => window.__news !== undefined);
-    expect(await p.evaluate(() => window.__news)).toEqual({ n: [1, 2], s: "</script>" });
+    await expect.poll(() => p.evaluate(() => window.__news)).toEqual({ n: [1, 2], s: "</script>" });
   });
 });
 

@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { eventually } from "./eventually";
 import { settled, topmostAt } from "./harness";
 import { pageSession } from "./staticPage";
 import { comment, edge, node } from "../support/canvasNodes";
@@ -62,6 +63,7 @@ async function client(x: number, y: number) {
 }
 
 async function centre(selector: string) {
+  await page.locator(selector).waitFor();
   const box = (await page.locator(selector).boundingBox())!;
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
@@ -98,17 +100,17 @@ describe("the graph canvas in Chromium", () => {
     await openCanvas();
     const shots = process.env.FERRULO_SCREENSHOT_DIR;
     if (shots) await page.screenshot({ path: `${shots}/canvas-graph.png` });
-    expect(await page.locator(".react-flow__edge").count()).toBe(3);
-    expect(await page.locator(".comment-title").inputValue()).toBe("Drums");
-    expect(await nodeTransform("macro-1")).toBe("translate(200px, 200px)");
-    expect(await page.locator(".hint-bar").textContent()).toBe("Disconnect: Alt + LMBGrid Size: G");
+    await expect.poll(() => page.locator(".react-flow__edge").count()).toBe(3);
+    await expect.poll(() => page.locator(".comment-title").inputValue()).toBe("Drums");
+    await expect.poll(() => nodeTransform("macro-1")).toBe("translate(200px, 200px)");
+    await expect.poll(() => page.locator(".hint-bar").textContent()).toBe("Disconnect: Alt + LMBGrid Size: G");
   });
 
   it("adds a node from the context menu and places the node the native side announces on the grid", async () => {
     await openCanvas({ ...GRAPH, nodes: [] }, []);
     const at = await client(900, 550);
     await page.mouse.click(at.x, at.y, { button: "right" });
-    expect(await page.locator(".canvas-menu-item").allTextContents()).toEqual([
+    await expect.poll(() => page.locator(".canvas-menu-item").allTextContents()).toEqual([
       "Add Macro",
       "Add Control",
       "Add LFO",
@@ -117,12 +119,14 @@ describe("the graph canvas in Chromium", () => {
     ]);
     // The press asks for the selected tracks; the open menu asks again every
     // half second, so a slow machine may see a second request here.
-    const asked = await events("GET_SELECTED_TRACKS");
-    expect(asked.length).toBeGreaterThanOrEqual(1);
-    expect(asked).toEqual(asked.map(() => ({})));
+    await eventually(async () => {
+      const asked = await events("GET_SELECTED_TRACKS");
+      expect(asked.length).toBeGreaterThanOrEqual(1);
+      expect(asked).toEqual(asked.map(() => ({})));
+    });
     await page.locator(".canvas-menu-item", { hasText: "Add Macro" }).click();
-    expect(await page.locator(".canvas-menu").count()).toBe(0);
-    expect(await calls("requestAddComponent")).toEqual([[{ type: "macro", x: 900, y: 550, view: expect.any(Object) }]]);
+    await expect.poll(() => page.locator(".canvas-menu").count()).toBe(0);
+    await expect.poll(() => calls("requestAddComponent")).toEqual([[{ type: "macro", x: 900, y: 550, view: expect.any(Object) }]]);
 
     await page.evaluate(() =>
       window.__juceDouble.callWindowFunction(
@@ -131,9 +135,9 @@ describe("the graph canvas in Chromium", () => {
       ),
     );
     await page.locator('.react-flow__node[data-id="macro-2"]').waitFor();
-    expect(await nodeTransform("macro-2")).toBe("translate(200px, 200px)");
-    expect(await page.locator('.react-flow__node[data-id="macro-2"]').textContent()).toContain("It's new");
-    expect(await calls("componentAdded")).toEqual([[{ nodeId: "macro-2", type: "macro", x: 200, y: 200 }]]);
+    await expect.poll(() => nodeTransform("macro-2")).toBe("translate(200px, 200px)");
+    await expect.poll(() => page.locator('.react-flow__node[data-id="macro-2"]').textContent()).toContain("It's new");
+    await expect.poll(() => calls("componentAdded")).toEqual([[{ nodeId: "macro-2", type: "macro", x: 200, y: 200 }]]);
   });
 
   it("moves the menu left at the window's right edge and closes it on Escape", async () => {
@@ -143,43 +147,55 @@ describe("the graph canvas in Chromium", () => {
       window.dispatchEvent(new CustomEvent("lastTouchedChanged", { detail: "Cutoff" }));
     });
     await page.mouse.click(1290, 600, { button: "right" });
-    const menu = (await page.locator(".canvas-menu").boundingBox())!;
-    expect(menu.x + menu.width).toBeLessThanOrEqual(1300);
-    expect(menu.x).toBeGreaterThan(1100);
-    expect(await page.locator(".canvas-menu-item", { hasText: "Add Cutoff" }).count()).toBe(1);
+    await eventually(async () => {
+      const menu = (await page.locator(".canvas-menu").boundingBox())!;
+      expect(menu.x + menu.width).toBeLessThanOrEqual(1300);
+      expect(menu.x).toBeGreaterThan(1100);
+    });
+    await expect.poll(() => page.locator(".canvas-menu-item", { hasText: "Add Cutoff" }).count()).toBe(1);
     await page.keyboard.press("Escape");
-    expect(await page.locator(".canvas-menu").count()).toBe(0);
+    await expect.poll(() => page.locator(".canvas-menu").count()).toBe(0);
   });
 
   it("selects with a box started in a comment's body, without the comment, and sends the keys' events", async () => {
     await openCanvas();
     await drag(await client(100, 300), await client(700, 380), "left", ".react-flow__pane");
     await expect.poll(selectedIds).toEqual(["macro-1", "control-1"]);
-    expect(await page.locator(".hint-bar").textContent()).toContain("Comment: C");
+    await expect.poll(() => page.locator(".hint-bar").textContent()).toContain("Comment: C");
 
     await page.keyboard.press("Shift+D");
-    const [align] = (await events("ALIGN_NODES")) as { direction: string; nodes: { id: string; x: number; width: number }[] }[];
-    expect(align.direction).toBe("right");
-    expect(align.nodes.map((n) => [n.id, n.x, n.width])).toEqual([
-      ["macro-1", 200, 176],
-      ["control-1", 400, 176],
-    ]);
+    await expect
+      .poll(async () =>
+        ((await events("ALIGN_NODES")) as { direction: string; nodes: { id: string; x: number; width: number }[] }[]).map((a) => [
+          a.direction,
+          a.nodes.map((n) => [n.id, n.x, n.width]),
+        ]),
+      )
+      .toEqual([
+        [
+          "right",
+          [
+            ["macro-1", 200, 176],
+            ["control-1", 400, 176],
+          ],
+        ],
+      ]);
     await page.keyboard.press("c");
-    expect(await events("REQUEST_ADD_COMMENT")).toEqual([
+    await expect.poll(() => events("REQUEST_ADD_COMMENT")).toEqual([
       { position: { x: 170, y: 130 }, width: 436, height: 276, containedNodeIds: ["macro-1", "control-1"] },
     ]);
     await page.keyboard.press("Control+c");
-    expect(await events("COPY_NODES")).toEqual([{ nodeIds: ["macro-1", "control-1"] }]);
+    await expect.poll(() => events("COPY_NODES")).toEqual([{ nodeIds: ["macro-1", "control-1"] }]);
     await page.keyboard.down("f");
-    expect(await page.locator(".react-flow__edge.edge-flowing").count()).toBe(2);
+    await expect.poll(() => page.locator(".react-flow__edge.edge-flowing").count()).toBe(2);
     await page.keyboard.up("f");
-    expect(await page.locator(".react-flow__edge.edge-flowing").count()).toBe(0);
+    await expect.poll(() => page.locator(".react-flow__edge.edge-flowing").count()).toBe(0);
     await page.keyboard.press("Space");
-    expect(await events("FORWARD_KEY_TO_REAPER")).toEqual([{ key: "Space" }]);
+    await expect.poll(() => events("FORWARD_KEY_TO_REAPER")).toEqual([{ key: "Space" }]);
     await page.keyboard.press("g");
-    expect(await events("SET_GLOBAL_SETTING")).toEqual([{ key: "smallGrid", value: true }]);
+    await expect.poll(() => events("SET_GLOBAL_SETTING")).toEqual([{ key: "smallGrid", value: true }]);
     await page.keyboard.press("Delete");
-    expect(await events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "macro-1" }, { id: "control-1" }] }]);
+    await expect.poll(() => events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "macro-1" }, { id: "control-1" }] }]);
     await page.keyboard.press("Escape");
     await expect.poll(selectedIds).toEqual([]);
   });
@@ -188,7 +204,7 @@ describe("the graph canvas in Chromium", () => {
     await openCanvas();
     await page.locator('.react-flow__node[data-id="knob-1"]').click();
     await page.keyboard.press("c");
-    expect(await events("REQUEST_ADD_COMMENT")).toHaveLength(1);
+    await expect.poll(() => events("REQUEST_ADD_COMMENT")).toHaveLength(1);
     // The native side answers with the whole graph again, the new comment holding the knob.
     const knob = GRAPH.nodes.find((n) => n.id === "knob-1")!;
     const others = GRAPH.nodes.filter((n) => n !== knob);
@@ -201,8 +217,8 @@ describe("the graph canvas in Chromium", () => {
 
     await page.keyboard.type("Drum group");
     await page.keyboard.press("Enter");
-    expect(await title.inputValue()).toBe("Drum group");
-    expect(await events("COMMENT_LABEL_CHANGE")).toEqual([{ id: "comment-2", label: "Drum group" }]);
+    await expect.poll(() => title.inputValue()).toBe("Drum group");
+    await expect.poll(() => events("COMMENT_LABEL_CHANGE")).toEqual([{ id: "comment-2", label: "Drum group" }]);
     expect(await events("FORWARD_KEY_TO_REAPER")).toEqual([]);
     expect(await events("SET_GLOBAL_SETTING")).toEqual([]);
   });
@@ -218,11 +234,11 @@ describe("the graph canvas in Chromium", () => {
     await edit("Lead", "Enter");
     // No document follows a title change: the box's own last title counts.
     await edit("Bass", "Escape");
-    expect(await title.inputValue()).toBe("Lead");
+    await expect.poll(() => title.inputValue()).toBe("Lead");
     await edit("Drums", "Enter");
     await edit("Drums", "Enter");
-    expect(await title.inputValue()).toBe("Drums");
-    expect(await events("COMMENT_LABEL_CHANGE")).toEqual([
+    await expect.poll(() => title.inputValue()).toBe("Drums");
+    await expect.poll(() => events("COMMENT_LABEL_CHANGE")).toEqual([
       { id: "comment-1", label: "Lead" },
       { id: "comment-1", label: "Drums" },
     ]);
@@ -234,25 +250,25 @@ describe("the graph canvas in Chromium", () => {
     await page.locator('.react-flow__node[data-id="macro-1"]').click();
     await drag(await client(585, 300), await client(1100, 650), "right");
     await expect.poll(selectedIds).toEqual(["comment-1", "knob-1"]);
-    expect(await page.locator(".canvas-menu").count()).toBe(0);
+    await expect.poll(() => page.locator(".canvas-menu").count()).toBe(0);
   });
 
   it("sends the connect event of a drag from a handle to another node's handle", async () => {
     await openCanvas();
     await drag(await centre(handle("macro-1", "output")), await centre(handle("knob-1", "input")));
-    expect(await events("DIRECT_KNOB_CONNECTION")).toEqual([{ sourceId: "macro-1", targetId: "knob-1", targetHandle: "input", view: expect.any(Object) }]);
+    await expect.poll(() => events("DIRECT_KNOB_CONNECTION")).toEqual([{ sourceId: "macro-1", targetId: "knob-1", targetHandle: "input", view: expect.any(Object) }]);
   });
 
   it("offers a macro placeholder from a knob's input and adds a macro dropped on it", async () => {
     await openCanvas();
     await startConnection("knob-1", "input");
     await page.locator('.react-flow__node[data-id="__virtual_macro__"]').waitFor();
-    expect(await nodeTransform("__virtual_macro__")).toBe("translate(600px, 200px)");
-    expect(await nodeTransform("__virtual_lfo__")).toBe("translate(200px, 400px)");
+    await expect.poll(() => nodeTransform("__virtual_macro__")).toBe("translate(600px, 200px)");
+    await expect.poll(() => nodeTransform("__virtual_lfo__")).toBe("translate(200px, 400px)");
     const to = await centre(handle("__virtual_macro__", "output"));
     await page.mouse.move(to.x, to.y, { steps: 8 });
     await page.mouse.up();
-    expect(await events("ADD_MACRO_AND_CONNECT")).toEqual([{ x: 600, y: 200, targetId: "knob-1", targetHandle: "input", view: expect.any(Object) }]);
+    await expect.poll(() => events("ADD_MACRO_AND_CONNECT")).toEqual([{ x: 600, y: 200, targetId: "knob-1", targetHandle: "input", view: expect.any(Object) }]);
     await expect.poll(() => page.locator('.react-flow__node[data-id^="__virtual"]').count()).toBe(0);
   });
 
@@ -262,7 +278,7 @@ describe("the graph canvas in Chromium", () => {
     await openCanvas({ ...GRAPH, nodes }, []);
     await startConnection("knob-1", "input");
     await page.locator('.react-flow__node[data-id="__virtual_macro__"]').waitFor();
-    expect(await nodeTransform("__virtual_macro__")).toBe("translate(600px, 600px)");
+    await expect.poll(() => nodeTransform("__virtual_macro__")).toBe("translate(600px, 600px)");
     const box = (id: string) => page.locator(`.react-flow__node[data-id="${id}"]`).boundingBox().then((b) => b!);
     const [macro, lfo] = [await box("__virtual_macro__"), await box("lfo-1")];
     expect(macro.y).toBeGreaterThanOrEqual(lfo.y + lfo.height);
@@ -278,25 +294,27 @@ describe("the graph canvas in Chromium", () => {
     await page.mouse.move(at.x - 60, at.y, { steps: 4 });
     await page.mouse.up();
     await page.keyboard.up("Alt");
-    expect(await events("REQUEST_DELETE_ITEMS")).toEqual([
+    await expect.poll(() => events("REQUEST_DELETE_ITEMS")).toEqual([
       { id: "edge-control-1-knob-1", source: "control-1", target: "knob-1" },
       { id: "edge-lfo-1-knob-1", source: "lfo-1", target: "knob-1" },
     ]);
-    expect(await page.locator(".react-flow__connectionline").count()).toBe(0);
+    await expect.poll(() => page.locator(".react-flow__connectionline").count()).toBe(0);
 
     const line = (await page.locator('.react-flow__edge[data-id="edge-macro-1-control-1"] .react-flow__edge-path').boundingBox())!;
+    // A plain click on an edge deletes nothing: the Alt click after it sends the third delete.
     await page.mouse.click(line.x + line.width / 2, line.y + line.height / 2);
-    expect(await events("REQUEST_DELETE_ITEMS")).toHaveLength(2);
     await page.keyboard.down("Alt");
     await page.mouse.click(line.x + line.width / 2, line.y + line.height / 2);
     await page.keyboard.up("Alt");
-    expect((await events("REQUEST_DELETE_ITEMS"))[2]).toEqual({ id: "edge-macro-1-control-1", source: "macro-1", target: "control-1" });
+    await expect.poll(async () => (await events("REQUEST_DELETE_ITEMS")).slice(2)).toEqual([
+      { id: "edge-macro-1-control-1", source: "macro-1", target: "control-1" },
+    ]);
   });
 
   it("pans with a right-button drag, reporting the view once it rests, and opens no menu", async () => {
     await openCanvas();
     const cursor = (name: string) =>
-      page.waitForFunction((c) => getComputedStyle(document.querySelector(".react-flow__pane")!).cursor === c, name, { timeout: 2000 });
+      page.waitForFunction((c) => getComputedStyle(document.querySelector(".react-flow__pane")!).cursor === c, name);
     await cursor("crosshair");
     // A right click opens the menu and leaves the view where it was: nothing to report.
     const click = await client(700, 500);
@@ -310,8 +328,8 @@ describe("the graph canvas in Chromium", () => {
     await cursor("grabbing");
     await page.mouse.up({ button: "right" });
     await cursor("crosshair");
-    expect(await events("VIEWPORT_CHANGED")).toEqual([{ x: 100, y: -50, zoom: 1 }]);
-    expect(await page.locator(".canvas-menu").count()).toBe(0);
+    await expect.poll(() => events("VIEWPORT_CHANGED")).toEqual([{ x: 100, y: -50, zoom: 1 }]);
+    await expect.poll(() => page.locator(".canvas-menu").count()).toBe(0);
     await expect.poll(() => nodeTransform("macro-1")).toBe("translate(200px, 200px)");
   });
 
@@ -319,14 +337,14 @@ describe("the graph canvas in Chromium", () => {
     await openCanvas();
     const knob = (await page.locator('.react-flow__node[data-id="knob-1"]').boundingBox())!;
     await drag({ x: knob.x + 30, y: knob.y + 20 }, await client(1230, 450));
-    expect(await events("NODE_POSITION_CHANGED")).toEqual([
+    await expect.poll(() => events("NODE_POSITION_CHANGED")).toEqual([
       { leaderId: "knob-1", leaderX: 1200, leaderY: 400, gridDeltaX: 200, gridDeltaY: 200, nodes: ["knob-1"], parentChanges: [] },
     ]);
     await expect.poll(() => nodeTransform("knob-1")).toBe("translate(1200px, 400px)");
 
     const moved = (await page.locator('.react-flow__node[data-id="knob-1"]').boundingBox())!;
     await drag({ x: moved.x + 30, y: moved.y + 30 }, await client(630, 250));
-    expect(await events("NODE_PARENT_CHANGED_BATCH")).toEqual([
+    await expect.poll(() => events("NODE_PARENT_CHANGED_BATCH")).toEqual([
       { nodes: [{ nodeId: "knob-1", parentComment: "comment-1", x: 600, y: 200 }] },
     ]);
     expect(await events("NODE_POSITION_CHANGED")).toHaveLength(1);
@@ -336,7 +354,7 @@ describe("the graph canvas in Chromium", () => {
     await openCanvas();
     // Away from the pane's edge, where the view would follow the pointer.
     await drag(await client(600, 60), await client(1000, 60));
-    expect(await events("NODE_POSITION_CHANGED")).toEqual([
+    await expect.poll(() => events("NODE_POSITION_CHANGED")).toEqual([
       {
         leaderId: "comment-1",
         leaderX: 400,
@@ -354,7 +372,7 @@ describe("the graph canvas in Chromium", () => {
   it("pushes members out of a comment shrunk below them", async () => {
     await openCanvas();
     await drag(await centre('.react-flow__node[data-id="comment-1"] .react-flow__resize-control.handle.bottom.right'), await client(620, 260));
-    expect(await events("COMMENT_RESIZED")).toEqual([
+    await expect.poll(() => events("COMMENT_RESIZED")).toEqual([
       {
         id: "comment-1",
         x: 0,

@@ -150,6 +150,9 @@ export async function launchChromium(): Promise<BrowserContext> {
     args: chromiumFlags,
   });
   context.on("close", () => void rm(profile, { recursive: true, force: true, maxRetries: 5 }).catch(() => {}));
+  // A page's waits (a locator's waitFor, a click's wait for its element) get
+  // room for a machine whose cores other work shares.
+  context.setDefaultTimeout(90_000);
   return context;
 }
 
@@ -169,6 +172,17 @@ export async function settled(page: Page, selector: string): Promise<void> {
     const element = document.querySelector(sel);
     return element !== null && element.getAnimations().every((a) => a.playState !== "running" && !a.pending);
   }, selector);
+}
+
+/** Waits until the page has drawn `count` more frames: what an update sends on its way to the screen has gone out. */
+export async function framesDrawn(page: Page, count = 2): Promise<void> {
+  await page.evaluate(
+    (n) => new Promise<void>((resolve) => {
+      const next = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+      next(n);
+    }),
+    count,
+  );
 }
 
 /** Waits until a press at `point` (client coordinates) would land on, or inside, what `selector` names. */

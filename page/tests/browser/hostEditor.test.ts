@@ -25,14 +25,14 @@ describe("the demo project's editor page", () => {
   it("switches the LFO to synced divisions without a page error, and saves each", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer .lfo-sync-mode");
     const lfo = page.locator(".react-flow__node-lfoDrawer").first();
-    expect(await lfoProps()).toMatchObject({ mode: "FREE", rate: "Bar" });
+    await expect.poll(() => lfoProps()).toMatchObject({ mode: "FREE", rate: "Bar" });
     await lfo.locator(".lfo-sync-mode button", { hasText: "SYNC" }).click();
     expect(await until(lfoProps, (props) => props.mode === "SYNC")).toMatchObject({ mode: "SYNC", rate: "Bar" });
     for (const division of ["1/8", "1/4T"]) {
       await lfo.locator(".lfo-sync-rate").click();
       await page.locator(".lfo-rate-entry", { hasText: new RegExp(`^${division.replace("/", "\\/")}$`) }).click();
       expect(await until(lfoProps, (props) => props.rate === division)).toMatchObject({ mode: "SYNC", rate: division });
-      expect(await lfo.locator(".lfo-sync-rate").textContent()).toBe(division);
+      await expect.poll(() => lfo.locator(".lfo-sync-rate").textContent()).toBe(division);
     }
     // The native side's scripts reach the page in order: once the touched
     // parameter has arrived, so has everything the rate changes sent.
@@ -44,13 +44,14 @@ describe("the demo project's editor page", () => {
   it("shows the save dialog soon after P, the selection's preview taken first and saved with the patch", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer");
     // Every node of the demo graph, selected with a box from the empty canvas at their top left.
+    await session.graphAtRest();
     const boxes = await page.locator(".react-flow__node").evaluateAll((nodes) => nodes.map((n) => n.getBoundingClientRect().toJSON()));
     const left = Math.min(...boxes.map((b) => b.left));
     const top = Math.min(...boxes.map((b) => b.top));
     const right = Math.max(...boxes.map((b) => b.right));
     const bottom = Math.max(...boxes.map((b) => b.bottom));
     await session.drag({ x: left - 10, y: top - 10 }, { x: Math.min(right + 10, 1295), y: Math.min(bottom + 10, 742) });
-    expect(await page.locator(".react-flow__node.selected").count()).toBe(boxes.length);
+    await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(boxes.length);
 
     // The time from the key to the first frame with the dialog in it.
     const shown = page.evaluate(

@@ -1,5 +1,7 @@
 import type { Page } from "playwright-core";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { eventually } from "./eventually";
+import { framesDrawn } from "./harness";
 import { elements, HostSession, until, type XY } from "./hostSession";
 import { DESIGNED_LOGOS, logoPlacement, topBarLayout } from "./topBar";
 
@@ -78,26 +80,34 @@ describe("bending an LFO segment", () => {
     // The rising segment: up straightens it (it is straight already), down bends it with the pointer.
     const rising = await handleY(0);
     await drag(0, -80);
+    // A bend would have been drawn by now.
+    await framesDrawn(page);
     expect(await handleY(0)).toBeCloseTo(rising, 0);
     expect(lastTensions()[0]).toBe(0.5);
     await drag(0, 30);
-    expect(Math.abs((await handleY(0)) - (rising + 30))).toBeLessThan(1.5);
-    expect(lastTensions()[0]).toBeLessThan(0.5);
+    await eventually(async () => {
+      expect(Math.abs((await handleY(0)) - (rising + 30))).toBeLessThan(1.5);
+      expect(lastTensions()[0]).toBeLessThan(0.5);
+    });
     await drag(0, -200);
-    expect(await handleY(0)).toBeCloseTo(rising, 0);
-    expect(lastTensions()[0]).toBe(0.5);
+    await eventually(async () => {
+      expect(await handleY(0)).toBeCloseTo(rising, 0);
+      expect(lastTensions()[0]).toBe(0.5);
+    });
 
     // The falling segment: down leaves it straight, up bends it with the pointer.
     const falling = await handleY(1);
     await drag(1, 50);
+    await framesDrawn(page);
     expect(await handleY(1)).toBeCloseTo(falling, 0);
     await drag(1, -25);
-    expect(Math.abs((await handleY(1)) - (falling - 25))).toBeLessThan(1.5);
-    const sent = lastTensions();
-    expect(sent[1]).toBeLessThan(0.5);
-    // Stored as the plug-in's single-precision number.
-    const stored = await until(storedTensions, (t) => Math.abs(t[1] - sent[1]) < 1e-6);
-    expect(stored).toEqual([0.5, expect.closeTo(sent[1], 6), 0.5]);
+    await eventually(async () => {
+      expect(Math.abs((await handleY(1)) - (falling - 25))).toBeLessThan(1.5);
+      expect(lastTensions()[1]).toBeLessThan(0.5);
+    });
+    // Stored as the plug-in's single-precision number, once the drag's last update has arrived.
+    const stored = await until(storedTensions, (t) => Math.abs(t[1] - lastTensions()[1]) < 1e-6);
+    expect(stored).toEqual([0.5, expect.closeTo(lastTensions()[1], 6), 0.5]);
     expect(session.pageErrors).toEqual([]);
   });
 });
@@ -129,7 +139,7 @@ describe("comments and the keyboard", () => {
     await expect.poll(() => titleFocused(page)).toBe(true);
     await page.keyboard.press("Escape");
     await page.mouse.click(emptyCanvas.x, emptyCanvas.y);
-    expect(await comments()).toHaveLength(1);
+    await expect.poll(() => comments()).toHaveLength(1);
 
     await page.keyboard.press("Control+z");
     expect(await until(comments, (c) => c.length === 0)).toHaveLength(0);
@@ -139,7 +149,7 @@ describe("comments and the keyboard", () => {
     expect(await titleFocused(page)).toBe(false);
     await page.keyboard.press("Control+z");
     expect(await until(comments, (c) => c.length === 0)).toHaveLength(0);
-    expect(session.events("REQUEST_UNDO")).toHaveLength(2);
+    await expect.poll(() => session.events("REQUEST_UNDO")).toHaveLength(2);
     expect(session.events("REQUEST_REDO")).toHaveLength(1);
 
     // A comment still titled "Comment" when the page opens leaves the keys with the canvas.
@@ -150,7 +160,7 @@ describe("comments and the keyboard", () => {
     expect(await titleFocused(page)).toBe(false);
     await page.keyboard.press("Control+z");
     expect(await until(comments, (c) => c.length === 0)).toHaveLength(0);
-    expect(session.events("REQUEST_UNDO")).toHaveLength(3);
+    await expect.poll(() => session.events("REQUEST_UNDO")).toHaveLength(3);
   });
 
   it("shows the title an undo of a rename brings back", async () => {
@@ -159,7 +169,8 @@ describe("comments and the keyboard", () => {
     await expect.poll(() => titleFocused(page)).toBe(true);
     await page.keyboard.type("Wobble");
     await page.keyboard.press("Enter");
-    expect(session.events("COMMENT_LABEL_CHANGE")).toEqual([{ id: (await comments())[0].attrs.id, label: "Wobble" }]);
+    const commentId = (await comments())[0].attrs.id;
+    await expect.poll(() => session.events("COMMENT_LABEL_CHANGE")).toEqual([{ id: commentId, label: "Wobble" }]);
     expect((await until(comments, (c) => c[0]?.attrs.Label === "Wobble"))[0].attrs.Label).toBe("Wobble");
     await page.mouse.click(emptyCanvas.x, emptyCanvas.y);
 
@@ -173,7 +184,7 @@ describe("fitting the view", () => {
   it("fits every node of a page opened in a small window, those never drawn too", async () => {
     const page = await session.open(".react-flow__node-macro", { width: 1024, height: 640 });
     const transform = () => page.locator(".react-flow__viewport").evaluate((v) => (v as HTMLElement).style.transform);
-    expect(await transform()).toBe("translate(0px, 0px) scale(1)");
+    await expect.poll(() => transform()).toBe("translate(0px, 0px) scale(1)");
     const stored = await storedFootprints();
     await page.locator(".react-flow__controls-fitview").click();
     await expect.poll(transform).not.toBe("translate(0px, 0px) scale(1)");
@@ -207,6 +218,7 @@ describe("fitting the view", () => {
 describe("nodes the product places", () => {
   it("puts a macro and an LFO from the canvas menu clear of the nodes where the menu was opened", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
+    await session.graphAtRest();
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
     const knownIds = new Set((await drawnNodes(page)).map((n) => n.id));
 
@@ -237,6 +249,7 @@ describe("nodes the product places", () => {
 
   it("moves pasted nodes and a loaded patch clear of the graph as one group each, keeping their layout", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
+    await session.graphAtRest();
     const demo = await storedFootprints();
     const boxes = await drawnNodes(page);
     const left = Math.min(...boxes.map((b) => b.x));
@@ -244,7 +257,7 @@ describe("nodes the product places", () => {
     const right = Math.max(...boxes.map((b) => b.x + b.width));
     const bottom = Math.max(...boxes.map((b) => b.y + b.height));
     await session.drag({ x: left - 10, y: top - 10 }, { x: right + 10, y: bottom + 10 });
-    expect(await page.locator(".react-flow__node.selected").count()).toBe(boxes.length);
+    await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(boxes.length);
 
     // The demo's layout as offsets from its first macro, the same in every copy.
     const layout = (nodes: Rect[]) => {
@@ -265,7 +278,7 @@ describe("nodes the product places", () => {
 
     // Pasted at the middle of the canvas, on the demo's nodes.
     await page.keyboard.press("Control+v");
-    expect(session.events("PASTE_NODES")).toHaveLength(1);
+    await expect.poll(() => session.events("PASTE_NODES")).toHaveLength(1);
     const afterPaste = await copies(2);
     expect(overlapping(afterPaste)).toEqual([]);
     const pasted = newest(afterPaste, demo);
@@ -274,7 +287,7 @@ describe("nodes the product places", () => {
     await session.canvasMenu({ x: left + 20, y: top + 20 }, "Load Patch...");
     await page.locator(".patch-row", { hasText: "Demo Group" }).click();
     await page.getByRole("button", { name: "Load (new track)" }).click();
-    expect(session.events("LOAD_PATCH_DATA")).toHaveLength(1);
+    await expect.poll(() => session.events("LOAD_PATCH_DATA")).toHaveLength(1);
     const afterLoad = await copies(3);
     expect(overlapping(afterLoad)).toEqual([]);
     // Both copies are laid out alike: the demo's layout on the grid, moved as a whole.

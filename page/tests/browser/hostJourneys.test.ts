@@ -42,8 +42,8 @@ describe("the plug-in's editor in the host program", () => {
     const [macro] = await macros();
     expect(macro.attrs.Text).toBe("Macro 1");
     await session.node(macro.attrs.id).waitFor();
-    expect(await session.nodeIds("knob")).toHaveLength(3);
-    expect(await session.nodeIds("control")).toHaveLength(3);
+    await expect.poll(() => session.nodeIds("knob")).toHaveLength(3);
+    await expect.poll(() => session.nodeIds("control")).toHaveLength(3);
     await page.locator(".react-flow__edge").nth(5).waitFor({ state: "attached" });
     // The themes came from the native side and the project is saved: no notice covers the editor.
     await page.locator(".theme-menu-label", { hasText: "Cyberpunk" }).waitFor();
@@ -60,8 +60,8 @@ describe("the plug-in's editor in the host program", () => {
     expect(after).toHaveLength(before + 1);
     const added = after.at(-1)!;
     await session.node(added.attrs.id).waitFor();
-    expect(await session.node(added.attrs.id).locator(".node-label, input").first().isVisible()).toBe(true);
-    expect(await page.locator(".react-flow__node-macro").count()).toBe(before + 1);
+    await expect.poll(() => session.node(added.attrs.id).locator(".node-label, input").first().isVisible()).toBe(true);
+    await expect.poll(() => page.locator(".react-flow__node-macro").count()).toBe(before + 1);
   });
 
   it("captures a touched effect parameter as a knob, links the new macro to it, and drives it", async () => {
@@ -113,12 +113,12 @@ describe("the plug-in's editor in the host program", () => {
     await page.getByTitle("Toggle Modulation Table").click();
     const row = page.locator(`.modtable-row[data-row-id^="${macro.type}-"]`);
     await row.waitFor();
-    expect(await row.count()).toBe(1);
+    await expect.poll(() => row.count()).toBe(1);
     const destination = row.locator(".modtable-dest .node-label");
-    await expect.poll(() => destination.count(), { timeout: 10_000 }).toBe(1);
-    expect(await destination.getAttribute("title")).toBe("Mid Gain");
-    expect(await row.locator(".modtable-range").count()).toBe(1);
-    expect(await row.locator(".modtable-toggle .control-toggle").evaluateAll((ts) => ts.map((t) => t.getAttribute("title")))).toEqual([
+    await expect.poll(() => destination.count()).toBe(1);
+    await expect.poll(() => destination.getAttribute("title")).toBe("Mid Gain");
+    await expect.poll(() => row.locator(".modtable-range").count()).toBe(1);
+    await expect.poll(() => row.locator(".modtable-toggle .control-toggle").evaluateAll((ts) => ts.map((t) => t.getAttribute("title")))).toEqual([
       "Unipolar",
       "Normal",
       "Active",
@@ -154,13 +154,19 @@ describe("values, history and the saved state", () => {
 
     const head = await session.centre(`.react-flow__node[data-id="${macro.attrs.id}"] .knob-body`);
     await session.drag(head, { x: head.x, y: head.y - 40 });
-    const valueAfter = await until(() => macroValue(macro.attrs.id), (v) => v > valueBefore + 0.1);
+    // The value the page sent last, once the turn has ended; the state takes the values in order.
+    type Turn = { parentId: string; val?: number };
+    const turnedBy = (id: string) => (session.events(id) as Turn[]).filter((e) => e.parentId === macro.attrs.id);
+    await expect.poll(() => turnedBy("PARAM_EDIT_ENDED")).toHaveLength(1);
+    const sentLast = turnedBy("REACT_PARAM_CHANGED").at(-1)!.val!;
+    const valueAfter = await until(() => macroValue(macro.attrs.id), (v) => Math.abs(v - sentLast) < 1e-6);
+    expect(valueAfter).toBeCloseTo(sentLast, 6);
     expect(valueAfter).toBeGreaterThan(valueBefore + 0.1);
     // The link's depth is 0.5: the cutoff moves by half the macro's move.
-    const cutoffAfter = await until(() => session.param("Pad", 0, 0), (v) => Math.abs(v - cutoffBefore - (valueAfter - valueBefore) / 2) < 0.01);
+    const cutoffAfter = await until(() => session.param("Pad", 0, 0), (v) => Math.abs(v - cutoffBefore - (valueAfter - valueBefore) / 2) < 0.005);
     expect(cutoffAfter).toBeCloseTo(cutoffBefore + (valueAfter - valueBefore) / 2, 2);
     await until(() => arcs(knob), (html) => html !== arcsBefore);
-    expect(await arcs(knob)).not.toBe(arcsBefore);
+    await expect.poll(() => arcs(knob)).not.toBe(arcsBefore);
 
     // The turn is one step of the history, the REAPER side with it.
     await page.getByTitle("Undo (Ctrl+Z)").click();
@@ -210,8 +216,7 @@ describe("values, history and the saved state", () => {
       (list) => Math.abs(Number(list[1]?.attrs.y) - 0.5) < 0.03 && Math.abs(Number(list[3]?.attrs.y) - 0.5) < 0.03,
     );
     expect(anchors.map((a) => Number(a.attrs.y))).toEqual([0.5, expect.closeTo(0.5, 1), 0.5, expect.closeTo(0.5, 1), 0.5]);
-    await new Promise((r) => setTimeout(r, 300));
-    expect(range(await session.sample("Drums", 0, 1, 8, 120))).toBeLessThan(0.03);
+    expect(range(await until(() => session.sample("Drums", 0, 1, 8, 120), (v) => range(v) < 0.03))).toBeLessThan(0.03);
     await page.getByTitle("Undo (Ctrl+Z)").click();
     await page.getByTitle("Undo (Ctrl+Z)").click();
     expect(range(await until(() => session.sample("Drums", 0, 1, 8, 120), (v) => range(v) > 0.1))).toBeGreaterThan(0.1);
@@ -280,6 +285,7 @@ describe("patches and themes", () => {
 
   it("saves the macro, its link and the pad's knob as a patch, clears the canvas and loads the patch back", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer");
+    await session.graphAtRest();
     // The demo's top row: Macro 1, its link and the cutoff knob, selected with a box.
     const macro = (await macros()).find((m) => m.attrs.Text === "Macro 1")!;
     const knob = elements(await session.state(), /^Param\d+$/).find((e) => e.attrs.Text === "Cutoff" && e.attrs.id.startsWith("knob-"))!;
@@ -289,7 +295,7 @@ describe("patches and themes", () => {
     await session.drag({ x: first.x - 20, y: first.y - 20 }, { x: last.x + last.width + 20, y: last.y + last.height + 20 });
     const selected = () =>
       page.evaluate(() => [...document.querySelectorAll(".react-flow__node.selected")].map((n) => n.getAttribute("data-id")).sort());
-    expect(await selected()).toEqual([macro.attrs.id, link.attrs.id, knob.attrs.id].sort());
+    await expect.poll(() => selected()).toEqual([macro.attrs.id, link.attrs.id, knob.attrs.id].sort());
 
     await session.canvasMenu({ x: 700, y: 700 }, "Save Patch...");
     await page.getByPlaceholder("My Patch").fill("Journey Sweep");

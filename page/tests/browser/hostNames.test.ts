@@ -40,7 +40,7 @@ describe("hostile effect and parameter names", () => {
       await page.waitForFunction((expected) => window.__lastTouchedParam === expected, `${FX_NAME}: ${name}`);
       await page.mouse.click(200 + 300 * index, 300, { button: "right" });
       const item = page.locator(".canvas-menu-item").nth(3);
-      expect(await item.textContent()).toBe(`Add ${FX_NAME}: ${name}`);
+      await expect.poll(() => item.textContent()).toBe(`Add ${FX_NAME}: ${name}`);
       await item.click();
       const ids = await until(
         () => session.nodeIds("knob"),
@@ -52,7 +52,7 @@ describe("hostile effect and parameter names", () => {
     const stored = elements(await session.state(), /^Param\d+$/);
     expect(stored.map((e) => [e.attrs.Name, e.attrs.Text])).toEqual(PARAMS.map((name) => [FX_NAME, name]));
     for (const [index, id] of knobs.entries())
-      expect(await session.node(id).locator(".knob-node-label").textContent()).toBe(PARAMS[index]);
+      await expect.poll(() => session.node(id).locator(".knob-node-label").textContent()).toBe(PARAMS[index]);
     expect(await page.evaluate(() => window.__oddNames)).toBeUndefined();
     expect(await page.locator("img[src=x]").count()).toBe(0);
 
@@ -60,7 +60,7 @@ describe("hostile effect and parameter names", () => {
     await page.reload();
     await session.node(knobs[1]).waitFor();
     for (const [index, id] of knobs.entries())
-      expect(await session.node(id).locator(".knob-node-label").textContent()).toBe(PARAMS[index]);
+      await expect.poll(() => session.node(id).locator(".knob-node-label").textContent()).toBe(PARAMS[index]);
     expect(await page.evaluate(() => window.__oddNames)).toBeUndefined();
   });
 });

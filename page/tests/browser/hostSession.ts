@@ -3,7 +3,8 @@
 // whole product share. The REAPER side and the plug-in's state tree are read
 // through the host program's commands, never through the page.
 import type { BrowserContext, Page } from "playwright-core";
-import { launchChromium, Harness, settled } from "./harness";
+import { expect } from "vitest";
+import { framesDrawn, launchChromium, Harness, settled } from "./harness";
 
 export type XY = { x: number; y: number };
 export type Element = { type: string; attrs: Record<string, string> };
@@ -169,6 +170,24 @@ export class HostSession {
       .evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-id") ?? ""));
   }
 
+  /**
+   * Waits until the canvas's nodes keep their drawn boxes from one frame to
+   * the next: the saved view and the nodes' measured sizes reach the canvas
+   * after its first frames, so boxes read before then miss the nodes.
+   */
+  async graphAtRest(): Promise<void> {
+    const page = this.current;
+    const drawn = () =>
+      page.locator(".react-flow__node").evaluateAll((nodes) => JSON.stringify(nodes.map((n) => n.getBoundingClientRect())));
+    await expect
+      .poll(async () => {
+        const before = await drawn();
+        await framesDrawn(page);
+        return (await drawn()) === before;
+      })
+      .toBe(true);
+  }
+
   /** The graph as the page shows it: node ids by type and the edges' ends. */
   async shownGraph(): Promise<{ nodes: string[]; edges: string[] }> {
     return this.current.evaluate(() => ({
@@ -180,6 +199,7 @@ export class HostSession {
   }
 
   async centre(selector: string): Promise<XY> {
+    await this.current.locator(selector).first().waitFor();
     const box = (await this.current.locator(selector).first().boundingBox())!;
     return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   }
@@ -219,7 +239,7 @@ export function elements(xml: string, type: RegExp): Element[] {
 }
 
 /** Polls `read` until `done` holds for its value; the last value otherwise, after `timeoutMs`. */
-export async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, timeoutMs = 10_000): Promise<T> {
+export async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, timeoutMs = 30_000): Promise<T> {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await read();

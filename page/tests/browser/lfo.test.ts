@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { eventually } from "./eventually";
 import { settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { shot } from "../support/shots";
@@ -56,26 +57,29 @@ const clearSent = () => page.evaluate(() => window.__juceDouble.sent.splice(0));
 describe("LFO and envelope nodes in Chromium", () => {
   it("draws the grid, curve and handles at the node's size, asks for the live values, and pictures both kinds", async () => {
     await openLfos();
-    const box = (await lfoNode().locator(".lfo-module").boundingBox())!;
-    expect([Math.round(box.width), Math.round(box.height)]).toEqual([571, 168]);
-    expect(await session.events("REQUEST_LFO_MOD_VALUES")).toEqual([{ nodeId: "lfo-1" }, { nodeId: "lfo-2" }]);
+    await eventually(async () => {
+      const box = (await lfoNode().locator(".lfo-module").boundingBox())!;
+      expect([Math.round(box.width), Math.round(box.height)]).toEqual([571, 168]);
+    });
+    await expect.poll(() => session.events("REQUEST_LFO_MOD_VALUES")).toEqual([{ nodeId: "lfo-1" }, { nodeId: "lfo-2" }]);
 
-    const lines = await lfoNode().locator(".lfo-grid line").evaluateAll((ls) =>
-      ls.map((l) => (l.getAttribute("x1") === l.getAttribute("x2") ? "v" : "h")),
-    );
-    expect([lines.filter((l) => l === "v").length, lines.filter((l) => l === "h").length]).toEqual([4, 3]);
-    expect(await lfoNode().locator(".anchor-handle").count()).toBe(5);
-    expect(await lfoNode().locator(".segment-handle").count()).toBe(4);
-    expect(await lfoNode().locator(".lfo-rate-text").textContent()).toBe("0.94 Hz");
+    const lines = () =>
+      lfoNode()
+        .locator(".lfo-grid line")
+        .evaluateAll((ls) => ls.map((l) => (l.getAttribute("x1") === l.getAttribute("x2") ? "v" : "h")));
+    await expect.poll(async () => (await lines()).sort().join("")).toBe("hhhvvvv");
+    await expect.poll(() => lfoNode().locator(".anchor-handle").count()).toBe(5);
+    await expect.poll(() => lfoNode().locator(".segment-handle").count()).toBe(4);
+    await expect.poll(() => lfoNode().locator(".lfo-rate-text").textContent()).toBe("0.94 Hz");
 
     const env = lfoNode("lfo-2");
-    expect(await env.locator(".lfo-grid line.dashed").count()).toBe(3);
-    expect(await env.locator(".lfo-grid line.solid").count()).toBe(1);
-    expect(await env.locator(".grid-label").allTextContents()).toEqual(["1s"]);
-    expect(await env.locator(".env-stage-value").allTextContents()).toEqual(["0ms", "250ms", "250ms", "375ms", "-12.0 dB", "625ms"]);
-    expect(await env.locator(".env-zoom-text").textContent()).toBe("1.1s");
+    await expect.poll(() => env.locator(".lfo-grid line.dashed").count()).toBe(3);
+    await expect.poll(() => env.locator(".lfo-grid line.solid").count()).toBe(1);
+    await expect.poll(() => env.locator(".grid-label").allTextContents()).toEqual(["1s"]);
+    await expect.poll(() => env.locator(".env-stage-value").allTextContents()).toEqual(["0ms", "250ms", "250ms", "375ms", "-12.0 dB", "625ms"]);
+    await expect.poll(() => env.locator(".env-zoom-text").textContent()).toBe("1.1s");
     for (const id of ["env-delay", "env-attack", "env-hold", "env-decay", "env-sustain", "env-release"]) {
-      expect(await env.locator(`.react-flow__handle[data-handleid="${id}"]`).count()).toBe(1);
+      await expect.poll(() => env.locator(`.react-flow__handle[data-handleid="${id}"]`).count()).toBe(1);
     }
 
     await page.mouse.move(1200, 700);
@@ -86,13 +90,13 @@ describe("LFO and envelope nodes in Chromium", () => {
   it("hides every handle while anchors are hidden and shows the blended snapshots", async () => {
     const snapshots = [[pt(0, 0), pt(1, 1)], [pt(0, 1), pt(1, 0)]];
     await openLfos({ showAnchors: false, morphSnapshots: snapshots, morphValue: 0.5 });
-    expect(await lfoNode().locator(".anchor-handle, .segment-handle").count()).toBe(0);
-    const d = (await lfoNode().locator(".lfo-curve").getAttribute("d"))!;
-    expect(d.split(" ").filter((t) => t === "L").length).toBe(1023);
+    await expect.poll(() => lfoNode().locator(".anchor-handle, .segment-handle").count()).toBe(0);
+    const vertices = async () => (await lfoNode().locator(".lfo-curve").getAttribute("d"))!.split(" ").filter((t) => t === "L").length;
+    await expect.poll(vertices).toBe(1023);
 
     await lfoNode().locator('[title="Show Anchors"]').click();
-    expect(await propEvents()).toEqual([{ nodeId: "lfo-1", prop: "showAnchors", val: true }]);
-    expect(await lfoNode().locator(".anchor-handle").count()).toBe(2);
+    await expect.poll(() => propEvents()).toEqual([{ nodeId: "lfo-1", prop: "showAnchors", val: true }]);
+    await expect.poll(() => lfoNode().locator(".anchor-handle").count()).toBe(2);
   });
 
   it("moves the playhead where the native side writes it, and asks for no frame while nothing moves", async () => {
@@ -116,7 +120,7 @@ describe("LFO and envelope nodes in Chromium", () => {
       const before = await circle.getAttribute("cx");
       await page.evaluate((p) => window.__juceDouble.run(`window.__LFO_POSITIONS__ = {"lfo-1": ${p}}`), position);
       await expect.poll(() => circle.getAttribute("cx")).not.toBe(before);
-      expect(await line.getAttribute("x1")).toBe(await circle.getAttribute("cx"));
+      await expect.poll(() => line.getAttribute("x1")).toBe(await circle.getAttribute("cx"));
       return Number(await circle.getAttribute("cx"));
     };
     const quarter = await drawnAt(0.25);
@@ -127,7 +131,7 @@ describe("LFO and envelope nodes in Chromium", () => {
     await idleFor(2);
     const asked = await pageFrames();
     await idleFor(10);
-    expect(await pageFrames()).toBe(asked);
+    await expect.poll(() => pageFrames()).toBe(asked);
   });
 
   it("draws a basic shape, its segment handles and its button as the plug-in plays it", async () => {
@@ -193,11 +197,13 @@ describe("LFO and envelope nodes in Chromium", () => {
     await page.mouse.move(x + 10, y - 20, { steps: 5 });
     await page.mouse.up();
 
-    const updates = (await session.events("LFO_SHAPE_UPDATE")) as { nodeId: string; anchors: { y: number }[]; isUndoCheckpoint: boolean }[];
-    expect(updates.length).toBeGreaterThan(1);
-    expect(updates.map((u) => u.isUndoCheckpoint)).toEqual([true, ...updates.slice(1).map(() => false)]);
-    expect(updates.at(-1)!.anchors[2].y).toBeGreaterThan(0.2);
-    expect(await session.events("NODE_POSITION_CHANGED")).toEqual([]);
+    await eventually(async () => {
+      const updates = (await session.events("LFO_SHAPE_UPDATE")) as { nodeId: string; anchors: { y: number }[]; isUndoCheckpoint: boolean }[];
+      expect(updates.length).toBeGreaterThan(1);
+      expect(updates.map((u) => u.isUndoCheckpoint)).toEqual([true, ...updates.slice(1).map(() => false)]);
+      expect(updates.at(-1)!.anchors[2].y).toBeGreaterThan(0.2);
+    });
+    await expect.poll(() => session.events("NODE_POSITION_CHANGED")).toEqual([]);
   });
 
   it("lengthens an envelope while its end is dragged past envLength, and never shortens it", async () => {
@@ -214,11 +220,13 @@ describe("LFO and envelope nodes in Chromium", () => {
     await page.mouse.move(b.x + b.width / 2 - 40, b.y + b.height / 2, { steps: 4 });
     await page.mouse.up();
 
-    const lengths = ((await propEvents()) as { prop: string; val: number }[]).filter((e) => e.prop === "envLength").map((e) => e.val);
-    expect(lengths.length).toBeGreaterThan(0);
-    expect(lengths.every((v, i) => v > (i === 0 ? 1.5 : lengths[i - 1]))).toBe(true);
-    expect((await record("lfo-2")).envLength).toBeGreaterThanOrEqual(1.75);
-    expect(lengths.every((v) => v % 0.25 === 0)).toBe(true);
+    await eventually(async () => {
+      expect((await record("lfo-2")).envLength).toBeGreaterThanOrEqual(1.75);
+      const lengths = ((await propEvents()) as { prop: string; val: number }[]).filter((e) => e.prop === "envLength").map((e) => e.val);
+      expect(lengths.length).toBeGreaterThan(0);
+      expect(lengths.every((v, i) => v > (i === 0 ? 1.5 : lengths[i - 1]))).toBe(true);
+      expect(lengths.every((v) => v % 0.25 === 0)).toBe(true);
+    });
 
     // A drag of an inner anchor never zooms.
     await clearSent();
@@ -227,6 +235,8 @@ describe("LFO and envelope nodes in Chromium", () => {
     await page.mouse.down();
     await page.mouse.move(svg.x + svg.width - 2, inner.y + 20, { steps: 4 });
     await page.mouse.up();
+    // The drag's own updates have arrived: a zoom would have come with them.
+    await expect.poll(async () => (await session.events("LFO_SHAPE_UPDATE")).length).toBeGreaterThan(0);
     expect(((await propEvents()) as { prop: string }[]).filter((e) => e.prop === "envLength")).toEqual([]);
   });
 
@@ -236,41 +246,41 @@ describe("LFO and envelope nodes in Chromium", () => {
     await lfo.locator(".lfo-tab", { hasText: "Morph" }).click();
     const learn = lfo.locator(".lfo-morph-learn");
     await learn.click();
-    expect(await session.events("MORPH_CC_LEARN")).toEqual([{ nodeId: "lfo-1" }]);
-    expect(await learn.textContent()).toBe("..");
+    await expect.poll(() => session.events("MORPH_CC_LEARN")).toEqual([{ nodeId: "lfo-1" }]);
+    await expect.poll(() => learn.textContent()).toBe("..");
     await page.evaluate(() => {
       window.__juceDouble.dispatch("morphCCLearnResult", { nodeId: "lfo-9", cc: 1 });
       window.__juceDouble.dispatch("morphCCLearnResult", { nodeId: "lfo-1", cc: 21 });
     });
     await expect.poll(() => learn.textContent()).toBe("21");
-    expect(await learn.getAttribute("title")).toBe("Morph CC: 21");
+    await expect.poll(() => learn.getAttribute("title")).toBe("Morph CC: 21");
     await learn.click();
     await learn.click();
-    expect(await session.events("MORPH_CC_LEARN_STOP")).toEqual([{ nodeId: "lfo-1" }]);
+    await expect.poll(() => session.events("MORPH_CC_LEARN_STOP")).toEqual([{ nodeId: "lfo-1" }]);
 
     const env = lfoNode("lfo-2");
     const sustainLearn = env.locator('[data-stage="envSustain"] .env-learn');
     await sustainLearn.click();
-    expect(await session.events("ENV_CC_LEARN")).toEqual([{ nodeId: "lfo-2", paramIdx: 4 }]);
-    expect(await sustainLearn.textContent()).toBe("cc..");
+    await expect.poll(() => session.events("ENV_CC_LEARN")).toEqual([{ nodeId: "lfo-2", paramIdx: 4 }]);
+    await expect.poll(() => sustainLearn.textContent()).toBe("cc..");
     await page.evaluate(() => window.__juceDouble.dispatch("envCCLearnResult", { nodeId: "lfo-2", paramIdx: 4, cc: 7 }));
     await expect.poll(() => sustainLearn.textContent()).toBe("7");
     await env.locator('[data-stage="envRelease"] .env-learn').click();
     await env.locator('[data-stage="envRelease"] .env-learn').click();
-    expect(await session.events("ENV_CC_LEARN_STOP")).toEqual([{}]);
+    await expect.poll(() => session.events("ENV_CC_LEARN_STOP")).toEqual([{}]);
 
     // A played note ends the listening and sets the range.
     const low = lfo.locator('.lfo-note-input[data-field="low"]');
-    expect(await low.inputValue()).toBe("C1");
+    await expect.poll(() => low.inputValue()).toBe("C1");
     await low.click();
-    expect(await session.events("MIDI_NOTE_LISTEN")).toEqual([{ nodeId: "lfo-1", field: "low" }]);
-    expect(await low.inputValue()).toBe("36");
+    await expect.poll(() => session.events("MIDI_NOTE_LISTEN")).toEqual([{ nodeId: "lfo-1", field: "low" }]);
+    await expect.poll(() => low.inputValue()).toBe("36");
     await page.evaluate(() =>
       window.__juceDouble.dispatch("midiNoteDetected", { nodeId: "lfo-1", field: "low", note: 48, low: 48, high: 100 }),
     );
     await expect.poll(() => low.inputValue()).toBe("C2");
-    expect(await lfo.locator('.lfo-note-input[data-field="high"]').inputValue()).toBe("E6");
-    expect(await page.evaluate(() => document.activeElement?.className ?? "")).not.toContain("lfo-note-input");
+    await expect.poll(() => lfo.locator('.lfo-note-input[data-field="high"]').inputValue()).toBe("E6");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.className ?? "")).not.toContain("lfo-note-input");
 
     // Typed notes: a name is taken, an unknown one ignored, Escape keeps the note.
     await clearSent();
@@ -279,9 +289,9 @@ describe("LFO and envelope nodes in Chromium", () => {
       await low.fill(typed);
       await low.press(keyName);
     }
-    expect(((await propEvents()) as { prop: string; val: number }[]).map((e) => [e.prop, e.val])).toEqual([["triggerMidiNoteLow", 61]]);
-    expect(await session.events("MIDI_NOTE_LISTEN_STOP")).toHaveLength(4);
-    expect(await low.inputValue()).toBe("C#3");
+    await expect.poll(async () => ((await propEvents()) as { prop: string; val: number }[]).map((e) => [e.prop, e.val])).toEqual([["triggerMidiNoteLow", 61]]);
+    await expect.poll(() => session.events("MIDI_NOTE_LISTEN_STOP")).toHaveLength(4);
+    await expect.poll(() => low.inputValue()).toBe("C#3");
   });
 
   it("sends each header control's event", async () => {
@@ -289,34 +299,34 @@ describe("LFO and envelope nodes in Chromium", () => {
     const lfo = lfoNode();
     await clearSent();
     await lfo.locator('[title="Collapse"]').click();
-    expect(await session.events("NODE_COLLAPSED_CHANGED")).toEqual([{ id: "lfo-1", isCollapsed: true }]);
-    expect(await lfo.locator(".lfo-canvas").count()).toBe(0);
+    await expect.poll(() => session.events("NODE_COLLAPSED_CHANGED")).toEqual([{ id: "lfo-1", isCollapsed: true }]);
+    await expect.poll(() => lfo.locator(".lfo-canvas").count()).toBe(0);
     await lfo.locator('[title="Expand"]').click();
     await lfo.locator('[title="Active"]').click();
-    expect(await lfo.locator('[title="Bypassed"]').count()).toBe(1);
+    await expect.poll(() => lfo.locator('[title="Bypassed"]').count()).toBe(1);
     await lfo.locator('[title="Hide Anchors"]').click();
 
     await lfo.locator('[title="Save Preset"]').click();
-    expect(await lfo.locator(".lfo-canvas-container").getByTitle("Overwrite Slot 1", { exact: true }).count()).toBe(1);
+    await expect.poll(() => lfo.locator(".lfo-canvas-container").getByTitle("Overwrite Slot 1", { exact: true }).count()).toBe(1);
     await lfo.locator('[title="Save Preset"]').click();
-    expect(await lfo.locator(".lfo-canvas-container").getByTitle("Overwrite Slot 1", { exact: true }).count()).toBe(0);
+    await expect.poll(() => lfo.locator(".lfo-canvas-container").getByTitle("Overwrite Slot 1", { exact: true }).count()).toBe(0);
 
     await lfo.locator(".lfo-label").click();
     await lfo.locator(".lfo-label-input").fill("   ");
     await lfo.locator(".lfo-label-input").press("Enter");
     await lfo.locator(".lfo-label").click();
     await lfo.locator(".lfo-label-input").press("Enter");
-    expect(await lfo.locator(".lfo-label").textContent()).toBe("LFO");
+    await expect.poll(() => lfo.locator(".lfo-label").textContent()).toBe("LFO");
 
     await lfo.locator(".lfo-map").click();
     await lfo.locator(".node-delete").click();
-    expect(await propEvents()).toEqual([
+    await expect.poll(() => propEvents()).toEqual([
       { nodeId: "lfo-1", prop: "triggerPlay", val: false },
       { nodeId: "lfo-1", prop: "showAnchors", val: false },
       { nodeId: "lfo-1", prop: "label", val: "LFO" },
     ]);
-    expect(await session.events("MACRO_MAP_CHANGED")).toEqual([{ macroId: "lfo-1" }]);
-    expect(await session.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "lfo-1" }] }]);
+    await expect.poll(() => session.events("MACRO_MAP_CHANGED")).toEqual([{ macroId: "lfo-1" }]);
+    await expect.poll(() => session.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "lfo-1" }] }]);
   });
 
   it("renames the node from a click on its name, and moves it from the header beside the name", async () => {
@@ -325,7 +335,8 @@ describe("LFO and envelope nodes in Chromium", () => {
     await lfo.locator(".lfo-label").click();
     await lfo.locator(".lfo-label-input").fill("Pulse");
     await lfo.locator(".lfo-label-input").press("Enter");
-    expect(await propEvents()).toEqual([{ nodeId: "lfo-1", prop: "label", val: "Pulse" }]);
+    await expect.poll(() => propEvents()).toEqual([{ nodeId: "lfo-1", prop: "label", val: "Pulse" }]);
+    await expect.poll(() => lfo.locator(".lfo-label").textContent()).toBe("Pulse");
 
     const label = (await lfo.locator(".lfo-label").boundingBox())!;
     const right = (await lfo.locator(".lfo-header-right").boundingBox())!;
@@ -338,8 +349,8 @@ describe("LFO and envelope nodes in Chromium", () => {
     await page.mouse.move(from.x + 150, from.y + 20, { steps: 4 });
     await page.mouse.move(from.x + 400, from.y + 40, { steps: 8 });
     await page.mouse.up();
-    expect(await session.events("NODE_POSITION_CHANGED")).toMatchObject([{ leaderId: "lfo-1", gridDeltaX: 400, nodes: ["lfo-1"] }]);
-    expect(await lfo.locator(".lfo-label-input").count()).toBe(0);
+    await expect.poll(() => session.events("NODE_POSITION_CHANGED")).toMatchObject([{ leaderId: "lfo-1", gridDeltaX: 400, nodes: ["lfo-1"] }]);
+    await expect.poll(() => lfo.locator(".lfo-label-input").count()).toBe(0);
   });
 
   it("sends each footer control's event", async () => {
@@ -358,41 +369,43 @@ describe("LFO and envelope nodes in Chromium", () => {
     await page.mouse.move(bar.x + bar.width + 20, bar.y + bar.height / 2, { steps: 3 });
     await page.mouse.up();
     await expect.poll(() => lfo.locator(".lfo-rate-text").textContent()).toBe("15 Hz");
-    expect(await session.events("PARAM_EDIT_STARTED")).toEqual([{ nodeType: "lfo", parentId: "lfo-1" }]);
-    expect(await session.events("PARAM_EDIT_ENDED")).toEqual([{ nodeType: "lfo", parentId: "lfo-1" }]);
+    await expect.poll(() => session.events("PARAM_EDIT_STARTED")).toEqual([{ nodeType: "lfo", parentId: "lfo-1" }]);
+    await expect.poll(() => session.events("PARAM_EDIT_ENDED")).toEqual([{ nodeType: "lfo", parentId: "lfo-1" }]);
 
     await lfo.locator(".lfo-oneshot button", { hasText: "Once" }).click();
     await lfo.locator(".lfo-sync-mode button", { hasText: "SYNC" }).click();
     await lfo.locator(".lfo-sync-rate").click();
     await lfo.locator(".lfo-rate-overlay .lfo-rate-entry", { hasText: "1/8T" }).click();
-    expect(await lfo.locator(".lfo-rate-overlay").count()).toBe(0);
+    await expect.poll(() => lfo.locator(".lfo-rate-overlay").count()).toBe(0);
     await lfo.locator('[title="Snap"]').click();
     await lfo.locator(".midi-learn-button").click();
 
-    const sent = (await propEvents()) as { prop: string; val: unknown }[];
-    const rates = sent.filter((e) => e.prop === "freeRate").map((e) => e.val as number);
-    expect(rates[0]).toBeCloseTo(0.25, 1);
-    expect(rates.at(-1)).toBe(1);
-    expect(sent.filter((e) => e.prop !== "freeRate").map((e) => [e.prop, e.val])).toEqual([
-      ["gridX", 32],
-      ["gridY", 1],
-      ["oneshot", true],
-      ["mode", "SYNC"],
-      ["rate", "1/8T"],
-      ["snap", true],
-    ]);
-    expect(await session.events("MACRO_MIDI_LEARN")).toEqual([{ macroId: "lfo-1" }]);
+    await eventually(async () => {
+      const sent = (await propEvents()) as { prop: string; val: unknown }[];
+      const rates = sent.filter((e) => e.prop === "freeRate").map((e) => e.val as number);
+      expect(rates[0]).toBeCloseTo(0.25, 1);
+      expect(rates.at(-1)).toBe(1);
+      expect(sent.filter((e) => e.prop !== "freeRate").map((e) => [e.prop, e.val])).toEqual([
+        ["gridX", 32],
+        ["gridY", 1],
+        ["oneshot", true],
+        ["mode", "SYNC"],
+        ["rate", "1/8T"],
+        ["snap", true],
+      ]);
+    });
+    await expect.poll(() => session.events("MACRO_MIDI_LEARN")).toEqual([{ macroId: "lfo-1" }]);
 
     await clearSent();
     await lfo.locator(".lfo-sync-mode button", { hasText: "FREE" }).click();
-    expect(await lfo.locator(".lfo-rate-slider").count()).toBe(1);
+    await expect.poll(() => lfo.locator(".lfo-rate-slider").count()).toBe(1);
 
     // The envelope footer: time unit and zoom.
     const env = lfoNode("lfo-2");
     await env.locator(".env-time-unit button", { hasText: "BPM" }).click();
     await env.locator(".env-zoom").fill("0.5");
-    expect(await env.locator(".env-zoom-text").textContent()).toBe("500ms");
-    expect(((await propEvents()) as { nodeId: string; prop: string; val: unknown }[]).map((e) => [e.nodeId, e.prop, e.val])).toEqual([
+    await expect.poll(() => env.locator(".env-zoom-text").textContent()).toBe("500ms");
+    await expect.poll(async () => ((await propEvents()) as { nodeId: string; prop: string; val: unknown }[]).map((e) => [e.nodeId, e.prop, e.val])).toEqual([
       ["lfo-1", "mode", "FREE"],
       ["lfo-2", "envTimeUnit", "BPM"],
       ["lfo-2", "envLength", 0.5],
@@ -410,13 +423,17 @@ describe("LFO and envelope nodes in Chromium", () => {
       call({ nodeId: "lfo-2", prop: "envSustain", val: 0.25 });
       call({ nodeId: "lfo-77", prop: "gridX", val: 9 });
     });
-    const lfo = await record("lfo-1");
-    expect([lfo.freeRate, lfo.targetFreeRate, lfo.morphValue, lfo.targetMorphValue]).toEqual([0.5, 0.7, 0.3, 0.3]);
-    expect((await record("lfo-2")).envSustain).toBe(0.25);
-    expect(await lfoNode().locator(".lfo-rate-text").textContent()).toBe("0.94 Hz");
-    const target = (await lfoNode().locator(".lfo-rate-target").boundingBox())!;
-    const bar = (await lfoNode().locator(".lfo-rate-slider").boundingBox())!;
-    expect((target.x - bar.x) / bar.width).toBeCloseTo(0.7, 1);
+    await eventually(async () => {
+      const lfo = await record("lfo-1");
+      expect([lfo.freeRate, lfo.targetFreeRate, lfo.morphValue, lfo.targetMorphValue]).toEqual([0.5, 0.7, 0.3, 0.3]);
+    });
+    await expect.poll(async () => (await record("lfo-2")).envSustain).toBe(0.25);
+    await expect.poll(() => lfoNode().locator(".lfo-rate-text").textContent()).toBe("0.94 Hz");
+    await eventually(async () => {
+      const target = (await lfoNode().locator(".lfo-rate-target").boundingBox())!;
+      const bar = (await lfoNode().locator(".lfo-rate-slider").boundingBox())!;
+      expect((target.x - bar.x) / bar.width).toBeCloseTo(0.7, 1);
+    });
     expect(errors).toEqual([]);
 
     await page.evaluate(() => window.__juceDouble.callWindowFunction("handleLfoPropUpdate", "{not json"));
@@ -435,7 +452,7 @@ describe("LFO and envelope nodes in Chromium", () => {
       call({ id: null, rate: "1/4" });
       call({ id: "lfo-77", rate: "1/2" });
     });
-    expect(await lfoNode().locator(".lfo-sync-rate").textContent()).toBe("1/8T");
+    await expect.poll(() => lfoNode().locator(".lfo-sync-rate").textContent()).toBe("1/8T");
     expect((await record("lfo-2")).rate).not.toBe("1/4");
     expect(errors).toEqual([]);
     await page.evaluate(() => window.__juceDouble.callWindowFunction("setLfoRate", "[]", false));
@@ -445,9 +462,9 @@ describe("LFO and envelope nodes in Chromium", () => {
 
   it("keeps only the handles of a node inside a collapsed comment", async () => {
     await openLfos({ collapsedInComment: true }, { collapsedInComment: true }, '.react-flow__handle[data-handleid="env-release"]');
-    expect(await page.locator(".lfo-header, .lfo-canvas, .env-canvas").count()).toBe(0);
+    await expect.poll(() => page.locator(".lfo-header, .lfo-canvas, .env-canvas").count()).toBe(0);
     const ids = (id: string) => lfoNode(id).locator(".react-flow__handle").evaluateAll((hs) => hs.map((h) => h.getAttribute("data-handleid")));
-    expect(await ids("lfo-1")).toEqual(["input", "morph", "output"]);
-    expect(await ids("lfo-2")).toEqual(["env-delay", "env-attack", "env-hold", "env-decay", "env-sustain", "env-release", "output"]);
+    await expect.poll(() => ids("lfo-1")).toEqual(["input", "morph", "output"]);
+    await expect.poll(() => ids("lfo-2")).toEqual(["env-delay", "env-attack", "env-hold", "env-decay", "env-sustain", "env-release", "output"]);
   });
 });

@@ -1,5 +1,7 @@
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, inject, it } from "vitest";
+import { eventually } from "./eventually";
+import { framesDrawn } from "./harness";
 import { pageSession } from "./staticPage";
 import { stubControl, type ServiceStubControl, type StubRequest } from "../support/serviceStub";
 import type { JuceDouble } from "../support/juceDouble";
@@ -131,28 +133,28 @@ describe("the patch browser", () => {
       window.__native.library[0].preview = canvas.toDataURL("image/png");
     });
     await openBrowser();
-    expect(await page.locator(".patch-row-name").allTextContents()).toEqual(LIBRARY.map((r) => r.name));
-    expect(await footerButtons()).toEqual(["Cancel", "Load (new track)"]);
-    expect(await button("Load (new track)").isDisabled()).toBe(true);
+    await expect.poll(() => page.locator(".patch-row-name").allTextContents()).toEqual(LIBRARY.map((r) => r.name));
+    await expect.poll(() => footerButtons()).toEqual(["Cancel", "Load (new track)"]);
+    await expect.poll(() => button("Load (new track)").isDisabled()).toBe(true);
 
     await row("Wobble Bass").click();
     const details = page.locator(".patch-details");
     for (const text of ["An LFO on the filter cut-off", "Required FX", "ReaEQ (Cockos)", "Vital", "wobble"])
-      await expect(details.textContent()).resolves.toContain(text);
+      await expect.poll(() => details.textContent()).toContain(text);
     const preview = page.getByAltText("Patch preview");
     await preview.waitFor();
-    expect(await preview.evaluate((img) => (img as HTMLImageElement).naturalWidth)).toBe(600);
+    await expect.poll(() => preview.evaluate((img) => (img as HTMLImageElement).naturalWidth)).toBe(600);
     if (shots) await page.screenshot({ path: `${shots}/patch-browser.png` });
 
     // The host's selection changes: the next poll brings it.
     await page.evaluate(() => (window.__native.tracks = [{ index: 2, name: "Drums" }, { index: 5, name: "Track 6" }]));
-    await button("Load on Drums").waitFor({ timeout: 2_000 });
-    expect(await footerButtons()).toEqual(["Delete", "Cancel", "Load on Drums", "Load below Drums"]);
+    await button("Load on Drums").waitFor();
+    await expect.poll(() => footerButtons()).toEqual(["Delete", "Cancel", "Load on Drums", "Load below Drums"]);
     if (shots) await page.locator(".patch-window").screenshot({ path: `${shots}/patch-browser-tracks.png` });
     await button("Load below Drums").click();
-    expect(await events("LOAD_PATCH_DATA")).toEqual([{ patchId: "patch-1", dropX: 350, dropY: 250, loadMode: "below-track", view: expect.any(Object) }]);
+    await expect.poll(() => events("LOAD_PATCH_DATA")).toEqual([{ patchId: "patch-1", dropX: 350, dropY: 250, loadMode: "below-track", view: expect.any(Object) }]);
     await page.locator(".patch-window").waitFor({ state: "detached" });
-    expect(await page.evaluate(() => window.__ferruloStore.getState().showPatchBrowser)).toBe(false);
+    await expect.poll(() => page.evaluate(() => window.__ferruloStore.getState().showPatchBrowser)).toBe(false);
 
     // The browser stops asking once it is closed.
     const polls = (await events("GET_SELECTED_TRACKS")).length;
@@ -164,22 +166,22 @@ describe("the patch browser", () => {
     await openPage();
     await openBrowser();
     await row("Stereo Widener").locator(".patch-star").click();
-    expect(await events("SAVE_PATCH")).toEqual([{ ...LIBRARY[2], favorite: true }]);
+    await expect.poll(() => events("SAVE_PATCH")).toEqual([{ ...LIBRARY[2], favorite: true }]);
     await row("Stereo Widener").locator(".patch-star.favorite").waitFor();
     expect(await page.locator(".patch-row.selected").count()).toBe(0);
     await page.locator(".patch-sidebar-row", { hasText: "Favorites" }).click();
-    expect(await page.locator(".patch-row-name").allTextContents()).toEqual(["Sidechain Pump", "Stereo Widener"]);
+    await expect.poll(() => page.locator(".patch-row-name").allTextContents()).toEqual(["Sidechain Pump", "Stereo Widener"]);
 
     await row("Sidechain Pump").click();
-    expect(await footerButtons()).toEqual(["Cancel", "Load (new track)"]);
+    await expect.poll(() => footerButtons()).toEqual(["Cancel", "Load (new track)"]);
     await row("Stereo Widener").click();
     await button("Delete").click();
     const confirm = page.locator(".patch-confirm-box");
-    expect(await confirm.textContent()).toContain('Are you sure you want to delete "Stereo Widener"? This action cannot be undone.');
+    await expect.poll(() => confirm.textContent()).toContain('Are you sure you want to delete "Stereo Widener"? This action cannot be undone.');
     await confirm.getByRole("button", { name: "Delete" }).click();
-    expect(await events("DELETE_PATCH")).toEqual([{ id: "patch-3" }]);
+    await expect.poll(() => events("DELETE_PATCH")).toEqual([{ id: "patch-3" }]);
     await row("Stereo Widener").waitFor({ state: "detached" });
-    expect(await page.locator(".patch-details").count()).toBe(0);
+    await expect.poll(() => page.locator(".patch-details").count()).toBe(0);
   });
 
   it("saves the canvas selection, warning about a name in use until renamed or overwritten", async () => {
@@ -189,11 +191,12 @@ describe("the patch browser", () => {
     await openBrowser("save");
     const name = page.getByPlaceholder("My Patch");
     await page.waitForFunction(() => document.activeElement?.getAttribute("placeholder") === "My Patch");
-    expect(await button("Save").isDisabled()).toBe(true);
+    await expect.poll(() => button("Save").isDisabled()).toBe(true);
 
     // Nothing is selected on the canvas: nothing is saved.
     await name.fill("Something");
     await button("Save").click();
+    await framesDrawn(page);
     expect(await events("CAPTURE_PATCH_DATA")).toEqual([]);
     await page.locator(".patch-save-box").waitFor();
     await page.locator(".patch-save-box").getByRole("button", { name: "Cancel" }).click();
@@ -204,29 +207,31 @@ describe("the patch browser", () => {
     await page.locator('.react-flow__node[data-id="knob-1"]').click();
     await page.evaluate((png) => window.__ferruloStore.setState({ patchPreviewImage: png }), PNG);
     await openBrowser("save");
-    expect(await name.inputValue()).toBe("Something");
+    await expect.poll(() => name.inputValue()).toBe("Something");
     await name.fill("  lead ");
     await page.locator(".patch-save-box .tag-chip", { hasText: /^edm$/ }).click();
     await button("Save").click();
     const conflict = page.locator(".patch-conflict");
-    expect(await conflict.textContent()).toContain('A patch named "Lead" already exists.');
+    await expect.poll(() => conflict.textContent()).toContain('A patch named "Lead" already exists.');
     if (shots) await page.screenshot({ path: `${shots}/patch-save-conflict.png` });
 
     await button("Rename").click();
-    expect(await conflict.count()).toBe(0);
+    await expect.poll(() => conflict.count()).toBe(0);
     await button("Save").click();
     await conflict.waitFor();
     await name.fill("Lead 2");
-    expect(await conflict.count()).toBe(0);
+    await expect.poll(() => conflict.count()).toBe(0);
     await name.fill("Lead");
     await button("Save").click();
     await button("Overwrite").click();
 
-    const [capture] = (await events("CAPTURE_PATCH_DATA")) as { nodeIds: string[]; meta: Record<string, unknown> }[];
-    expect(capture.nodeIds).toEqual(["knob-1"]);
-    expect(capture.meta).toMatchObject({ id: "patch-4", name: "Lead", category: "user", tags: ["edm"], author: "User", favorite: false, preview: PNG });
+    await eventually(async () => {
+      const [capture] = (await events("CAPTURE_PATCH_DATA")) as { nodeIds: string[]; meta: Record<string, unknown> }[];
+      expect(capture.nodeIds).toEqual(["knob-1"]);
+      expect(capture.meta).toMatchObject({ id: "patch-4", name: "Lead", category: "user", tags: ["edm"], author: "User", favorite: false, preview: PNG });
+    });
     await page.locator(".patch-save-box").waitFor({ state: "detached" });
-    expect(await page.locator(".patch-window").isVisible()).toBe(true);
+    await expect.poll(() => page.locator(".patch-window").isVisible()).toBe(true);
   });
 
   it("looks right while saving and editing", async () => {
@@ -283,8 +288,8 @@ describe("the assistant chat", () => {
     ];
     for (const [i, answer] of expected.entries()) {
       await ask(`Question ${i + 1}`);
-      await page.locator(".chat-message.assistant").nth(i).waitFor({ timeout: 5_000 });
-      expect(await lastAnswer()).toBe(answer);
+      await page.locator(".chat-message.assistant").nth(i).waitFor();
+      await expect.poll(() => lastAnswer()).toBe(answer);
     }
     const requests = await assistantRequests();
     expect(requests).toHaveLength(6);
@@ -303,10 +308,10 @@ describe("the assistant chat", () => {
     await input.press("Enter");
     await input.press("Enter");
     await page.getByText("Thinking...").waitFor();
-    expect(await page.locator(".chat-send").isDisabled()).toBe(true);
+    await expect.poll(() => page.locator(".chat-send").isDisabled()).toBe(true);
     if (shots) await page.screenshot({ path: `${shots}/chat-thinking.png` });
     await page.locator(".chat-message.assistant").waitFor();
-    expect(await page.locator(".chat-message").allTextContents()).toEqual(["How do I set up a macro?", "One answer."]);
+    await expect.poll(() => page.locator(".chat-message").allTextContents()).toEqual(["How do I set up a macro?", "One answer."]);
     expect(await assistantRequests()).toHaveLength(1);
   });
 });
@@ -324,14 +329,14 @@ describe("the feedback form", () => {
       await service.answer("/feedback", ...answers);
       await page.locator(".feedback-send").click();
       await page.getByText("Failed to send").waitFor();
-      expect(await input.inputValue()).toBe("The wobble patch is great");
-      await page.getByText("Failed to send").waitFor({ state: "detached", timeout: 5_000 });
+      await expect.poll(() => input.inputValue()).toBe("The wobble patch is great");
+      await page.getByText("Failed to send").waitFor({ state: "detached" });
     }
     await service.reset();
     await service.answer("/feedback", { status: 204, body: "" });
     await input.press("Enter");
     await page.getByText("Sent, thank you!").waitFor();
-    expect(await input.inputValue()).toBe("");
+    await expect.poll(() => input.inputValue()).toBe("");
     if (shots) await page.screenshot({ path: `${shots}/feedback.png` });
     const requests = (await service.requests()) as StubRequest[];
     expect(requests.map((r) => [r.path, JSON.parse(r.body)])).toEqual([["/feedback", { message: "The wobble patch is great" }]]);

@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { eventually } from "./eventually";
 import { settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { shot } from "../support/shots";
@@ -77,18 +78,20 @@ describe("canvas nodes in Chromium", () => {
   it("draws each node kind at its size, with the arcs and texts of the batch, and the table beside the canvas", async () => {
     await openNodes();
     for (const id of ["macro-1", "control-1", "knob-1"]) {
-      const box = (await nodeBox(id))!;
-      expect([Math.round(box.width), Math.round(box.height)]).toEqual([176, 176]);
+      await expect.poll(async () => {
+        const box = (await nodeBox(id))!;
+        return [Math.round(box.width), Math.round(box.height)];
+      }).toEqual([176, 176]);
     }
     const knob = page.locator('.react-flow__node[data-id="knob-1"]');
-    expect(await knob.locator(".node-value").textContent()).toBe("1234.5 Hz");
-    expect(await knob.locator(".knob-modulated").textContent()).toBe("2345.6 Hz");
-    expect(await knob.locator(".knob-arc-sum").count()).toBe(1);
-    expect(await page.locator('.react-flow__node[data-id="knob-2"] .knob-arc-entry').count()).toBe(2);
-    expect(await page.locator('.react-flow__node[data-id="control-1"] .control-depth-value').textContent()).toBe("-35.0%");
-    expect(await page.locator('.react-flow__node[data-id="macro-1"] .midi-learn-button').textContent()).toBe("CC 74");
-    expect(Math.round((await page.locator(".modtable").boundingBox())!.width)).toBe(544);
-    expect(await page.locator('[data-row-id="LFO1-1-1"] .dropdown-button').textContent()).toBe("1/4");
+    await expect.poll(() => knob.locator(".node-value").textContent()).toBe("1234.5 Hz");
+    await expect.poll(() => knob.locator(".knob-modulated").textContent()).toBe("2345.6 Hz");
+    await expect.poll(() => knob.locator(".knob-arc-sum").count()).toBe(1);
+    await expect.poll(() => page.locator('.react-flow__node[data-id="knob-2"] .knob-arc-entry').count()).toBe(2);
+    await expect.poll(() => page.locator('.react-flow__node[data-id="control-1"] .control-depth-value').textContent()).toBe("-35.0%");
+    await expect.poll(() => page.locator('.react-flow__node[data-id="macro-1"] .midi-learn-button').textContent()).toBe("CC 74");
+    await expect.poll(async () => Math.round((await page.locator(".modtable").boundingBox())!.width)).toBe(544);
+    await expect.poll(() => page.locator('[data-row-id="LFO1-1-1"] .dropdown-button').textContent()).toBe("1/4");
 
     // The pointer over the link lights its arc on the knobs it drives.
     await page.locator('.react-flow__node[data-id="control-1"] .control-depth-label').hover();
@@ -114,15 +117,17 @@ describe("canvas nodes in Chromium", () => {
     await page.mouse.move(x, y - 50, { steps: 5 });
     await page.mouse.up();
 
-    const sent = (await page.evaluate(() => window.__juceDouble.sent)).filter((e) =>
-      ["PARAM_EDIT_STARTED", "REACT_PARAM_CHANGED", "PARAM_EDIT_ENDED"].includes(e.eventId),
-    );
-    expect(sent[0]).toEqual({ eventId: "PARAM_EDIT_STARTED", payload: { nodeType: "knob", parentId: "knob-1" } });
-    expect(sent.at(-1)).toEqual({ eventId: "PARAM_EDIT_ENDED", payload: { nodeType: "knob", parentId: "knob-1" } });
-    const values = sent.slice(1, -1).map((e) => (e.payload as { val: number }).val);
-    expect(values.length).toBeGreaterThan(1);
-    expect(sent.slice(1, -1).every((e) => e.eventId === "REACT_PARAM_CHANGED")).toBe(true);
-    expect(values.at(-1)).toBeCloseTo(0.7, 6);
+    await eventually(async () => {
+      const sent = (await page.evaluate(() => window.__juceDouble.sent)).filter((e) =>
+        ["PARAM_EDIT_STARTED", "REACT_PARAM_CHANGED", "PARAM_EDIT_ENDED"].includes(e.eventId),
+      );
+      expect(sent[0]).toEqual({ eventId: "PARAM_EDIT_STARTED", payload: { nodeType: "knob", parentId: "knob-1" } });
+      expect(sent.at(-1)).toEqual({ eventId: "PARAM_EDIT_ENDED", payload: { nodeType: "knob", parentId: "knob-1" } });
+      const values = sent.slice(1, -1).map((e) => (e.payload as { val: number }).val);
+      expect(values.length).toBeGreaterThan(1);
+      expect(sent.slice(1, -1).every((e) => e.eventId === "REACT_PARAM_CHANGED")).toBe(true);
+      expect(values.at(-1)).toBeCloseTo(0.7, 6);
+    });
     // The press turned the knob and did not move the node.
     expect(await nodeBox("knob-1")).toEqual(before);
     expect(await page.evaluate(() => window.__juceDouble.events("NODE_POSITION_CHANGED"))).toEqual([]);
@@ -132,21 +137,23 @@ describe("canvas nodes in Chromium", () => {
     await openNodes();
     await page.locator('[data-row-id="LFO1-1-1"] .dropdown-button').click();
     const grid = page.locator(".dropdown-menu.rate-dropdown-grid");
-    const gridBox = (await grid.boundingBox())!;
-    expect(Math.round(gridBox.width)).toBe(210);
-    expect(gridBox.y).toBeGreaterThan(0);
+    await eventually(async () => {
+      const gridBox = (await grid.boundingBox())!;
+      expect(Math.round(gridBox.width)).toBe(210);
+      expect(gridBox.y).toBeGreaterThan(0);
+    });
     await shot(page, "rate-menu", "body");
     await grid.locator(".dropdown-item", { hasText: "1/8T" }).click();
-    expect(await session.events("LFO_PROP_CHANGED")).toEqual([{ nodeId: "lfo-1", prop: "rate", val: "1/8T" }]);
+    await expect.poll(() => session.events("LFO_PROP_CHANGED")).toEqual([{ nodeId: "lfo-1", prop: "rate", val: "1/8T" }]);
 
     await page.locator('.react-flow__node[data-id="macro-1"] .automation-mode').click();
     const menu = page.locator(".automation-menu");
-    expect(await menu.locator(".automation-menu-item").allTextContents()).toEqual([
+    await expect.poll(() => menu.locator(".automation-menu-item").allTextContents()).toEqual([
       "Trim/Read", "Read", "Touch", "Latch", "Latch Preview", "Write", "Clear Automation",
     ]);
     await shot(page, "automation-menu", "body");
     await page.mouse.click(700, 650);
-    expect(await menu.count()).toBe(0);
+    await expect.poll(() => menu.count()).toBe(0);
   });
 
   it("selects a row's nodes on the canvas when the row is pressed", async () => {
@@ -155,6 +162,6 @@ describe("canvas nodes in Chromium", () => {
     await expect
       .poll(() => page.evaluate(() => [...document.querySelectorAll(".react-flow__node.selected")].map((n) => n.getAttribute("data-id")).sort()))
       .toEqual(["control-1", "knob-1", "macro-1"]);
-    expect(await page.locator('[data-row-id="Macro1-0-0"].highlighted').count()).toBe(1);
+    await expect.poll(() => page.locator('[data-row-id="Macro1-0-0"].highlighted').count()).toBe(1);
   });
 });

@@ -75,16 +75,24 @@ describe("the editor page in Chromium", () => {
   it("shows its shell and goes through the start-up handshake in order", async () => {
     await openShell();
     for (const text of ["SETTINGS", "Patches", "Select Theme", "ABOUT"])
-      await expect(page.getByText(text, { exact: true }).isVisible()).resolves.toBe(true);
+      await expect.poll(() => page.getByText(text, { exact: true }).isVisible()).toBe(true);
     const logos = await page.evaluate(() => [...document.querySelectorAll(".top-bar img")].map((i) => (i as HTMLImageElement).naturalWidth));
     expect(logos).toEqual([1500, 205]);
     await page.waitForFunction(() => window.__juceDouble.names().length >= 3);
-    expect(await names()).toEqual(["REACT_READY", "GET_GLOBAL_SETTINGS", "GET_ALL_THEMES"]);
+    await expect.poll(() => names()).toEqual(["REACT_READY", "GET_GLOBAL_SETTINGS", "GET_ALL_THEMES"]);
 
     await sendThemes(FACTORY_THEMES);
     await page.waitForFunction(() => window.__juceDouble.events("INIT_FACTORY_THEMES").length === 1);
+    // The page has taken the second list once it announced it ("themesUpdated")
+    // and drew a frame after that: a second init would have gone out by then.
+    const taken = page.evaluate(
+      () =>
+        new Promise<void>((resolve) =>
+          window.addEventListener("themesUpdated", () => requestAnimationFrame(() => requestAnimationFrame(() => resolve())), { once: true }),
+        ),
+    );
     await sendThemes(FACTORY_THEMES.map((t) => ({ ...t, factory: true })));
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
+    await taken;
     const init = (await events("INIT_FACTORY_THEMES")) as { id: string; factory: boolean }[][];
     expect(init).toHaveLength(1);
     expect(init[0].map((t) => [t.id, t.factory])).toEqual(FACTORY_THEMES.map((t) => [t.id, true]));
@@ -157,13 +165,13 @@ describe("the editor page in Chromium", () => {
     );
     await page.locator('.react-flow__node[data-id="knob-1"]').waitFor();
     await page.locator(".react-flow__edge-path").waitFor({ state: "attached" });
-    expect(await page.locator(".react-flow__node").count()).toBe(2);
-    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("cyberpunk");
-    expect(await css("body", "backgroundColor")).toBe("rgb(8, 8, 8)");
-    expect(await css(".react-flow", "backgroundColor")).toBe("rgb(8, 8, 8)");
-    expect(await css('.react-flow__node[data-id="knob-1"]', "borderTopColor")).toBe("rgb(198, 25, 64)");
-    expect(await css('.react-flow__node[data-id="macro-1"]', "borderTopColor")).toBe("rgb(0, 240, 255)");
-    expect(await page.locator(".theme-menu-label").textContent()).toBe("Cyberpunk");
+    await expect.poll(() => page.locator(".react-flow__node").count()).toBe(2);
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe("cyberpunk");
+    await expect.poll(() => css("body", "backgroundColor")).toBe("rgb(8, 8, 8)");
+    await expect.poll(() => css(".react-flow", "backgroundColor")).toBe("rgb(8, 8, 8)");
+    await expect.poll(() => css('.react-flow__node[data-id="knob-1"]', "borderTopColor")).toBe("rgb(198, 25, 64)");
+    await expect.poll(() => css('.react-flow__node[data-id="macro-1"]', "borderTopColor")).toBe("rgb(0, 240, 255)");
+    await expect.poll(() => page.locator(".theme-menu-label").textContent()).toBe("Cyberpunk");
 
     const shots = process.env.FERRULO_SCREENSHOT_DIR;
     if (shots) await page.screenshot({ path: `${shots}/shell-cyberpunk.png` });
@@ -171,12 +179,12 @@ describe("the editor page in Chromium", () => {
     await page.locator(".theme-menu-button").click();
     await page.locator(".theme-menu-row", { hasText: "Forest" }).click();
     await page.waitForFunction(() => document.documentElement.dataset.theme === "forest");
-    expect(await events("THEME_CHANGED")).toEqual([{ theme: "forest" }]);
-    expect(await css("body", "backgroundColor")).toBe("rgb(10, 18, 8)");
-    expect(await css(".react-flow", "backgroundColor")).toBe("rgb(10, 18, 8)");
-    expect(await css(".top-bar", "--panel-bg")).toBe(FACTORY_THEMES.find((t) => t.id === "forest")!.variables["--panel-bg"]);
-    expect(await css('.react-flow__node[data-id="knob-1"]', "borderTopColor")).toBe("rgb(198, 25, 64)");
-    expect(await page.locator(".theme-menu-label").textContent()).toBe("Forest");
+    await expect.poll(() => events("THEME_CHANGED")).toEqual([{ theme: "forest" }]);
+    await expect.poll(() => css("body", "backgroundColor")).toBe("rgb(10, 18, 8)");
+    await expect.poll(() => css(".react-flow", "backgroundColor")).toBe("rgb(10, 18, 8)");
+    await expect.poll(() => css(".top-bar", "--panel-bg")).toBe(FACTORY_THEMES.find((t) => t.id === "forest")!.variables["--panel-bg"]);
+    await expect.poll(() => css('.react-flow__node[data-id="knob-1"]', "borderTopColor")).toBe("rgb(198, 25, 64)");
+    await expect.poll(() => page.locator(".theme-menu-label").textContent()).toBe("Forest");
     await page.locator(".react-flow__edge-path").waitFor({ state: "attached" });
 
     if (shots) await page.screenshot({ path: `${shots}/shell-forest.png` });
@@ -205,15 +213,16 @@ describe("the editor page in Chromium", () => {
     await sendThemes(hostile);
     await page.evaluate((document) => window.__juceDouble.loadState({ ...document, theme: "ocean" }), DOCUMENT);
     await page.locator('.react-flow__node[data-id="knob-1"]').waitFor();
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
 
-    const sheet = await page.evaluate(() => {
-      const style = document.getElementById("dynamic-themes") as HTMLStyleElement;
-      return [...style.sheet!.cssRules].map((rule) => (rule as CSSStyleRule).selectorText);
-    });
-    expect(sheet).toHaveLength(2);
+    const sheet = () =>
+      page.evaluate(() => {
+        const style = document.getElementById("dynamic-themes") as HTMLStyleElement | null;
+        return [...(style?.sheet?.cssRules ?? [])].map((rule) => (rule as CSSStyleRule).selectorText);
+      });
+    await expect.poll(sheet).toHaveLength(2);
+    await expect.poll(() => css("body", "backgroundColor")).toBe("rgb(8, 18, 20)");
+    // The ocean theme is applied: what its hostile values would have done has happened by now.
     expect(await css("html", "display")).toBe("block");
-    expect(await css("body", "backgroundColor")).toBe("rgb(8, 18, 20)");
     expect(await css(".top-bar", "backgroundColor")).toBe("rgb(26, 26, 26)");
     expect(requests.filter((url) => url.includes("tracker"))).toEqual([]);
   });

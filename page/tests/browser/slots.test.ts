@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { settled } from "./harness";
+import { framesDrawn, settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { FACTORY_THEMES } from "../../library/themes/factoryThemes";
 
@@ -68,22 +68,23 @@ const canvasIds = () =>
 describe("the slot list", () => {
   it("takes a document's slots and view, and a click selects a slot at once with the view being left", async () => {
     await openSlots();
-    expect(await rowNames()).toEqual(["Drums", "Bass", "Lead Synth Layer"]);
-    await expect(row("Bass").getAttribute("class")).resolves.toContain("active");
+    await expect.poll(() => rowNames()).toEqual(["Drums", "Bass", "Lead Synth Layer"]);
+    await expect.poll(() => row("Bass").getAttribute("class")).toContain("active");
     // The document's view reaches the canvas two frames later, unreported.
     await page.waitForFunction(() => document.querySelector(".react-flow__viewport")?.getAttribute("style")?.includes("scale(1.5)"));
-    expect(await canvasIds()).toEqual(["macro-b"]);
-    await page.waitForTimeout(100);
+    await expect.poll(() => canvasIds()).toEqual(["macro-b"]);
+    await framesDrawn(page);
     expect(await session.events("VIEWPORT_CHANGED")).toEqual([]);
     if (shots) await page.screenshot({ path: `${shots}/slots-sidebar.png` });
 
     await row("Lead Synth Layer").locator(".slot-name").click();
-    expect(await session.events("SLOT_SELECTED")).toEqual([{ slotId: "slot-c", viewport: { x: 40, y: 30, zoom: 1.5 } }]);
-    expect(await store((s) => s.activeSlotId)).toBe("slot-c");
-    expect(await canvasIds()).toEqual(["macro-c"]);
+    await expect.poll(() => session.events("SLOT_SELECTED")).toEqual([{ slotId: "slot-c", viewport: { x: 40, y: 30, zoom: 1.5 } }]);
+    await expect.poll(() => store((s) => s.activeSlotId)).toBe("slot-c");
+    await expect.poll(() => canvasIds()).toEqual(["macro-c"]);
 
     // A document without slots leaves the list as it was.
     await page.evaluate(() => window.__juceDouble.loadState({ nodes: [], showSlotTable: true }));
+    await expect.poll(() => canvasIds()).toEqual([]);
     expect(await rowNames()).toEqual(["Drums", "Bass", "Lead Synth Layer"]);
     expect(await store((s) => s.activeSlotId)).toBe("slot-c");
   });
@@ -97,17 +98,17 @@ describe("the slot list", () => {
     await row("Lead Synth Layer").locator(".theme-selector").click();
     await page.locator(".theme-dropdown-row", { hasText: "Sunset" }).click();
 
-    expect(await session.events("SLOT_VISIBILITY_CHANGED")).toEqual([
+    await expect.poll(() => session.events("SLOT_VISIBILITY_CHANGED")).toEqual([
       { slotId: "slot-a", alwaysVisible: true },
       { slotId: "slot-b", alwaysVisible: false },
     ]);
-    expect(await session.events("ADD_SLOT")).toEqual([{}]);
-    expect(await session.events("SLOT_THEME_CHANGED")).toEqual([{ slotId: "slot-c", theme: "sunset" }]);
+    await expect.poll(() => session.events("ADD_SLOT")).toEqual([{}]);
+    await expect.poll(() => session.events("SLOT_THEME_CHANGED")).toEqual([{ slotId: "slot-c", theme: "sunset" }]);
     expect(await session.events("SLOT_SELECTED")).toEqual([]);
     // The canvas turns the clear into a delete of that slot's nodes.
-    expect(await session.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "macro-a" }] }]);
-    await expect(row("Lead Synth Layer").locator(".theme-selector").textContent()).resolves.toBe("Sunset");
-    expect(await store((s) => s.slots.map((x) => [x.alwaysVisible, x.theme]))).toEqual([
+    await expect.poll(() => session.events("REQUEST_DELETE_ITEMS")).toEqual([{ nodes: [{ id: "macro-a" }] }]);
+    await expect.poll(() => row("Lead Synth Layer").locator(".theme-selector").textContent()).toBe("Sunset");
+    await expect.poll(() => store((s) => s.slots.map((x) => [x.alwaysVisible, x.theme]))).toEqual([
       [true, "ruby"],
       [false, "ocean"],
       [false, "sunset"],
@@ -118,7 +119,7 @@ describe("the slot list", () => {
     await openSlots();
     await row("Drums").getByTitle("Rename").click();
     const field = page.locator(".slot-name-field");
-    expect(await field.evaluate((input: HTMLInputElement) => [document.activeElement === input, input.selectionStart, input.selectionEnd])).toEqual([true, 0, 5]);
+    await expect.poll(() => field.evaluate((input: HTMLInputElement) => [document.activeElement === input, input.selectionStart, input.selectionEnd])).toEqual([true, 0, 5]);
     if (shots) await page.locator(".slot-sidebar").screenshot({ path: `${shots}/slots-rename.png` });
     await field.fill("   ");
     await field.press("Enter");
@@ -129,32 +130,32 @@ describe("the slot list", () => {
     await field.fill("  Pads  ");
     await page.getByTitle("Confirm").click();
 
-    expect(await session.events("SLOT_RENAMED")).toEqual([{ slotId: "slot-c", name: "Pads" }]);
-    expect(await rowNames()).toEqual(["Drums", "Bass", "Pads"]);
+    await expect.poll(() => session.events("SLOT_RENAMED")).toEqual([{ slotId: "slot-c", name: "Pads" }]);
+    await expect.poll(() => rowNames()).toEqual(["Drums", "Bass", "Pads"]);
     expect(await session.events("SLOT_SELECTED")).toEqual([]);
   });
 
   it("removes a slot, handing the active place on, and never the only one", async () => {
     await openSlots({ ...DOCUMENT, selectedSlotId: "slot-c" });
     await row("Lead Synth Layer").getByTitle("Delete slot").click();
-    expect(await session.events("SLOT_REMOVED")).toEqual([{ slotId: "slot-c" }]);
-    expect(await store((s) => s.activeSlotId)).toBe("slot-b");
+    await expect.poll(() => session.events("SLOT_REMOVED")).toEqual([{ slotId: "slot-c" }]);
+    await expect.poll(() => store((s) => s.activeSlotId)).toBe("slot-b");
     await page.waitForFunction(() => document.querySelectorAll(".slot-row").length === 2);
 
     await openSlots({ ...DOCUMENT, slots: [SLOTS[0]], selectedSlotId: "slot-a" });
-    await expect(row("Drums").getByTitle("Delete slot").isDisabled()).resolves.toBe(true);
+    await expect.poll(() => row("Drums").getByTitle("Delete slot").isDisabled()).toBe(true);
     await row("Drums").getByTitle("Delete slot").click({ force: true });
+    await framesDrawn(page);
     expect(await session.events("SLOT_REMOVED")).toEqual([]);
   });
 
   it("reorders by dragging a row onto another, and a drop onto itself does nothing", async () => {
     await openSlots();
+    // The drop onto itself sent nothing: the one reorder is the second drop's.
     await row("Drums").dragTo(row("Drums"));
-    expect(await session.events("SLOTS_REORDERED")).toEqual([]);
     await row("Drums").dragTo(row("Lead Synth Layer"));
-    expect(await session.events("SLOTS_REORDERED")).toEqual([{ slotIds: ["slot-b", "slot-c", "slot-a"] }]);
-    await page.waitForTimeout(300);
-    expect(await rowNames()).toEqual(["Bass", "Lead Synth Layer", "Drums"]);
+    await expect.poll(() => session.events("SLOTS_REORDERED")).toEqual([{ slotIds: ["slot-b", "slot-c", "slot-a"] }]);
+    await expect.poll(() => rowNames()).toEqual(["Bass", "Lead Synth Layer", "Drums"]);
     // Only rows take the list's drags.
     const accepted = await page.evaluate(() => {
       const target = document.querySelector(".slot-row")!;
@@ -169,11 +170,9 @@ describe("the slot list", () => {
 
   it("slides out of view when closed", async () => {
     await openSlots({ ...DOCUMENT, showSlotTable: false });
-    await page.waitForTimeout(300);
-    const box = await page.locator(".slot-sidebar").boundingBox();
-    expect(box!.x + box!.width).toBeLessThanOrEqual(0);
+    const sidebar = () => page.locator(".slot-sidebar").boundingBox().then((box) => box!);
+    await expect.poll(async () => (await sidebar()).x + (await sidebar()).width).toBeLessThanOrEqual(0);
     await page.getByTitle("Toggle Slots Panel").click();
-    await page.waitForTimeout(300);
-    expect((await page.locator(".slot-sidebar").boundingBox())!.x).toBe(0);
+    await expect.poll(async () => (await sidebar()).x).toBe(0);
   });
 });

@@ -155,32 +155,32 @@ function burst(edits: [variable: string, values: string[]][], key?: Press): Prom
 describe("the theme editor panel", () => {
   it("shows a factory theme with Save held back, and previews edits live before sending one per burst", async () => {
     await openEditor("ocean");
-    await expect(page.locator(".theme-editor-label").textContent()).resolves.toBe("Ocean");
-    await expect(page.locator(".theme-editor-badge").textContent()).resolves.toBe("FACTORY");
-    await expect(button("Can't override factory presets — use Save As").isDisabled()).resolves.toBe(true);
-    await expect(button("Undo (Ctrl+Z)").isDisabled()).resolves.toBe(true);
-    await expect(field("--bg-app").inputValue()).resolves.toBe(FACTORY_THEMES.find((t) => t.id === "ocean")!.variables["--bg-app"]);
+    await expect.poll(() => page.locator(".theme-editor-label").textContent()).toBe("Ocean");
+    await expect.poll(() => page.locator(".theme-editor-badge").textContent()).toBe("FACTORY");
+    await expect.poll(() => button("Can't override factory presets — use Save As").isDisabled()).toBe(true);
+    await expect.poll(() => button("Undo (Ctrl+Z)").isDisabled()).toBe(true);
+    await expect.poll(() => field("--bg-app").inputValue()).toBe(FACTORY_THEMES.find((t) => t.id === "ocean")!.variables["--bg-app"]);
     // Structural variables are no colours: a text field only.
-    await expect(picker("--node-border-width").count()).resolves.toBe(0);
+    await expect.poll(() => picker("--node-border-width").count()).toBe(0);
     if (shots) await page.screenshot({ path: `${shots}/theme-editor.png` });
 
     // At once on the page, before anything reached the native side.
     expect(await burst([["--node-border", ["#ff0000", "#ff8800", "#00ff00"]], ["--bg-app", ["#102030"]]])).toBe(0);
     const border = () => page.evaluate(() => getComputedStyle(document.querySelector(".react-flow__node")!).borderTopColor);
-    await expect(border()).resolves.toBe("rgb(0, 255, 0)");
+    await expect.poll(() => border()).toBe("rgb(0, 255, 0)");
     await page.waitForFunction(() => window.__juceDouble.calls.length >= 3);
     await settle();
-    expect(await requests()).toEqual([
+    await expect.poll(() => requests()).toEqual([
       { action: "editVariable", key: "--node-border", value: "#00ff00" },
       { action: "editVariable", key: "--bg-app", value: "#102030" },
     ]);
-    await expect(button("Undo (Ctrl+Z)").isEnabled()).resolves.toBe(true);
+    await expect.poll(() => button("Undo (Ctrl+Z)").isEnabled()).toBe(true);
 
     // Closing takes the preview away; the stored rule is back.
     await button("Close (Esc)").click();
     await page.locator(".theme-editor-panel").waitFor({ state: "detached" });
-    expect(await page.evaluate(() => document.getElementById("theme-editor-live"))).toBeNull();
-    await expect(border()).resolves.not.toBe("rgb(0, 255, 0)");
+    await expect.poll(() => page.evaluate(() => document.getElementById("theme-editor-live"))).toBeNull();
+    await expect.poll(() => border()).not.toBe("rgb(0, 255, 0)");
   });
 
   it("sends held edits before undo, redo and save, and takes the keys before the graph does", async () => {
@@ -188,7 +188,7 @@ describe("the theme editor panel", () => {
     // Undo at once: the held edit goes first.
     await burst([["--text-main", ["#abcdef"]]], { key: "z", ctrlKey: true });
     await page.waitForFunction(() => window.__juceDouble.calls.filter((c) => c.done).length >= 3);
-    await expect(field("--text-main").inputValue()).resolves.toBe(USER_THEME.variables["--text-main"]);
+    await expect.poll(() => field("--text-main").inputValue()).toBe(USER_THEME.variables["--text-main"]);
 
     await page.keyboard.press("Control+Shift+z");
     await expect.poll(() => field("--text-main").inputValue()).toBe("#abcdef");
@@ -199,7 +199,7 @@ describe("the theme editor panel", () => {
     await button("Save").click();
     await expect.poll(() => button("Save").isDisabled()).toBe(true);
 
-    expect(await requests()).toEqual([
+    await expect.poll(() => requests()).toEqual([
       { action: "editVariable", key: "--text-main", value: "#abcdef" },
       { action: "undo" },
       { action: "redo" },
@@ -218,9 +218,9 @@ describe("the theme editor panel", () => {
     await openEditor("ocean");
     const glow = FACTORY_THEMES.find((t) => t.id === "ocean")!.variables["--node-shadow-glow"];
     expect(glow.startsWith("rgba(")).toBe(true);
-    await expect(picker("--node-shadow-glow").inputValue()).resolves.toMatch(/^#[0-9a-f]{6}$/);
+    await expect.poll(() => picker("--node-shadow-glow").inputValue()).toMatch(/^#[0-9a-f]{6}$/);
     await picker("--node-shadow-glow").fill("#00aaff");
-    await expect(field("--node-shadow-glow").inputValue()).resolves.toBe("#00aaff");
+    await expect.poll(() => field("--node-shadow-glow").inputValue()).toBe("#00aaff");
   });
 
   it("saves a factory theme as a new one under the name's id, then edits that; a taken name keeps the dialog", async () => {
@@ -233,34 +233,34 @@ describe("the theme editor panel", () => {
 
     await button("Save As New Theme").click();
     const name = page.getByPlaceholder("Theme name...");
-    await expect(name.evaluate((input) => document.activeElement === input)).resolves.toBe(true);
-    await expect(button("Save As New Theme").count()).resolves.toBe(1);
-    await expect(panel().getByRole("button", { name: "Create" }).isDisabled()).resolves.toBe(true);
+    await expect.poll(() => name.evaluate((input) => document.activeElement === input)).toBe(true);
+    await expect.poll(() => button("Save As New Theme").count()).toBe(1);
+    await expect.poll(() => panel().getByRole("button", { name: "Create" }).isDisabled()).toBe(true);
     if (shots) await page.locator(".theme-editor-panel").screenshot({ path: `${shots}/theme-editor-save-as.png` });
     // Escape here closes the dialog only.
     await name.press("Escape");
     await page.locator(".theme-editor-dialog").waitFor({ state: "detached" });
-    expect(await page.locator(".theme-editor-panel").count()).toBe(1);
+    await expect.poll(() => page.locator(".theme-editor-panel").count()).toBe(1);
 
     await button("Save As New Theme").click();
     await name.fill("Night Ride");
     await name.press("Enter");
     await expect.poll(() => alerts).toEqual(["Theme ID already exists"]);
-    expect(await page.locator(".theme-editor-dialog").count()).toBe(1);
+    await expect.poll(() => page.locator(".theme-editor-dialog").count()).toBe(1);
 
     await burst([["--edge-stroke", ["#ffee00"]]]);
     await name.fill("My Dark Theme 2!");
     await panel().getByRole("button", { name: "Create" }).click();
     await page.locator(".theme-editor-dialog").waitFor({ state: "detached" });
     await expect.poll(() => page.locator(".theme-editor-label").textContent()).toBe("My Dark Theme 2!");
-    expect(await page.locator(".theme-editor-badge").count()).toBe(0);
+    await expect.poll(() => page.locator(".theme-editor-badge").count()).toBe(0);
 
     const sent = await requests();
     expect(sent.slice(-2)).toEqual([
       { action: "editVariable", key: "--edge-stroke", value: "#ffee00" },
       { action: "saveAs", newId: "my-dark-theme-2", newLabel: "My Dark Theme 2!" },
     ]);
-    await expect(field("--edge-stroke").inputValue()).resolves.toBe("#ffee00");
+    await expect.poll(() => field("--edge-stroke").inputValue()).toBe("#ffee00");
     // The new theme is the one edited now, and Save works on it once there is something to save.
     await burst([["--bg-app", ["#000000"]]]);
     await button("Save").click();

@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { framesDrawn } from "./harness";
 import { pageSession } from "./staticPage";
 import { edge, node } from "../support/canvasNodes";
 
@@ -46,9 +47,9 @@ describe("nodes out of view", () => {
     const page = await session.open();
     await loadDocument(page);
     await expect.poll(() => inDom(page, "knob-far")).toBe(0);
-    expect(await inDom(page, "lfo-far")).toBe(0);
-    expect(await page.locator(".react-flow__edge").count()).toBe(0);
-    expect(await page.evaluate(() => Object.keys(window.__ferruloStore.getState().knobs))).toContain("knob-far");
+    await expect.poll(() => inDom(page, "lfo-far")).toBe(0);
+    await expect.poll(() => page.locator(".react-flow__edge").count()).toBe(0);
+    await expect.poll(() => page.evaluate(() => Object.keys(window.__ferruloStore.getState().knobs))).toContain("knob-far");
 
     await page.evaluate((batch) => window.__juceDouble.callWindowFunction("handleReaperParamChangeBatch", JSON.stringify(batch)), {
       "knob-far": 0.8,
@@ -82,6 +83,8 @@ describe("nodes out of view", () => {
     await zoomUntil("knob-far", 0, -300);
     await zoomUntil("lfo-far", 1, 300);
     await zoomUntil("knob-far", 1, 300);
+    // Drawn again: what a drawn node asks for has gone out by now.
+    await framesDrawn(page);
     expect(await asked()).toEqual({ modValues: 1, thumbs: 1, farTarget: 1 });
   });
 });
