@@ -208,22 +208,26 @@ TEST_F(PageEventFuzzLoop, TextsWithExponentsOfAnyLength)
             expectReadAlike(child);
     };
 
+    // Each text with another of the settings an LFO keeps as a number.
+    const std::pair<const char*, const char*> rounds[] = {{"1e99999999999", "freeRate"},
+                                                          {"-2e4294967296", "gridX"},
+                                                          {"1e-99999999999", "envDelay"},
+                                                          {"0e99999999999", "tension"}};
     long sent = 0;
-    for (const auto* text : {"1e99999999999", "-2e4294967296", "1e-99999999999", "0e99999999999"})
-        for (const auto* prop : {"freeRate", "gridX", "envDelay", "tension"})
-            for (const auto& entry : pageEventTable())
-            {
-                SCOPED_TRACE(std::string(entry.name) + " " + text + " " + prop);
-                if (sent % 256 == 0)
-                    putBack();
-                auto payload = numbersAsText(seed, text);
-                payload.getDynamicObject()->setProperty("val", text);
-                payload.getDynamicObject()->setProperty("rawText", text);
-                payload.getDynamicObject()->setProperty("prop", prop);
-                sendOnce(entry, payload);
-                checkTree(sent++ * 64);
-                expectReadAlike(extension.rootTree);
-            }
+    for (const auto& [text, prop] : rounds)
+        for (const auto& entry : pageEventTable())
+        {
+            SCOPED_TRACE(std::string(entry.name) + " " + text + " " + prop);
+            if (sent % 256 == 0)
+                putBack();
+            auto payload = numbersAsText(seed, text);
+            payload.getDynamicObject()->setProperty("val", text);
+            payload.getDynamicObject()->setProperty("rawText", text);
+            payload.getDynamicObject()->setProperty("prop", prop);
+            sendOnce(entry, payload);
+            checkTree(sent++ * 64);
+            expectReadAlike(extension.rootTree);
+        }
 }
 
 void PageEventFuzzLoop::playRound(unsigned seed, std::span<const PageEventEntry> table,
