@@ -3,6 +3,7 @@
 #include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationDestination.h"
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberText.h"
 #include "foundation/host/ReaperApi.h"
 #include "foundation/host/ReaperText.h"
 
@@ -133,7 +134,7 @@ double leadingNumber(const juce::String& text)
     while (p.isWhitespace())
         ++p;
     const auto prefix = decimalPrefix(p);
-    const double number = prefix.isEmpty() ? 0.0 : prefix.getDoubleValue();
+    const double number = prefix.isEmpty() ? 0.0 : number_text::read(prefix);
     return std::isfinite(number) ? number : 0.0;
 }
 

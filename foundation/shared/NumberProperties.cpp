@@ -1,12 +1,13 @@
 #include "foundation/shared/NumberProperties.h"
 
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberText.h"
 
 #include <cmath>
 
 bool readsAsFiniteNumber(const juce::var& value)
 {
-    return std::isfinite(static_cast<double>(value));
+    return std::isfinite(number_text::numberOf(value));
 }
 
 bool isNumberProperty(const juce::Identifier& property)
@@ -33,13 +34,25 @@ bool isNumberProperty(const juce::Identifier& property)
     return false;
 }
 
+juce::var keptNumber(const juce::var& value)
+{
+    if (!value.isString() || number_text::frameworkReadsAlike(value.toString()))
+        return value;
+    return number_text::shortestText(number_text::numberOf(value));
+}
+
 void removeNonFiniteNumbers(juce::ValueTree tree)
 {
     for (int i = tree.getNumProperties(); --i >= 0;)
     {
         const auto name = tree.getPropertyName(i);
-        if (isNumberProperty(name) && !readsAsFiniteNumber(tree[name]))
+        if (!isNumberProperty(name))
+            continue;
+        const auto value = tree[name];
+        if (!readsAsFiniteNumber(value))
             tree.removeProperty(name, nullptr);
+        else if (const auto kept = keptNumber(value); !kept.equalsWithSameType(value))
+            tree.setProperty(name, kept, nullptr);
     }
     for (auto child : tree)
         removeNonFiniteNumbers(child);

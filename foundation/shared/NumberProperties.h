@@ -1,15 +1,15 @@
 #pragma once
 
 // Numbers in the state tree. Every number the plug-in keeps is finite: a NaN
-// or an infinity (also as text the framework reads as one, such as "nan",
-// "-inf" or "1e999") would freeze the modulation it feeds and outlive a save
-// and a reload.
+// or an infinity (also as text that reads as one, such as "nan", "-inf",
+// "1e999" or "2e4294967296") would freeze the modulation it feeds and outlive
+// a save and a reload.
 
 #include <juce_data_structures/juce_data_structures.h>
 
-// True when the value reads as a finite number the way the framework reads
-// it: a number or a truth value; text by its leading number (0 when it has
-// none); anything else as 0.
+// True when the value reads as a finite number: a number or a truth value;
+// text by its leading number as number_text::read reads it (0 when it has
+// none, infinity beyond the double range); anything else as 0.
 bool readsAsFiniteNumber(const juce::var& value);
 
 // True for the properties of the state tree that are read as numbers:
@@ -17,7 +17,15 @@ bool readsAsFiniteNumber(const juce::var& value);
 // times, curve points, the view's zoom and pan. Flags and texts are not.
 bool isNumberProperty(const juce::Identifier& property);
 
+// The value to keep for a number property: `value` itself, unless it is
+// text that the framework's conversions, which every later use of the
+// property runs, would read as another number than number_text::read does
+// (see number_text::frameworkReadsAlike); then the shortest text of the
+// number it reads as ("inf" beyond the double range), which they read alike.
+juce::var keptNumber(const juce::var& value);
+
 // Removes from `tree` and its descendants every number property whose value
 // does not read as a finite number, so that it reads as absent; a tree from
-// a stored state or a file goes through this before it is used.
+// a stored state or a file goes through this before it is used. Every other
+// number property is set to its keptNumber.
 void removeNonFiniteNumbers(juce::ValueTree tree);

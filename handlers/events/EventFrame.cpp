@@ -4,6 +4,7 @@
 #include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberProperties.h"
+#include "foundation/shared/NumberText.h"
 #include "handlers/host/WebView.h"
 
 #include <algorithm>
@@ -16,10 +17,15 @@ namespace
 
 bool isFinite(const juce::var& value, NumberPrecision precision)
 {
+    // Handlers convert a checked value with the framework's conversions:
+    // text those would read as another number (an exponent of ten digits or
+    // more among others) counts as no finite number.
+    if (value.isString() && !number_text::frameworkReadsAlike(value.toString()))
+        return false;
     if (!readsAsFiniteNumber(value))
         return false;
     return precision == NumberPrecision::full ||
-           std::abs(static_cast<double>(value)) <= std::numeric_limits<float>::max();
+           std::abs(number_text::numberOf(value)) <= std::numeric_limits<float>::max();
 }
 
 void refuse(const EventContext& context, const juce::String& why)
@@ -148,7 +154,7 @@ int readInt(const juce::var& payload, const char* key)
 
 double readNumber(const juce::var& payload, const char* key)
 {
-    return (double)readValue(payload, key);
+    return number_text::numberOf(readValue(payload, key));
 }
 
 bool readBool(const juce::var& payload, const char* key)

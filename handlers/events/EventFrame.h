@@ -14,21 +14,25 @@
 // through scripts (context.runInPage), the per-tick batch or a full refresh;
 // a native function answers through context.complete.
 //
-// Payload. readText / readInt / readNumber / readBool read one key with the
-// framework's conversions (a number gives its decimal text, an integer drops
-// the fraction toward zero, a non-zero number is true). A missing key, or a
-// payload that is not an object, reads as "", 0, 0.0 or false; nothing is an
-// error. readValue gives the raw value (void when absent).
+// Payload. readText / readInt / readBool read one key with the framework's
+// conversions (a number gives its decimal text, an integer drops the
+// fraction toward zero, a non-zero number is true); readNumber reads text as
+// number_text::read does (beyond the double range as infinity). A missing
+// key, or a payload that is not an object, reads as "", 0, 0.0 or false;
+// nothing is an error. readValue gives the raw value (void when absent).
 //
 // Numbers. Every number from the page is finite. An event whose payload
 // holds a JSON number that is not (beyond the double range, such as 1e999)
 // is refused before its handler runs; a handler that takes numbers checks
-// each of them, which also catches text read as a number ("nan", "inf"),
-// before its first write:
+// each of them, which also catches text read as a number ("nan", "inf",
+// "2e4294967296"), before its first write:
 //     if (!numbersAreFinite(context, payload, {"zoom", "x", "y"}))
 //         return;
 // and a list of objects with numbersAreFiniteInEach. A value that does not
-// read as a finite number (one narrowed to single precision: as a float)
+// read as a finite number (one narrowed to single precision: as a float),
+// or that is text the framework's conversions would read as another number
+// than number_text::read does (see number_text::frameworkReadsAlike: an
+// exponent of ten digits or more, such as "1e-99999999999", among others),
 // refuses the whole event, as a malformed payload is refused: the handler
 // stores nothing, and the console names the event and the key.
 //

@@ -4,6 +4,7 @@
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberProperties.h"
 #include "extension/pagemessages/EnvelopeAnchorsMessage.h"
 #include "extension/pagemessages/LfoPropMessages.h"
 
@@ -175,6 +176,8 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
             props.setProperty(key, (bool)val, undo);
         else if (kind == Kind::narrowed)
             props.setProperty(key, (double)asSingle(val), undo);
+        else if (isNumberProperty(key))
+            props.setProperty(key, keptNumber(val.toString()), undo);
         else
             props.setProperty(key, val.toString(), undo);
     }

@@ -5,6 +5,7 @@
 #include "modulation/timerside/TimerSideUpdateSteps.h"
 #include "foundation/host/ReaperApi.h"
 #include "foundation/shared/Identifiers.h"
+#include "foundation/shared/NumberText.h"
 
 #include "modulation/graph/ModulationDestination.h"
 #include "modulation/graph/ModulationNode.h"
@@ -151,12 +152,13 @@ void beginTypedValueStep(EventContext& context)
     context.startNewTransactionOnNextChange = true;
 }
 
-// A typed number read as the framework reads text: leading blanks, a sign,
-// digits with a point fraction and an exponent, or inf and nan in any case,
-// whatever the locale; the rest is ignored, and no number at all reads as 0.
+// A typed number: leading blanks, a sign, digits with a point fraction and
+// an exponent, or inf and nan in any case, whatever the locale; the rest is
+// ignored, and no number at all reads as 0. A number beyond the double range
+// reads as infinity, as "inf" does.
 double readTypedNumber(const juce::String& text)
 {
-    return text.getDoubleValue();
+    return number_text::read(text);
 }
 } // namespace
 

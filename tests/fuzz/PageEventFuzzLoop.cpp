@@ -12,6 +12,8 @@
 
 #include "ByteMutator.h"
 
+#include "foundation/shared/NumberProperties.h"
+#include "foundation/shared/NumberText.h"
 #include "foundation/state/SafeJson.h"
 #include "foundation/state/StateBlob.h"
 #include "support/PageEventProject.h"
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -160,6 +163,71 @@ TEST_F(PageEventFuzzLoop, MutatedPayloadsAndClipboards)
         announceSeed("page event fuzz loop", program + " " + std::to_string(iterations), seed);
         playRound(seed, table, payloads, clipboards);
     }
+}
+
+// The framework adds up a text's exponent in 32 bits. Every event gets the
+// payload seed with each number replaced by text whose exponent overflows
+// them (and so do "val", "rawText" and a driven setting's name): the events
+// run without a sanitizer report, and no number property of the tree is
+// left as text the framework's conversions would read as another number.
+TEST_F(PageEventFuzzLoop, TextsWithExponentsOfAnyLength)
+{
+    const auto seed = safe_json::parseValue(textOf(payloadSeeds()[0]));
+    ASSERT_TRUE(seed.isObject());
+    std::function<juce::var(const juce::var&, const juce::String&)> numbersAsText =
+        [&numbersAsText](const juce::var& value, const juce::String& text) -> juce::var
+    {
+        if (auto* object = value.getDynamicObject())
+        {
+            auto* copy = new juce::DynamicObject();
+            for (const auto& property : object->getProperties())
+                copy->setProperty(property.name, numbersAsText(property.value, text));
+            return copy;
+        }
+        if (const auto* array = value.getArray())
+        {
+            juce::Array<juce::var> copy;
+            for (const auto& element : *array)
+                copy.add(numbersAsText(element, text));
+            return copy;
+        }
+        return value.isString() ? value : juce::var(text);
+    };
+    std::function<void(const juce::ValueTree&)> expectReadAlike =
+        [&expectReadAlike](const juce::ValueTree& tree)
+    {
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName(i);
+            if (isNumberProperty(name) && tree[name].isString())
+                EXPECT_TRUE(number_text::frameworkReadsAlike(tree[name].toString()))
+                    << tree.getType().toString() << "." << name.toString() << " = "
+                    << tree[name].toString();
+        }
+        for (const auto& child : tree)
+            expectReadAlike(child);
+    };
+
+    // Each text with another of the settings an LFO keeps as a number.
+    const std::pair<const char*, const char*> rounds[] = {{"1e99999999999", "freeRate"},
+                                                          {"-2e4294967296", "gridX"},
+                                                          {"1e-99999999999", "envDelay"},
+                                                          {"0e99999999999", "tension"}};
+    long sent = 0;
+    for (const auto& [text, prop] : rounds)
+        for (const auto& entry : pageEventTable())
+        {
+            SCOPED_TRACE(std::string(entry.name) + " " + text + " " + prop);
+            if (sent % 256 == 0)
+                putBack();
+            auto payload = numbersAsText(seed, text);
+            payload.getDynamicObject()->setProperty("val", text);
+            payload.getDynamicObject()->setProperty("rawText", text);
+            payload.getDynamicObject()->setProperty("prop", prop);
+            sendOnce(entry, payload);
+            checkTree(sent++ * 64);
+            expectReadAlike(extension.rootTree);
+        }
 }
 
 void PageEventFuzzLoop::playRound(unsigned seed, std::span<const PageEventEntry> table,

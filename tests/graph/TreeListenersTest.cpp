@@ -160,10 +160,20 @@ TEST_F(TreeListeners, AnFxKnobIsProbedThroughItsFormattedValuesAndLeftAtItsBase)
 
 TEST(KnobValueRange, LeadingNumbers)
 {
-    const std::pair<const char*, double> cases[] = {
-        {"-60.0 dB", -60.0}, {"  12.5 Hz", 12.5}, {"\t+3", 3.0}, {".5x", 0.5},
-        {"1e3 Hz", 1000.0},  {"2e dB", 2.0},      {"Off", 0.0},  {"", 0.0},
-        {"- 5", 0.0},        {"1e999", 0.0},      {"inf", 0.0},  {"0x10", 0.0}};
+    const std::pair<const char*, double> cases[] = {{"-60.0 dB", -60.0},
+                                                    {"  12.5 Hz", 12.5},
+                                                    {"\t+3", 3.0},
+                                                    {".5x", 0.5},
+                                                    {"1e3 Hz", 1000.0},
+                                                    {"2e dB", 2.0},
+                                                    {"Off", 0.0},
+                                                    {"", 0.0},
+                                                    {"- 5", 0.0},
+                                                    {"1e999", 0.0},
+                                                    {"inf", 0.0},
+                                                    {"0x10", 0.0},
+                                                    {"2e4294967296 Hz", 0.0},
+                                                    {"-1e-99999999999 dB", 0.0}};
     for (const auto& [text, number] : cases)
         EXPECT_DOUBLE_EQ(leadingNumber(text), number) << text;
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using test_support::object;
@@ -401,4 +403,39 @@ TEST_F(LfoPresets, NumbersThatAreNotFiniteLoadAsAbsent)
     ASSERT_EQ(props.getNumChildren(), 1);
     EXPECT_FALSE(props.getChild(0).hasProperty(IDs::y));
     EXPECT_EQ(props.getChild(0)[IDs::tension].toString(), "0.5");
+}
+
+// An exponent too long for the framework's reading reads as the number it
+// writes: beyond the double range left out as "1e999" is (the node keeps no
+// rate from the file), below it as the library's zero; the bank's curve
+// reads the same numbers.
+TEST_F(LfoPresets, NumbersWithExponentsOfAnyLengthLoadAsTheyRead)
+{
+    // A file as it was found: every exponent beyond 32 bits.
+    const juce::String found = "<Props rate=\"1/4\" freeRate=\"1e99999999999\">"
+                               "<Anchor0 x=\"0\" y=\"0\" tension=\"0\"/></Props>";
+    ASSERT_EQ(found.getNumBytesAsUTF8(), 85u);
+    const auto loaded = lfo_presets::readPresetText(found.toStdString());
+    ASSERT_TRUE(loaded.isValid());
+    EXPECT_FALSE(loaded.hasProperty(IDs::freeRate));
+    EXPECT_EQ(loaded.getChild(0)[IDs::x].toString(), "0");
+
+    writeRaw("LFO4.frul", "<Props rate=\"1/4\" freeRate=\"2e4294967296\" "
+                          "envLength=\"1e-99999999999\"><Anchor0 x=\"0e99999999999\" y=\"1\" "
+                          "tension=\"-1e99999999999\"/></Props>");
+    send(page_events::onLfoPresetChanged, slotPayload(4));
+
+    EXPECT_FALSE(props.hasProperty(IDs::freeRate));
+    EXPECT_EQ(props[IDs::envLength].toString(), "0e+00");
+    ASSERT_EQ(props.getNumChildren(), 1);
+    const auto point = props.getChild(0);
+    EXPECT_EQ(point[IDs::x].toString(), "0e+00");
+    EXPECT_EQ(point[IDs::y].toString(), "1");
+    EXPECT_FALSE(point.hasProperty(IDs::tension));
+
+    const auto curve = lfo_presets::bank(lfoFolder())[4];
+    ASSERT_EQ(curve.size(), 1);
+    EXPECT_EQ(static_cast<double>(curve[0]["x"]), 0.0);
+    EXPECT_EQ(static_cast<double>(curve[0]["y"]), 1.0);
+    EXPECT_EQ(static_cast<double>(curve[0]["tension"]), -std::numeric_limits<double>::infinity());
 }

@@ -142,8 +142,10 @@ TEST_F(PageNumbers, EveryEventThatTakesNumbersRefusesOneThatIsNotFinite)
         {"DELETE_LFO_PRESET", R"({"isEnv": false, "slotIndex": %N%})", "5"},
         {"RUN_JSFX_TESTS", R"({"ticksBetween": %N%, "selectedTests": [], "liveUI": false})", "2"},
     };
-    const char* const notFinite[] = {R"("nan")",       R"("NaN")", R"("inf")",
-                                     R"("-Infinity")", "1e999",    "-1e999"};
+    // Also text whose exponent the framework would overflow reading it.
+    const char* const notFinite[] = {
+        R"("nan")", R"("NaN")", R"("inf")",          R"("-Infinity")",
+        "1e999",    "-1e999",   R"("2e4294967296")", R"("1e-99999999999")"};
     const char* const beyondSingle[] = {"1e300", R"("-1e300")"};
 
     const auto sendWith = [&](const Row& row, const char* number)
@@ -205,5 +207,22 @@ TEST_F(PageNumbers, TextThatReadsAsNoFiniteNumberIsStillText)
     const auto props =
         extension.macrosTree.getChildWithProperty(IDs::id, "lfo-1").getChildWithName(IDs::Props);
     EXPECT_EQ(props[IDs::rate].toString(), "inf");
+    EXPECT_EQ(sim.console().find("refused"), std::string::npos);
+}
+
+// A setting kept as text that is read as a number later takes text with an
+// exponent the framework would overflow as the number it reads as: "inf"
+// beyond the double range (as "inf" itself is taken), zero below it.
+TEST_F(PageNumbers, NumberTextWithALongExponentIsKeptAsTheNumberItReadsAs)
+{
+    const auto props =
+        extension.macrosTree.getChildWithProperty(IDs::id, "lfo-1").getChildWithName(IDs::Props);
+    const std::pair<const char*, const char*> cases[] = {
+        {"2e4294967296", "inf"}, {"1e-99999999999", "0e+00"}, {"0.5", "0.5"}};
+    for (const auto& [sent, kept] : cases)
+    {
+        send("LFO_PROP_CHANGED", object({{"nodeId", "lfo-1"}, {"prop", "gridX"}, {"val", sent}}));
+        EXPECT_EQ(props[IDs::gridX].toString(), kept) << sent;
+    }
     EXPECT_EQ(sim.console().find("refused"), std::string::npos);
 }

@@ -71,10 +71,12 @@ TEST_F(ValueEdits, TypedVolumesInDecibelsReachTrackAndSend)
     auto sendVolume = addKnob("knob-sendvol", -1, 4);
     sendVolume.setProperty(IDs::Sendidx, 0, nullptr);
     const TypedCase cases[] = {
-        {"0", 0.5, 1.0},                // 0 dB is gain 1, sqrt(1 / 4)
-        {"+20", 1.0, 4.0},              // gain 10 clamps to the range's end
-        {"-inf", 0.0, 0.0},             // silence
-        {"inf", 1.0, 4.0},              //
+        {"0", 0.5, 1.0},            // 0 dB is gain 1, sqrt(1 / 4)
+        {"+20", 1.0, 4.0},          // gain 10 clamps to the range's end
+        {"-inf", 0.0, 0.0},         // silence
+        {"inf", 1.0, 4.0},          //
+        {"2e4294967296", 1.0, 4.0}, // beyond the double range reads as inf
+        {"-1e99999999999 dB", 0.0, 0.0},
         {"abc", 0.5, 1.0},              // no number reads as 0 dB
         {" -6.0206dB", 0.3535534, 0.5}, // half the gain; blanks and units ignored
     };
@@ -93,8 +95,13 @@ TEST_F(ValueEdits, TypedPansInPercentReachTrackAndSend)
     auto sendPan = addKnob("knob-sendpan", -1, 5);
     sendPan.setProperty(IDs::Sendidx, 0, nullptr);
     const TypedCase cases[] = {
-        {"-150", 0.0, -1.0}, {"50", 0.75, 0.5},   {"200", 1.0, 1.0},
-        {"abc", 0.5, 0.0},   {"-100", 0.0, -1.0}, {"-inf", 0.0, -1.0},
+        {"-150", 0.0, -1.0},
+        {"50", 0.75, 0.5},
+        {"200", 1.0, 1.0},
+        {"abc", 0.5, 0.0},
+        {"-100", 0.0, -1.0},
+        {"-inf", 0.0, -1.0},
+        {"1e-99999999999", 0.5, 0.0}, // too small for a double: 0
     };
     for (const auto& c : cases)
     {

@@ -3,6 +3,7 @@
 #include "foundation/files/ReplaceFile.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberProperties.h"
+#include "foundation/shared/NumberText.h"
 #include "foundation/state/SafeXml.h"
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
@@ -46,12 +47,13 @@ juce::ValueTree presetTree(const juce::XmlElement& xml)
     return props;
 }
 
+// A curve point of a preset file for its thumbnail, its numbers read from
+// the file's text (0 when absent).
 juce::var pointOf(const juce::XmlElement& anchor)
 {
     auto* point = new juce::DynamicObject();
-    point->setProperty("x", anchor.getDoubleAttribute("x"));
-    point->setProperty("y", anchor.getDoubleAttribute("y"));
-    point->setProperty("tension", anchor.getDoubleAttribute("tension"));
+    for (const auto* key : {"x", "y", "tension"})
+        point->setProperty(key, number_text::read(anchor.getStringAttribute(key)));
     return point;
 }
 } // namespace
