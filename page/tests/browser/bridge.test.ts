@@ -65,6 +65,15 @@ async function openConnected(path = ""): Promise<Page> {
   return page;
 }
 
+// The editor page opened and connected, its own first REACT_READY come, so
+// that a later wait for one meets only a page loaded afresh.
+async function openReady(): Promise<Page> {
+  const start = harness.lines.length;
+  const p = await openConnected();
+  await harness.waitForLine((l) => l === "event REACT_READY {}", 60_000, start);
+  return p;
+}
+
 // Whether a socket to this URL opens, from inside the page.
 function socketOpens(p: Page, url: string): Promise<boolean> {
   return p.evaluate(
@@ -133,7 +142,7 @@ describe("the editor page served by the bridge", () => {
   });
 
   it("loads the page afresh when it falls too far behind what the native side sends", async () => {
-    const p = await openConnected();
+    const p = await openReady();
     await p.evaluate(() => void (window.__news = "before"));
     const since = harness.lines.length;
     // The page takes nothing for a few seconds (a script keeps its thread
@@ -162,7 +171,7 @@ describe("the editor page served by the bridge", () => {
   });
 
   it("loads afresh once, not again when it falls behind within a minute of that", { timeout: 150_000 }, async () => {
-    const p = await openConnected();
+    const p = await openReady();
     const errors: string[] = [];
     p.on("console", (m) => void (m.type() === "error" && errors.push(m.text())));
     const fallBehind = () => {
