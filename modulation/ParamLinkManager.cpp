@@ -90,6 +90,14 @@ void ParamLinkManager::applyPropertyLinksAgain(const juce::String& nodeId)
             link.lastApplied = PropertyLink::applyAgain;
 }
 
+void ParamLinkManager::notePropertyLinksTakenAway(const juce::ValueTree& removed)
+{
+    for (auto& link : propertyLinks)
+        if (link.heldWhenTakenAway == PropertyLink::applyAgain &&
+            (link.linkEntry == removed || link.linkEntry.isAChildOf(removed)))
+            link.heldWhenTakenAway = link.targetProps[link.prop];
+}
+
 int ParamLinkManager::findBindingIndex(const juce::String& id) const
 {
     for (int i = 0; i < bindings.size(); ++i)

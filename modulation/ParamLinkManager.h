@@ -93,6 +93,11 @@ public:
     // preset) and runs at the values stored there.
     void applyPropertyLinksAgain(const juce::String& nodeId);
 
+    // An undo or redo took `removed` out of the tree: the property links
+    // whose entry it is or holds note what their property holds now, so that
+    // the rebuild takes their offsets out of that only.
+    void notePropertyLinksTakenAway(const juce::ValueTree& removed);
+
     // Index of the first binding whose tree has this "id", or -1.
     int findBindingIndex(const juce::String& id) const;
 

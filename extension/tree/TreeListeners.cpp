@@ -169,7 +169,11 @@ void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& ch
 
 void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (listenerGuard || reloadModulatorAfterUndo(*this, parent) || isCurveAnchor(child))
+    if (listenerGuard)
+        return;
+    if (undoManager.isPerformingUndoRedo())
+        paramLinkManager.notePropertyLinksTakenAway(child);
+    if (reloadModulatorAfterUndo(*this, parent) || isCurveAnchor(child))
         return;
     paramLinkManager.needsRebuild = true;
 

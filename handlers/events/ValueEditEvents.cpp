@@ -212,7 +212,6 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     const auto normalised = knobNormalised(knob, track, v);
     if (!normalised)
         return;
-    writeKnobTarget(knob, track, *normalised);
     // An effect's parameter takes the value as a float: the base is what it
     // holds, so that the audio pass writes back that float and a reopened
     // project (whose saved text holds fewer digits than a double) lands on
@@ -221,6 +220,11 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     // into the parameter, as after a drag.
     const bool fxParameter = static_cast<int>(knob[IDs::FX]) >= 0;
     const double base = fxParameter ? static_cast<float>(*normalised) : *normalised;
+    // The base it has already: nothing changes. (Written into a modulated
+    // parameter, it would be taken for an edit made in REAPER.)
+    if (knob.hasProperty(IDs::BaseValue) && static_cast<double>(knob[IDs::BaseValue]) == base)
+        return;
+    writeKnobTarget(knob, track, *normalised);
     beginTypedValueStep(context);
     knob.setProperty(IDs::BaseValue, base, &context.undoManager);
 }

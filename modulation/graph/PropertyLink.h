@@ -19,6 +19,9 @@ struct PropertyLink
     juce::Identifier prop;
     double appliedOffset = 0.0; // the modulation currently in the property
     double lastApplied = applyAgain;
+    // What the property held when an undo or redo took the link's entry
+    // away (applyAgain: it was not taken away so).
+    double heldWhenTakenAway = applyAgain;
     // A rate link modulates the speed its LFO follows: the division while
     // synced, the free rate otherwise. This is the one it was applied to.
     bool appliedSynced = false;

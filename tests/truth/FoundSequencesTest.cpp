@@ -1670,6 +1670,31 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@knob0"}]}},
         {"name": "@UNDO", "payload": {"times": 3}}
     ])"},
+
+    // An envelope's attack dragged to 0.79, then linked to a macro, and both
+    // undone before a tick: the drag's undo gave the attack its 0.15 back,
+    // then the link that went took its offset out of that too, leaving an
+    // attack of 0.
+    {"UndosInARowTakeALinksOffsetOnlyOutOfTheStageItPutItInto", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.79}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
+
+    // The same two steps the other way round: the attack dragged while the
+    // link held its offset in it. The drag's undo gives back a stage with the
+    // offset in, which the link's going takes out.
+    {"UndosInARowTakeALinksOffsetOutOfTheStageADragUnderItGaveBack", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.79}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
 };
 } // namespace
 

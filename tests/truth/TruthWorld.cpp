@@ -308,6 +308,7 @@ void rewind(ModulatorState& state)
     state.phase = 0.0;
     state.gateHeld = false;
     state.prevGate = false;
+    state.playGateSeen = false;
     state.envRunning = false;
     state.envPosition = 0.0f;
     state.oneshotRunning = false;
@@ -548,7 +549,7 @@ void block(AudioPluginAudioProcessor& processor, Transport& transport)
 struct TimePlace
 {
     double phase;
-    bool gateHeld, prevGate, envRunning;
+    bool gateHeld, prevGate, playGateSeen, envRunning;
     float envPosition;
     bool oneshotRunning, wasPlaying, oneshotPrimed;
     double oneshotLastPosition;
@@ -556,9 +557,11 @@ struct TimePlace
 
 TimePlace timePlaceOf(const ModulatorState& s)
 {
-    return {s.phase.get(),      s.gateHeld.get(),      s.prevGate.get(),
-            s.envRunning.get(), s.envPosition.get(),   s.oneshotRunning.get(),
-            s.wasPlaying.get(), s.oneshotPrimed.get(), s.oneshotLastPosition.get()};
+    return {s.phase.get(),          s.gateHeld.get(),
+            s.prevGate.get(),       s.playGateSeen.get(),
+            s.envRunning.get(),     s.envPosition.get(),
+            s.oneshotRunning.get(), s.wasPlaying.get(),
+            s.oneshotPrimed.get(),  s.oneshotLastPosition.get()};
 }
 
 void putBack(ModulatorState& s, const TimePlace& place)
@@ -566,6 +569,7 @@ void putBack(ModulatorState& s, const TimePlace& place)
     s.phase = place.phase;
     s.gateHeld = place.gateHeld;
     s.prevGate = place.prevGate;
+    s.playGateSeen = place.playGateSeen;
     s.envRunning = place.envRunning;
     s.envPosition = place.envPosition;
     s.oneshotRunning = place.oneshotRunning;

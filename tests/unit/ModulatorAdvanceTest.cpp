@@ -172,6 +172,7 @@ TEST_F(OneModulator, EnvelopeWithoutDurationUsesTwoAndAHalfSecondsPerUnit)
 {
     state->isEnvelope = true;
     state->envDuration = 0.0f;
+    blocks(1, false);
     blocks(10, true); // play gates an envelope with the play trigger
     EXPECT_TRUE(state->envRunning);
     EXPECT_NEAR(state->envPosition, 0.04f, 1e-5f);
@@ -186,6 +187,7 @@ TEST_F(OneModulator, GatedEnvelopeHoldsAtSustainThenRunsToTheEnd)
     state->sustainX = 0.55f;
     state->endX = 1.0f;
 
+    blocks(1, false);
     blocks(20, true);
     EXPECT_FLOAT_EQ(state->envPosition, 0.55f);
     EXPECT_TRUE(state->envRunning);
@@ -198,6 +200,29 @@ TEST_F(OneModulator, GatedEnvelopeHoldsAtSustainThenRunsToTheEnd)
     EXPECT_FLOAT_EQ(state->envPosition, 0.0f);
     EXPECT_FALSE(state->envRunning);
     EXPECT_DOUBLE_EQ(state->phase, 0.0);
+}
+
+// The play trigger starts an envelope when play starts. An envelope that
+// begins while the transport already plays (added, or brought back by an
+// undo) has seen no start: it rests until play starts again.
+TEST_F(OneModulator, EnvelopeStartsWhenPlayStartsNotWhenItBeginsDuringPlay)
+{
+    for (const bool playingAtItsFirstBlock : {false, true})
+    {
+        SCOPED_TRACE(playingAtItsFirstBlock ? "begins during play" : "begins stopped");
+        auto* envelope =
+            engine.registerState(playingAtItsFirstBlock ? "env-during" : "env-stopped");
+        envelope->isEnvelope = true;
+        envelope->envDuration = 1.0f; // 0.01 x units per block
+        blocks(10, playingAtItsFirstBlock);
+        EXPECT_FALSE(envelope->envRunning);
+        EXPECT_FLOAT_EQ(envelope->envPosition, 0.0f);
+
+        blocks(1, false);
+        blocks(10, true); // play starts
+        EXPECT_TRUE(envelope->envRunning);
+        EXPECT_NEAR(envelope->envPosition, 0.1f, 1e-5f);
+    }
 }
 
 TEST_F(OneModulator, EnvelopeOnTheNoteGateRunsThroughWithoutHolding)

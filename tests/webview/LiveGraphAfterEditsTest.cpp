@@ -1025,3 +1025,68 @@ TEST_F(LiveGraph, UndosInARowGiveWhatUndosATickApartGive)
         EXPECT_NEAR(cutoff(), knobBase, 1e-6);
     }
 }
+
+// An envelope made while the transport plays has seen no start of play, and
+// rests. Brought back by an undo or a redo it rests as it did; the next start
+// of play runs it.
+TEST_F(LiveGraph, AnEnvelopeBroughtBackDuringPlayRestsAsTheNewOneDid)
+{
+    play();
+    call("requestAddComponent", object({{"type", "env"}, {"x", 100}, {"y", 100}}));
+    const auto envelope = extension.macrosTree.getChild(extension.macrosTree.getNumChildren() - 1);
+    ASSERT_EQ(envelope.getChildWithName(IDs::Props)[IDs::nodeMode].toString(), "ENV");
+    const auto id = envelope[IDs::id].toString();
+    const auto rests = [this, &id]() -> testing::AssertionResult
+    {
+        play(); // the node's running state is made on the tick
+        play(8);
+        const auto* state = extension.modulationEngine.findState(id);
+        if (state == nullptr)
+            return testing::AssertionFailure() << "no running state";
+        if (state->envRunning.get() || state->envPosition.get() != 0.0f)
+            return testing::AssertionFailure() << "runs, at " << state->envPosition.get();
+        return testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(rests()) << "made";
+
+    send("REQUEST_DELETE_ITEMS", object({{"nodes", juce::Array<juce::var>{object({{"id", id}})}}}));
+    play();
+    send("REQUEST_UNDO", object({}));
+    EXPECT_TRUE(rests()) << "its delete undone";
+
+    send("REQUEST_UNDO", object({}));
+    play();
+    ASSERT_EQ(extension.modulationEngine.findState(id), nullptr);
+    send("REQUEST_REDO", object({}));
+    EXPECT_TRUE(rests()) << "its add undone and redone";
+
+    playing = false;
+    play();
+    playing = true;
+    play(8);
+    const auto* state = extension.modulationEngine.findState(id);
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->envRunning.get()) << "play started";
+    EXPECT_GT(state->envPosition.get(), 0.0f);
+}
+
+// A value typed into a modulated knob that is its base already changes
+// nothing: no step, and the parameter keeps its modulation.
+TEST_F(LiveGraph, AValueTypedThatIsTheModulatedKnobsBaseChangesNothing)
+{
+    auto macro = addMacro("macro-typed", 0.5);
+    auto knob = addLinkedKnob(macro, 0.5);
+    play();
+    play();
+    const double modulated = cutoff();
+    ASSERT_GT(modulated, knobBase + 0.1);
+    undoManager.clearUndoHistory();
+
+    send("KNOB_VALUE_TEXT_INPUT",
+         object({{"parentId", knob[IDs::id]}, {"rawText", "0.125"}, {"nodeType", "knob"}}));
+    play();
+    play();
+    EXPECT_EQ((double)knob[IDs::BaseValue], knobBase);
+    EXPECT_NEAR(cutoff(), modulated, 1e-6);
+    EXPECT_FALSE(undoManager.canUndo());
+}

@@ -9,7 +9,11 @@
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/modulators/ModulatorProps.h"
+#include "foundation/shared/ChangeThreshold.h"
 #include "foundation/shared/Identifiers.h"
+
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -42,6 +46,16 @@ void writeStageIntoRemovedCurve(juce::ValueTree props, int stage, const juce::Id
     auto stages = envelopeStagesFromAnchors(points);
     stages[(size_t)stage] = limitStageValue(stage, (float)(double)props[prop]);
     writeAnchorPoints(props, envelopeAnchors(stages), nullptr);
+}
+// An undo or redo took the link away, and a later one of the same burst gave
+// the stage another value: that value is from a step before the link's
+// (undos) or after its removal (redos), with no offset of this link in it to
+// take out.
+bool stageGivenAnotherValue(const PropertyLink& link)
+{
+    return envelopeStageOf(link.prop) >= 0 && link.heldWhenTakenAway != PropertyLink::applyAgain &&
+           std::abs((double)link.targetProps[link.prop] - link.heldWhenTakenAway) >
+               valueChangeThreshold;
 }
 } // namespace
 
@@ -80,9 +94,14 @@ void GraphRebuild::buildPropertyLinks()
             same->appliedSynced = link.appliedSynced;
             same->lastApplied = PropertyLink::applyAgain;
         }
+    // Which stages were given another value since their links went is read
+    // before any offset goes out of one.
+    std::vector<const PropertyLink*> dropped;
     for (const auto& link : kept)
-        if (findSame(graph.propertyLinks, link) == nullptr)
-            releaseDroppedPropertyLink(link);
+        if (findSame(graph.propertyLinks, link) == nullptr && !stageGivenAnotherValue(link))
+            dropped.push_back(&link);
+    for (const auto* link : dropped)
+        releaseDroppedPropertyLink(*link);
 }
 
 // Takes the modulation of a link that went away out of its property. The
