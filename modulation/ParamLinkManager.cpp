@@ -90,6 +90,17 @@ void ParamLinkManager::applyPropertyLinksAgain(const juce::String& nodeId)
             link.lastApplied = PropertyLink::applyAgain;
 }
 
+bool ParamLinkManager::handBase(const juce::String& id, double base)
+{
+    const int index = findBindingIndex(id);
+    if (index < 0 || index >= nodes.size())
+        return false;
+    auto* node = nodes.getUnchecked(index);
+    node->pendingBase = base;
+    node->pendingBaseSet.raise();
+    return true;
+}
+
 void ParamLinkManager::notePropertyLinksTakenAway(const juce::ValueTree& removed)
 {
     for (auto& link : propertyLinks)

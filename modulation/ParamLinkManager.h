@@ -93,6 +93,11 @@ public:
     // preset) and runs at the values stored there.
     void applyPropertyLinksAgain(const juce::String& nodeId);
 
+    // Hands `base` to the audio pass of the node of the knob or macro `id`,
+    // which writes it with the node's modulation into its target; false when
+    // the graph has no node of that id.
+    bool handBase(const juce::String& id, double base);
+
     // An undo or redo took `removed` out of the tree: the property links
     // whose entry it is or holds note what their property holds now, so that
     // the rebuild takes their offsets out of that only.

@@ -224,9 +224,14 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     // parameter, it would be taken for an edit made in REAPER.)
     if (knob.hasProperty(IDs::BaseValue) && static_cast<double>(knob[IDs::BaseValue]) == base)
         return;
-    writeKnobTarget(knob, track, *normalised);
     beginTypedValueStep(context);
     knob.setProperty(IDs::BaseValue, base, &context.undoManager);
+    // A knob the graph runs takes its base through the audio pass, which adds
+    // the modulation and knows the write for its own: written here, the
+    // parameter was read as an edit made in REAPER (the base less the
+    // modulation), and an undo before the next pass did not reach it.
+    if (!context.extension.paramLinkManager.handBase(parentId, base))
+        writeKnobTarget(knob, track, *normalised);
 }
 
 void onRequestFacingValue(EventContext&, const juce::var&) {}

@@ -1090,3 +1090,42 @@ TEST_F(LiveGraph, AValueTypedThatIsTheModulatedKnobsBaseChangesNothing)
     EXPECT_NEAR(cutoff(), modulated, 1e-6);
     EXPECT_FALSE(undoManager.canUndo());
 }
+
+// A typed value undone before the audio pass has seen it: the parameter the
+// typing wrote goes back with the base, and is not taken for an edit made in
+// REAPER.
+TEST_F(LiveGraph, AValueTypedAndUndoneInOneTickLeavesTheKnobAsItWas)
+{
+    auto knob = addKnobAsAStep(0, 1);
+    const auto id = knob[IDs::id].toString();
+    play();
+    play();
+    ASSERT_NEAR(cutoff(), knobBase, 1e-6);
+    send("KNOB_VALUE_TEXT_INPUT",
+         object({{"parentId", id}, {"rawText", "0.5"}, {"nodeType", "knob"}}));
+    send("REQUEST_UNDO", object({}));
+    play();
+    play();
+    EXPECT_DOUBLE_EQ((double)knob[IDs::BaseValue], knobBase);
+    EXPECT_NEAR(cutoff(), knobBase, 1e-6);
+    EXPECT_EQ(undoManager.getUndoDescription(), "Add Knob");
+}
+
+// A value typed into a knob that a macro modulates is its new base: the
+// modulation goes on over it (the parameter written with the typed value
+// alone was read as an edit made in REAPER, and the base became the typed
+// value less the modulation).
+TEST_F(LiveGraph, AValueTypedIntoAModulatedKnobIsItsNewBase)
+{
+    auto macro = addMacro("macro-typed", 0.5);
+    auto knob = addLinkedKnob(macro, 0.5);
+    play();
+    play();
+    const double offset = cutoff() - knobBase;
+    send("KNOB_VALUE_TEXT_INPUT",
+         object({{"parentId", knob[IDs::id]}, {"rawText", "0.3"}, {"nodeType", "knob"}}));
+    play();
+    play();
+    EXPECT_NEAR((double)knob[IDs::BaseValue], 0.3, 1e-6);
+    EXPECT_NEAR(cutoff(), 0.3 + offset, 1e-6);
+}
