@@ -3,7 +3,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Harness } from "./harness";
-import { HostSession, until } from "./hostSession";
+import { elements, HostSession, until } from "./hostSession";
 
 // Knobs name their parameters by track, effect and parameter index, and
 // REAPER's track list changes under them: the plug-in's own slot tracks are
@@ -55,6 +55,29 @@ describe("knobs after REAPER's track list changed", () => {
     await page.getByTitle("Undo (Ctrl+Z)").click();
     expect(await until(knobTargets, (k) => same(k, before))).toEqual(before);
     expect(await session.sample("Drums", 0, 0, 5, 100)).toEqual(Array(5).fill(gain));
+  });
+});
+
+describe("a value typed into a knob", () => {
+  // The demo's Cutoff knob, which the macro at 0.4 modulates at a depth of 0.5.
+  it("becomes its base under the macro's modulation, and one undo gives the parameter back and keeps the knob", async () => {
+    const page = await session.open(".react-flow__node-macro");
+    const cutoff = () => session.param("Pad", 0, 0);
+    const before = await cutoff();
+    const base = Number(elements(await session.state(), /^Param\d+$/).find((e) => e.attrs.Text === "Cutoff")?.attrs.BaseValue);
+    const modulation = before - base;
+    expect(modulation).toBeCloseTo(0.2, 2);
+
+    const knob = page.locator(".react-flow__node-knob", { hasText: "Cutoff" });
+    await knob.locator(".node-value").click();
+    const field = knob.locator(".node-value-input");
+    await field.fill("0.3");
+    await field.press("Enter");
+    expect(await until(cutoff, (v) => near(v, 0.3 + modulation))).toBeCloseTo(0.3 + modulation, 2);
+
+    await page.getByTitle("Undo (Ctrl+Z)").click();
+    expect(await until(cutoff, (v) => near(v, before))).toBeCloseTo(before, 2);
+    expect(await knobTargets()).toContain("Cutoff: Pad / VST3: SimFilter (Simulated Audio) / Cutoff");
   });
 });
 
