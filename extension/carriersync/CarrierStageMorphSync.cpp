@@ -106,11 +106,15 @@ void syncEnvelopeStageSliders(Extension& extension)
     {
         if (!carrier->isLfo || !carrier->isEnv)
             continue;
-        const bool broughtBack = std::exchange(carrier->stagesBroughtBack, false);
         const auto& manager = extension.paramLinkManager;
         auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
+        // No envelope to read the stages from yet (a state reload, as an
+        // undo of a slot's addition asks for, took every modulator away until
+        // the graph's rebuild on this tick): stages an undo gave back in the
+        // same burst wait for the next tick, which has the envelope again.
         if (node == nullptr)
             continue;
+        const bool broughtBack = std::exchange(carrier->stagesBroughtBack, false);
         const CarrierSliderAccess sliders(*carrier);
         const int mode = sliders.automationMode();
         bool changed = false;

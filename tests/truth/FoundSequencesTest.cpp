@@ -1695,6 +1695,21 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.79}},
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
+
+    // Seeds 101 and 202: an envelope's sustain dragged with its slot track in
+    // touch mode, a slot added, and both undone before a tick. The slot's
+    // undo reloads the state, which takes the envelopes away until the
+    // graph's rebuild on the next tick; the stage slider's sync on that tick
+    // found no envelope and dropped the mark that the undo gave the stages
+    // back, so the carrier's sustain slider kept 0.85 where the tree and a
+    // restore hold 0.6.
+    {"UndosInARowOfAStageAndAnAddedSlotGiveTheStageSliderBack", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 900}},
+        {"name": "@AUTOMATION", "payload": {"track": 1, "mode": 2}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.85}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
 };
 } // namespace
 

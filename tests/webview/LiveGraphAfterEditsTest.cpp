@@ -1128,4 +1128,49 @@ TEST_F(LiveGraph, AValueTypedIntoAModulatedKnobIsItsNewBase)
     play();
     EXPECT_NEAR((double)knob[IDs::BaseValue], 0.3, 1e-6);
     EXPECT_NEAR(cutoff(), 0.3 + offset, 1e-6);
+
+// An envelope's sustain dragged while its slot track is in touch mode, a slot
+// added, and both undone before a tick: the slot's undo reloads the state, so
+// the tick after the undos runs without the envelope until the graph's
+// rebuild. The sustain the undo gave back still reaches the carrier's slider
+// on the tick after, as it does with the undos a tick apart.
+TEST_F(LiveGraph, AStageUndoneWithAnAddedSlotReachesTheCarriersSliderInTouchMode)
+{
+    const auto envId = "lfo-" + juce::Uuid().toString();
+    addEnvelope(envId);
+    play();
+    play();
+    const auto* carrier = findCarrier(extension.carriers, envId);
+    ASSERT_NE(carrier, nullptr);
+    const auto sustainSlider = [&]
+    {
+        return ReaperApi::TrackFX_GetParamNormalized(slotTrack, fxOf(*carrier),
+                                                     CarrierParam::envFirstStageValue + 4);
+    };
+    ASSERT_NEAR(sustainSlider(), 0.6, 1e-6);
+    ReaperApi::SetTrackAutomationMode(slotTrack, 2);
+    play();
+
+    // The drag, a tick between its parts, as the page sends it.
+    const auto edit = object({{"parentId", envId}, {"nodeType", "lfo"}});
+    send("PARAM_EDIT_STARTED", edit);
+    play();
+    send("LFO_PROP_CHANGED", object({{"nodeId", envId}, {"prop", "envSustain"}, {"val", 0.85}}));
+    play();
+    send("PARAM_EDIT_ENDED", edit);
+    play();
+    ASSERT_NEAR(sustainSlider(), 0.85, 1e-6) << "the drag wrote the slider";
+
+    send("ADD_SLOT", object({}));
+    play();
+    send("REQUEST_UNDO", object({}));
+    send("REQUEST_UNDO", object({}));
+    play(); // the reload
+    play();
+    ASSERT_EQ(slot_tree::slotsOf(extension.rootTree).getNumChildren(), 1);
+    ASSERT_NE(modulator(envId), nullptr);
+    EXPECT_NEAR(modulator(envId)->envSustain, 0.6f, 1e-6f);
+    carrier = findCarrier(extension.carriers, envId);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_NEAR(sustainSlider(), 0.6, 1e-6);
 }
