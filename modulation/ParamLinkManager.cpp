@@ -3,7 +3,11 @@
 #include "modulation/realtime/GraphHandshake.h"
 #include "modulation/graph/rebuild/GraphRebuild.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/Identifiers.h"
+
+#include <algorithm>
+#include <utility>
 
 ParamLinkManager::ParamLinkManager() = default;
 
@@ -96,6 +100,36 @@ void ParamLinkManager::notePropertyLinksTakenAway(const juce::ValueTree& removed
         if (link.heldWhenTakenAway == PropertyLink::applyAgain &&
             (link.linkEntry == removed || link.linkEntry.isAChildOf(removed)))
             link.heldWhenTakenAway = link.targetProps[link.prop];
+}
+
+void ParamLinkManager::noteLinkEntriesBroughtBack(const juce::ValueTree& added)
+{
+    linkEntriesBroughtBack.add(added);
+}
+
+void ParamLinkManager::noteStageGivenBack(const juce::ValueTree& props,
+                                          const juce::Identifier& prop)
+{
+    if (!linkEntriesBroughtBack.isEmpty() && envelopeStageOf(prop) >= 0)
+        stagesGivenBack.emplace_back(props, prop);
+}
+
+bool ParamLinkManager::stageHeldItsOffset(const PropertyLink& link) const
+{
+    const auto given = std::find(stagesGivenBack.begin(), stagesGivenBack.end(),
+                                 std::make_pair(link.targetProps, link.prop));
+    if (given == stagesGivenBack.end())
+        return false;
+    for (const auto& added : linkEntriesBroughtBack)
+        if (link.linkEntry == added || link.linkEntry.isAChildOf(added))
+            return true;
+    return false;
+}
+
+void ParamLinkManager::forgetLinksBroughtBack()
+{
+    linkEntriesBroughtBack.clear();
+    stagesGivenBack.clear();
 }
 
 int ParamLinkManager::findBindingIndex(const juce::String& id) const
