@@ -132,6 +132,56 @@ void ParamLinkManager::forgetLinksBroughtBack()
     stagesGivenBack.clear();
 }
 
+namespace
+{
+// Gives the link entries back the offsets they held in a stage when undone;
+// nothing when done or redone.
+class StageOffsetsBack final : public juce::UndoableAction
+{
+public:
+    StageOffsetsBack(ParamLinkManager& manager,
+                     std::vector<std::pair<juce::ValueTree, double>> held)
+        : graph(manager), offsets(std::move(held))
+    {
+    }
+
+    bool perform() override { return true; }
+
+    bool undo() override
+    {
+        for (auto& [entry, offset] : offsets)
+        {
+            entry.setProperty(IDs::StageOffset, offset, nullptr);
+            for (auto& link : graph.propertyLinks)
+                if (link.linkEntry == entry && envelopeStageOf(link.prop) >= 0)
+                {
+                    link.appliedOffset = offset;
+                    link.lastApplied = PropertyLink::applyAgain;
+                }
+        }
+        return true;
+    }
+
+private:
+    ParamLinkManager& graph;
+    std::vector<std::pair<juce::ValueTree, double>> offsets;
+};
+} // namespace
+
+void ParamLinkManager::keepStageOffsetsForUndo(const juce::ValueTree& props,
+                                               const juce::Identifier& prop,
+                                               juce::UndoManager& undoManager)
+{
+    if (envelopeStageOf(prop) < 0)
+        return;
+    std::vector<std::pair<juce::ValueTree, double>> held;
+    for (const auto& link : propertyLinks)
+        if (link.targetProps == props && link.prop == prop && link.appliedOffset != 0.0)
+            held.emplace_back(link.linkEntry, link.appliedOffset);
+    if (!held.empty())
+        undoManager.perform(new StageOffsetsBack(*this, std::move(held)));
+}
+
 int ParamLinkManager::findBindingIndex(const juce::String& id) const
 {
     for (int i = 0; i < bindings.size(); ++i)

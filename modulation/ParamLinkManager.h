@@ -113,6 +113,13 @@ public:
     // The rebuild read them.
     void forgetLinksBroughtBack();
 
+    // The user edits an envelope stage that links hold offsets in: the edit's
+    // undo step also gives back the offsets they held then, which its undo
+    // takes out of the stage it gives back (a moving source's offset has
+    // changed since).
+    void keepStageOffsetsForUndo(const juce::ValueTree& props, const juce::Identifier& prop,
+                                 juce::UndoManager& undoManager);
+
     // Index of the first binding whose tree has this "id", or -1.
     int findBindingIndex(const juce::String& id) const;
 
