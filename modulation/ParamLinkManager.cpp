@@ -3,7 +3,11 @@
 #include "modulation/realtime/GraphHandshake.h"
 #include "modulation/graph/rebuild/GraphRebuild.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/Identifiers.h"
+
+#include <algorithm>
+#include <utility>
 
 ParamLinkManager::ParamLinkManager() = default;
 
@@ -107,6 +111,86 @@ void ParamLinkManager::notePropertyLinksTakenAway(const juce::ValueTree& removed
         if (link.heldWhenTakenAway == PropertyLink::applyAgain &&
             (link.linkEntry == removed || link.linkEntry.isAChildOf(removed)))
             link.heldWhenTakenAway = link.targetProps[link.prop];
+}
+
+void ParamLinkManager::noteLinkEntriesBroughtBack(const juce::ValueTree& added)
+{
+    linkEntriesBroughtBack.add(added);
+}
+
+void ParamLinkManager::noteStageGivenBack(const juce::ValueTree& props,
+                                          const juce::Identifier& prop)
+{
+    if (!linkEntriesBroughtBack.isEmpty() && envelopeStageOf(prop) >= 0)
+        stagesGivenBack.emplace_back(props, prop);
+}
+
+bool ParamLinkManager::stageHeldItsOffset(const PropertyLink& link) const
+{
+    const auto given = std::find(stagesGivenBack.begin(), stagesGivenBack.end(),
+                                 std::make_pair(link.targetProps, link.prop));
+    if (given == stagesGivenBack.end())
+        return false;
+    for (const auto& added : linkEntriesBroughtBack)
+        if (link.linkEntry == added || link.linkEntry.isAChildOf(added))
+            return true;
+    return false;
+}
+
+void ParamLinkManager::forgetLinksBroughtBack()
+{
+    linkEntriesBroughtBack.clear();
+    stagesGivenBack.clear();
+}
+
+namespace
+{
+// Gives the link entries back the offsets they held in a stage when undone;
+// nothing when done or redone.
+class StageOffsetsBack final : public juce::UndoableAction
+{
+public:
+    StageOffsetsBack(ParamLinkManager& manager,
+                     std::vector<std::pair<juce::ValueTree, double>> held)
+        : graph(manager), offsets(std::move(held))
+    {
+    }
+
+    bool perform() override { return true; }
+
+    bool undo() override
+    {
+        for (auto& [entry, offset] : offsets)
+        {
+            entry.setProperty(IDs::StageOffset, offset, nullptr);
+            for (auto& link : graph.propertyLinks)
+                if (link.linkEntry == entry && envelopeStageOf(link.prop) >= 0)
+                {
+                    link.appliedOffset = offset;
+                    link.lastApplied = PropertyLink::applyAgain;
+                }
+        }
+        return true;
+    }
+
+private:
+    ParamLinkManager& graph;
+    std::vector<std::pair<juce::ValueTree, double>> offsets;
+};
+} // namespace
+
+void ParamLinkManager::keepStageOffsetsForUndo(const juce::ValueTree& props,
+                                               const juce::Identifier& prop,
+                                               juce::UndoManager& undoManager)
+{
+    if (envelopeStageOf(prop) < 0)
+        return;
+    std::vector<std::pair<juce::ValueTree, double>> held;
+    for (const auto& link : propertyLinks)
+        if (link.targetProps == props && link.prop == prop && link.appliedOffset != 0.0)
+            held.emplace_back(link.linkEntry, link.appliedOffset);
+    if (!held.empty())
+        undoManager.perform(new StageOffsetsBack(*this, std::move(held)));
 }
 
 int ParamLinkManager::findBindingIndex(const juce::String& id) const

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ModulationEngine;
@@ -103,6 +104,27 @@ public:
     // the rebuild takes their offsets out of that only.
     void notePropertyLinksTakenAway(const juce::ValueTree& removed);
 
+    // An undo or redo put `added` back into the tree: the link entries it is
+    // or holds came back without the offset they had put into a stage (it
+    // went out of the stage when they went).
+    void noteLinkEntriesBroughtBack(const juce::ValueTree& added);
+    // An undo or redo gave an envelope stage a value: after a link entry came
+    // back in the same burst, that value is from a step the link was in, and
+    // holds its offset.
+    void noteStageGivenBack(const juce::ValueTree& props, const juce::Identifier& prop);
+    // A link built anew onto a stage an undo or redo gave back after its
+    // entry came back before the rebuild.
+    bool stageHeldItsOffset(const PropertyLink& link) const;
+    // The rebuild read them.
+    void forgetLinksBroughtBack();
+
+    // The user edits an envelope stage that links hold offsets in: the edit's
+    // undo step also gives back the offsets they held then, which its undo
+    // takes out of the stage it gives back (a moving source's offset has
+    // changed since).
+    void keepStageOffsetsForUndo(const juce::ValueTree& props, const juce::Identifier& prop,
+                                 juce::UndoManager& undoManager);
+
     // Index of the first binding whose tree has this "id", or -1.
     int findBindingIndex(const juce::String& id) const;
 
@@ -167,6 +189,9 @@ public:
     // typed: the next pass hands the tree's value to their carrier's slider
     // whatever the track's automation mode, as the restored state has it.
     juce::StringArray macroValuesBroughtBack;
+    // See noteLinkEntriesBroughtBack and noteStageGivenBack.
+    juce::Array<juce::ValueTree> linkEntriesBroughtBack;
+    std::vector<std::pair<juce::ValueTree, juce::Identifier>> stagesGivenBack;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;
     juce::OwnedArray<ModulationNodeBinding> bindings;

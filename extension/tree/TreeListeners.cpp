@@ -117,6 +117,9 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
         undoManager.isPerformingUndoRedo())
         paramLinkManager.macroValuesBroughtBack.addIfNotAlreadyThere(tree[IDs::id].toString());
 
+    if (undoManager.isPerformingUndoRedo())
+        paramLinkManager.noteStageGivenBack(tree, property);
+
     if (reloadModulatorAfterUndo(*this, tree))
     {
         if (property == IDs::rate)
@@ -158,6 +161,8 @@ void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& ch
     if (reloadModulatorAfterUndo(*this, parent) || isCurveAnchor(child))
         return;
     paramLinkManager.needsRebuild = true;
+    if (undoManager.isPerformingUndoRedo())
+        paramLinkManager.noteLinkEntriesBroughtBack(child);
 
     if (isChildOfBranch(parent, IDs::Params, rootTree))
         setUpAddedKnob(*this, child);

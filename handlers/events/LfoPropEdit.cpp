@@ -172,6 +172,7 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
     if (props.isValid() && kind != Kind::noteRange && juce::XmlElement::isValidXmlName(prop))
     {
         const juce::Identifier key(prop);
+        const auto before = props[key];
         if (kind == Kind::flag)
             props.setProperty(key, (bool)val, undo);
         else if (kind == Kind::narrowed)
@@ -180,6 +181,9 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
             props.setProperty(key, keptNumber(val.toString()), undo);
         else
             props.setProperty(key, val.toString(), undo);
+        // The links' offsets in the stage as it was go into the same step.
+        if (kind == Kind::envStage && props[key] != before)
+            context.extension.paramLinkManager.keepStageOffsetsForUndo(props, key, *undo);
     }
     if (kind == Kind::label && node.isValid())
         node.setProperty(IDs::Text, val, undo);

@@ -22,6 +22,9 @@ struct PropertyLink
     // What the property held when an undo or redo took the link's entry
     // away (applyAgain: it was not taken away so).
     double heldWhenTakenAway = applyAgain;
+    // Built anew onto a stage that an undo or redo gave a value holding this
+    // link's offset: the offset it puts in now is taken as the one in it.
+    bool stageHoldsOffset = false;
     // A rate link modulates the speed its LFO follows: the division while
     // synced, the free rate otherwise. This is the one it was applied to.
     bool appliedSynced = false;

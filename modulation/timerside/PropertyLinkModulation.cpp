@@ -114,6 +114,11 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     // own only, over the user's value they all share.
     const double others = othersOnProperty(graph.propertyLinks, link);
     const double offset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
+    if (link.stageHoldsOffset)
+    {
+        link.stageHoldsOffset = false;
+        link.appliedOffset = stageChangeOnGrid(envelopeStageOf(link.prop), offset);
+    }
     const double base = propertyBase(link, others);
     const double value = heldAs(link.prop, std::clamp(base + others + offset, 0.0, 1.0));
     if (std::abs(value - link.lastApplied) <= valueChangeThreshold && stillHolds(link))

@@ -1710,6 +1710,35 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "ADD_SLOT", "payload": {}},
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
+
+    // An envelope's attack linked to an LFO and dragged, then the envelope,
+    // the LFO and the link deleted, and the delete and the drag undone before
+    // a tick: the delete took the link's offset out of the stage, the drag's
+    // undo gave back a stage with that offset in it, and the link that came
+    // back put its offset in once more (attack 0.65 where it was 0.4).
+    {"UndosInARowKeepTheOffsetInAStageGivenBackAfterItsLinkCameBack", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "CONTROL_RANGE_CHANGED", "payload": {"id": "@control0", "rangeMin": 0.53, "rangeMax": 0.8}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.51}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}, {"id": "@lfo1"}, {"id": "@control0"}]}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
+
+    // An envelope's attack linked to an LFO that plays, then dragged, and the
+    // drag undone: the stage given back holds the offset the LFO put in when
+    // the drag began, and the undo took out the one it puts in now (here an
+    // attack of 0.407 where it was 0.4; the further the LFO has moved, the
+    // more).
+    {"UndoOfALinkedStagesEditTakesOutTheOffsetTheStageHeldThen", R"([
+        {"name": "@TRANSPORT", "payload": {"playing": true}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.51}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
 };
 } // namespace
 

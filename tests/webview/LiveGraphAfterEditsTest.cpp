@@ -1128,6 +1128,7 @@ TEST_F(LiveGraph, AValueTypedIntoAModulatedKnobIsItsNewBase)
     play();
     EXPECT_NEAR((double)knob[IDs::BaseValue], 0.3, 1e-6);
     EXPECT_NEAR(cutoff(), 0.3 + offset, 1e-6);
+}
 
 // An envelope's sustain dragged while its slot track is in touch mode, a slot
 // added, and both undone before a tick: the slot's undo reloads the state, so

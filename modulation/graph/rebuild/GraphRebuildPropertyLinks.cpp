@@ -12,6 +12,7 @@
 #include "foundation/shared/ChangeThreshold.h"
 #include "foundation/shared/Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -102,6 +103,21 @@ void GraphRebuild::buildPropertyLinks()
             dropped.push_back(&link);
     for (const auto* link : dropped)
         releaseDroppedPropertyLink(*link);
+    // A link whose entry an undo or redo brought back, onto a stage a later
+    // one of the same burst gave a value from a step the link was in: the
+    // stage holds its offset, which its return found taken out.
+    for (auto& link : graph.propertyLinks)
+    {
+        const bool builtAnew = std::none_of(kept.begin(), kept.end(),
+                                            [&link](const PropertyLink& before)
+                                            {
+                                                return before.linkEntry == link.linkEntry &&
+                                                       before.targetProps == link.targetProps &&
+                                                       before.prop == link.prop;
+                                            });
+        link.stageHoldsOffset = builtAnew && graph.stageHeldItsOffset(link);
+    }
+    graph.forgetLinksBroughtBack();
 }
 
 // Takes the modulation of a link that went away out of its property. The
