@@ -1695,6 +1695,26 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.79}},
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
+
+    // Seed 61 (step 3634): a macro-linked knob on the filter's drive set to
+    // 0.92 and cleared away, then a knob on its mix added and linked to a new
+    // macro, and four undos before a tick. The mix's knob went and the
+    // drive's came back in one rebuild, both "Param1": the one that came took
+    // the other's offset, and the audio pass took the drive less that offset
+    // for a base set in REAPER, so the knob came back at 0.68.
+    {"UndosInARowGiveAKnobBackWithoutTheOffsetOfOneOfItsTypeThatWent", R"([
+        {"name": "@TOUCH", "payload": {"param": 2}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 200, "y": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 500, "y": 300}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.92]}},
+        {"name": "CLEAR_CANVAS", "payload": {}},
+        {"name": "@TOUCH", "payload": {"param": 3}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 300, "y": 1100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@knob1"}},
+        {"name": "@UNDO", "payload": {"times": 4}}
+    ])"},
 };
 } // namespace
 
