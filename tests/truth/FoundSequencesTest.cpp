@@ -1737,6 +1737,27 @@ TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
     expectAgreement(knobPutBackPastTheLastTrack, restoreOnly);
 }
 
+// Still open (seed 61 after step 3634 was mended stops at step 9473 on six
+// undos that look alike): an envelope's release dragged to 0.32 while a
+// macro's link held its offset in it, then the macro moved from 0.5 to 0.13,
+// and both undone before a tick. The drag's undo gives back a release with
+// the offset of the macro at 0.5 in it, which the macro's undo gave back in
+// the same burst, but the link still counts the offset of 0.13 as applied and
+// adds the difference on the next tick: 0.885 where undos a tick apart leave
+// 0.7.
+TEST(OneTruthFound, DISABLED_UndosInARowKeepAStageADragUnderALinkGaveBackWhenItsSourceMovedBack)
+{
+    expectAgreement(R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-release"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.32}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.99, 0.13]}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
+}
+
 // A macro's value typed while its slot track is in touch, latch or latch
 // preview mode in REAPER: the touch and latch rules took the tree's new
 // value for one made elsewhere and left the carrier's slider (and the
