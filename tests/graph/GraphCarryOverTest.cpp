@@ -87,6 +87,39 @@ TEST_F(GraphCarryOver, ARemovedKnobWithoutLinksWritesABaseItNeverHadWritten)
     }
 }
 
+// A modulated knob that goes and another that comes in the same rebuild
+// (undos in a row before a tick: a knob's add undone, then a clear that took
+// an older knob) can share their tree's type, as a knob added takes the first
+// free number. The one that came carries nothing of the one that went: with
+// the other's offset, the audio pass would take its destination less that
+// offset for a base set in REAPER.
+TEST_F(GraphCarryOver, AKnobThatComesAsAnotherOfItsTypeGoesTakesNoneOfItsState)
+{
+    auto going = addKnob(1, 0, 0, 0.2);
+    auto macro = addMacro(1);
+    auto entry = addEntry(macro, going);
+    ASSERT_TRUE(rebuild());
+    auto& gone = *nodeOf(going);
+    gone.offset = 0.24;
+    gone.lastBase = 0.2;
+    gone.lastWritten = 0.44;
+
+    macro.removeChild(entry, nullptr);
+    removeNode(going);
+    auto coming = addKnob(1, 0, 1, 0.92);
+    ASSERT_EQ(coming.getType(), going.getType());
+    addEntry(addMacro(2), coming);
+    ASSERT_TRUE(rebuild());
+    expectConsistentGraph(graph);
+
+    auto& came = *nodeOf(coming);
+    EXPECT_EQ(came.linkCount, 1);
+    EXPECT_DOUBLE_EQ(came.offset, 0.0);
+    EXPECT_DOUBLE_EQ(came.lastBase, ModulationNode::notYet);
+    EXPECT_DOUBLE_EQ(came.lastWritten, ModulationNode::notYet);
+    EXPECT_DOUBLE_EQ(came.pendingBase, 0.92);
+}
+
 namespace
 {
 struct DroppedPropertyCase

@@ -1739,6 +1739,26 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.51}},
         {"name": "REQUEST_UNDO", "payload": {}}
     ])"},
+
+    // Seed 61 (step 3634): a macro-linked knob on the filter's drive set to
+    // 0.92 and cleared away, then a knob on its mix added and linked to a new
+    // macro, and four undos before a tick. The mix's knob went and the
+    // drive's came back in one rebuild, both "Param1": the one that came took
+    // the other's offset, and the audio pass took the drive less that offset
+    // for a base set in REAPER, so the knob came back at 0.68.
+    {"UndosInARowGiveAKnobBackWithoutTheOffsetOfOneOfItsTypeThatWent", R"([
+        {"name": "@TOUCH", "payload": {"param": 2}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 200, "y": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 500, "y": 300}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.92]}},
+        {"name": "CLEAR_CANVAS", "payload": {}},
+        {"name": "@TOUCH", "payload": {"param": 3}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 300, "y": 1100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 300}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@knob1"}},
+        {"name": "@UNDO", "payload": {"times": 4}}
+    ])"},
 };
 } // namespace
 
@@ -1759,6 +1779,27 @@ TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
     truth::WorldOptions restoreOnly;
     restoreOnly.undoModel = false;
     expectAgreement(knobPutBackPastTheLastTrack, restoreOnly);
+}
+
+// Still open (seed 61 after step 3634 was mended stops at step 9473 on six
+// undos that look alike): an envelope's release dragged to 0.32 while a
+// macro's link held its offset in it, then the macro moved from 0.5 to 0.13,
+// and both undone before a tick. The drag's undo gives back a release with
+// the offset of the macro at 0.5 in it, which the macro's undo gave back in
+// the same burst, but the link still counts the offset of 0.13 as applied and
+// adds the difference on the next tick: 0.885 where undos a tick apart leave
+// 0.7.
+TEST(OneTruthFound, DISABLED_UndosInARowKeepAStageADragUnderALinkGaveBackWhenItsSourceMovedBack)
+{
+    expectAgreement(R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-release"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.32}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.99, 0.13]}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])");
 }
 
 // A macro's value typed while its slot track is in touch, latch or latch

@@ -1,5 +1,8 @@
 // Carrying the evaluation state of modulated knobs and macros across a
-// rebuild, keyed by their tree's type ("Param3", "Macro2").
+// rebuild, keyed by their id. Not by their tree's type ("Param3", "Macro2"):
+// a knob added takes the first free number, so one that went in this rebuild
+// and one that came back in it (undos in a row before a tick) can share it,
+// and the one that came back would take the other's offset and last writes.
 
 #include "modulation/graph/rebuild/GraphRebuild.h"
 
@@ -12,8 +15,8 @@ std::vector<GraphRebuild::SavedEvaluation> GraphRebuild::saveEvaluationState() c
     {
         const auto& node = *graph.nodes.getUnchecked(i);
         if (graph_roles::isLinkTarget(node) && node.linkCount > 0)
-            saved.push_back({treeOf(i).getType(), node.pendingBase, node.offset, node.lastBase,
-                             node.lastWritten});
+            saved.push_back({GraphTreeNames::idOf(treeOf(i)), node.pendingBase, node.offset,
+                             node.lastBase, node.lastWritten});
     }
     return saved;
 }
@@ -28,7 +31,7 @@ void GraphRebuild::restoreEvaluationState(const std::vector<SavedEvaluation>& sa
         for (int i = 0; i < graph.nodes.size(); ++i)
         {
             auto& node = *graph.nodes.getUnchecked(i);
-            if (!graph_roles::isLinkTarget(node) || treeOf(i).getType() != record.typeName)
+            if (!graph_roles::isLinkTarget(node) || GraphTreeNames::idOf(treeOf(i)) != record.id)
                 continue;
 
             if (node.linkCount > 0)

@@ -53,7 +53,7 @@ public:
 private:
     struct SavedEvaluation
     {
-        juce::Identifier typeName;
+        juce::String id;
         double pendingBase = 0.0;
         double offset = 0.0;
         double lastBase = 0.0;
