@@ -1781,15 +1781,15 @@ TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
     expectAgreement(knobPutBackPastTheLastTrack, restoreOnly);
 }
 
-// Still open (seed 61 after step 3634 was mended stops at step 9473 on six
-// undos that look alike): an envelope's release dragged to 0.32 while a
+// Seed 61, after its stop at step 3634 was mended, stopped at step 9473 on six
+// undos that look alike: an envelope's release dragged to 0.32 while a
 // macro's link held its offset in it, then the macro moved from 0.5 to 0.13,
-// and both undone before a tick. The drag's undo gives back a release with
-// the offset of the macro at 0.5 in it, which the macro's undo gave back in
-// the same burst, but the link still counts the offset of 0.13 as applied and
-// adds the difference on the next tick: 0.885 where undos a tick apart leave
+// and both undone before a tick. The drag's undo gave back a release with the
+// offset of the macro at 0.5 in it, which the macro's undo gave back in the
+// same burst, but the link still counted the offset of 0.13 as applied and
+// added the difference on the next tick: 0.885 where undos a tick apart leave
 // 0.7.
-TEST(OneTruthFound, DISABLED_UndosInARowKeepAStageADragUnderALinkGaveBackWhenItsSourceMovedBack)
+TEST(OneTruthFound, UndosInARowKeepAStageADragUnderALinkGaveBackWhenItsSourceMovedBack)
 {
     expectAgreement(R"([
         {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
