@@ -1,9 +1,7 @@
 // Sequences the seeded checker found and shrank, replayed as they were
 // printed: one table, a row per sequence named by what the restore or the undo
 // showed, and beside it the few that replay with options of their own, in a
-// loop, or check the undo model alone. A sequence still open waits beside the
-// table as a DISABLED_ test until its mend lands (run it with
-// --gtest_also_run_disabled_tests), then joins the table as a row.
+// loop, or check the undo model alone.
 
 #include "TruthWorld.h"
 
@@ -1759,6 +1757,24 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@knob1"}},
         {"name": "@UNDO", "payload": {"times": 4}}
     ])"},
+
+    // Seed 61, after its stop at step 3634 was mended, stopped at step 9473 on six
+    // undos that look alike: an envelope's release dragged to 0.32 while a
+    // macro's link held its offset in it, then the macro moved from 0.5 to 0.13,
+    // and both undone before a tick. The drag's undo gave back a release with the
+    // offset of the macro at 0.5 in it, which the macro's undo gave back in the
+    // same burst, but the link still counted the offset of 0.13 as applied and
+    // added the difference on the next tick: 0.885 where undos a tick apart leave
+    // 0.7.
+    {"UndosInARowKeepAStageADragUnderALinkGaveBackWhenItsSourceMovedBack", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-release"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.32}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.99, 0.13]}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
 };
 } // namespace
 
@@ -1779,27 +1795,6 @@ TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
     truth::WorldOptions restoreOnly;
     restoreOnly.undoModel = false;
     expectAgreement(knobPutBackPastTheLastTrack, restoreOnly);
-}
-
-// Seed 61, after its stop at step 3634 was mended, stopped at step 9473 on six
-// undos that look alike: an envelope's release dragged to 0.32 while a
-// macro's link held its offset in it, then the macro moved from 0.5 to 0.13,
-// and both undone before a tick. The drag's undo gave back a release with the
-// offset of the macro at 0.5 in it, which the macro's undo gave back in the
-// same burst, but the link still counted the offset of 0.13 as applied and
-// added the difference on the next tick: 0.885 where undos a tick apart leave
-// 0.7.
-TEST(OneTruthFound, UndosInARowKeepAStageADragUnderALinkGaveBackWhenItsSourceMovedBack)
-{
-    expectAgreement(R"([
-        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
-        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
-        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
-        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-release"}},
-        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.32}},
-        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.99, 0.13]}},
-        {"name": "@UNDO", "payload": {"times": 2}}
-    ])");
 }
 
 // A macro's value typed while its slot track is in touch, latch or latch
