@@ -6,6 +6,10 @@
 #include "foundation/shared/Identifiers.h"
 #include "extension/slots/AutomationModes.h"
 #include "handlers/events/SlotEvents.h"
+#include "extension/tree/TreeListenerSteps.h"
+#include "modulation/modulators/ModulatorProps.h"
+
+#include <map>
 
 #include <algorithm>
 
@@ -82,6 +86,35 @@ void repeatClearCanvas(EventContext& context, const juce::StringArray& before)
     context.extension.requestStateReload();
 }
 
+// Each envelope's Props as they stand, by node id.
+std::map<juce::String, juce::String> envelopeSettings(const juce::ValueTree& root)
+{
+    std::map<juce::String, juce::String> settings;
+    for (const auto& node : root.getChildWithName(IDs::Macros))
+        if (const auto props = node.getChildWithName(IDs::Props);
+            props.getProperty(IDs::nodeMode).toString() == "ENV")
+            settings[node[IDs::id].toString()] = props.toXmlString();
+    return settings;
+}
+
+// An envelope's stages are kept twice: as the stage values in Props and as
+// the places of its curve points, each place the sum of the stages before
+// it. An undo gives back the values a step changed, and a stage's offset a
+// link put in or took out without a step of its own shifts every later
+// point: the points an undo gives back may then hold another envelope than
+// the stage values do (a release's end point given back as it stood with
+// the attack's offset in, the attack without it). The stage values are the
+// ones given back each on its own: the curve of each envelope the undo or
+// redo changed follows them, and its modulator reads it again.
+void curvesFollowStagesGivenBack(EventContext& context,
+                                 const std::map<juce::String, juce::String>& before)
+{
+    for (const auto& [id, settings] : envelopeSettings(context.root))
+        if (const auto was = before.find(id); was == before.end() || was->second != settings)
+            if (curveFollowsEnvelopeStages(findModulatorProps(context.root, id)))
+                reloadModulatorFromProps(context.extension, id);
+}
+
 // The REAPER-side work both directions share; false for the names whose
 // work differs between undo and redo.
 bool repeatCommonWork(EventContext& context, const juce::String& step)
@@ -144,7 +177,9 @@ void onRequestUndo(EventContext& context, const juce::var&)
     const auto step = context.undoManager.getUndoDescription();
     const auto before = slotTrackGuids(context.root);
     const auto visibilityBefore = visibilityKey(context.root);
+    const auto envelopesBefore = envelopeSettings(context.root);
     context.undoManager.undo();
+    curvesFollowStagesGivenBack(context, envelopesBefore);
     repeatWork(context, step, true, before, visibilityBefore);
     context.fullRefresh("requestUndo");
 }
@@ -154,7 +189,9 @@ void onRequestRedo(EventContext& context, const juce::var&)
     const auto step = context.undoManager.getRedoDescription();
     const auto before = slotTrackGuids(context.root);
     const auto visibilityBefore = visibilityKey(context.root);
+    const auto envelopesBefore = envelopeSettings(context.root);
     context.undoManager.redo();
+    curvesFollowStagesGivenBack(context, envelopesBefore);
     repeatWork(context, step, false, before, visibilityBefore);
     context.fullRefresh("requestRedo");
 }

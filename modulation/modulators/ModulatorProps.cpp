@@ -1,5 +1,7 @@
 #include "modulation/modulators/ModulatorProps.h"
 
+#include "modulation/modulators/EnvelopeShape.h"
+#include "foundation/shared/ChangeThreshold.h"
 #include "foundation/shared/Identifiers.h"
 
 namespace
@@ -102,4 +104,34 @@ void writeAnchorPoints(juce::ValueTree props, const std::vector<CurveAnchor>& po
         writeCoordinate(point, IDs::y, a.y, undoManager);
         writeCoordinate(point, IDs::tension, a.tension, undoManager);
     }
+}
+
+bool curveFollowsEnvelopeStages(juce::ValueTree props)
+{
+    if (props.getProperty(IDs::nodeMode).toString() != "ENV")
+        return false;
+    auto points = readAnchorPoints(props);
+    if (points.size() < 5)
+        return false;
+    EnvelopeStages stages{};
+    for (size_t k = 0; k < stages.size(); ++k)
+    {
+        if (!props.hasProperty(*IDs::envStages[k]))
+            return false;
+        stages[k] = limitStageValue((int)k, (float)(double)props[*IDs::envStages[k]]);
+    }
+    const auto held = envelopeStagesFromAnchors(points);
+    bool differs = false;
+    for (size_t k = 0; k < stages.size(); ++k)
+        differs = differs || changedBeyondThreshold(held[k], stages[k]);
+    if (!differs)
+        return false;
+    const auto placed = envelopeAnchors(stages);
+    for (size_t j = 0; j < placed.size(); ++j)
+    {
+        points[j].x = placed[j].x;
+        points[j].y = placed[j].y;
+    }
+    writeAnchorPoints(props, points, nullptr);
+    return true;
 }

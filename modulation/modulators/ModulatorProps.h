@@ -32,3 +32,10 @@ void writeAnchorPoints(juce::ValueTree props, const std::vector<CurveAnchor>& po
 // The points of one morph snapshot: all of its children, in child order, read
 // as "x", "y" and "tension", each 0 when absent.
 std::vector<CurveAnchor> readSnapshotPoints(const juce::ValueTree& snapshot);
+
+// An envelope's curve points made to hold the stages its Props hold, where
+// the two disagree: the first five points' places and levels follow the
+// stages, their tensions and any further points stay. Without undo; false
+// (and nothing changed) when they agree, or when Props are no envelope's or
+// lack a stage or the points.
+bool curveFollowsEnvelopeStages(juce::ValueTree props);

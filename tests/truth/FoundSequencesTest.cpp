@@ -1775,6 +1775,22 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.99, 0.13]}},
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
+
+    // An envelope's attack linked to a macro, its release dragged to 0.91,
+    // the envelope deleted and both undone before a tick: the deletion took
+    // the attack's offset out of its stage and shifted every later curve
+    // point, then the drag's undo gave the end point back as it stood with
+    // the offset in. The curve read 0.25 more release than the 0.45 given
+    // back.
+    {"UndosInARowGiveAnEnvelopeTheReleaseTheyGaveBackUnderAnAttackOffset", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.91}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
 };
 } // namespace
 

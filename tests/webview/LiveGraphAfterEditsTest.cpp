@@ -1175,3 +1175,36 @@ TEST_F(LiveGraph, AStageUndoneWithAnAddedSlotReachesTheCarriersSliderInTouchMode
     ASSERT_NE(carrier, nullptr);
     EXPECT_NEAR(sustainSlider(), 0.6, 1e-6);
 }
+
+// A step moved an envelope's release (its Props' value and the curve's end
+// point), then a link's offset went into the attack without a step, which
+// shifts every later point. The undo gives back the release and the end
+// point as it stood before the offset: the curve follows the stages given
+// back, and the envelope runs the attack with the offset and the old release.
+TEST_F(LiveGraph, AnUndoUnderAStageOffsetGivesTheCurveItsStagesBack)
+{
+    const auto envId = "lfo-" + juce::Uuid().toString();
+    auto props = addEnvelope(envId).getChildWithName(IDs::Props);
+    play();
+    ASSERT_TRUE(hasModulator(envId));
+    undoManager.clearUndoHistory();
+    const auto x = [&props](int anchor)
+    { return (double)props.getChildWithName("Anchor" + juce::String(anchor))[IDs::x]; };
+
+    undoManager.beginNewTransaction("Lfo Change");
+    props.setProperty(IDs::envRelease, 0.9, &undoManager);
+    props.getChildWithName("Anchor4").setProperty(IDs::x, 1.6, &undoManager);
+    props.setProperty(IDs::envAttack, 0.45, nullptr);
+    for (int anchor = 1; anchor < 5; ++anchor)
+        props.getChildWithName("Anchor" + juce::String(anchor))
+            .setProperty(IDs::x, x(anchor) + 0.25, nullptr);
+
+    send("REQUEST_UNDO", object({}));
+    EXPECT_NEAR((double)props[IDs::envRelease], 0.3, 1e-6);
+    EXPECT_NEAR((double)props[IDs::envAttack], 0.45, 1e-6);
+    EXPECT_NEAR(x(1) - x(0), 0.45, 1e-6);
+    EXPECT_NEAR(x(4) - x(3), 0.3, 1e-6) << "the release the undo gave back";
+    EXPECT_NEAR(x(4), 1.25, 1e-6);
+    EXPECT_NEAR(modulator(envId)->envRelease, 0.3f, 1e-6f);
+    EXPECT_NEAR(modulator(envId)->envAttack, 0.45f, 1e-6f);
+}
