@@ -1791,6 +1791,20 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
+    // An envelope's release linked to a macro (offset 0.25), then dragged to
+    // 0.91, the envelope deleted and both undone before a tick: the deletion
+    // took the offset out of the release and the link's entry, the drag's
+    // undo gave back the 0.70 that held it, and the link brought back put it
+    // in once more (0.95).
+    {"UndosInARowLetALinkBroughtBackFindItsOffsetInTheStageALaterUndoGaveBack", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-release"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.91}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
 };
 } // namespace
 
