@@ -3,6 +3,7 @@
 #include "modulation/realtime/GraphHandshake.h"
 #include "modulation/graph/rebuild/GraphRebuild.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/Identifiers.h"
 
 ParamLinkManager::ParamLinkManager() = default;
@@ -96,6 +97,16 @@ void ParamLinkManager::notePropertyLinksTakenAway(const juce::ValueTree& removed
         if (link.heldWhenTakenAway == PropertyLink::applyAgain &&
             (link.linkEntry == removed || link.linkEntry.isAChildOf(removed)))
             link.heldWhenTakenAway = link.targetProps[link.prop];
+}
+
+void ParamLinkManager::stageOffsetBroughtBack(const juce::ValueTree& entry)
+{
+    for (auto& link : propertyLinks)
+        if (link.linkEntry == entry && envelopeStageOf(link.prop) >= 0)
+        {
+            link.appliedOffset = entry.getProperty(IDs::StageOffset, 0.0);
+            link.lastApplied = PropertyLink::applyAgain;
+        }
 }
 
 int ParamLinkManager::findBindingIndex(const juce::String& id) const

@@ -98,6 +98,10 @@ public:
     // the rebuild takes their offsets out of that only.
     void notePropertyLinksTakenAway(const juce::ValueTree& removed);
 
+    // An undo or redo gave a link entry another stage offset: the link onto
+    // the stage takes it as the offset the stage holds, and applies again.
+    void stageOffsetBroughtBack(const juce::ValueTree& entry);
+
     // Index of the first binding whose tree has this "id", or -1.
     int findBindingIndex(const juce::String& id) const;
 
@@ -162,6 +166,12 @@ public:
     // typed: the next pass hands the tree's value to their carrier's slider
     // whatever the track's automation mode, as the restored state has it.
     juce::StringArray macroValuesBroughtBack;
+    // Envelopes (their Props) whose stages the user set in an undo step just
+    // made: the next pass's links onto them write what they put in again
+    // (the stage and their offset) into that step, so that its undo gives
+    // back the offset the stage held before, with the stage. The pass clears it.
+    juce::Array<juce::ValueTree> stagesSetInStep;
+    juce::UndoManager* undoManager = nullptr;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;
     juce::OwnedArray<ModulationNodeBinding> bindings;
