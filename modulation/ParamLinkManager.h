@@ -97,6 +97,10 @@ public:
     // whose entry it is or holds note what their property holds now, so that
     // the rebuild takes their offsets out of that only.
     void notePropertyLinksTakenAway(const juce::ValueTree& removed);
+    // Of the stage-link entries an undo or redo took out with `removed`,
+    // those no built link holds (brought back and taken away again before a
+    // rebuild) take the offset they hold out of their envelope's stage.
+    void releaseStageOffsetsOfUnbuiltEntries(const juce::ValueTree& removed);
 
     // An undo or redo gave a link entry another stage offset: the link onto
     // the stage takes it as the offset the stage holds, and applies again.

@@ -1710,6 +1710,23 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.98}},
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
+
+    // The same with the envelope's slot removed and given back by the same
+    // undos: the removal took the link's offset out of the stage, and the
+    // link, brought back with the slot and taken away again before the graph
+    // was built with it, left the offset the set's undo gave back in the
+    // stage (1 where it was 0.98).
+    {"UndosInARowTakeTheOffsetOfALinkTheyBroughtBackAndTookAwayAgain", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.98}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.9]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.98}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+        {"name": "@UNDO", "payload": {"times": 4}}
+    ])"},
 };
 } // namespace
 
