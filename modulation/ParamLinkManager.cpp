@@ -104,6 +104,22 @@ bool ParamLinkManager::handBase(const juce::String& id, double base)
     node->pendingBaseSet.raise();
     return true;
 }
+namespace
+{
+// The Props of the node whose tree is of this type (a link entry is named
+// after its target), searched under `tree`.
+juce::ValueTree propsOfNodeTyped(const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    for (const auto& child : tree)
+    {
+        if (child.getType() == type && child.getChildWithName(IDs::Props).isValid())
+            return child.getChildWithName(IDs::Props);
+        if (auto found = propsOfNodeTyped(child, type); found.isValid())
+            return found;
+    }
+    return {};
+}
+} // namespace
 
 void ParamLinkManager::notePropertyLinksTakenAway(const juce::ValueTree& removed)
 {
@@ -111,6 +127,52 @@ void ParamLinkManager::notePropertyLinksTakenAway(const juce::ValueTree& removed
         if (link.heldWhenTakenAway == PropertyLink::applyAgain &&
             (link.linkEntry == removed || link.linkEntry.isAChildOf(removed)))
             link.heldWhenTakenAway = link.targetProps[link.prop];
+    releaseStageOffsetsOfUnbuiltEntries(removed);
+}
+
+// An entry an undo or redo brought back and takes away again before the
+// graph was built with it (several undos in a row) holds the offset its
+// stage has in it, which no built link takes out: it goes out here, from
+// the stage as it is now (the steps given back after this one hold values
+// without it).
+void ParamLinkManager::releaseStageOffsetsOfUnbuiltEntries(const juce::ValueTree& removed)
+{
+    const auto releaseEntry = [this](const juce::ValueTree& entry)
+    {
+        if (!entry.hasProperty(IDs::StageOffset))
+            return;
+        const juce::Identifier prop(entry[IDs::destProp].toString());
+        if (entry[IDs::destProp].toString().isEmpty() || envelopeStageOf(prop) < 0)
+            return;
+        for (const auto& link : propertyLinks)
+            if (link.linkEntry == entry)
+                return;
+        const auto props = propsOfNodeTyped(rootTree, entry.getType());
+        if (!props.isValid())
+            return;
+        PropertyLink link;
+        link.linkEntry = entry;
+        link.targetProps = props;
+        link.prop = prop;
+        link.appliedOffset = entry[IDs::StageOffset];
+        const auto before = props[prop];
+        releasePropertyModulation(*this, link, nullptr);
+        if (props[prop] != before)
+            writeStageIntoCurve(props, envelopeStageOf(prop), prop);
+    };
+    releaseEntry(removed);
+    for (const auto& child : removed)
+        releaseStageOffsetsOfUnbuiltEntries(child);
+}
+
+void ParamLinkManager::stageOffsetBroughtBack(const juce::ValueTree& entry)
+{
+    for (auto& link : propertyLinks)
+        if (link.linkEntry == entry && envelopeStageOf(link.prop) >= 0)
+        {
+            link.appliedOffset = entry.getProperty(IDs::StageOffset, 0.0);
+            link.lastApplied = PropertyLink::applyAgain;
+        }
 }
 
 void ParamLinkManager::noteLinkEntriesBroughtBack(const juce::ValueTree& added)

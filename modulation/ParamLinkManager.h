@@ -103,6 +103,14 @@ public:
     // whose entry it is or holds note what their property holds now, so that
     // the rebuild takes their offsets out of that only.
     void notePropertyLinksTakenAway(const juce::ValueTree& removed);
+    // Of the stage-link entries an undo or redo took out with `removed`,
+    // those no built link holds (brought back and taken away again before a
+    // rebuild) take the offset they hold out of their envelope's stage.
+    void releaseStageOffsetsOfUnbuiltEntries(const juce::ValueTree& removed);
+
+    // An undo or redo gave a link entry another stage offset: the link onto
+    // the stage takes it as the offset the stage holds, and applies again.
+    void stageOffsetBroughtBack(const juce::ValueTree& entry);
 
     // An undo or redo put `added` back into the tree: the link entries it is
     // or holds came back without the offset they had put into a stage (it
@@ -192,6 +200,12 @@ public:
     // See noteLinkEntriesBroughtBack and noteStageGivenBack.
     juce::Array<juce::ValueTree> linkEntriesBroughtBack;
     std::vector<std::pair<juce::ValueTree, juce::Identifier>> stagesGivenBack;
+    // Envelopes (their Props) whose stages the user set in an undo step just
+    // made: the next pass's links onto them write what they put in again
+    // (the stage and their offset) into that step, so that its undo gives
+    // back the offset the stage held before, with the stage. The pass clears it.
+    juce::Array<juce::ValueTree> stagesSetInStep;
+    juce::UndoManager* undoManager = nullptr;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;
     juce::OwnedArray<ModulationNodeBinding> bindings;

@@ -113,6 +113,9 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
     if (listenerGuard || isApplyingPageChange(pageUpdates.webView))
         return;
 
+    if (property == IDs::StageOffset && undoManager.isPerformingUndoRedo())
+        paramLinkManager.stageOffsetBroughtBack(tree);
+
     if (property == IDs::Value && tree.getParent() == macrosTree &&
         undoManager.isPerformingUndoRedo())
         paramLinkManager.macroValuesBroughtBack.addIfNotAlreadyThere(tree[IDs::id].toString());

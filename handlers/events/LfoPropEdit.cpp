@@ -210,6 +210,8 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
     case Kind::unlisted:
         return;
     case Kind::envStage:
+        if (props.isValid())
+            context.extension.paramLinkManager.stagesSetInStep.addIfNotAlreadyThere(props);
         if (modulator != nullptr)
             context.runInPage(envAnchorsScript(id, modulator->anchors));
         return;

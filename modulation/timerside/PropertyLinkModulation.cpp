@@ -92,6 +92,7 @@ void TimerSideModulation::applyPropertyLinks()
     for (auto& link : graph.propertyLinks)
         if (sourceActive(link) && link.lastApplied != PropertyLink::applyAgain && !stillHolds(link))
             applyPropertyLink(link);
+    graph.stagesSetInStep.clearQuick();
 }
 
 void TimerSideModulation::applyPropertyLink(PropertyLink& link)
@@ -210,13 +211,23 @@ void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)
     }
     else
     {
-        link.targetProps.setProperty(link.prop, value, nullptr);
+        // A stage the user just set in an undo step: what the link puts in
+        // again joins that step (its undo gives back the stage and offset as
+        // they were before), as long as the step is still the open one.
+        auto* undo = graph.undoManager;
+        const bool joinsStep = undo != nullptr && envelopeStageOf(link.prop) >= 0 &&
+                               graph.stagesSetInStep.contains(link.targetProps) &&
+                               !undo->isPerformingUndoRedo() &&
+                               undo->getNumActionsInCurrentTransaction() > 0;
+        if (!joinsStep)
+            undo = nullptr;
+        link.targetProps.setProperty(link.prop, value, undo);
         if (const int stage = envelopeStageOf(link.prop); stage >= 0)
         {
             graph.envStageUpdates.push_back({nodeId, stage, (float)value});
             // Saved with the stage, so that a restore takes the same base
             // back out of it.
-            link.linkEntry.setProperty(IDs::StageOffset, link.appliedOffset, nullptr);
+            link.linkEntry.setProperty(IDs::StageOffset, link.appliedOffset, undo);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
 #include "modulation/modulators/EnvelopeShape.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "modulation/modulators/RateRules.h"
 #include "foundation/shared/Identifiers.h"
 
@@ -46,6 +47,16 @@ double heldAs(const juce::Identifier& prop, double value)
 {
     const int stage = envelopeStageOf(prop);
     return stage >= 0 ? (double)limitStageValue(stage, (float)value) : value;
+}
+
+void writeStageIntoCurve(juce::ValueTree props, int stage, const juce::Identifier& prop)
+{
+    const auto points = readAnchorPoints(props);
+    if (points.size() < 5)
+        return;
+    auto stages = envelopeStagesFromAnchors(points);
+    stages[(size_t)stage] = limitStageValue(stage, (float)(double)props[prop]);
+    writeAnchorPoints(props, envelopeAnchors(stages), nullptr);
 }
 
 bool onSameProperty(const PropertyLink& a, const PropertyLink& b)

@@ -22,6 +22,12 @@ class ParamLinkManager;
 void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link,
                                ModulatorState* state);
 
+// The envelope's curve (its anchors in Props) takes the stage its Props
+// hold, as the running envelope's curve does: for an envelope with no
+// running envelope to take it and send its points back (one no longer in
+// the tree, or one an undo brought back before the graph was built anew).
+void writeStageIntoCurve(juce::ValueTree props, int stage, const juce::Identifier& prop);
+
 // The LFO's sync division as the tree holds it: "rate", or "Bar".
 juce::String baseDivisionOf(const juce::ValueTree& props);
 

@@ -1805,6 +1805,39 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
+
+    // Seed 606 (step 7516): an envelope's sustain set (a drag, a preset
+    // loaded) under a macro's link that the clamp holds at the top: the link
+    // applied again with a larger offset (0.04 for 0.02), written without
+    // undo. The set's undo gave back the stage from before (with 0.02 in it)
+    // while the link kept 0.04, so that its own undo took the stage to 0.96
+    // where it was 0.98.
+    {"UndosInARowGiveAStageSetUnderAClampedLinkTheOffsetItHeldBefore", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.98}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.9]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.98}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
+
+    // The same with the envelope's slot removed and given back by the same
+    // undos: the removal took the link's offset out of the stage, and the
+    // link, brought back with the slot and taken away again before the graph
+    // was built with it, left the offset the set's undo gave back in the
+    // stage (1 where it was 0.98).
+    {"UndosInARowTakeTheOffsetOfALinkTheyBroughtBackAndTookAwayAgain", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.98}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.9]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.98}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
+        {"name": "@UNDO", "payload": {"times": 4}}
+    ])"},
 };
 } // namespace
 

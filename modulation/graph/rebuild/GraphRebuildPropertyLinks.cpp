@@ -36,18 +36,6 @@ PropertyLink* findSame(std::vector<PropertyLink>& links, const PropertyLink& kep
     return nullptr;
 }
 
-// The curve of an envelope no longer in the tree takes the stage its Props
-// hold, as the running envelope's curve does: no running envelope is left
-// to take it and send its points back.
-void writeStageIntoRemovedCurve(juce::ValueTree props, int stage, const juce::Identifier& prop)
-{
-    const auto points = readAnchorPoints(props);
-    if (points.size() < 5)
-        return;
-    auto stages = envelopeStagesFromAnchors(points);
-    stages[(size_t)stage] = limitStageValue(stage, (float)(double)props[prop]);
-    writeAnchorPoints(props, envelopeAnchors(stages), nullptr);
-}
 // An undo or redo took the link away, and a later one of the same burst gave
 // the stage another value: that value is from a step before the link's
 // (undos) or after its removal (redos), with no offset of this link in it to
@@ -139,7 +127,7 @@ void GraphRebuild::releaseDroppedPropertyLink(const PropertyLink& dropped)
         const auto before = dropped.targetProps[dropped.prop];
         releasePropertyModulation(graph, dropped, nullptr);
         if (dropped.targetProps[dropped.prop] != before)
-            writeStageIntoRemovedCurve(dropped.targetProps, stage, dropped.prop);
+            writeStageIntoCurve(dropped.targetProps, stage, dropped.prop);
         return;
     }
     const auto nodeId = GraphTreeNames::idOf(dropped.targetProps.getParent());
