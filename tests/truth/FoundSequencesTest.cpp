@@ -1806,6 +1806,20 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
 
+    // The same with a third undo that takes the link away again: it came
+    // back and went within the burst without being built, so no rebuild took
+    // its offset out of the release the drag's undo gave back (0.70 where it
+    // was 0.45).
+    {"UndosInARowTakeTheOffsetOfAReleaseLinkBroughtBackAndTakenAwayAgain", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 900, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-release"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envRelease", "val": 0.91}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}, {"id": "@macro0"}]}},
+        {"name": "@UNDO", "payload": {"times": 3}}
+    ])"},
+
     // Seed 606 (step 7516): an envelope's sustain set (a drag, a preset
     // loaded) under a macro's link that the clamp holds at the top: the link
     // applied again with a larger offset (0.04 for 0.02), written without
