@@ -104,22 +104,6 @@ bool ParamLinkManager::handBase(const juce::String& id, double base)
     node->pendingBaseSet.raise();
     return true;
 }
-namespace
-{
-// The Props of the node whose tree is of this type (a link entry is named
-// after its target), searched under `tree`.
-juce::ValueTree propsOfNodeTyped(const juce::ValueTree& tree, const juce::Identifier& type)
-{
-    for (const auto& child : tree)
-    {
-        if (child.getType() == type && child.getChildWithName(IDs::Props).isValid())
-            return child.getChildWithName(IDs::Props);
-        if (auto found = propsOfNodeTyped(child, type); found.isValid())
-            return found;
-    }
-    return {};
-}
-} // namespace
 
 void ParamLinkManager::notePropertyLinksTakenAway(const juce::ValueTree& removed)
 {
@@ -147,7 +131,10 @@ void ParamLinkManager::releaseStageOffsetsOfUnbuiltEntries(const juce::ValueTree
         for (const auto& link : propertyLinks)
             if (link.linkEntry == entry)
                 return;
-        const auto props = propsOfNodeTyped(rootTree, entry.getType());
+        // A link entry is named after its target, a node of "Macros".
+        const auto props = rootTree.getChildWithName(IDs::Macros)
+                               .getChildWithName(entry.getType())
+                               .getChildWithName(IDs::Props);
         if (!props.isValid())
             return;
         PropertyLink link;
