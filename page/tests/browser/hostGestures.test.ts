@@ -2,7 +2,7 @@ import type { Page } from "playwright-core";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { eventually } from "./eventually";
 import { framesDrawn } from "./harness";
-import { elements, HostSession, until, type XY } from "./hostSession";
+import { drawnNodes, elements, HostSession, overlap, type Rect, until, type XY } from "./hostSession";
 import { DESIGNED_LOGOS, logoPlacement, topBarLayout } from "./topBar";
 
 // The page's gestures against the real plug-in in the host program, each on
@@ -21,20 +21,6 @@ afterEach(async () => {
 });
 
 const LARGE = { width: 1400, height: 900 };
-
-type Rect = { id: string; x: number; y: number; width: number; height: number };
-
-/** The drawn boxes of the canvas nodes, in client coordinates. */
-const drawnNodes = (page: Page): Promise<Rect[]> =>
-  page.locator(".react-flow__node").evaluateAll((nodes) =>
-    nodes.map((n) => {
-      const r = n.getBoundingClientRect();
-      return { id: n.getAttribute("data-id") ?? "", x: r.x, y: r.y, width: r.width, height: r.height };
-    }),
-  );
-
-const overlap = (a: Rect, b: Rect) =>
-  Math.min(a.x + a.width, b.x + b.width) > Math.max(a.x, b.x) && Math.min(a.y + a.height, b.y + b.height) > Math.max(a.y, b.y);
 
 /** Pairs of the rectangles that overlap, as "a / b". */
 const overlapping = (rects: Rect[]) =>

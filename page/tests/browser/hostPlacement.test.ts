@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { elements, HostSession, until, type XY } from "./hostSession";
+import { drawnNodes, elements, HostSession, overlap, until, type XY } from "./hostSession";
 
 // Where the nodes the product places land, against the real plug-in in the
 // host program on the demo project, in the plug-in window's size and in a
@@ -28,8 +28,6 @@ const SIZES = [
 /** An LFO's width: how far from the chosen point a node may land while there is room near it. */
 const NEAR = 600;
 
-type Box = { id: string; x: number; y: number; width: number; height: number };
-
 /** The canvas element's box and the view's pan and zoom. */
 async function canvasView(page: Page) {
   return page.evaluate(() => {
@@ -47,16 +45,7 @@ async function toCanvas(page: Page, client: XY): Promise<XY> {
 }
 
 /** The drawn boxes of the canvas nodes other than comment boxes, in client coordinates. */
-const drawnNodes = (page: Page): Promise<Box[]> =>
-  page.locator(".react-flow__node:not(.react-flow__node-comment)").evaluateAll((nodes) =>
-    nodes.map((n) => {
-      const r = n.getBoundingClientRect();
-      return { id: n.getAttribute("data-id") ?? "", x: r.x, y: r.y, width: r.width, height: r.height };
-    }),
-  );
-
-const overlap = (a: Box, b: Box) =>
-  Math.min(a.x + a.width, b.x + b.width) > Math.max(a.x, b.x) && Math.min(a.y + a.height, b.y + b.height) > Math.max(a.y, b.y);
+const drawnNonComments = (page: Page) => drawnNodes(page, ".react-flow__node:not(.react-flow__node-comment)");
 
 /** Every node's stored top-left corner on the canvas (a comment member's box position added), by id. */
 async function storedCorners(): Promise<Map<string, XY>> {
@@ -105,7 +94,7 @@ async function expectPlacedWell(page: Page, id: string, chosen: XY, near = NEAR)
   };
   await expect.poll(inside, { message: `${id} wholly inside the canvas`, timeout: 10_000 }).toBe(true);
   const covered = async () => {
-    const drawn = await drawnNodes(page);
+    const drawn = await drawnNonComments(page);
     const mine = drawn.find((n) => n.id === id)!;
     return drawn.filter((n) => n.id !== id && overlap(n, mine)).map((n) => n.id);
   };

@@ -220,6 +220,22 @@ export class HostSession {
   }
 }
 
+/** A node's or a footprint's box, by the node's id. */
+export type Rect = { id: string; x: number; y: number; width: number; height: number };
+
+/** The drawn boxes of the canvas nodes the selector picks (every node unless given), in client coordinates. */
+export const drawnNodes = (page: Page, selector = ".react-flow__node"): Promise<Rect[]> =>
+  page.locator(selector).evaluateAll((nodes) =>
+    nodes.map((n) => {
+      const r = n.getBoundingClientRect();
+      return { id: n.getAttribute("data-id") ?? "", x: r.x, y: r.y, width: r.width, height: r.height };
+    }),
+  );
+
+/** Whether two boxes share some area (touching edges do not count). */
+export const overlap = (a: Rect, b: Rect) =>
+  Math.min(a.x + a.width, b.x + b.width) > Math.max(a.x, b.x) && Math.min(a.y + a.height, b.y + b.height) > Math.max(a.y, b.y);
+
 /** The elements of an XML text whose type matches, with their attributes (entities decoded). */
 export function elements(xml: string, type: RegExp): Element[] {
   const decode = (text: string) =>
