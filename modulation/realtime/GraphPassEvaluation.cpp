@@ -105,14 +105,16 @@ void evaluateUnlinkedMacro(ModulationNode& node, const DestinationTarget& target
 }
 
 // The base a target's links add to: the timer side's value when it handed
-// one over, else the destination's value without this pass's last offset.
-// False when there is neither (the destination is out of reach and was
-// never written, so nothing of it is known).
-bool takeBase(ModulationNode& node, const DestinationTarget& target, double& base) noexcept
+// one over (handed is then true), else the destination's value without this
+// pass's last offset. False when there is neither (the destination is out of
+// reach and was never written, so nothing of it is known).
+bool takeBase(ModulationNode& node, const DestinationTarget& target, double& base,
+              bool& handed) noexcept
 {
     // Only this pass lowers the flag, so a plain look comes first: most
     // blocks have nothing handed over.
-    if (node.pendingBaseSet.isRaised() && node.pendingBaseSet.take())
+    handed = node.pendingBaseSet.isRaised() && node.pendingBaseSet.take();
+    if (handed)
     {
         base = node.pendingBase;
         return true;
@@ -164,17 +166,23 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
                     const DestinationTarget& target) noexcept
 {
     double base = 0.0;
-    if (!takeBase(node, target, base))
+    bool handed = false;
+    if (!takeBase(node, target, base, handed))
         return;
 
     double total = clamp01(base + sumOfLinks(graph, node));
+    // A base handed over that is not the one last written (a typed value, a
+    // drag) goes to REAPER however little it moved, as a restore writes it:
+    // left out, REAPER kept a value a hair off the knob's, which can show on
+    // the other side of the parameter's display rounding.
+    const bool newBase = handed && base != node.lastBase && total != node.lastWritten;
     // What REAPER holds over the base, which the next block takes off the
     // value it reads. A total left unwritten leaves REAPER at the last one
     // written: counted from the total, the base would creep by the difference
     // block after block while a source moves by less than the threshold in
     // each (a macro's carrier never followed it, and its value wandered).
     double applied = node.lastWritten;
-    if (needsWrite(total, node.lastWritten))
+    if (newBase || needsWrite(total, node.lastWritten))
     {
         node.write(target, total);
         const double readBack = node.read(target);

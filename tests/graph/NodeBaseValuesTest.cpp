@@ -21,6 +21,38 @@ protected:
     juce::ValueTree addSourceLfo() { return lfo = addLfo(1); }
     void setLfoOutput(double output) { stateOf(lfo)->output = output; }
 
+    // A base the page moves by less than the audio pass's write threshold (a
+    // typed value a float's rounding off what REAPER holds) still reaches
+    // REAPER, as a restore writes it; a base handed over again unchanged
+    // writes nothing, so a hair the user moved the parameter by in REAPER
+    // stays.
+    void expectABaseMovedByAHairInReaper(bool linked)
+    {
+        const double offset = linked ? 0.25 : 0.0;
+        if (linked)
+            addSourceLfo();
+        auto knob = addKnob(1, 0, 0, 0.5);
+        if (linked)
+            addEntry(lfo, knob, 0.5);
+        ASSERT_TRUE(rebuild());
+        if (linked)
+            setLfoOutput(0.5);
+        tick();
+        audioPass();
+        ASSERT_EQ(filterParam(), 0.5 + offset);
+
+        const double typed = static_cast<float>(0.5 + 1e-6);
+        knob.setProperty(IDs::BaseValue, typed, nullptr);
+        tick();
+        audioPass();
+        EXPECT_EQ(filterParam(), typed + offset) << "the new base";
+
+        userMovesFilterParam(typed + offset + 2e-5);
+        tick();
+        audioPass();
+        EXPECT_EQ(filterParam(), typed + offset + 2e-5) << "the user's hair";
+    }
+
     juce::ValueTree lfo;
 };
 
@@ -83,6 +115,16 @@ TEST_F(NodeBaseValues, AModulatedKnobTakesTheBaseUnderItsOffset)
     EXPECT_NEAR((double)knob[IDs::BaseValue], 0.625, 1e-6);
     EXPECT_NEAR(pushesFor(knob)[0].value, 0.625, 1e-6);
     EXPECT_NEAR(pushesFor(knob)[0].modulated, 0.875, 1e-6);
+}
+
+TEST_F(NodeBaseValues, AKnobsBaseMovedByAHairReachesReaper)
+{
+    expectABaseMovedByAHairInReaper(false);
+}
+
+TEST_F(NodeBaseValues, AModulatedKnobsBaseMovedByAHairReachesReaper)
+{
+    expectABaseMovedByAHairInReaper(true);
 }
 
 TEST_F(NodeBaseValues, AModulatedMacroSendsChangesOnlyAndTakesInputsFromReaper)

@@ -1279,6 +1279,18 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@knob0", "rawText": "0.25", "nodeType": "knob"}}
     ])"},
 
+    // "abc" (read as 0 dB) typed into a knob on a gain at 0 dB: the knob's
+    // base became the float nearest 0 dB, a hair below the value REAPER held,
+    // which the audio pass left unwritten as less than its threshold, so the
+    // gain showed "0.0 dB" where a restore, which writes the base, showed
+    // "-0.0 dB".
+    {"ATypedValueAHairOffTheParameterReachesItAsARestoreWritesIt", R"([
+        {"name": "@FX_ADD", "payload": {"track": 2, "name": "VST3: SimGain"}},
+        {"name": "@TOUCH", "payload": {"track": 2, "fx": 1, "param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1100, "y": 800}},
+        {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@knob0", "rawText": "abc", "nodeType": "knob"}}
+    ])"},
+
     // The transport playing, a macro's slot track set to write mode and that
     // change undone: REAPER recorded the macro's value slider as a lane while
     // the mode was write, and that lane, with the page's lane shown for the
