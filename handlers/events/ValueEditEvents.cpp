@@ -70,6 +70,22 @@ std::optional<double> knobNormalised(const juce::ValueTree& knob, MediaTrack* tr
     return (w - lo) / (hi - lo);
 }
 
+// The float an effect's parameter holds for a knob's normalised value c: the
+// nearest one, unless that lies across zero in the knob's user range from c
+// (0 dB typed into a gain of -60 to 12 dB held as -0.000001 dB, which the
+// parameter's own text shows as "-0.0 dB"); then its neighbour towards c.
+double heldAsFloat(const juce::ValueTree& knob, double c)
+{
+    const double lo = knob.getProperty(IDs::UserMin, 0.0);
+    const double hi = knob.getProperty(IDs::UserMax, 1.0);
+    const auto below = [&](double n) { return lo + n * (hi - lo) < 0.0; };
+    const float nearest = static_cast<float>(c);
+    if (below(nearest) == below(c) || nearest == c)
+        return nearest;
+    const float next = std::nextafter(nearest, c > nearest ? 2.0f : -1.0f);
+    return below(next) == below(c) ? next : nearest;
+}
+
 // Writes a knob's normalised value c into its REAPER target.
 void writeKnobTarget(const juce::ValueTree& knob, MediaTrack* track, double c)
 {
@@ -219,7 +235,7 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     // Its undo gives the knob its base back, which the next audio pass writes
     // into the parameter, as after a drag.
     const bool fxParameter = static_cast<int>(knob[IDs::FX]) >= 0;
-    const double base = fxParameter ? static_cast<float>(*normalised) : *normalised;
+    const double base = fxParameter ? heldAsFloat(knob, *normalised) : *normalised;
     // The base it has already: nothing changes. (Written into a modulated
     // parameter, it would be taken for an edit made in REAPER.)
     if (knob.hasProperty(IDs::BaseValue) && static_cast<double>(knob[IDs::BaseValue]) == base)

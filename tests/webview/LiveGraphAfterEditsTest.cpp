@@ -895,6 +895,40 @@ TEST_F(LiveGraph, AValueTypedIntoAKnobIsAnUndoStepOfItsOwn)
     }
 }
 
+// A value typed into a knob on an effect's parameter shows in the
+// parameter's own text as typed: 0 dB held as the float nearest it (a hair
+// below 0) showed as "-0.0 dB".
+TEST_F(LiveGraph, AValueTypedIntoAKnobShowsInItsParameterAsTyped)
+{
+    ReaperApi::TrackFX_AddByName(synth, gainFx.toRawUTF8(), false, -1);
+    auto knob = addKnobAsAStep(1, 0);
+    knob.setProperty(IDs::UserMin, -60.0, nullptr);
+    knob.setProperty(IDs::UserMax, 12.0, nullptr);
+    const auto shown = [&]
+    {
+        char text[64] = {};
+        ReaperApi::TrackFX_GetFormattedParamValue(synth, 1, 0, text, sizeof(text));
+        return juce::String(text);
+    };
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"0", "0.0 dB"},     {"-6", "-6.0 dB"},  {"abc", "0.0 dB"},    {"12", "12.0 dB"},
+        {"-60", "-60.0 dB"}, {"0.04", "0.0 dB"}, {"-0.04", "-0.0 dB"}, {"0", "0.0 dB"},
+    };
+    play();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        send("KNOB_VALUE_TEXT_INPUT",
+             object({{"parentId", knob[IDs::id]}, {"rawText", c.typed}, {"nodeType", "knob"}}));
+        play();
+        EXPECT_EQ(shown(), juce::String(c.shown));
+    }
+}
+
 // A value typed into a macro's value field is one undo step of its own too,
 // also after a gesture-less edit opened a step that it would have joined:
 // its undo gives the macro its value back, and with it what the macro
