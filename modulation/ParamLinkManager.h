@@ -195,7 +195,8 @@ public:
     bool releasedKnobs = false;
     // Unlinked macros whose value an undo or redo gave back, or the user
     // typed: the next pass hands the tree's value to their carrier's slider
-    // whatever the track's automation mode, as the restored state has it.
+    // whatever the track's automation mode, as the restored state has it (a
+    // pass that finds the slider out of reach leaves the macro listed).
     juce::StringArray macroValuesBroughtBack;
     // See noteLinkEntriesBroughtBack and noteStageGivenBack.
     juce::Array<juce::ValueTree> linkEntriesBroughtBack;

@@ -19,17 +19,18 @@ constexpr double noModulation = -1.0;
 
 // Writes the value slider where the node knows its carrier; nothing while
 // the track or effect there is not the carrier's (indices shifted since the
-// last scan), like every other destination write.
-void writeMacroSlider(const ModulationNode& node, double value)
+// last scan), like every other destination write. False only then.
+bool writeMacroSlider(const ModulationNode& node, double value)
 {
     if (!ReaperApi::bound(ReaperApi::TrackFX_SetParamNormalized, ReaperApi::TrackFX_EndParamEdit))
-        return;
+        return true;
     MediaTrack* track = node.destination.trackOfStoredFx();
     if (track == nullptr)
-        return;
+        return false;
     const int fx = node.destination.fxIndex;
     ReaperApi::TrackFX_SetParamNormalized(track, fx, CarrierParam::value, value);
     ReaperApi::TrackFX_EndParamEdit(track, fx, CarrierParam::value);
+    return true;
 }
 
 // Stopped (0) or paused (2) ends a latch.
@@ -121,16 +122,23 @@ void TimerSideModulation::takeMacroValue(ModulationNodeBinding& binding, double 
 
 // A value an undo or redo gave back is the user's, not a change made
 // elsewhere: it reaches the slider in every mode (the touch and latch rules
-// would leave the slider, and the running macro, at the undone value).
+// would leave the slider, and the running macro, at the undone value). While
+// the slider is not where the node knows it (a carrier before it on the
+// track went in this tick's rebuild, and the scan has not found it again),
+// the value stays owed to it: brought back still on the next pass, its tree
+// value not yet handed over.
 bool TimerSideModulation::valueBroughtBack(ModulationNode& node, ModulationNodeBinding& binding)
 {
-    if (!graph.macroValuesBroughtBack.contains(GraphTreeNames::idOf(binding.tree)) ||
-        !treeValueMoved(binding))
+    const auto id = GraphTreeNames::idOf(binding.tree);
+    if (!graph.macroValuesBroughtBack.contains(id) || !treeValueMoved(binding))
         return false;
     node.externalValueSet.clear();
-    binding.lastTreeValue = binding.tree[IDs::Value];
-    graph.pushValueUpdate(GraphTreeNames::idOf(binding.tree), binding.lastTreeValue, noModulation);
-    writeMacroSlider(node, binding.lastTreeValue);
+    const double value = binding.tree[IDs::Value];
+    graph.pushValueUpdate(id, value, noModulation);
+    if (writeMacroSlider(node, value))
+        binding.lastTreeValue = value;
+    else
+        macroValuesOwed.addIfNotAlreadyThere(id);
     return true;
 }
 

@@ -26,7 +26,7 @@ void TimerSideModulation::run()
             followMacroCarrier(node, binding);
     }
     applyPropertyLinks();
-    graph.macroValuesBroughtBack.clear();
+    graph.macroValuesBroughtBack = macroValuesOwed;
 }
 
 void TimerSideModulation::queueTreeWrite(const juce::ValueTree& tree,

@@ -50,4 +50,6 @@ private:
                         double value);
 
     ParamLinkManager& graph;
+    // Brought-back macro values whose slider was out of reach on this pass.
+    juce::StringArray macroValuesOwed;
 };

@@ -136,6 +136,34 @@ TEST_F(MacroAutomation, AValueAnUndoGaveBackReachesTheSliderInEveryMode)
     }
 }
 
+// A value given back while the slider is not where the node knows it (a
+// carrier before it on the track went in the same tick's rebuild, and the
+// scan has not found it again) stays owed: in latch mode, which leaves an
+// edit without a gesture off the slider, it reaches the slider once the node
+// finds the carrier again.
+TEST_F(MacroAutomation, AValueAnUndoGaveBackWaitsForItsSliderOutOfReach)
+{
+    auto macro = builtMacro();
+    setMode(4);
+    sim.setPlayState(1);
+    tick();
+    auto& destination = nodeOf(macro)->destination;
+    const int fx = destination.fxIndex;
+    destination.fxIndex = fx + 1; // no effect there
+
+    macro.setProperty(IDs::Value, fromPage, nullptr);
+    graph.macroValuesBroughtBack.add(idOf(macro));
+    tick();
+    destination.fxIndex = fx;
+    EXPECT_NEAR(macroSlider(macro), start, 1e-6);
+    EXPECT_TRUE(graph.macroValuesBroughtBack.contains(idOf(macro)));
+
+    tick();
+    EXPECT_NEAR(macroSlider(macro), fromPage, 1e-6);
+    EXPECT_DOUBLE_EQ((double)macro[IDs::Value], fromPage);
+    EXPECT_TRUE(graph.macroValuesBroughtBack.isEmpty());
+}
+
 TEST_F(MacroAutomation, WriteModeWritesTheTreeValueOnEveryTick)
 {
     auto macro = builtMacro();

@@ -1864,6 +1864,24 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot0"}},
         {"name": "@UNDO", "payload": {"times": 4}}
     ])"},
+
+    // Seed 404 (step 9077): a macro's gesture and the envelope added before
+    // it undone in a row, the slot track in latch mode, the macro's carrier
+    // after the envelope's on it (its delete undone, the carrier was made
+    // anew at the end of the track). The rebuild took the envelope's carrier
+    // away, so the macro's slider was not where its node knew it for the rest
+    // of the tick: the value the undo gave back (0.5) was lost there, and once
+    // the scan found the carrier again the latch rule left the slider and the
+    // running macro at the undone 0.69.
+    {"UndosInARowGiveAMacroInLatchModeItsValueWhereACarrierBeforeItWent", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 1000}},
+        {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "latch"}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 500, "y": 1000}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.69]}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
 };
 } // namespace
 
