@@ -158,6 +158,7 @@ void ParamLinkManager::stageOffsetBroughtBack(const juce::ValueTree& entry)
         if (link.linkEntry == entry && envelopeStageOf(link.prop) >= 0)
         {
             link.appliedOffset = entry.getProperty(IDs::StageOffset, 0.0);
+            link.roundingHeld = 0.0;
             link.lastApplied = PropertyLink::applyAgain;
         }
 }
@@ -216,6 +217,7 @@ public:
                 if (link.linkEntry == entry && envelopeStageOf(link.prop) >= 0)
                 {
                     link.appliedOffset = offset;
+                    link.roundingHeld = 0.0;
                     link.lastApplied = PropertyLink::applyAgain;
                 }
         }

@@ -18,6 +18,13 @@ struct PropertyLink
     juce::ValueTree targetProps; // the "Props" child of the target node
     juce::Identifier prop;
     double appliedOffset = 0.0; // the modulation currently in the property
+    // The part of appliedOffset that is a sustain level's single-precision
+    // rounding, not the link's own offset: the link that puts a value in
+    // takes the rounding into its offset, so that the stage less all offsets
+    // is still the user's value, while the value each link puts in is worked
+    // out from the others' own offsets, so that it does not hang on the
+    // order the links applied in.
+    double roundingHeld = 0.0;
     double lastApplied = applyAgain;
     // What the property held when an undo or redo took the link's entry
     // away (applyAgain: it was not taken away so).

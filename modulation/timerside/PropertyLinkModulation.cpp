@@ -55,13 +55,15 @@ bool holdsItsOffset(const PropertyLink& link, double value)
 }
 
 // The offsets the other links onto the same property of the same LFO or
-// envelope add to it: the property takes the sum of all of them.
-double othersOnProperty(const std::vector<PropertyLink>& links, const PropertyLink& link)
+// envelope add to it: the property takes the sum of all of them. Their own
+// offsets leave out the roundings of the stage they took in.
+double othersOnProperty(const std::vector<PropertyLink>& links, const PropertyLink& link,
+                        bool ownOnly = false)
 {
     double sum = 0.0;
     for (const auto& other : links)
         if (&other != &link && onSameProperty(other, link))
-            sum += other.appliedOffset;
+            sum += ownOnly ? other.appliedOffset - other.roundingHeld : other.appliedOffset;
     return sum;
 }
 
@@ -101,6 +103,7 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     {
         releasePropertyModulation(graph, link, link.targetState);
         link.appliedOffset = 0.0;
+        link.roundingHeld = 0.0;
         link.lastApplied = PropertyLink::applyAgain;
         return;
     }
@@ -114,14 +117,17 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     // The others keep their offsets in the property; this link changes its
     // own only, over the user's value they all share.
     const double others = othersOnProperty(graph.propertyLinks, link);
+    const double othersOwn = othersOnProperty(graph.propertyLinks, link, true);
     const double offset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
     if (link.stageHoldsOffset)
     {
         link.stageHoldsOffset = false;
+        link.roundingHeld = 0.0;
         link.appliedOffset = stageChangeOnGrid(envelopeStageOf(link.prop), offset);
     }
     const double base = propertyBase(link, others);
-    const double value = heldAs(link.prop, std::clamp(base + others + offset, 0.0, 1.0));
+    const double unrounded = std::clamp(base + othersOwn + offset, 0.0, 1.0);
+    const double value = heldAs(link.prop, unrounded);
     if (std::abs(value - link.lastApplied) <= valueChangeThreshold && stillHolds(link))
         return; // the property still holds the offset put in last time
     if (link.lastApplied == PropertyLink::applyAgain && holdsItsOffset(link, value))
@@ -139,8 +145,16 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     // A stage's offset is kept on the stages' grid, without the float step of
     // the stage's rounding: each link onto a stage then keeps its own
     // contribution, and the stage comes out the same whichever applied last.
+    // A sustain level is on no grid, only rounded to single precision: the
+    // value is worked out from the others' own offsets, and what its
+    // rounding leaves (with the roundings the others held) is held apart
+    // from this link's own, so the stage comes out the same whichever
+    // applied last, as a restore puts it.
     link.appliedOffset = value - base - others;
-    if (const int stage = envelopeStageOf(link.prop); stage >= 0)
+    link.roundingHeld = 0.0;
+    if (const int stage = envelopeStageOf(link.prop); stage == sustainStage)
+        link.roundingHeld = link.appliedOffset - (unrounded - base - othersOwn);
+    else if (stage >= 0)
         link.appliedOffset = stageChangeOnGrid(stage, link.appliedOffset);
     link.lastApplied = value;
     applyPropertyValue(link, value);

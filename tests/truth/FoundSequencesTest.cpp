@@ -1882,6 +1882,28 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.69]}},
         {"name": "@UNDO", "payload": {"times": 2}}
     ])"},
+
+    // Three macros linked onto an envelope's sustain, one moved up and back in
+    // a gesture, the gesture undone: the stage is rounded to single precision
+    // and each link kept that rounding in its offset, so the value the last one
+    // put in hung on which link moved last, and the undo gave back a sustain one
+    // float step from the one before the gesture (0.7000000477 for 0.6999999285).
+    {"ASustainUnderSeveralLinksComesOutTheSameWhicheverLinkMovedLast", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 200, "y": 500}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.11}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.2]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro1", "nodeType": "macro", "vals": [0.43]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro2", "nodeType": "macro", "vals": [0.25]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro2", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5]}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro2", "nodeType": "macro", "vals": [0.51, 0.25]}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
 };
 } // namespace
 

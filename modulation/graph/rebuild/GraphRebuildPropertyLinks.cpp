@@ -80,6 +80,7 @@ void GraphRebuild::buildPropertyLinks()
         if (auto* same = findSame(graph.propertyLinks, link))
         {
             same->appliedOffset = link.appliedOffset;
+            same->roundingHeld = link.roundingHeld;
             same->appliedSynced = link.appliedSynced;
             same->lastApplied = PropertyLink::applyAgain;
         }
