@@ -213,13 +213,7 @@ public:
         for (auto& [entry, offset] : offsets)
         {
             entry.setProperty(IDs::StageOffset, offset, nullptr);
-            for (auto& link : graph.propertyLinks)
-                if (link.linkEntry == entry && envelopeStageOf(link.prop) >= 0)
-                {
-                    link.appliedOffset = offset;
-                    link.roundingHeld = 0.0;
-                    link.lastApplied = PropertyLink::applyAgain;
-                }
+            graph.stageOffsetBroughtBack(entry);
         }
         return true;
     }

@@ -9,9 +9,8 @@
 #include "extension/tree/TreeListenerSteps.h"
 #include "modulation/modulators/ModulatorProps.h"
 
-#include <map>
-
 #include <algorithm>
+#include <map>
 
 // Undo and redo change the tree; what a step did in REAPER (slot tracks,
 // their order and visibility, automation modes, the carriers' MIDI
