@@ -5,6 +5,7 @@
 #include "modulation/graph/ModulationNodeBinding.h"
 #include "modulation/graph/ModulationQueues.h"
 #include "modulation/graph/PropertyLink.h"
+#include "modulation/StageLinkUndo.h"
 #include "modulation/realtime/BlockLookups.h"
 #include "foundation/shared/TextHash.h"
 
@@ -99,40 +100,6 @@ public:
     // the graph has no node of that id.
     bool handBase(const juce::String& id, double base);
 
-    // An undo or redo took `removed` out of the tree: the property links
-    // whose entry it is or holds note what their property holds now, so that
-    // the rebuild takes their offsets out of that only.
-    void notePropertyLinksTakenAway(const juce::ValueTree& removed);
-    // Of the stage-link entries an undo or redo took out with `removed`,
-    // those no built link holds (brought back and taken away again before a
-    // rebuild) take the offset they hold out of their envelope's stage.
-    void releaseStageOffsetsOfUnbuiltEntries(const juce::ValueTree& removed);
-
-    // An undo or redo gave a link entry another stage offset: the link onto
-    // the stage takes it as the offset the stage holds, and applies again.
-    void stageOffsetBroughtBack(const juce::ValueTree& entry);
-
-    // An undo or redo put `added` back into the tree: the link entries it is
-    // or holds came back without the offset they had put into a stage (it
-    // went out of the stage when they went).
-    void noteLinkEntriesBroughtBack(const juce::ValueTree& added);
-    // An undo or redo gave an envelope stage a value: after a link entry came
-    // back in the same burst, that value is from a step the link was in, and
-    // holds its offset.
-    void noteStageGivenBack(const juce::ValueTree& props, const juce::Identifier& prop);
-    // A link built anew onto a stage an undo or redo gave back after its
-    // entry came back before the rebuild.
-    bool stageHeldItsOffset(const PropertyLink& link) const;
-    // The rebuild read them.
-    void forgetLinksBroughtBack();
-
-    // The user edits an envelope stage that links hold offsets in: the edit's
-    // undo step also gives back the offsets they held then, which its undo
-    // takes out of the stage it gives back (a moving source's offset has
-    // changed since).
-    void keepStageOffsetsForUndo(const juce::ValueTree& props, const juce::Identifier& prop,
-                                 juce::UndoManager& undoManager);
-
     // Index of the first binding whose tree has this "id", or -1.
     int findBindingIndex(const juce::String& id) const;
 
@@ -198,20 +165,13 @@ public:
     // whatever the track's automation mode, as the restored state has it (a
     // pass that finds the slider out of reach leaves the macro listed).
     juce::StringArray macroValuesBroughtBack;
-    // See noteLinkEntriesBroughtBack and noteStageGivenBack.
-    juce::Array<juce::ValueTree> linkEntriesBroughtBack;
-    std::vector<std::pair<juce::ValueTree, juce::Identifier>> stagesGivenBack;
-    // Envelopes (their Props) whose stages the user set in an undo step just
-    // made: the next pass's links onto them write what they put in again
-    // (the stage and their offset) into that step, so that its undo gives
-    // back the offset the stage held before, with the stage. The pass clears it.
-    juce::Array<juce::ValueTree> stagesSetInStep;
-    juce::UndoManager* undoManager = nullptr;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;
     juce::OwnedArray<ModulationNodeBinding> bindings;
     juce::Array<juce::ValueTree> linkTrees; // one per link, at the link's index
     std::vector<PropertyLink> propertyLinks;
+    // The links' offsets in envelope stages across undos and redos.
+    StageLinkUndo stageLinks{*this};
     std::vector<EnvStageUpdate> envStageUpdates;
     std::vector<ValuePush> valuePushes;
     std::vector<LfoPropPush> lfoPropPushes;

@@ -113,15 +113,12 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
     if (listenerGuard || isApplyingPageChange(pageUpdates.webView))
         return;
 
-    if (property == IDs::StageOffset && undoManager.isPerformingUndoRedo())
-        paramLinkManager.stageOffsetBroughtBack(tree);
-
     if (property == IDs::Value && tree.getParent() == macrosTree &&
         undoManager.isPerformingUndoRedo())
         paramLinkManager.macroValuesBroughtBack.addIfNotAlreadyThere(tree[IDs::id].toString());
 
     if (undoManager.isPerformingUndoRedo())
-        paramLinkManager.noteStageGivenBack(tree, property);
+        paramLinkManager.stageLinks.givenBack(tree, property);
 
     if (reloadModulatorAfterUndo(*this, tree))
     {
@@ -165,7 +162,7 @@ void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& ch
         return;
     paramLinkManager.needsRebuild = true;
     if (undoManager.isPerformingUndoRedo())
-        paramLinkManager.noteLinkEntriesBroughtBack(child);
+        paramLinkManager.stageLinks.broughtBack(child);
 
     if (isChildOfBranch(parent, IDs::Params, rootTree))
         setUpAddedKnob(*this, child);
@@ -180,7 +177,7 @@ void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& 
     if (listenerGuard)
         return;
     if (undoManager.isPerformingUndoRedo())
-        paramLinkManager.notePropertyLinksTakenAway(child);
+        paramLinkManager.stageLinks.takenAway(child);
     if (reloadModulatorAfterUndo(*this, parent) || isCurveAnchor(child))
         return;
     paramLinkManager.needsRebuild = true;

@@ -61,7 +61,7 @@ void onLfoPresetChanged(EventContext& context, const juce::var& payload)
     // The tree listeners stand aside while the page's change is applied.
     const auto nodeId = props.getParent()[IDs::id].toString();
     reloadModulatorFromProps(context.extension, nodeId);
-    context.extension.paramLinkManager.stagesSetInStep.addIfNotAlreadyThere(props);
+    context.extension.paramLinkManager.stageLinks.stageSetInStep(props, {});
     // The loaded rate and stages are the user's, as those an undo gives back:
     // they reach the carrier's sliders whatever the track's automation mode
     // (the touch and latch rules would leave the sliders at the old ones,

@@ -182,8 +182,9 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
         else
             props.setProperty(key, val.toString(), undo);
         // The links' offsets in the stage as it was go into the same step.
-        if (kind == Kind::envStage && props[key] != before)
-            context.extension.paramLinkManager.keepStageOffsetsForUndo(props, key, *undo);
+        if (kind == Kind::envStage)
+            context.extension.paramLinkManager.stageLinks.stageSetInStep(
+                props, props[key] != before ? key : juce::Identifier());
     }
     if (kind == Kind::label && node.isValid())
         node.setProperty(IDs::Text, val, undo);
@@ -210,8 +211,6 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
     case Kind::unlisted:
         return;
     case Kind::envStage:
-        if (props.isValid())
-            context.extension.paramLinkManager.stagesSetInStep.addIfNotAlreadyThere(props);
         if (modulator != nullptr)
             context.runInPage(envAnchorsScript(id, modulator->anchors));
         return;

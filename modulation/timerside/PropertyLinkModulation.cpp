@@ -94,7 +94,7 @@ void TimerSideModulation::applyPropertyLinks()
     for (auto& link : graph.propertyLinks)
         if (sourceActive(link) && link.lastApplied != PropertyLink::applyAgain && !stillHolds(link))
             applyPropertyLink(link);
-    graph.stagesSetInStep.clearQuick();
+    graph.stageLinks.linksApplied();
 }
 
 void TimerSideModulation::applyPropertyLink(PropertyLink& link)
@@ -228,13 +228,7 @@ void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)
         // A stage the user just set in an undo step: what the link puts in
         // again joins that step (its undo gives back the stage and offset as
         // they were before), as long as the step is still the open one.
-        auto* undo = graph.undoManager;
-        const bool joinsStep = undo != nullptr && envelopeStageOf(link.prop) >= 0 &&
-                               graph.stagesSetInStep.contains(link.targetProps) &&
-                               !undo->isPerformingUndoRedo() &&
-                               undo->getNumActionsInCurrentTransaction() > 0;
-        if (!joinsStep)
-            undo = nullptr;
+        auto* undo = graph.stageLinks.stepToJoin(link);
         link.targetProps.setProperty(link.prop, value, undo);
         if (const int stage = envelopeStageOf(link.prop); stage >= 0)
         {

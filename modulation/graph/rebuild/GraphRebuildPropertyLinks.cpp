@@ -104,9 +104,9 @@ void GraphRebuild::buildPropertyLinks()
                                                        before.targetProps == link.targetProps &&
                                                        before.prop == link.prop;
                                             });
-        link.stageHoldsOffset = builtAnew && graph.stageHeldItsOffset(link);
+        link.stageHoldsOffset = builtAnew && graph.stageLinks.stageHeldItsOffset(link);
     }
-    graph.forgetLinksBroughtBack();
+    graph.stageLinks.rebuilt();
 }
 
 // Takes the modulation of a link that went away out of its property. The
