@@ -141,6 +141,8 @@ void ModulatorNode::setModulatedEnvelopeStage(int stage, float value)
         return;
 
     applyEnvelopeStage(stage, value);
+    if (auto props = findProps(); props.isValid())
+        writeAnchorPoints(props, anchors, nullptr);
     writeEnvelopeProps(nullptr);
 }
 

@@ -47,9 +47,12 @@ public:
     // back: Props hold what a restore reads, whether or not a page answers
     // with the curve. Stages outside 0..5 change nothing.
     void setEnvelopeStage(int stage, float value);
-    // A stage a property link modulates: the same, but only the six stage
-    // values are written. The curve in Props stays the user's, from which a
-    // restore starts before its links put their offsets in again.
+    // A stage a property link modulates (or one a link that went gave back):
+    // the same, but the six stage values are written as they are, not as the
+    // points give them back. The points in Props hold the stage with the
+    // offsets in it, as the stage values do, whether or not a page shows
+    // the envelope and answers with its curve: a restore reads the stages
+    // from the points and takes the links' saved offsets out of them.
     void setModulatedEnvelopeStage(int stage, float value);
     // The same without touching Props, for edits that write Props themselves
     // through the undo manager.

@@ -38,6 +38,8 @@ struct FoundSequence
 {
     const char* name;
     const char* events;
+    // Replayed with the checker's page answering only for the nodes it shows.
+    bool inView = false;
 };
 
 // What a failing row prints: its name, not the struct's bytes.
@@ -1904,6 +1906,17 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@GESTURE", "payload": {"parentId": "@macro2", "nodeType": "macro", "vals": [0.51, 0.25]}},
         {"name": "REQUEST_UNDO", "payload": {}}
     ])"},
+
+    // A macro linked onto the sustain of an envelope placed outside the view:
+    // the link wrote the stage (0.6 to 0.8) and left the curve to the page's
+    // echo, which a page that does not show the envelope never sends, so a
+    // restore read 0.6 from the curve and took the saved offset out of it.
+    {"AStageLinkOnAnEnvelopeOutOfViewKeepsItsCurveWithTheStage", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 500, "y": 500}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 3000, "y": 3000}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}}
+    ])",
+     true},
 };
 } // namespace
 
@@ -1913,7 +1926,9 @@ class OneTruthFoundSequence : public testing::TestWithParam<FoundSequence>
 
 TEST_P(OneTruthFoundSequence, AgreesWithTheRestoreAndTheUndo)
 {
-    expectAgreement(GetParam().events);
+    truth::WorldOptions options;
+    options.echoOnlyInView = GetParam().inView;
+    expectAgreement(GetParam().events, options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, OneTruthFoundSequence, testing::ValuesIn(foundSequences),

@@ -210,11 +210,11 @@ TEST_F(ModulatorTree, SettingAStageRebuildsPointsTableAndProps)
     EXPECT_EQ(node->state->curveTable.getActiveTable(), activeBefore);
 }
 
-// A stage set on the native side leaves the curve in Props as the node runs
-// it, however its points were numbered (here from 1), so that a node made
-// from the tree runs the same stages; a stage a property link modulates
-// leaves the user's curve in Props.
-TEST_F(ModulatorTree, ASetStageLeavesItsCurveInPropsAndAModulatedStageDoesNot)
+// A stage set on the native side, or one a property link modulates, leaves
+// the curve in Props as the node runs it, however its points were numbered
+// (here from 1), so that a node made from the tree runs the same stages
+// whether or not a page echoed the curve.
+TEST_F(ModulatorTree, ASetOrModulatedStageLeavesItsCurveInProps)
 {
     makeEnvelope();
     props = state_trees::modulatorProps(
@@ -230,10 +230,14 @@ TEST_F(ModulatorTree, ASetStageLeavesItsCurveInPropsAndAModulatedStageDoesNot)
         return all;
     };
     const auto userCurve = coordinates(readAnchorPoints(props));
+    ModulationEngine spare;
 
     node->setModulatedEnvelopeStage(1, 0.45f);
     EXPECT_NEAR((double)props[IDs::envAttack], 0.45, 1e-6);
-    EXPECT_EQ(coordinates(readAnchorPoints(props)), userCurve);
+    EXPECT_NE(coordinates(readAnchorPoints(props)), userCurve);
+    EXPECT_EQ(coordinates(readAnchorPoints(props)), coordinates(node->anchors));
+    EXPECT_EQ(ModulatorNode(nodeId, root.createCopy(), &spare).getEnvelopeStages(),
+              node->getEnvelopeStages());
 
     node->setEnvelopeStage(1, 0.3f);
     EXPECT_NEAR(node->envAttack, 0.3f, 1e-6f);
@@ -241,7 +245,6 @@ TEST_F(ModulatorTree, ASetStageLeavesItsCurveInPropsAndAModulatedStageDoesNot)
     EXPECT_EQ(state_trees::typesOf(props),
               juce::StringArray({"Anchor0", "Anchor1", "Anchor2", "Anchor3", "Anchor4"}));
 
-    ModulationEngine spare;
     const ModulatorNode fromTree(nodeId, root.createCopy(), &spare);
     EXPECT_EQ(fromTree.getEnvelopeStages(), node->getEnvelopeStages());
     EXPECT_EQ((double)props[IDs::envAttack], (double)node->envAttack);
