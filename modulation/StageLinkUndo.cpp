@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <utility>
 
-// Gives the link entries back the offsets they held in a stage when undone;
-// nothing when done or redone.
+// Gives the link entries back the offsets they held in a stage when undone
+// or redone; nothing when first done. The stage the user set holds the same
+// offsets as the one it replaced: the links put in again what they held,
+// and what they put in otherwise joined the step after this, whose redo
+// gives it back after this one.
 class StageLinkUndo::OffsetsBack final : public juce::UndoableAction
 {
 public:
@@ -17,21 +20,32 @@ public:
     {
     }
 
-    bool perform() override { return true; }
+    bool perform() override
+    {
+        if (std::exchange(done, true))
+            giveBack();
+        return true;
+    }
 
     bool undo() override
+    {
+        giveBack();
+        return true;
+    }
+
+private:
+    void giveBack()
     {
         for (auto& [entry, offset] : offsets)
         {
             entry.setProperty(IDs::StageOffset, offset, nullptr);
             links.offsetGivenBack(entry);
         }
-        return true;
     }
 
-private:
     StageLinkUndo& links;
     std::vector<std::pair<juce::ValueTree, double>> offsets;
+    bool done = false;
 };
 
 StageLinkUndo::StageLinkUndo(ParamLinkManager& manager) : graph(manager) {}

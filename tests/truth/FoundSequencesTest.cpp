@@ -1917,6 +1917,38 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}}
     ])",
      true},
+
+    // A macro linked onto an envelope's attack, the macro moved, the attack set
+    // to 0.25, both undone and both redone within one tick: the redo gave the
+    // stage back while the link still held the offset of the macro's value
+    // between the redos, and took that out of it (0.05 for 0.25).
+    {"TwoRedosInOneTickUnderAStageLinkGiveBackTheStageTheUserSet", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 1000}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.1]}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.25}},
+        {"name": "@UNDO", "payload": {"times": 2}},
+        {"name": "@REDO", "payload": {"times": 2}}
+    ])"},
+
+    // Two links onto one attack, the first pushing it against the stage's limit
+    // (its offset cut short), the second's depth then pulling it back, the
+    // envelope deleted and the delete undone: their offsets went out of the
+    // deleted envelope one by one, the clamp of the first keeping what the
+    // second made up, so the undo gave back 0.5 for 0.55.
+    {"StageLinksAtTheLimitGoOutOfADeletedEnvelopeTogether", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 800, "y": 1000}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.8}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [1.0]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "CONTROL_MOD_DEPTH_CHANGED", "payload": {"id": "@control0", "modDepth": -0.5}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
 };
 } // namespace
 

@@ -85,13 +85,49 @@ void GraphRebuild::buildPropertyLinks()
             same->lastApplied = PropertyLink::applyAgain;
         }
     // Which stages were given another value since their links went is read
-    // before any offset goes out of one.
-    std::vector<const PropertyLink*> dropped;
+    // before any offset goes out of one. The links that went from one stage
+    // go out of it together, the sum of their offsets at once: one by one, a
+    // clamp that cut the first one's offset short would take out of the
+    // user's value what the others' offsets made up (two links pushing a
+    // stage against its limit, then one pulling it back), whichever went
+    // first, and their envelope, brought back, would come back without it.
+    std::vector<PropertyLink> going;
+    std::vector<juce::Array<juce::ValueTree>> entriesGoingWith;
     for (const auto& link : kept)
-        if (findSame(graph.propertyLinks, link) == nullptr && !stageGivenAnotherValue(link))
-            dropped.push_back(&link);
-    for (const auto* link : dropped)
-        releaseDroppedPropertyLink(*link);
+    {
+        if (findSame(graph.propertyLinks, link) != nullptr || stageGivenAnotherValue(link))
+            continue;
+        const auto entryStays = [this](const PropertyLink& l)
+        { return l.linkEntry.getRoot() == graph.rootTree; };
+        const auto together = std::find_if(going.begin(), going.end(),
+                                           [&](const PropertyLink& other)
+                                           {
+                                               return envelopeStageOf(link.prop) >= 0 &&
+                                                      onSameProperty(other, link) &&
+                                                      entryStays(other) == entryStays(link);
+                                           });
+        if (together == going.end())
+        {
+            going.push_back(link);
+            entriesGoingWith.emplace_back();
+            continue;
+        }
+        together->appliedOffset += link.appliedOffset;
+        together->roundingHeld += link.roundingHeld;
+        entriesGoingWith[(size_t)(together - going.begin())].add(link.linkEntry);
+    }
+    for (size_t i = 0; i < going.size(); ++i)
+    {
+        const auto& link = going[i];
+        const bool held = link.linkEntry.hasProperty(IDs::StageOffset);
+        const auto before = link.targetProps[link.prop];
+        releaseDroppedPropertyLink(link);
+        const bool released = link.targetProps[link.prop] != before ||
+                              (held && !link.linkEntry.hasProperty(IDs::StageOffset));
+        if (released)
+            for (auto entry : entriesGoingWith[i])
+                entry.removeProperty(IDs::StageOffset, nullptr);
+    }
     // A link whose entry an undo or redo brought back, onto a stage a later
     // one of the same burst gave a value from a step the link was in: the
     // stage holds its offset, which its return found taken out.
