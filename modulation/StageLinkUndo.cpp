@@ -121,14 +121,24 @@ void StageLinkUndo::offsetGivenBack(const juce::ValueTree& entry)
         }
 }
 
-void StageLinkUndo::stageSetInStep(const juce::ValueTree& props, const juce::Identifier& prop)
+StageLinkUndo::StageValues StageLinkUndo::stageValuesOf(const juce::ValueTree& props)
 {
-    stagesSetInStep.addIfNotAlreadyThere(props);
-    if (undoManager == nullptr || prop.isNull() || envelopeStageOf(prop) < 0)
+    StageValues values;
+    for (size_t stage = 0; stage < values.size(); ++stage)
+        values[stage] = props[*IDs::envStages[stage]];
+    return values;
+}
+
+void StageLinkUndo::stagesSetInStep(const juce::ValueTree& props, const StageValues& before)
+{
+    envelopesSetInStep.addIfNotAlreadyThere(props);
+    if (undoManager == nullptr)
         return;
     std::vector<std::pair<juce::ValueTree, double>> held;
     for (const auto& link : graph.propertyLinks)
-        if (link.targetProps == props && link.prop == prop && link.appliedOffset != 0.0)
+        if (const int stage = envelopeStageOf(link.prop); stage >= 0 && link.targetProps == props &&
+                                                          link.appliedOffset != 0.0 &&
+                                                          props[link.prop] != before[(size_t)stage])
             held.emplace_back(link.linkEntry, link.appliedOffset);
     if (!held.empty())
         undoManager->perform(new OffsetsBack(*this, std::move(held)));
@@ -155,7 +165,7 @@ void StageLinkUndo::rebuilt()
 juce::UndoManager* StageLinkUndo::stepToJoin(const PropertyLink& link) const
 {
     const bool joins = undoManager != nullptr && envelopeStageOf(link.prop) >= 0 &&
-                       stagesSetInStep.contains(link.targetProps) &&
+                       envelopesSetInStep.contains(link.targetProps) &&
                        !undoManager->isPerformingUndoRedo() &&
                        undoManager->getNumActionsInCurrentTransaction() > 0;
     return joins ? undoManager : nullptr;
@@ -163,5 +173,5 @@ juce::UndoManager* StageLinkUndo::stepToJoin(const PropertyLink& link) const
 
 void StageLinkUndo::linksApplied()
 {
-    stagesSetInStep.clearQuick();
+    envelopesSetInStep.clearQuick();
 }

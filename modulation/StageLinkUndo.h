@@ -4,6 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -52,14 +53,19 @@ public:
 
     // ---- What the user did ----
 
-    // The user set envelope stages of `props` in the open undo step, `prop`
-    // among them with a new value (a null identifier when none is known):
-    // the offsets the links onto `prop` hold go into the same step, so that
-    // its undo takes them out of the stage it gives back (a moving source's
-    // offset has changed since), and the next pass's links onto `props`
-    // write what they put in again into that step, so that its undo gives
-    // back the offset the stage held before, with the stage.
-    void stageSetInStep(const juce::ValueTree& props, const juce::Identifier& prop);
+    // The six envelope stages `props` hold, as they are before an edit.
+    using StageValues = std::array<juce::var, 6>;
+    static StageValues stageValuesOf(const juce::ValueTree& props);
+
+    // The user set envelope stages of `props` in the open undo step (one
+    // stage, or several together: a curve edit, a preset), those that differ
+    // from `before` to new values: the offsets the links onto those hold go
+    // into the same step, so that its undo and redo give the stage back with
+    // the offsets it held then (a moving source's offset has changed since),
+    // and the next pass's links onto `props` write what they put in again
+    // into that step, so that its undo gives back the offset the stage held
+    // before, with the stage.
+    void stagesSetInStep(const juce::ValueTree& props, const StageValues& before);
 
     // ---- The rebuild and the pass ----
 
@@ -86,5 +92,5 @@ private:
     juce::UndoManager* undoManager = nullptr;
     juce::Array<juce::ValueTree> linkEntriesBroughtBack;
     std::vector<std::pair<juce::ValueTree, juce::Identifier>> stagesGivenBack;
-    juce::Array<juce::ValueTree> stagesSetInStep;
+    juce::Array<juce::ValueTree> envelopesSetInStep;
 };

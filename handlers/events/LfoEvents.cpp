@@ -5,6 +5,7 @@
 #include "foundation/shared/Identifiers.h"
 #include "handlers/events/LfoPropEdit.h"
 #include "modulation/modulators/ModulatorProps.h"
+#include "modulation/StageLinkUndo.h"
 
 #include <algorithm>
 #include <vector>
@@ -93,11 +94,15 @@ void onLfoShapeUpdate(EventContext& context, const juce::var& payload)
 
     // The live curve; a node whose modulator is not made yet still gets its
     // curve into the tree, where the modulator will read it.
+    const auto stagesBefore = StageLinkUndo::stageValuesOf(props);
     if (modulator != nullptr)
         modulator->setCurve(anchors, undo);
 
     if (props.isValid())
         writeAnchorPoints(props, anchors, undo);
+    // An envelope's stages the edit set: their links' offsets go into its step.
+    if (undo != nullptr && props.isValid() && StageLinkUndo::stageValuesOf(props) != stagesBefore)
+        context.extension.paramLinkManager.stageLinks.stagesSetInStep(props, stagesBefore);
 }
 
 void onLfoPropChanged(EventContext& context, const juce::var& payload)

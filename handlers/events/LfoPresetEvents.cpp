@@ -5,6 +5,7 @@
 #include "editing/library/lfopresets/LfoPresetFiles.h"
 #include "foundation/shared/Identifiers.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
+#include "modulation/StageLinkUndo.h"
 
 namespace
 {
@@ -57,11 +58,12 @@ void onLfoPresetChanged(EventContext& context, const juce::var& payload)
     // The load is an undo step of its own; the curve the page sends back
     // once it shows the preset joins it, so one undo restores the node.
     context.beginUnnamedTransaction();
+    const auto stagesBefore = StageLinkUndo::stageValuesOf(props);
     props.copyPropertiesAndChildrenFrom(preset, &context.undoManager);
     // The tree listeners stand aside while the page's change is applied.
     const auto nodeId = props.getParent()[IDs::id].toString();
     reloadModulatorFromProps(context.extension, nodeId);
-    context.extension.paramLinkManager.stageLinks.stageSetInStep(props, {});
+    context.extension.paramLinkManager.stageLinks.stagesSetInStep(props, stagesBefore);
     // The loaded rate and stages are the user's, as those an undo gives back:
     // they reach the carrier's sliders whatever the track's automation mode
     // (the touch and latch rules would leave the sliders at the old ones,

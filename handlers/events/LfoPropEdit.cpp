@@ -3,6 +3,7 @@
 #include "extension/instance/Extension.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/ModulatorNode.h"
+#include "modulation/StageLinkUndo.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberProperties.h"
 #include "extension/pagemessages/EnvelopeAnchorsMessage.h"
@@ -172,7 +173,7 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
     if (props.isValid() && kind != Kind::noteRange && juce::XmlElement::isValidXmlName(prop))
     {
         const juce::Identifier key(prop);
-        const auto before = props[key];
+        const auto stagesBefore = StageLinkUndo::stageValuesOf(props);
         if (kind == Kind::flag)
             props.setProperty(key, (bool)val, undo);
         else if (kind == Kind::narrowed)
@@ -183,8 +184,7 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
             props.setProperty(key, val.toString(), undo);
         // The links' offsets in the stage as it was go into the same step.
         if (kind == Kind::envStage)
-            context.extension.paramLinkManager.stageLinks.stageSetInStep(
-                props, props[key] != before ? key : juce::Identifier());
+            context.extension.paramLinkManager.stageLinks.stagesSetInStep(props, stagesBefore);
     }
     if (kind == Kind::label && node.isValid())
         node.setProperty(IDs::Text, val, undo);

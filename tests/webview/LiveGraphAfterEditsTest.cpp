@@ -1210,6 +1210,51 @@ TEST_F(LiveGraph, AStageUndoneWithAnAddedSlotReachesTheCarriersSliderInTouchMode
     EXPECT_NEAR(sustainSlider(), 0.6, 1e-6);
 }
 
+// An envelope's curve edited under a macro's link onto its attack, the macro
+// then moved without a step (its carrier's slider, a controller), and the
+// edit undone: the attack given back holds the offset the link had put in
+// when the edit was made, which the undo takes out, not the one the macro
+// puts in now, so the user's attack from before the edit comes back.
+TEST_F(LiveGraph, AnUndoOfACurveEditUnderAStageLinkGivesBackTheUsersStage)
+{
+    auto macro = addMacro("macro-2", 0.5);
+    const auto envId = "lfo-" + juce::Uuid().toString();
+    auto props = addEnvelope(envId).getChildWithName(IDs::Props);
+    play();
+    send("DIRECT_KNOB_CONNECTION",
+         object({{"sourceId", "macro-2"}, {"targetId", envId}, {"targetHandle", "env-attack"}}));
+    play();
+    play();
+    const double own = 0.2;
+    const double offsetThen = (double)props[IDs::envAttack] - own;
+    ASSERT_GT(offsetThen, 0.01);
+    undoManager.clearUndoHistory();
+
+    // The editor's curve with the attack 0.1 longer, every later point moved on.
+    juce::Array<juce::var> anchors;
+    for (const auto& point : modulator(envId)->anchors)
+        anchors.add(object({{"x", point.x + (anchors.isEmpty() ? 0.0f : 0.1f)},
+                            {"y", point.y},
+                            {"tension", point.tension}}));
+    send("LFO_SHAPE_UPDATE",
+         object({{"nodeId", envId}, {"anchors", anchors}, {"isUndoCheckpoint", true}}));
+    play();
+    play();
+    ASSERT_NEAR((double)props[IDs::envAttack], own + offsetThen + 0.1, 1e-6);
+
+    macro.setProperty(IDs::Value, 0.8, nullptr);
+    play();
+    play();
+    const double offsetNow = (double)props[IDs::envAttack] - (own + 0.1);
+    ASSERT_GT(std::abs(offsetNow - offsetThen), 0.01) << "the macro's move changed the offset";
+
+    send("REQUEST_UNDO", object({}));
+    play();
+    play();
+    EXPECT_NEAR((double)props[IDs::envAttack], own + offsetNow, 1e-6);
+    EXPECT_NEAR(modulator(envId)->envAttack, (float)(own + offsetNow), 1e-6f);
+}
+
 // A step moved an envelope's release (its Props' value and the curve's end
 // point), then a link's offset went into the attack without a step, which
 // shifts every later point. The undo gives back the release and the end
