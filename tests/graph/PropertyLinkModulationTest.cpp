@@ -500,6 +500,55 @@ TEST_F(PropertyLinks, LinksClampedTogetherGiveTheUserItsStageBack)
         }
 }
 
+// Two links onto one stage, the first pushed against the limit (its offset
+// cut short by the clamp), the second then pulling the stage back, taken out
+// by one rebuild, with their envelope (a delete) or alone: their offsets go
+// out together, and the stage is the user's again whichever link comes
+// first. One by one, the pulling link going first pushed the stage against
+// the limit once more, and what that clamp kept was lost with the other.
+TEST_F(PropertyLinks, LinksGoingOutOfOneStageInOneRebuildGiveTheUserItsStageBack)
+{
+    for (const bool withEnvelope : {true, false})
+        for (const bool pullingFirst : {true, false})
+        {
+            SCOPED_TRACE(juce::String(withEnvelope ? "with the envelope" : "alone") +
+                         (pullingFirst ? ", pulling link first" : ""));
+            auto env = addLfo(1, true);
+            auto props = env.getChildWithName(IDs::Props);
+            const double own = 0.8;
+            props.setProperty(IDs::envAttack, own, nullptr);
+            auto pullingSource = pullingFirst ? addMacro(8, 1.0) : juce::ValueTree();
+            auto pushingSource = addMacro(9, 1.0);
+            if (!pullingFirst)
+                pullingSource = addMacro(8, 1.0);
+            auto pushing = addEntry(pushingSource, env, 0.5);
+            pushing.setProperty(IDs::destProp, IDs::envAttack.toString(), nullptr);
+            tick();
+            ASSERT_NEAR((double)props[IDs::envAttack], 1.0, 1e-6);
+            auto pulling = addEntry(pullingSource, env, -0.4);
+            pulling.setProperty(IDs::destProp, IDs::envAttack.toString(), nullptr);
+            tick();
+            tick();
+            ASSERT_NEAR((double)props[IDs::envAttack], 0.9, 1e-6);
+
+            pushingSource.removeChild(pushing, nullptr);
+            pullingSource.removeChild(pulling, nullptr);
+            if (withEnvelope)
+                removeNode(env);
+            graph.needsRebuild = true;
+            tick();
+            EXPECT_NEAR((double)props[IDs::envAttack], own, 1e-6);
+            EXPECT_FALSE(pushing.hasProperty(IDs::StageOffset));
+            EXPECT_FALSE(pulling.hasProperty(IDs::StageOffset));
+
+            removeNode(pushingSource);
+            removeNode(pullingSource);
+            if (!withEnvelope)
+                removeNode(env);
+            ASSERT_TRUE(rebuild());
+        }
+}
+
 // Two links onto one stage whose sum the clamp cuts short at 1, their depths
 // changed one at a time: after each tick the stage is the user's value plus
 // both, clamped, whichever link holds the room the clamp leaves. A link
