@@ -54,6 +54,13 @@ void addEntryToward(GraphEditContext& context, juce::ValueTree first, juce::Valu
     target.setProperty(IDs::theme, entry[IDs::theme].toString(), undo);
     if (driven.has_value())
         entry.setProperty(IDs::destProp, driven->toString(), undo);
+    // The source's theme and the slot shown go on with undo before the entry
+    // joins it: an entry new to a source takes both without undo (one new to
+    // "Macros" the slot only), which a redo of this step would not give back
+    // (it gave the copied theme).
+    if (parent.getParent() == context.root.getChildWithName(IDs::Macros))
+        entry.setProperty(IDs::theme, parent[IDs::theme], undo);
+    entry.setProperty(IDs::selected_slot, context.root[IDs::selected_slot], undo);
     parent.appendChild(entry, undo);
 }
 } // namespace

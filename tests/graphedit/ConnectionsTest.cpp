@@ -332,6 +332,28 @@ TEST_F(Connections, ANewEntryKeepsNoOffsetOfTheEntryItCameFrom)
     }
 }
 
+// A link's entry whose theme is no longer its source's connected to another
+// knob: the new entry takes its source's theme and the slot shown within the
+// step, as a new child of the source does, so that an undo and a redo give
+// the link and the knob back as the connection left them. The entry took
+// them without undo, and the redo gave it the copied theme, the knob's.
+TEST_F(Connections, AnUndoAndARedoGiveBackTheNewEntryAsTheConnectionLeftIt)
+{
+    nodesWithId("control-plain")[0].setProperty(IDs::theme, "cyberpunk", nullptr);
+    clearHistory();
+
+    updateKnobConnection(context, payload({{"controlId", "control-plain"}, {"knobId", "knob-k"}}));
+    const auto entries = nodesWithId("control-plain");
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.getLast()[IDs::theme].toString(), "sunset");
+    EXPECT_EQ(knobK[IDs::theme].toString(), "cyberpunk");
+    const auto connected = xml();
+
+    ASSERT_TRUE(extension.undoManager.undo());
+    ASSERT_TRUE(extension.undoManager.redo());
+    EXPECT_EQ(xml(), connected);
+}
+
 // A new link goes one step left of its target; when that spot is taken (by
 // its own source here) it goes to the nearest free place, in the same step:
 // with its target on the right, that is left of its source; inside the
