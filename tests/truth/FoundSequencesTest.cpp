@@ -1949,6 +1949,23 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@lfo0"}]}},
         {"name": "REQUEST_UNDO", "payload": {}}
     ])"},
+
+    // Seed 3141 (step 7327), reduced: a link onto an LFO's rate, given a theme
+    // of its own, its end dragged onto a knob, then undone and redone. The new
+    // entry had taken its source's theme without undo as it joined it, so the
+    // redo gave it the copied one, which the knob had taken ("sunset" where it
+    // had "cyberpunk"); it keeps "destProp" "freeRate" either way.
+    {"ALinkDraggedOntoAKnobIsRedoneInItsSourcesTheme", R"([
+        {"name": "@TOUCH", "payload": {"param": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 600, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 900}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
+        {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@control0"], "theme": "sunset"}},
+        {"name": "UPDATE_KNOB_CONNECTION", "payload": {"controlId": "@control0", "knobId": "@knob0", "targetHandle": "input"}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
 };
 } // namespace
 
