@@ -50,9 +50,12 @@ AutomationModeRule ruleFor(const ParamLinkJSFX& carrier)
     return ruleForAutomationMode(ReaperApi::GetTrackAutomationMode(at.track));
 }
 
+// Any change of the tree's value is the user's, however small (a typed
+// value, a short drag): it goes to the slider. An unchanged value writes
+// nothing, so a small move made in REAPER stays.
 bool treeValueMoved(const ModulationNodeBinding& binding)
 {
-    return changedBeyondThreshold((double)binding.tree[IDs::Value], binding.lastTreeValue);
+    return (double)binding.tree[IDs::Value] != binding.lastTreeValue;
 }
 
 // The slider's value as the audio pass saw it change: read again now, or the

@@ -66,8 +66,10 @@ void TimerSideModulation::followLinkedMacroBase(ModulationNode& node,
         return;
     }
 
+    // A tree value that changed at all is handed over, as a knob's base is:
+    // the audio pass writes it however little it moved.
     const double value = binding.tree[IDs::Value];
-    if (changedBeyondThreshold(value, binding.lastTreeValue))
+    if (value != binding.lastTreeValue)
     {
         binding.lastTreeValue = value;
         graph.pushValueUpdate(id, value, modulated);

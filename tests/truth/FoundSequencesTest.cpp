@@ -1904,6 +1904,31 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@GESTURE", "payload": {"parentId": "@macro2", "nodeType": "macro", "vals": [0.51, 0.25]}},
         {"name": "REQUEST_UNDO", "payload": {}}
     ])"},
+
+    // A macro's value typed 0.0006 off the one it had: the tree took it, but
+    // the carrier's slider and what the macro drives kept the old value, as
+    // less than the exchange threshold, where a restore writes the typed one.
+    {"ASmallTypedMacroValueReachesItsCarrier", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.4994", "nodeType": "macro"}}
+    ])"},
+
+    // The same for a macro that drives a knob: its new base reaches the
+    // running graph, its carrier and the knob's parameter.
+    {"ASmallTypedValueOfALinkedMacroReachesWhatItDrives", R"([
+        {"name": "@TOUCH", "payload": {"param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+        {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.5006", "nodeType": "macro"}}
+    ])"},
+
+    // An LFO's free rate dragged 0.523 then 0.522: the last step, less than
+    // the exchange threshold, stayed off the carrier's rate slider.
+    {"ASmallFreeRateMoveReachesTheCarrier", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 1400}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.523, 0.522]}}
+    ])"},
 };
 } // namespace
 
