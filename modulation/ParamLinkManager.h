@@ -4,6 +4,7 @@
 #include "modulation/graph/ModulationNode.h"
 #include "modulation/graph/ModulationNodeBinding.h"
 #include "modulation/graph/ModulationQueues.h"
+#include "modulation/graph/OutsideEdits.h"
 #include "modulation/graph/PropertyLink.h"
 #include "modulation/realtime/BlockLookups.h"
 #include "foundation/shared/TextHash.h"
@@ -207,6 +208,8 @@ public:
     // back the offset the stage held before, with the stage. The pass clears it.
     juce::Array<juce::ValueTree> stagesSetInStep;
     juce::UndoManager* undoManager = nullptr;
+    // What REAPER set in the tree without undo, kept across undo and redo.
+    OutsideEdits outsideEdits;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;
     juce::OwnedArray<ModulationNodeBinding> bindings;

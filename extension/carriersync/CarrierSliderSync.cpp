@@ -137,9 +137,14 @@ void syncRateSlider(Extension& extension, ParamLinkJSFX& carrier,
         sliders.write(CarrierParam::value, m);
         break;
     case SliderSync::sliderToModel:
+    {
+        const auto before = carrier.props[IDs::freeRate];
         carrier.lastValue = s;
         setFreeRate(extension, carrier, s);
+        extension.paramLinkManager.outsideEdits.note(carrier.props, IDs::freeRate, before,
+                                                     carrier.props[IDs::freeRate]);
         break;
+    }
     case SliderSync::none:
         break;
     }

@@ -123,6 +123,14 @@ void TimerSideModulation::takeMacroValue(ModulationNodeBinding& binding, double 
     graph.pushValueUpdate(GraphTreeNames::idOf(binding.tree), value, noModulation);
 }
 
+// A value REAPER's side set (its automation, the user in REAPER): kept over
+// the undo and redo of the step it followed.
+void TimerSideModulation::takeReaperMacroValue(ModulationNodeBinding& binding, double value)
+{
+    graph.outsideEdits.note(binding.tree, IDs::Value, binding.tree[IDs::Value], value);
+    takeMacroValue(binding, value);
+}
+
 // A value an undo or redo gave back is the user's, not a change made
 // elsewhere: it reaches the slider in every mode (the touch and latch rules
 // would leave the slider, and the running macro, at the undone value). While
@@ -154,7 +162,7 @@ void TimerSideModulation::readRule(ModulationNode& node, ModulationNodeBinding& 
     {
         if (const double value = sliderValue(node); isNews(binding, value))
         {
-            takeMacroValue(binding, value);
+            takeReaperMacroValue(binding, value);
             return;
         }
     }
@@ -176,7 +184,7 @@ void TimerSideModulation::touchRule(ModulationNode& node, ModulationNodeBinding&
     else if (node.externalValueSet.take())
     {
         if (const double value = sliderValue(node); isNews(binding, value))
-            takeMacroValue(binding, value);
+            takeReaperMacroValue(binding, value);
     }
 }
 
@@ -194,6 +202,6 @@ void TimerSideModulation::latchRule(ModulationNode& node, ModulationNodeBinding&
     else if (node.externalValueSet.take())
     {
         if (const double value = node.externalValue; isNews(binding, value))
-            takeMacroValue(binding, value);
+            takeReaperMacroValue(binding, value);
     }
 }

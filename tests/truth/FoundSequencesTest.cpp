@@ -1929,6 +1929,57 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 1400}},
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.523, 0.522]}}
     ])"},
+
+    // A knob dragged to 0.3, its parameter then moved to 0.746 in REAPER (the
+    // knob's base follows without undo), one undo and one redo: the redo gave
+    // back the drag's 0.3 and wrote it over REAPER's value, where the user had
+    // 0.746.
+    {"AReaperEditAfterAKnobsGestureSurvivesUndoAndRedo", R"([
+        {"name": "@TOUCH", "payload": {"param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.3]}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 0, "value": 0.746}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
+
+    // A knob's add undone, its parameter moved in REAPER, the add redone: the
+    // knob wrote its old base over REAPER's value, which the undo after
+    // that left in the parameter.
+    {"AKnobRedoneAfterAReaperEditTakesReapersValueAsItsBase", R"([
+        {"name": "@TOUCH", "payload": {"param": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 1, "value": 0.954}},
+        {"name": "REQUEST_REDO", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
+
+    // The plug-in's own carriers moved in REAPER after a gesture, then one
+    // undo and one redo: the redo gave back the gesture's value over
+    // REAPER's, for a macro's value slider, an envelope's stage slider and an
+    // LFO's rate slider alike.
+    {"AMacroCarrierMovedInReaperSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.3]}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.8}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
+    {"AnEnvelopeStageSliderMovedInReaperSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.3}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 20, "value": 0.7}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
+    {"AnLfoRateSliderMovedInReaperSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.3]}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.8}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
 };
 } // namespace
 
