@@ -64,7 +64,11 @@ void OutsideEdits::afterUndoRedo()
 
 void OutsideEdits::knobLeft(const juce::String& id, double value)
 {
-    knobsLeft[id] = value;
+    // A parameter out of reach when the knob left tells nothing of a move.
+    if (value < 0.0)
+        knobsLeft.erase(id);
+    else
+        knobsLeft[id] = value;
 }
 
 std::optional<double> OutsideEdits::movedWhileAway(const juce::String& id, double now)

@@ -102,8 +102,10 @@ TEST_F(KeptEdits, AKnobBackFromAwayTakesTheValueItsParameterWasMovedToOnce)
 {
     edits.knobLeft("knob-1", 0.25);
     edits.knobLeft("knob-2", 0.25);
+    edits.knobLeft("knob-4", -99999.0); // its parameter out of reach as it left
     EXPECT_EQ(edits.movedWhileAway("knob-1", 0.9), std::optional<double>(0.9));
     EXPECT_EQ(edits.movedWhileAway("knob-1", 0.8), std::nullopt) << "taken once";
     EXPECT_EQ(edits.movedWhileAway("knob-2", 0.25), std::nullopt) << "not moved";
     EXPECT_EQ(edits.movedWhileAway("knob-3", 0.5), std::nullopt) << "never left";
+    EXPECT_EQ(edits.movedWhileAway("knob-4", 0.5), std::nullopt) << "left out of reach";
 }
