@@ -4,6 +4,7 @@
 #include "modulation/graph/ModulationNode.h"
 #include "modulation/graph/ModulationNodeBinding.h"
 #include "modulation/graph/ModulationQueues.h"
+#include "modulation/graph/OutsideEdits.h"
 #include "modulation/graph/PropertyLink.h"
 #include "modulation/StageLinkUndo.h"
 #include "modulation/realtime/BlockLookups.h"
@@ -165,6 +166,8 @@ public:
     // whatever the track's automation mode, as the restored state has it (a
     // pass that finds the slider out of reach leaves the macro listed).
     juce::StringArray macroValuesBroughtBack;
+    // What REAPER set in the tree without undo, kept across undo and redo.
+    OutsideEdits outsideEdits;
     juce::StringArray addedMacroIds;
     juce::OwnedArray<ModulationLink> links;
     juce::OwnedArray<ModulationNodeBinding> bindings;

@@ -119,7 +119,11 @@ void syncRateSlider(Extension& extension, ParamLinkJSFX& carrier,
     situation.automationMode = sliders.automationMode();
     situation.touched = carrier.touched;
     situation.sliderChanged = changedBeyondThreshold(s, carrier.lastValue);
-    situation.modelChanged = changedBeyondThreshold(m, carrier.lastValue);
+    // A rate the tree holds other than the one last exchanged is the user's
+    // edit however small; the slider counts as moved only beyond the
+    // threshold, so that a small move made in REAPER stays where nothing
+    // changed the rate.
+    situation.modelChanged = m != carrier.lastValue;
     situation.controllerLearned = carrier.node.hasProperty(IDs::MidiCC);
     // A rate an undo or redo gave back reaches the slider in every mode (the
     // touch and latch rules would leave the slider at the undone rate, which
@@ -133,9 +137,14 @@ void syncRateSlider(Extension& extension, ParamLinkJSFX& carrier,
         sliders.write(CarrierParam::value, m);
         break;
     case SliderSync::sliderToModel:
+    {
+        const auto before = carrier.props[IDs::freeRate];
         carrier.lastValue = s;
         setFreeRate(extension, carrier, s);
+        extension.paramLinkManager.outsideEdits.note(carrier.props, IDs::freeRate, before,
+                                                     carrier.props[IDs::freeRate]);
         break;
+    }
     case SliderSync::none:
         break;
     }

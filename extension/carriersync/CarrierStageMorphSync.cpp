@@ -44,7 +44,7 @@ bool linkDrivesStage(const ParamLinkManager& manager, const juce::String& nodeId
 // stays off the slider there, and the stage the undo read back from the
 // tree has not had that offset again yet.
 bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderAccess& sliders,
-               int automationMode, bool broughtBack, int k)
+               int automationMode, bool broughtBack, int k, OutsideEdits& outsideEdits)
 {
     const int param = CarrierParam::envFirstStageValue + k;
     auto& exchanged = carrier.stageValues[(size_t)k];
@@ -65,9 +65,14 @@ bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderA
         sliders.write(param, m);
         return false;
     case SliderSync::sliderToModel:
+    {
+        const auto& stage = *IDs::envStages[(size_t)k];
+        const auto before = carrier.props[stage];
         exchanged = s;
         node.setEnvelopeStage(k, static_cast<float>(s));
+        outsideEdits.note(carrier.props, stage, before, carrier.props[stage]);
         return true;
+    }
     case SliderSync::none:
         break;
     }
@@ -106,7 +111,7 @@ void syncEnvelopeStageSliders(Extension& extension)
     {
         if (!carrier->isLfo || !carrier->isEnv)
             continue;
-        const auto& manager = extension.paramLinkManager;
+        auto& manager = extension.paramLinkManager;
         auto* node = firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId);
         // No envelope to read the stages from yet (a state reload, as an
         // undo of a slot's addition asks for, took every modulator away until
@@ -120,7 +125,8 @@ void syncEnvelopeStageSliders(Extension& extension)
         bool changed = false;
         for (int k = 0; k < envelopeStageCount; ++k)
             changed = syncStage(*carrier, *node, sliders, mode,
-                                broughtBack && !linkDrivesStage(manager, node->id, k), k) ||
+                                broughtBack && !linkDrivesStage(manager, node->id, k), k,
+                                manager.outsideEdits) ||
                       changed;
         if (changed)
             sendEnvAnchors(extension.pageUpdates, node->id, node->anchors);

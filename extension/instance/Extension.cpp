@@ -36,6 +36,7 @@ Extension::Extension()
 
     rootTree.addListener(this);
     paramLinkManager.stageLinks.setUndoManager(&undoManager);
+    paramLinkManager.outsideEdits.attach(undoManager);
     rootTree.setProperty(IDs::selected_slot, createSlot(), nullptr);
     // The first slot is where a new instance starts, not a step of the
     // user's: undo must not take it away (nor, after a restore, act on the

@@ -177,7 +177,10 @@ void onRequestUndo(EventContext& context, const juce::var&)
     const auto before = slotTrackGuids(context.root);
     const auto visibilityBefore = visibilityKey(context.root);
     const auto envelopesBefore = envelopeSettings(context.root);
+    auto& outsideEdits = context.extension.paramLinkManager.outsideEdits;
+    outsideEdits.beforeUndoRedo();
     context.undoManager.undo();
+    outsideEdits.afterUndoRedo();
     curvesFollowStagesGivenBack(context, envelopesBefore);
     repeatWork(context, step, true, before, visibilityBefore);
     context.fullRefresh("requestUndo");
@@ -189,7 +192,10 @@ void onRequestRedo(EventContext& context, const juce::var&)
     const auto before = slotTrackGuids(context.root);
     const auto visibilityBefore = visibilityKey(context.root);
     const auto envelopesBefore = envelopeSettings(context.root);
+    auto& outsideEdits = context.extension.paramLinkManager.outsideEdits;
+    outsideEdits.beforeUndoRedo();
     context.undoManager.redo();
+    outsideEdits.afterUndoRedo();
     curvesFollowStagesGivenBack(context, envelopesBefore);
     repeatWork(context, step, false, before, visibilityBefore);
     context.fullRefresh("requestRedo");

@@ -50,9 +50,12 @@ AutomationModeRule ruleFor(const ParamLinkJSFX& carrier)
     return ruleForAutomationMode(ReaperApi::GetTrackAutomationMode(at.track));
 }
 
+// Any change of the tree's value is the user's, however small (a typed
+// value, a short drag): it goes to the slider. An unchanged value writes
+// nothing, so a small move made in REAPER stays.
 bool treeValueMoved(const ModulationNodeBinding& binding)
 {
-    return changedBeyondThreshold((double)binding.tree[IDs::Value], binding.lastTreeValue);
+    return (double)binding.tree[IDs::Value] != binding.lastTreeValue;
 }
 
 // The slider's value as the audio pass saw it change: read again now, or the
@@ -120,6 +123,14 @@ void TimerSideModulation::takeMacroValue(ModulationNodeBinding& binding, double 
     graph.pushValueUpdate(GraphTreeNames::idOf(binding.tree), value, noModulation);
 }
 
+// A value REAPER's side set (its automation, the user in REAPER): kept over
+// the undo and redo of the step it followed.
+void TimerSideModulation::takeReaperMacroValue(ModulationNodeBinding& binding, double value)
+{
+    graph.outsideEdits.note(binding.tree, IDs::Value, binding.tree[IDs::Value], value);
+    takeMacroValue(binding, value);
+}
+
 // A value an undo or redo gave back is the user's, not a change made
 // elsewhere: it reaches the slider in every mode (the touch and latch rules
 // would leave the slider, and the running macro, at the undone value). While
@@ -151,7 +162,7 @@ void TimerSideModulation::readRule(ModulationNode& node, ModulationNodeBinding& 
     {
         if (const double value = sliderValue(node); isNews(binding, value))
         {
-            takeMacroValue(binding, value);
+            takeReaperMacroValue(binding, value);
             return;
         }
     }
@@ -173,7 +184,7 @@ void TimerSideModulation::touchRule(ModulationNode& node, ModulationNodeBinding&
     else if (node.externalValueSet.take())
     {
         if (const double value = sliderValue(node); isNews(binding, value))
-            takeMacroValue(binding, value);
+            takeReaperMacroValue(binding, value);
     }
 }
 
@@ -191,6 +202,6 @@ void TimerSideModulation::latchRule(ModulationNode& node, ModulationNodeBinding&
     else if (node.externalValueSet.take())
     {
         if (const double value = node.externalValue; isNews(binding, value))
-            takeMacroValue(binding, value);
+            takeReaperMacroValue(binding, value);
     }
 }

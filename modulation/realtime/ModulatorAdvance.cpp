@@ -57,11 +57,6 @@ void advanceEnvelope(ModulatorState& s, const BlockTransport& t)
     {
         s.wasPlaying = t.playing;
         s.gateHeld = t.playing;
-        // Play that was already under way when the envelope began is no
-        // start of its own.
-        if (!s.playGateSeen)
-            s.prevGate = t.playing;
-        s.playGateSeen = true;
     }
     // Held at sustain only while play opens the gate and the gate holds it;
     // set at every block, so that no earlier setting lingers.

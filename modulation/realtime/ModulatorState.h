@@ -53,10 +53,6 @@ struct ModulatorState
     RelaxedAtomic<bool> carrierGate{false};
     HandOverFlag carrierGateSet;
     RelaxedAtomic<bool> prevGate{false};
-    // Audio thread only: an envelope's first block has taken the play gate
-    // as it stood; a state that begins while the transport plays (a new
-    // node, or one an undo brings back) waits for the next start of play.
-    RelaxedAtomic<bool> playGateSeen{false};
     RelaxedAtomic<bool> envRunning{false};
     RelaxedAtomic<float> envPosition{0.0f}; // x units
     RelaxedAtomic<float> sustainX{0.55f};

@@ -29,6 +29,8 @@ void TimerSideModulation::followDestinationBase(ModulationNode& node,
     const double base =
         fromReaper ? node.externalValue.get() : (double)binding.tree[IDs::BaseValue];
 
+    if (fromReaper)
+        graph.outsideEdits.note(binding.tree, IDs::BaseValue, binding.tree[IDs::BaseValue], base);
     binding.lastTreeValue = base;
     queueTreeWrite(binding.tree, IDs::BaseValue, base);
     graph.pushValueUpdate(id, base, modulated);
@@ -59,6 +61,7 @@ void TimerSideModulation::followLinkedMacroBase(ModulationNode& node,
     if (node.externalValueSet.take())
     {
         const double value = node.externalValue;
+        graph.outsideEdits.note(binding.tree, IDs::Value, binding.tree[IDs::Value], value);
         binding.lastTreeValue = value;
         queueTreeWrite(binding.tree, IDs::Value, value);
         graph.pushValueUpdate(id, value, modulated);
@@ -66,8 +69,10 @@ void TimerSideModulation::followLinkedMacroBase(ModulationNode& node,
         return;
     }
 
+    // A tree value that changed at all is handed over, as a knob's base is:
+    // the audio pass writes it however little it moved.
     const double value = binding.tree[IDs::Value];
-    if (changedBeyondThreshold(value, binding.lastTreeValue))
+    if (value != binding.lastTreeValue)
     {
         binding.lastTreeValue = value;
         graph.pushValueUpdate(id, value, modulated);

@@ -30,6 +30,7 @@ private:
     // MacroCarrierSlider.cpp
     void followMacroCarrier(ModulationNode& node, ModulationNodeBinding& binding);
     void takeMacroValue(ModulationNodeBinding& binding, double value);
+    void takeReaperMacroValue(ModulationNodeBinding& binding, double value);
     bool valueBroughtBack(ModulationNode& node, ModulationNodeBinding& binding);
     void readRule(ModulationNode& node, ModulationNodeBinding& binding, bool touched);
     void touchRule(ModulationNode& node, ModulationNodeBinding& binding, bool touched,

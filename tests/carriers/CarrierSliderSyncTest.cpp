@@ -151,6 +151,24 @@ TEST_F(CarrierSync, ARateAnUndoGaveBackReachesTheSliderInEveryMode)
     }
 }
 
+// A rate the page moves by less than the exchange threshold is still the
+// user's edit: the slider takes it. A slider REAPER moves by as little
+// stays where it is while the rate does not change.
+TEST_F(CarrierSync, ARateMovedByAHairReachesTheSliderAndAHairMovedInReaperStays)
+{
+    sim.setPlayState(1);
+    setMode(1);
+    lfo->props.setProperty(IDs::freeRate, 0.5008, nullptr);
+    tick();
+    EXPECT_NEAR(sliderOf(*lfo, CarrierParam::value), 0.5008, 1e-6) << "the page's hair";
+
+    setSlider(*lfo, CarrierParam::value, 0.5004);
+    tick();
+    tick();
+    EXPECT_NEAR(sliderOf(*lfo, CarrierParam::value), 0.5004, 1e-6) << "REAPER's hair";
+    EXPECT_EQ(static_cast<double>(lfo->props[IDs::freeRate]), 0.5008);
+}
+
 TEST_F(CarrierSync, ALatchLastsUntilPlaybackStopsOrPauses)
 {
     setMode(4);

@@ -346,3 +346,31 @@ TEST_F(MacroAutomation, TheValueAGestureEndsWithStays)
         ASSERT_TRUE(rebuild());
     }
 }
+
+// A value the page moves by less than the exchange threshold (a typed
+// 0.2506) reaches the slider and the running macro as any other edit; a
+// slider REAPER moves by as little afterwards stays, as nothing changed the
+// tree's value.
+TEST_F(MacroAutomation, AValueMovedByAHairReachesTheSliderAndAHairMovedInReaperStays)
+{
+    auto macro = builtMacro();
+    setMode(1);
+    sim.setPlayState(1);
+    tick();
+    audioPass();
+    ASSERT_DOUBLE_EQ(macroSlider(macro), start);
+
+    macro.setProperty(IDs::Value, start + 0.0006, nullptr);
+    tick();
+    audioPass();
+    EXPECT_NEAR(macroSlider(macro), start + 0.0006, 1e-9) << "the page's hair";
+    EXPECT_NEAR(nodeOf(macro)->value.get(), start + 0.0006, 1e-9) << "the running macro";
+
+    moveMacroSlider(macro, start + 0.001);
+    audioPass();
+    tick();
+    audioPass();
+    tick();
+    EXPECT_NEAR(macroSlider(macro), start + 0.001, 1e-9) << "REAPER's hair";
+    EXPECT_DOUBLE_EQ((double)macro[IDs::Value], start + 0.0006);
+}

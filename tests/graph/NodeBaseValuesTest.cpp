@@ -127,6 +127,28 @@ TEST_F(NodeBaseValues, AModulatedKnobsBaseMovedByAHairReachesReaper)
     expectABaseMovedByAHairInReaper(true);
 }
 
+// A modulated macro's value the page moves by less than the exchange
+// threshold is handed over as its new base, as a knob's is, and its carrier's
+// slider takes base plus links.
+TEST_F(NodeBaseValues, AModulatedMacrosValueMovedByAHairReachesItsCarrier)
+{
+    addSourceLfo();
+    auto macro = addMacro(1, 0.25);
+    addEntry(lfo, macro, 0.5);
+    ASSERT_TRUE(rebuild());
+    setLfoOutput(0.5);
+    tick();
+    audioPass();
+    tick();
+    ASSERT_NEAR(macroSlider(macro), 0.5, 1e-9);
+
+    macro.setProperty(IDs::Value, 0.2506, nullptr); // the page
+    tick();
+    audioPass();
+    EXPECT_NEAR(nodeOf(macro)->total.get(), 0.5006, 1e-9);
+    EXPECT_NEAR(macroSlider(macro), 0.5006, 1e-9);
+}
+
 TEST_F(NodeBaseValues, AModulatedMacroSendsChangesOnlyAndTakesInputsFromReaper)
 {
     addSourceLfo();

@@ -1963,6 +1963,79 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
         {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@control0"], "theme": "sunset"}},
         {"name": "UPDATE_KNOB_CONNECTION", "payload": {"controlId": "@control0", "knobId": "@knob0", "targetHandle": "input"}},
+
+    // A macro's value typed 0.0006 off the one it had: the tree took it, but
+    // the carrier's slider and what the macro drives kept the old value, as
+    // less than the exchange threshold, where a restore writes the typed one.
+    {"ASmallTypedMacroValueReachesItsCarrier", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.4994", "nodeType": "macro"}}
+    ])"},
+
+    // The same for a macro that drives a knob: its new base reaches the
+    // running graph, its carrier and the knob's parameter.
+    {"ASmallTypedValueOfALinkedMacroReachesWhatItDrives", R"([
+        {"name": "@TOUCH", "payload": {"param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+        {"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.5006", "nodeType": "macro"}}
+    ])"},
+
+    // An LFO's free rate dragged 0.523 then 0.522: the last step, less than
+    // the exchange threshold, stayed off the carrier's rate slider.
+    {"ASmallFreeRateMoveReachesTheCarrier", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 1400}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.523, 0.522]}}
+    ])"},
+
+    // A knob dragged to 0.3, its parameter then moved to 0.746 in REAPER (the
+    // knob's base follows without undo), one undo and one redo: the redo gave
+    // back the drag's 0.3 and wrote it over REAPER's value, where the user had
+    // 0.746.
+    {"AReaperEditAfterAKnobsGestureSurvivesUndoAndRedo", R"([
+        {"name": "@TOUCH", "payload": {"param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.3]}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 0, "value": 0.746}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
+
+    // A knob's add undone, its parameter moved in REAPER, the add redone: the
+    // knob wrote its old base over REAPER's value, which the undo after
+    // that left in the parameter.
+    {"AKnobRedoneAfterAReaperEditTakesReapersValueAsItsBase", R"([
+        {"name": "@TOUCH", "payload": {"param": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 1, "value": 0.954}},
+        {"name": "REQUEST_REDO", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
+
+    // The plug-in's own carriers moved in REAPER after a gesture, then one
+    // undo and one redo: the redo gave back the gesture's value over
+    // REAPER's, for a macro's value slider, an envelope's stage slider and an
+    // LFO's rate slider alike.
+    {"AMacroCarrierMovedInReaperSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.3]}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.8}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
+    {"AnEnvelopeStageSliderMovedInReaperSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.3}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 20, "value": 0.7}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
+    {"AnLfoRateSliderMovedInReaperSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.3]}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.8}},
         {"name": "REQUEST_UNDO", "payload": {}},
         {"name": "REQUEST_REDO", "payload": {}}
     ])"},

@@ -308,7 +308,6 @@ void rewind(ModulatorState& state)
     state.phase = 0.0;
     state.gateHeld = false;
     state.prevGate = false;
-    state.playGateSeen = false;
     state.envRunning = false;
     state.envPosition = 0.0f;
     state.oneshotRunning = false;
@@ -549,7 +548,7 @@ void block(AudioPluginAudioProcessor& processor, Transport& transport)
 struct TimePlace
 {
     double phase;
-    bool gateHeld, prevGate, playGateSeen, envRunning;
+    bool gateHeld, prevGate, envRunning;
     float envPosition;
     bool oneshotRunning, wasPlaying, oneshotPrimed;
     double oneshotLastPosition;
@@ -557,11 +556,9 @@ struct TimePlace
 
 TimePlace timePlaceOf(const ModulatorState& s)
 {
-    return {s.phase.get(),          s.gateHeld.get(),
-            s.prevGate.get(),       s.playGateSeen.get(),
-            s.envRunning.get(),     s.envPosition.get(),
-            s.oneshotRunning.get(), s.wasPlaying.get(),
-            s.oneshotPrimed.get(),  s.oneshotLastPosition.get()};
+    return {s.phase.get(),      s.gateHeld.get(),      s.prevGate.get(),
+            s.envRunning.get(), s.envPosition.get(),   s.oneshotRunning.get(),
+            s.wasPlaying.get(), s.oneshotPrimed.get(), s.oneshotLastPosition.get()};
 }
 
 void putBack(ModulatorState& s, const TimePlace& place)
@@ -569,7 +566,6 @@ void putBack(ModulatorState& s, const TimePlace& place)
     s.phase = place.phase;
     s.gateHeld = place.gateHeld;
     s.prevGate = place.prevGate;
-    s.playGateSeen = place.playGateSeen;
     s.envRunning = place.envRunning;
     s.envPosition = place.envPosition;
     s.oneshotRunning = place.oneshotRunning;

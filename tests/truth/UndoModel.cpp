@@ -156,6 +156,43 @@ void UndoModel::forgetChangedParts(size_t except, const Snapshot& now)
     forgetElsewhere(except, changedParts(except, now));
 }
 
+std::set<juce::String> UndoModel::effectsMoved(const std::optional<juce::String>& then,
+                                               const Snapshot& now)
+{
+    std::set<juce::String> moved;
+    const auto reaper = now.find("reaper");
+    if (reaper == now.end())
+        return moved;
+    std::multiset<juce::String> thenLines;
+    if (then.has_value())
+        for (const auto& line : linesOf(*then))
+            thenLines.insert(line);
+    for (const auto& line : linesOf(reaper->second))
+        if (const auto found = thenLines.find(line); found != thenLines.end())
+            thenLines.erase(found);
+        else if (line.trimStart().startsWith("fx "))
+            moved.insert(line.fromFirstOccurrenceOf("{", true, false)
+                             .upToFirstOccurrenceOf("}", true, false));
+    return moved;
+}
+
+void UndoModel::forgetKnobsOnEffectsMoved(size_t except, const Snapshot&)
+{
+    for (size_t i = 0; i < history.size(); ++i)
+    {
+        if (i == except)
+            continue;
+        const auto& targets = history[i]["target"];
+        bool onMoved = !targets.has_value();
+        for (const auto& guid : effectsMovedByReaper)
+            onMoved = onMoved || targets->contains(guid);
+        if (onMoved)
+            for (const auto* name : {"tree", "target", "document"})
+                history[i][name].reset();
+    }
+    effectsMovedByReaper.clear();
+}
+
 void UndoModel::forgetElsewhere(size_t except, const std::set<juce::String>& parts)
 {
     for (const auto& name : parts)
@@ -235,6 +272,8 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
                    << " to redo\n";
     }
 
+    if (step == Step::reaperEdit)
+        effectsMovedByReaper = effectsMoved(history[current]["reaper"], now);
     const bool listChanged = !(place == before);
     // What a REAPER edit changes in the instance (a knob following its
     // parameter) is written without undo, also where the list grew during it
@@ -268,6 +307,8 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
     else if (listChanged)
         start(now, place); // the list was cleared or cut
 
+    if (step == Step::reaperEdit)
+        forgetKnobsOnEffectsMoved(current, now);
     if (step == Step::reaperEdit || step == Step::patchLoad)
         for (size_t i = 0; i < history.size(); ++i)
             if (i != current)

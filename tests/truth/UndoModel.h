@@ -24,7 +24,10 @@
 //   unknown at the places before the learn's step too;
 // - REAPER's own edits (tracks and effects inserted, deleted or moved) are
 //   not the instance's to undo, so the "reaper" part of every other place
-//   becomes unknown; so do the tracks and effects a patch load (a paste
+//   becomes unknown; so do the tree, the targets and the document of the
+//   places that hold a knob on an effect whose parameters REAPER moved (a
+//   knob an undo or redo brings back takes its parameter's value as its
+//   base); so do the tracks and effects a patch load (a paste
 //   among them) makes for its knobs: its undo takes back the nodes only.
 // - a slot track an undo or redo makes anew (the step that took it away
 //   undone, or redone) is made from the instance's tree: its automation mode
@@ -124,6 +127,14 @@ private:
     std::set<juce::String> changedParts(size_t place, const Snapshot& now);
     void forgetChangedParts(size_t except, const Snapshot& now);
     void forgetElsewhere(size_t except, const std::set<juce::String>& parts);
+    // The effects (their GUIDs) whose line in the "reaper" part differs from
+    // what the place held; a REAPER edit of them leaves a knob on them at the
+    // other places unknown: one an undo or redo brings back takes the value
+    // REAPER gave its parameter meanwhile as its base.
+    static std::set<juce::String> effectsMoved(const std::optional<juce::String>& then,
+                                               const Snapshot& now);
+    void forgetKnobsOnEffectsMoved(size_t except, const Snapshot& now);
+    std::set<juce::String> effectsMovedByReaper;
 
     std::vector<Known> history;
     size_t current = 0;

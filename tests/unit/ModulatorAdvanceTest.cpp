@@ -172,7 +172,6 @@ TEST_F(OneModulator, EnvelopeWithoutDurationUsesTwoAndAHalfSecondsPerUnit)
 {
     state->isEnvelope = true;
     state->envDuration = 0.0f;
-    blocks(1, false);
     blocks(10, true); // play gates an envelope with the play trigger
     EXPECT_TRUE(state->envRunning);
     EXPECT_NEAR(state->envPosition, 0.04f, 1e-5f);
@@ -187,7 +186,6 @@ TEST_F(OneModulator, GatedEnvelopeHoldsAtSustainThenRunsToTheEnd)
     state->sustainX = 0.55f;
     state->endX = 1.0f;
 
-    blocks(1, false);
     blocks(20, true);
     EXPECT_FLOAT_EQ(state->envPosition, 0.55f);
     EXPECT_TRUE(state->envRunning);
@@ -202,26 +200,67 @@ TEST_F(OneModulator, GatedEnvelopeHoldsAtSustainThenRunsToTheEnd)
     EXPECT_DOUBLE_EQ(state->phase, 0.0);
 }
 
-// The play trigger starts an envelope when play starts. An envelope that
-// begins while the transport already plays (added, or brought back by an
-// undo) has seen no start: it rests until play starts again.
-TEST_F(OneModulator, EnvelopeStartsWhenPlayStartsNotWhenItBeginsDuringPlay)
+// With the play trigger, an envelope's gate is play: a state whose first
+// block plays sees its gate rise from "not held" and runs its one pass, and
+// play going on after that pass starts nothing more. One whose first block is
+// stopped rests until play starts. A state made again under the same id (a
+// node an undo or redo brings back) starts afresh the same way.
+TEST_F(OneModulator, EnvelopeRunsOncePerRiseOfPlayFromItsFirstBlock)
 {
-    for (const bool playingAtItsFirstBlock : {false, true})
+    struct Row
     {
-        SCOPED_TRACE(playingAtItsFirstBlock ? "begins during play" : "begins stopped");
-        auto* envelope =
-            engine.registerState(playingAtItsFirstBlock ? "env-during" : "env-stopped");
-        envelope->isEnvelope = true;
-        envelope->envDuration = 1.0f; // 0.01 x units per block
-        blocks(10, playingAtItsFirstBlock);
-        EXPECT_FALSE(envelope->envRunning);
-        EXPECT_FLOAT_EQ(envelope->envPosition, 0.0f);
+        const char* name;
+        bool playingAtItsFirstBlock;
+        bool broughtBack;
+    };
+    const Row rows[] = {
+        {"begun while playing", true, false},
+        {"begun while stopped", false, false},
+        {"brought back while playing", true, true},
+        {"brought back while stopped", false, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const juce::String id = juce::String("env ") + row.name;
+        auto begin = [this, &id]
+        {
+            auto* envelope = engine.registerState(id);
+            envelope->isEnvelope = true;
+            envelope->envDuration = 1.0f; // 0.01 x units per block
+            return envelope;
+        };
+        blocks(1, row.playingAtItsFirstBlock); // the transport as the envelope finds it
+        auto* envelope = begin();
+        if (row.broughtBack)
+        {
+            blocks(150, true); // its pass, before it goes
+            blocks(1, row.playingAtItsFirstBlock);
+            engine.removeStates(id);
+            envelope = begin();
+        }
 
+        blocks(10, row.playingAtItsFirstBlock);
+        if (row.playingAtItsFirstBlock)
+        {
+            EXPECT_TRUE(envelope->envRunning);
+            EXPECT_NEAR(envelope->envPosition, 0.1f, 1e-5f);
+            blocks(91, true); // past its end, single-precision steps of 0.01 summed
+            EXPECT_FALSE(envelope->envRunning);
+            blocks(50, true); // play goes on: its one pass is done
+            EXPECT_FALSE(envelope->envRunning);
+            EXPECT_FLOAT_EQ(envelope->envPosition, 0.0f);
+        }
+        else
+        {
+            EXPECT_FALSE(envelope->envRunning);
+            EXPECT_FLOAT_EQ(envelope->envPosition, 0.0f);
+            blocks(10, true); // play starts
+            EXPECT_TRUE(envelope->envRunning);
+            EXPECT_NEAR(envelope->envPosition, 0.1f, 1e-5f);
+        }
         blocks(1, false);
-        blocks(10, true); // play starts
-        EXPECT_TRUE(envelope->envRunning);
-        EXPECT_NEAR(envelope->envPosition, 0.1f, 1e-5f);
+        engine.removeStates(id);
     }
 }
 

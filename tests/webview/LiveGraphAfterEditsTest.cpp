@@ -1060,48 +1060,61 @@ TEST_F(LiveGraph, UndosInARowGiveWhatUndosATickApartGive)
     }
 }
 
-// An envelope made while the transport plays has seen no start of play, and
-// rests. Brought back by an undo or a redo it rests as it did; the next start
-// of play runs it.
-TEST_F(LiveGraph, AnEnvelopeBroughtBackDuringPlayRestsAsTheNewOneDid)
+// An envelope whose state begins while the transport plays starts at its
+// first block, made or brought back by an undo or a redo alike: each runs
+// from the start of its pass, as far as the new one had run after as many
+// blocks. Begun while stopped, each rests until play starts.
+TEST_F(LiveGraph, AnEnvelopeBroughtBackRunsAsTheNewOneDid)
 {
-    play();
-    call("requestAddComponent", object({{"type", "env"}, {"x", 100}, {"y", 100}}));
-    const auto envelope = extension.macrosTree.getChild(extension.macrosTree.getNumChildren() - 1);
-    ASSERT_EQ(envelope.getChildWithName(IDs::Props)[IDs::nodeMode].toString(), "ENV");
-    const auto id = envelope[IDs::id].toString();
-    const auto rests = [this, &id]() -> testing::AssertionResult
+    for (const bool duringPlay : {true, false})
     {
-        play(); // the node's running state is made on the tick
-        play(8);
-        const auto* state = extension.modulationEngine.findState(id);
-        if (state == nullptr)
-            return testing::AssertionFailure() << "no running state";
-        if (state->envRunning.get() || state->envPosition.get() != 0.0f)
-            return testing::AssertionFailure() << "runs, at " << state->envPosition.get();
-        return testing::AssertionSuccess();
-    };
-    EXPECT_TRUE(rests()) << "made";
+        SCOPED_TRACE(duringPlay ? "during play" : "while stopped");
+        playing = duringPlay;
+        play();
+        call("requestAddComponent", object({{"type", "env"}, {"x", 100}, {"y", 100}}));
+        const auto envelope =
+            extension.macrosTree.getChild(extension.macrosTree.getNumChildren() - 1);
+        ASSERT_EQ(envelope.getChildWithName(IDs::Props)[IDs::nodeMode].toString(), "ENV");
+        const auto id = envelope[IDs::id].toString();
+        // Where the envelope stands after its first blocks (its running state
+        // is made on the tick), or -1 without a running state.
+        const auto afterItsFirstBlocks = [this, &id]
+        {
+            play();
+            play(8);
+            const auto* state = extension.modulationEngine.findState(id);
+            if (state == nullptr)
+                return -1.0f;
+            return state->envRunning.get() ? state->envPosition.get() : 0.0f;
+        };
+        const float made = afterItsFirstBlocks();
+        if (duringPlay)
+            EXPECT_GT(made, 0.0f) << "made";
+        else
+            EXPECT_EQ(made, 0.0f) << "made";
 
-    send("REQUEST_DELETE_ITEMS", object({{"nodes", juce::Array<juce::var>{object({{"id", id}})}}}));
-    play();
-    send("REQUEST_UNDO", object({}));
-    EXPECT_TRUE(rests()) << "its delete undone";
+        send("REQUEST_DELETE_ITEMS",
+             object({{"nodes", juce::Array<juce::var>{object({{"id", id}})}}}));
+        play();
+        send("REQUEST_UNDO", object({}));
+        EXPECT_EQ(afterItsFirstBlocks(), made) << "its delete undone";
 
-    send("REQUEST_UNDO", object({}));
-    play();
-    ASSERT_EQ(extension.modulationEngine.findState(id), nullptr);
-    send("REQUEST_REDO", object({}));
-    EXPECT_TRUE(rests()) << "its add undone and redone";
+        send("REQUEST_UNDO", object({}));
+        play();
+        ASSERT_EQ(extension.modulationEngine.findState(id), nullptr);
+        send("REQUEST_REDO", object({}));
+        EXPECT_EQ(afterItsFirstBlocks(), made) << "its add undone and redone";
 
-    playing = false;
-    play();
-    playing = true;
-    play(8);
-    const auto* state = extension.modulationEngine.findState(id);
-    ASSERT_NE(state, nullptr);
-    EXPECT_TRUE(state->envRunning.get()) << "play started";
-    EXPECT_GT(state->envPosition.get(), 0.0f);
+        if (!duringPlay)
+        {
+            playing = true;
+            play(8);
+            const auto* state = extension.modulationEngine.findState(id);
+            ASSERT_NE(state, nullptr);
+            EXPECT_TRUE(state->envRunning.get()) << "play started";
+            EXPECT_GT(state->envPosition.get(), 0.0f);
+        }
+    }
 }
 
 // A value typed into a modulated knob that is its base already changes

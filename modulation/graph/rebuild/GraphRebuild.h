@@ -66,6 +66,7 @@ private:
 
     // GraphRebuildRemovals.cpp
     void releaseRemovedKnobs();
+    void releaseRemovedKnob(ModulationNode& node, const juce::ValueTree& knob);
     void deleteSlotTracks();
     void deleteRemovedNodes();
     void deleteRemovedNode(const juce::String& id);
@@ -77,6 +78,7 @@ private:
     void keepForRetry(const juce::StringArray& retry);
     void relinkModulatorStates();
     void addKnobs();
+    void takeBaseMovedWhileAway(ModulationNode& node, juce::ValueTree knob);
     ModulatorNode* findOrMakeModulatorNode(const juce::String& id);
     // The carrier attached to the node's tree; null when none could be, and
     // then the id is kept in `retry` when only its slot track was missing.

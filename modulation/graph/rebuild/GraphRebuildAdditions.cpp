@@ -124,6 +124,22 @@ void GraphRebuild::relinkModulatorStates()
     }
 }
 
+// A knob an undo or redo brings back whose parameter REAPER moved while it
+// was away takes that value as its base, as a knob in the graph follows its
+// parameter: REAPER's edit is not the instance's to undo.
+void GraphRebuild::takeBaseMovedWhileAway(ModulationNode& node, juce::ValueTree knob)
+{
+    const auto id = GraphTreeNames::idOf(knob);
+    const auto moved = graph.outsideEdits.movedWhileAway(id, node.read());
+    if (!moved.has_value())
+        return;
+    graph.outsideEdits.note(knob, IDs::BaseValue, knob[IDs::BaseValue], *moved);
+    knob.setProperty(IDs::BaseValue, *moved, nullptr);
+    node.pendingBase = *moved;
+    node.externalValue = *moved;
+    node.value = *moved;
+}
+
 void GraphRebuild::addKnobs()
 {
     for (const auto& id : graph.addedParamIds)
@@ -147,6 +163,7 @@ void GraphRebuild::addKnobs()
         }
         else
             keepKnobTargetIdentity(tree, destination.trackGuid(), destination.fxGuid());
+        takeBaseMovedWhileAway(*node, tree);
         const double base = node->pendingBase;
         appendNode(std::move(node), {tree, nullptr, nullptr, base, false, -1.0});
     }

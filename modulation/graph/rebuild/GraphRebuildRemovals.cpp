@@ -66,6 +66,19 @@ void GraphRebuild::deleteSlotTracks()
 // add undone in a row): the audio pass never had that base to write. Written
 // before any slot track goes, while the indices the node works with still
 // hold; the audio pass is kept out meanwhile.
+void GraphRebuild::releaseRemovedKnob(ModulationNode& node, const juce::ValueTree& knob)
+{
+    const double written = node.lastWritten;
+    if (written == ModulationNode::notYet ||
+        std::abs(node.read() - written) > stillWrittenTolerance)
+        return;
+    const double base = knob.getProperty(IDs::BaseValue, node.pendingBase.get());
+    if (node.linkCount == 0 && std::abs(base - written) <= stillWrittenTolerance)
+        return;
+    node.write(base);
+    graph.releasedKnobs = true;
+}
+
 void GraphRebuild::releaseRemovedKnobs()
 {
     for (const auto& id : graph.removedParamIds)
@@ -74,15 +87,8 @@ void GraphRebuild::releaseRemovedKnobs()
         if (binding < 0 || GraphTreeNames::childWithId(graph.paramsTree, id).isValid())
             continue;
         auto& node = *graph.nodes.getUnchecked(binding);
-        const double written = node.lastWritten;
-        if (written == ModulationNode::notYet ||
-            std::abs(node.read() - written) > stillWrittenTolerance)
-            continue;
-        const double base = treeOf(binding).getProperty(IDs::BaseValue, node.pendingBase.get());
-        if (node.linkCount == 0 && std::abs(base - written) <= stillWrittenTolerance)
-            continue;
-        node.write(base);
-        graph.releasedKnobs = true;
+        releaseRemovedKnob(node, treeOf(binding));
+        graph.outsideEdits.knobLeft(id, node.read());
     }
     // A knob an undo brought back and a later undo of the same tick took
     // away again never had a node: its base goes to its target from its
@@ -98,6 +104,7 @@ void GraphRebuild::releaseRemovedKnobs()
         initModulationNode(gone, knob, destKind, ModulationNodeType::destination);
         gone.write(gone.pendingBase.get());
         graph.releasedKnobs = true;
+        graph.outsideEdits.knobLeft(id, gone.read());
     }
     graph.knobsGoneUnbound.clear();
 }

@@ -81,6 +81,38 @@ describe("a value typed into a knob", () => {
   });
 });
 
+describe("an edit made in REAPER after a value typed into a knob", () => {
+  // The 3-Band EQ's Low Gain on the drums (-24 to 24 dB): "12" typed, then
+  // the parameter set to 0.2 (-14.4 dB) in REAPER, which the knob's base follows.
+  it("is what one undo and one redo in the plug-in give back, not the typed value", async () => {
+    const page = await session.open(".react-flow__node-macro", { width: 1400, height: 900 });
+    await session.param("Drums", 1, 0, "touch");
+    await page.waitForFunction(() => JSON.stringify(window.__lastTouchedParam ?? "").includes("Low Gain"));
+    await page.mouse.click(300, 720, { button: "right" });
+    await page.locator(".canvas-menu-item", { hasText: "Add JS: 3-Band EQ: Low Gain" }).click();
+    const knob = page.locator(".react-flow__node-knob", { hasText: "Low Gain" });
+    await knob.waitFor();
+    const lowGain = () => session.param("Drums", 1, 0);
+    const base = async () => Number(elements(await session.state(), /^Param\d+$/).find((e) => e.attrs.Text === "Low Gain")?.attrs.BaseValue);
+    const before = await lowGain();
+
+    await knob.locator(".node-value").click();
+    const field = knob.locator(".node-value-input");
+    await field.fill("12");
+    await field.press("Enter");
+    expect(await until(lowGain, (v) => near(v, 0.75))).toBeCloseTo(0.75, 2);
+    await session.command("set Drums 1 0 0.2", "param Drums 1 0 ");
+    expect(await until(base, (v) => near(v, 0.2))).toBeCloseTo(0.2, 3);
+
+    await page.getByTitle("Undo (Ctrl+Z)").click();
+    expect(await until(lowGain, (v) => near(v, before))).toBeCloseTo(before, 2);
+    await page.getByTitle("Redo (Ctrl+Y)").click();
+    expect(await until(base, (v) => near(v, 0.2))).toBeCloseTo(0.2, 3);
+    expect(await until(lowGain, (v) => near(v, 0.2))).toBeCloseTo(0.2, 3);
+    await expect.poll(() => knob.locator(".node-value").textContent()).toContain("-14.4");
+  });
+});
+
 describe("a state saved in another run of the program", () => {
   // Its slot track and every GUID it names are absent here, as when the
   // plug-in's track comes from a template or another project: the knobs are

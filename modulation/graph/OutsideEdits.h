@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// Values REAPER set in the tree without undo (a knob's base following its
+// parameter, a carrier's slider moved there: a macro's value, an envelope's
+// stage, an LFO's rate). They are not the instance's to undo: each is kept
+// with the place of the undo list where it was made, and an undo or redo
+// that reaches that place again puts it back over the value its step gives
+// back. Leaving the place gives back what the step had (the value before the
+// step, by an undo).
+class OutsideEdits
+{
+public:
+    void attach(juce::UndoManager& undoManager) { undo = &undoManager; }
+
+    // REAPER changed `property` of `tree` from `before` to `after`.
+    void note(const juce::ValueTree& tree, const juce::Identifier& property,
+              const juce::var& before, const juce::var& after);
+
+    // Before an undo or redo, and after it: the edits kept for the place it
+    // reached go back in where the step gave back the value they replaced.
+    void beforeUndoRedo();
+    void afterUndoRedo();
+
+    // A knob that left the graph left its parameter at `value`. When an undo
+    // or redo brings it back and REAPER moved the parameter meanwhile, the
+    // knob takes REAPER's value as its base rather than writing its own over
+    // it: `movedWhileAway` answers that value, once.
+    void knobLeft(const juce::String& id, double value);
+    std::optional<double> movedWhileAway(const juce::String& id, double now);
+
+private:
+    struct Edit
+    {
+        juce::ValueTree tree;
+        juce::Identifier property;
+        juce::var replaced; // what the tree held at the place before REAPER's first edit
+        juce::var value;    // what REAPER set last
+        int place = 0;
+    };
+
+    int undoable() const;
+    int redoable() const;
+    // Steps made since the list was last seen take the places past the one
+    // it stood at: edits kept for those places go. A list that shrank
+    // without an undo (cleared, cut) drops every edit.
+    void followNewSteps();
+
+    juce::UndoManager* undo = nullptr;
+    std::vector<Edit> edits;
+    std::map<juce::String, double> knobsLeft;
+    int seenUndoable = 0;
+    int seenRedoable = 0;
+};

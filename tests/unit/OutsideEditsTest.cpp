@@ -1,0 +1,111 @@
+// Values REAPER set without undo, kept with their place in the undo list:
+// an undo or redo that reaches that place again puts them back over what
+// its step gives back; steps made since, or a cleared list, drop them.
+
+#include "modulation/graph/OutsideEdits.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Identifier keptValue{"Value"};
+
+struct KeptEdits : ::testing::Test
+{
+    KeptEdits() { edits.attach(undo); }
+
+    // A page gesture: one undo step.
+    void step(const juce::ValueTree& node, double v)
+    {
+        undo.beginNewTransaction();
+        juce::ValueTree(node).setProperty(keptValue, v, &undo);
+    }
+
+    // REAPER's edit: written without undo, and noted.
+    void reaperSets(const juce::ValueTree& node, double v)
+    {
+        edits.note(node, keptValue, node[keptValue], v);
+        juce::ValueTree(node).setProperty(keptValue, v, nullptr);
+    }
+
+    void undoStep()
+    {
+        edits.beforeUndoRedo();
+        undo.undo();
+        edits.afterUndoRedo();
+    }
+
+    void redoStep()
+    {
+        edits.beforeUndoRedo();
+        undo.redo();
+        edits.afterUndoRedo();
+    }
+
+    juce::UndoManager undo;
+    OutsideEdits edits;
+    juce::ValueTree a{"A"}, b{"B"};
+};
+} // namespace
+
+TEST_F(KeptEdits, AnUndoGivesBackTheStepsValueAndARedoReapersOverIt)
+{
+    a.setProperty(keptValue, 0.1, nullptr);
+    b.setProperty(keptValue, 0.1, nullptr);
+    step(a, 0.3);
+    reaperSets(a, 0.7);
+    reaperSets(a, 0.75); // a second edit at the same place: the last one counts
+    reaperSets(b, 0.6);  // a tree the step did not touch
+
+    undoStep();
+    EXPECT_EQ((double)a[keptValue], 0.1) << "before the gesture";
+    EXPECT_EQ((double)b[keptValue], 0.6) << "REAPER's, untouched by the undo";
+    redoStep();
+    EXPECT_EQ((double)a[keptValue], 0.75);
+    EXPECT_EQ((double)b[keptValue], 0.6);
+
+    // REAPER's edit at the earlier place comes back with that place.
+    undoStep();
+    reaperSets(a, 0.2);
+    redoStep();
+    EXPECT_EQ((double)a[keptValue], 0.75);
+    undoStep();
+    EXPECT_EQ((double)a[keptValue], 0.2);
+}
+
+TEST_F(KeptEdits, StepsMadeSinceOrAClearedListDropThem)
+{
+    struct Row
+    {
+        const char* name;
+        bool cleared; // the history cleared, then the same gesture made again
+    };
+    for (const Row row : {Row{"a new step in the place", false}, Row{"a cleared list", true}})
+    {
+        SCOPED_TRACE(row.name);
+        undo.clearUndoHistory();
+        edits.afterUndoRedo();
+        a.setProperty(keptValue, 0.1, nullptr);
+        step(a, 0.3);
+        reaperSets(a, 0.7);
+        undoStep();
+        if (row.cleared)
+            undo.clearUndoHistory();
+        step(a, 0.3); // another step, setting the very value again
+        undoStep();
+        redoStep();
+        EXPECT_EQ((double)a[keptValue], 0.3) << "the new step's own value";
+    }
+}
+
+TEST_F(KeptEdits, AKnobBackFromAwayTakesTheValueItsParameterWasMovedToOnce)
+{
+    edits.knobLeft("knob-1", 0.25);
+    edits.knobLeft("knob-2", 0.25);
+    edits.knobLeft("knob-4", -99999.0); // its parameter out of reach as it left
+    EXPECT_EQ(edits.movedWhileAway("knob-1", 0.9), std::optional<double>(0.9));
+    EXPECT_EQ(edits.movedWhileAway("knob-1", 0.8), std::nullopt) << "taken once";
+    EXPECT_EQ(edits.movedWhileAway("knob-2", 0.25), std::nullopt) << "not moved";
+    EXPECT_EQ(edits.movedWhileAway("knob-3", 0.5), std::nullopt) << "never left";
+    EXPECT_EQ(edits.movedWhileAway("knob-4", 0.5), std::nullopt) << "left out of reach";
+}
