@@ -8,6 +8,7 @@
 #include "pagechannel/protocol/PageScript.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -63,17 +64,13 @@ std::unique_ptr<juce::XmlElement> readableDocument(std::string_view fileContent)
     return xml;
 }
 
-// The settings the file holds now, each read as the framework reads its
-// file: a VALUE's child element as its single-line XML text, else the text
-// of its "val" attribute; entries without a name are left out. Nothing when
-// the file is missing or is not one we open.
-std::optional<juce::StringPairArray> settingsOnDisk(const juce::File& file)
+// The settings a settings file's content holds, each read as the framework
+// reads its file: a VALUE's child element as its single-line XML text, else
+// the text of its "val" attribute; entries without a name are left out.
+// Nothing when it is not a file we open.
+std::optional<juce::StringPairArray> settingsIn(const juce::MemoryBlock& bytes)
 {
-    const auto bytes = readRegularFile(file);
-    if (!bytes)
-        return std::nullopt;
-    const auto xml =
-        readableDocument({static_cast<const char*>(bytes->getData()), bytes->getSize()});
+    const auto xml = readableDocument({static_cast<const char*>(bytes.getData()), bytes.getSize()});
     if (xml == nullptr)
         return std::nullopt;
     juce::StringPairArray values(false);
@@ -89,6 +86,12 @@ std::optional<juce::StringPairArray> settingsOnDisk(const juce::File& file)
                       : entry->getStringAttribute("val"));
     }
     return values;
+}
+
+bool holdsText(const juce::MemoryBlock& bytes, const juce::String& text)
+{
+    const auto size = text.getNumBytesAsUTF8();
+    return bytes.getSize() == size && std::memcmp(bytes.getData(), text.toRawUTF8(), size) == 0;
 }
 
 // The first free name for a settings file set aside: "<name>.damaged", then
@@ -324,8 +327,13 @@ ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges()
     // or set aside as unreadable), and this process's changes on top.
     const auto file = userSettings->getFile();
     juce::StringPairArray values(false);
-    if (auto onDisk = settingsOnDisk(file))
-        values = *onDisk;
+    if (const auto bytes = readRegularFile(file))
+    {
+        if (writtenText.isNotEmpty() && holdsText(*bytes, writtenText))
+            values = writtenValues;
+        else if (auto onDisk = settingsIn(*bytes))
+            values = *onDisk;
+    }
     for (int i = 0; i < savedValues.size(); ++i)
     {
         const auto& key = savedValues.getAllKeys()[i];
@@ -359,7 +367,11 @@ ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges()
     // would read back until the next start, and every later save would try
     // it again.
     if (outcome == SaveOutcome::saved)
+    {
         savedValues = held;
+        writtenText = text;
+        writtenValues = values;
+    }
     else
         held = savedValues;
     userSettings->setNeedsToBeSaved(false);

@@ -82,4 +82,8 @@ private:
     // The held settings as the file held them when this process last read
     // or saved it: what is held beside them is a change not yet saved.
     juce::StringPairArray savedValues{false};
+    // The file's content as this process last wrote it, and the settings it
+    // holds: a file that still holds exactly that is not parsed again.
+    juce::String writtenText;
+    juce::StringPairArray writtenValues{false};
 };

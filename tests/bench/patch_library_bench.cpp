@@ -74,8 +74,8 @@ void BM_PatchSaveAgainstListing(benchmark::State& run)
             .replaceWithText(
                 json_text::toMultiLineString(patchRecord("patch-" + juce::String(i), false)));
 
-    const auto handle = [&page](void (*handler)(EventContext&, const juce::var&),
-                                const juce::var& payload)
+    const auto handle =
+        [&page](void (*handler)(EventContext&, const juce::var&), const juce::var& payload)
     {
         EventContext context(page);
         handler(context, payload);
@@ -88,21 +88,17 @@ void BM_PatchSaveAgainstListing(benchmark::State& run)
     {
         for (int r = 0; r < rounds; ++r)
         {
-            listing = std::min(listing, secondsOf([&]
-                                                  { handle(page_events::onGetAllPatches, {}); }));
+            listing =
+                std::min(listing, secondsOf([&] { handle(page_events::onGetAllPatches, {}); }));
             favorite = !favorite;
-            rewrite = std::min(rewrite, secondsOf(
-                                            [&]
-                                            {
-                                                handle(page_events::onSavePatch,
-                                                       patchRecord("patch-150", favorite));
-                                            }));
-            newSave = std::min(newSave, secondsOf(
-                                            [&]
-                                            {
-                                                handle(page_events::onSavePatch,
-                                                       patchRecord("patch-new", false));
-                                            }));
+            rewrite = std::min(
+                rewrite,
+                secondsOf(
+                    [&] { handle(page_events::onSavePatch, patchRecord("patch-150", favorite)); }));
+            newSave = std::min(
+                newSave,
+                secondsOf([&]
+                          { handle(page_events::onSavePatch, patchRecord("patch-new", false)); }));
             folder.getChildFile("Patch new.frpatch").deleteFile();
         }
     }

@@ -316,13 +316,14 @@ TEST(TwoProcessesOnOneHome, NewPatchesOfOneNameSavedAtOnceAreBothKept)
                        {"preview", preview},
                        {"data", "<Patch/>"}});
     };
-    const auto listsId = [](const juce::var& listed, const juce::String& id)
+    // The ids of a listing, joined.
+    const auto idsIn = [](const juce::var& listed)
     {
-        for (const auto& r :
-             listed.getArray() != nullptr ? *listed.getArray() : juce::Array<juce::var>())
-            if (r["id"].toString() == id)
-                return true;
-        return false;
+        juce::StringArray ids;
+        if (const auto* records = listed.getArray())
+            for (const auto& r : *records)
+                ids.add(r["id"].toString());
+        return " " + ids.joinIntoString(" ") + " ";
     };
 
     const int rounds = 12;
@@ -333,8 +334,10 @@ TEST(TwoProcessesOnOneHome, NewPatchesOfOneNameSavedAtOnceAreBothKept)
         const auto b = "b-" + juce::String(round);
         first.send("SAVE_PATCH", record(a, round));
         second.send("SAVE_PATCH", record(b, round));
-        EXPECT_TRUE(listsId(first.nextEvent("patchesLoaded", 60s), a)) << a;
-        EXPECT_TRUE(listsId(second.nextEvent("patchesLoaded", 60s), b)) << b;
+        const auto firstListed = idsIn(first.nextEvent("patchesLoaded", 60s));
+        const auto secondListed = idsIn(second.nextEvent("patchesLoaded", 60s));
+        EXPECT_TRUE(firstListed.contains(" " + a + " ")) << a << " in" << firstListed;
+        EXPECT_TRUE(secondListed.contains(" " + b + " ")) << b << " in" << secondListed;
 
         juce::StringArray idsOnDisk;
         for (const auto& file : folder.findChildFiles(juce::File::findFiles, false,
