@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <set>
+#include <utility>
 
 #if JUCE_WINDOWS
 #include <windows.h>

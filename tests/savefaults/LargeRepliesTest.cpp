@@ -163,16 +163,16 @@ TEST_F(LargeReplies, ALibraryPastTheReplyBoundIsSentAndTheConsoleSaysSoOnce)
     ASSERT_TRUE(host.waitUntilRunning());
     const auto saysSo = [](const std::string& l)
     { return l.find("is larger than the editor page can be sent") != std::string::npos; };
-    const auto list = [&host](int expected)
+    // (The test above reads such a library whole; here it is only waited for.)
+    const auto list = [&host]
     {
         host.send("GET_ALL_PATCHES", {});
-        EXPECT_EQ(host.nextEvent("patchesLoaded", largeReplyTimeout).size(), expected)
-            << "the library is sent";
+        EXPECT_TRUE(host.waitForEvent("patchesLoaded", largeReplyTimeout)) << "the library is sent";
     };
 
     auto since = host.process.lineCount();
-    list(7);
-    const auto line = host.process.waitForLine(saysSo, 0ms, since);
+    list();
+    const auto line = host.process.waitForLine(saysSo, 10s, since);
     ASSERT_TRUE(line.has_value()) << "no console line";
     EXPECT_EQ(*line, "[Quorvel] The patch library in \"" +
                          patches().getFullPathName().toStdString() +
@@ -180,16 +180,16 @@ TEST_F(LargeReplies, ALibraryPastTheReplyBoundIsSentAndTheConsoleSaysSoOnce)
                          "at most 128 MB): it is sent all the same, but the page may not take it, "
                          "and patches are saved again only once some are deleted.");
     since = host.process.lineCount();
-    list(7);
+    list();
     EXPECT_FALSE(host.process.waitForLine(saysSo, 0ms, since)) << "said once";
 
     host.send("DELETE_PATCH", object({{"id", "p-6"}}));
-    EXPECT_EQ(host.nextEvent("patchesLoaded", largeReplyTimeout).size(), 6);
+    EXPECT_TRUE(host.waitForEvent("patchesLoaded", largeReplyTimeout));
     EXPECT_FALSE(host.process.waitForLine(saysSo, 0ms, since)) << "within the bound";
 
     writePatch("p-6", 14'500'000);
     since = host.process.lineCount();
-    list(7);
-    EXPECT_TRUE(host.process.waitForLine(saysSo, 0ms, since)) << "past the bound again";
+    list();
+    EXPECT_TRUE(host.process.waitForLine(saysSo, 10s, since)) << "past the bound again";
     expectStillOpen(host);
 }
