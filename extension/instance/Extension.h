@@ -132,6 +132,9 @@ public:
 
     std::shared_ptr<ApplicationSettings> appSettings;
     juce::File presetsFolder;
+    // The console has said that the patch library is larger than the page is
+    // sent at once; lowered once a listing is within that again.
+    bool patchLibraryPastReplyBoundSaid = false;
     // Opens addresses and folders with the system's handlers (tests put a
     // recording one in its place).
     std::unique_ptr<Launcher> launcher = makeSystemLauncher();

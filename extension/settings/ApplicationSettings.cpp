@@ -8,6 +8,8 @@
 #include "pagechannel/protocol/PageScript.h"
 
 #include <array>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -50,6 +52,46 @@ bool hasTextBeforeAnElement(const juce::XmlElement& element)
             return true;
     }
     return false;
+}
+
+// The settings file's document when its content (its bytes) is one we open
+// (see ApplicationSettings::isReadable); none otherwise.
+std::unique_ptr<juce::XmlElement> readableDocument(std::string_view fileContent)
+{
+    auto xml = safe_xml::parse(safe_xml::textOfFile(fileContent), maxSettingsDepth);
+    if (xml == nullptr || !xml->hasTagName("PROPERTIES") || hasTextBeforeAnElement(*xml))
+        return nullptr;
+    return xml;
+}
+
+// The settings a settings file's content holds, each read as the framework
+// reads its file: a VALUE's child element as its single-line XML text, else
+// the text of its "val" attribute; entries without a name are left out.
+// Nothing when it is not a file we open.
+std::optional<juce::StringPairArray> settingsIn(const juce::MemoryBlock& bytes)
+{
+    const auto xml = readableDocument({static_cast<const char*>(bytes.getData()), bytes.getSize()});
+    if (xml == nullptr)
+        return std::nullopt;
+    juce::StringPairArray values(false);
+    for (const auto* entry : xml->getChildWithTagNameIterator("VALUE"))
+    {
+        const auto name = entry->getStringAttribute("name");
+        if (name.isEmpty())
+            continue;
+        const auto* child = entry->getFirstChildElement();
+        values.set(
+            name, child != nullptr
+                      ? child->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                      : entry->getStringAttribute("val"));
+    }
+    return values;
+}
+
+bool holdsText(const juce::MemoryBlock& bytes, const juce::String& text)
+{
+    const auto size = text.getNumBytesAsUTF8();
+    return bytes.getSize() == size && std::memcmp(bytes.getData(), text.toRawUTF8(), size) == 0;
 }
 
 // The first free name for a settings file set aside: "<name>.damaged", then
@@ -145,8 +187,7 @@ juce::var globalSettingsOf(const juce::StringPairArray& all)
 
 bool ApplicationSettings::isReadable(std::string_view fileContent)
 {
-    const auto xml = safe_xml::parse(safe_xml::textOfFile(fileContent), maxSettingsDepth);
-    return xml != nullptr && xml->hasTagName("PROPERTIES") && !hasTextBeforeAnElement(*xml);
+    return readableDocument(fileContent) != nullptr;
 }
 
 std::shared_ptr<ApplicationSettings> ApplicationSettings::getInstance()
@@ -186,10 +227,15 @@ void ApplicationSettings::open()
     applicationProperties.setStorageParameters(options);
     if (!setAsideUnreadable(options.getDefaultFile()))
         return;
+    const bool opening = userSettings == nullptr;
     userSettings = applicationProperties.getUserSettings();
-    // A save stopped before its move leaves its temporary file beside.
-    if (userSettings != nullptr)
+    if (userSettings != nullptr && opening)
+    {
+        const juce::ScopedLock scoped(userSettings->getLock());
+        savedValues = userSettings->getAllProperties();
+        // A save stopped before its move leaves its temporary file beside.
         removeTemporaryFilesOf(userSettings->getFile());
+    }
     createPresetsFolder();
     seedTagSettings();
 }
@@ -213,65 +259,123 @@ void ApplicationSettings::seedTagSettings()
             return;
     }
 
+    // When they cannot be written, they are taken out again; the next
+    // instance to start seeds them again.
     for (const auto& [key, value] : defaultTagSettings)
         userSettings->setValue(key, value);
-
-    save();
+    saveChanges();
 }
 
-void ApplicationSettings::setGlobalSetting(const juce::String& key, const juce::var& value)
+bool ApplicationSettings::setGlobalSetting(const juce::String& key, const juce::var& value)
 {
     if (userSettings == nullptr)
-        return;
-    const auto name = globalPrefix + key;
+        return false;
     const auto storable = storedTextOf(value);
     if (!storable)
     {
         showConsoleMessage("The setting \"" + key.substring(0, 80) +
                            "\" was not stored: an object or a list is not a setting's value.");
-        return;
+        return false;
     }
     const juce::ScopedLock scoped(userSettings->getLock());
-    const auto& text = *storable;
+    const auto name = globalPrefix + key;
     const auto& stored = userSettings->getAllProperties();
     const int index = stored.getAllKeys().indexOf(name);
-    // The file changes, and asks to be saved, only when the text differs.
-    if (index < 0 || stored.getAllValues()[index] != text)
+    // The file is written only when the text differs.
+    if (index >= 0 && stored.getAllValues()[index] == *storable)
+        return true;
+    userSettings->setValue(name, value);
+    switch (saveChanges())
     {
-        auto values = stored;
-        values.set(name, text);
-        if (settingsFileText(values).getNumBytesAsUTF8() > (size_t)largestReadableFileBytes)
-        {
-            showConsoleMessage("The setting \"" + key.substring(0, 80) +
-                               "\" was not stored: the settings file would grow larger than "
-                               "can be read back.");
-            return;
-        }
-        if (!fitsOnePageReply(json_text::toMultiLineString(globalSettingsOf(values))))
-        {
-            showConsoleMessage("The setting \"" + key.substring(0, 80) +
-                               "\" was not stored: the settings would grow larger than the "
-                               "editor page can be sent.");
-            return;
-        }
-        userSettings->setValue(name, value);
+    case SaveOutcome::saved:
+        return true;
+    case SaveOutcome::fileTooLarge:
+        showConsoleMessage("The setting \"" + key.substring(0, 80) +
+                           "\" was not stored: the settings file would grow larger than "
+                           "can be read back.");
+        break;
+    case SaveOutcome::replyTooLarge:
+        showConsoleMessage("The setting \"" + key.substring(0, 80) +
+                           "\" was not stored: the settings would grow larger than the "
+                           "editor page can be sent.");
+        break;
+    case SaveOutcome::notWritten: // the console has named the file
+        break;
     }
-    save();
+    return false;
 }
 
 bool ApplicationSettings::save()
 {
     if (userSettings == nullptr)
         return false;
+    return saveChanges() == SaveOutcome::saved;
+}
+
+ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges()
+{
     const juce::ScopedLock scoped(userSettings->getLock());
-    if (!userSettings->needsToBeSaved())
-        return true;
+    auto& held = userSettings->getAllProperties();
+    if (held == savedValues)
+    {
+        userSettings->setNeedsToBeSaved(false);
+        return SaveOutcome::saved;
+    }
+
+    // The file as it stands (another process may have written it since),
+    // with what this process holds and the file lacks (the file was deleted,
+    // or set aside as unreadable), and this process's changes on top.
     const auto file = userSettings->getFile();
-    if (!file.getParentDirectory().createDirectory() ||
-        !replaceFileContent(file, settingsFileText(userSettings->getAllProperties())))
-        return false;
+    juce::StringPairArray values(false);
+    if (const auto bytes = readRegularFile(file))
+    {
+        if (writtenText.isNotEmpty() && holdsText(*bytes, writtenText))
+            values = writtenValues;
+        else if (auto onDisk = settingsIn(*bytes))
+            values = *onDisk;
+    }
+    for (int i = 0; i < savedValues.size(); ++i)
+    {
+        const auto& key = savedValues.getAllKeys()[i];
+        if (!values.containsKey(key))
+            values.set(key, savedValues.getAllValues()[i]);
+        if (!held.containsKey(key))
+            values.remove(juce::StringRef(key));
+    }
+    for (int i = 0; i < held.size(); ++i)
+    {
+        const auto& key = held.getAllKeys()[i];
+        const auto& text = held.getAllValues()[i];
+        if (!savedValues.containsKey(key) || savedValues[key] != text)
+            values.set(key, text);
+    }
+
+    auto outcome = SaveOutcome::saved;
+    const auto text = settingsFileText(values);
+    if (text.getNumBytesAsUTF8() > (size_t)largestReadableFileBytes)
+        outcome = SaveOutcome::fileTooLarge;
+    else if (!fitsOnePageReply(json_text::toMultiLineString(globalSettingsOf(values))))
+        outcome = SaveOutcome::replyTooLarge;
+    else
+    {
+        file.getParentDirectory().createDirectory();
+        if (!saveFileContent(file, text))
+            outcome = SaveOutcome::notWritten;
+    }
+
+    // What could not be written does not stay as if it were stored: it
+    // would read back until the next start, and every later save would try
+    // it again.
+    if (outcome == SaveOutcome::saved)
+    {
+        savedValues = held;
+        writtenText = text;
+        writtenValues = values;
+    }
+    else
+        held = savedValues;
     userSettings->setNeedsToBeSaved(false);
-    return true;
+    return outcome;
 }
 
 ApplicationSettings::~ApplicationSettings()

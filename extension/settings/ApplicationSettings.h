@@ -24,12 +24,15 @@ public:
 
     // The page's settings: stores `value` under "global." + key (a boolean
     // as "1" or "0", anything else as its text, kept byte for byte) and,
-    // when that changed the file, saves it at once. Without a settings file
-    // nothing happens. An object or a list, a value that would make the file
-    // larger than is read back, or one that would make the page's copy of
-    // the settings larger than the page is sent (largestPageReplyBytes), is
-    // not stored, and the console says so.
-    void setGlobalSetting(const juce::String& key, const juce::var& value);
+    // when its text differs from the one held, saves it at once (see save:
+    // what another process stored meanwhile is kept). An object or a list, a
+    // value that would make the file larger than is read back, or one that
+    // would make the settings larger than the page is sent
+    // (largestPageReplyBytes), is not stored, and the console says so; so is
+    // a value whose save fails (the console names the file): it is not held
+    // either, and later settings save without it. Returns whether the value
+    // is stored (false without a settings file).
+    bool setGlobalSetting(const juce::String& key, const juce::var& value);
 
     // Every "global." setting in stored order as one object, keyed without
     // the prefix; the texts "1" and "0" read as true and false, every other
@@ -50,15 +53,37 @@ public:
     // reader of the file. Anything else is what open() keeps beside.
     static bool isReadable(std::string_view fileContent);
 
-    // Writes the settings file when a change is not yet saved, in the
-    // framework's XML properties form, through a temporary file and a move;
-    // the framework's own writer never writes it. Returns whether the file
-    // holds every change. Any thread.
+    // Writes the changes made to the held settings since they were last
+    // read or saved: the file as it stands on disk (another process may
+    // have saved since), with what is held and the file lacks, and these
+    // changes on top, in the framework's XML properties form, through a
+    // temporary file and a move; the framework's own writer never writes
+    // it. A save that fails, or would make the file larger than is read back
+    // or the settings larger than the page is sent, takes the changes out of
+    // the held settings again (the console names the file when the write
+    // failed). Returns whether the file holds every change. Any thread.
     bool save();
 
     ~ApplicationSettings();
 
 private:
+    enum class SaveOutcome
+    {
+        saved,
+        fileTooLarge,
+        replyTooLarge,
+        notWritten,
+    };
+
     void createPresetsFolder();
     void seedTagSettings();
+    SaveOutcome saveChanges();
+
+    // The held settings as the file held them when this process last read
+    // or saved it: what is held beside them is a change not yet saved.
+    juce::StringPairArray savedValues{false};
+    // The file's content as this process last wrote it, and the settings it
+    // holds: a file that still holds exactly that is not parsed again.
+    juce::String writtenText;
+    juce::StringPairArray writtenValues{false};
 };

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <set>
+#include <utility>
 
 #if JUCE_WINDOWS
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -200,6 +202,84 @@ WriteOutcome moveOver(const juce::File& written, const juce::File& target)
     return WriteOutcome::moveRefused;
 }
 
+enum class ClaimOutcome
+{
+    claimed,
+    taken,
+    failed,
+};
+
+#if !JUCE_WINDOWS
+// The name's last resort where the file system can neither rename without
+// replacing nor link: an empty file made only when the name is free, then
+// replaced by the written file in one rename. A stop in between leaves that
+// empty file, which no reader takes for a record, never a half-written one.
+ClaimOutcome claimThroughEmptyFile(const char* from, const char* to)
+{
+    const int descriptor = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return errno == EEXIST ? ClaimOutcome::taken : ClaimOutcome::failed;
+    ::close(descriptor);
+    if (::rename(from, to) == 0)
+        return ClaimOutcome::claimed;
+    ::unlink(to);
+    return ClaimOutcome::failed;
+}
+#endif
+
+// Gives the written file the name `target` in one step that fails when the
+// name is taken (by a file, a folder or a link), so that it never replaces
+// what another process put there meanwhile. The framework's move replaces.
+ClaimOutcome claimOnce(const juce::File& written, const juce::File& target)
+{
+#if JUCE_WINDOWS
+    if (::MoveFileExW(written.getFullPathName().toWideCharPointer(),
+                      target.getFullPathName().toWideCharPointer(), 0))
+        return ClaimOutcome::claimed;
+    const auto error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || target.exists()
+               ? ClaimOutcome::taken
+               : ClaimOutcome::failed;
+#else
+    const auto from = written.getFullPathName();
+    const auto to = target.getFullPathName();
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return ClaimOutcome::claimed;
+    if (errno == EEXIST)
+        return ClaimOutcome::taken;
+    // Not offered by this file system: a link does the same.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return ClaimOutcome::failed;
+#endif
+    // The temporary file's own name is removed by its owner.
+    if (::link(from.toRawUTF8(), to.toRawUTF8()) == 0)
+        return ClaimOutcome::claimed;
+    if (errno == EEXIST)
+        return ClaimOutcome::taken;
+    if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS)
+        return claimThroughEmptyFile(from.toRawUTF8(), to.toRawUTF8());
+    return ClaimOutcome::failed;
+#endif
+}
+
+// claimOnce, tried a few times as moveOver tries, for a target folder that
+// another program holds for a moment.
+std::pair<ClaimOutcome, WriteOutcome> claim(const juce::File& written, const juce::File& target)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (attempt > 0)
+            juce::Thread::sleep(100);
+        const auto outcome = claimOnce(written, target);
+        if (outcome != ClaimOutcome::failed)
+            return {outcome, WriteOutcome::written};
+        if (!written.existsAsFile())
+            return {outcome, WriteOutcome::temporaryFileGone};
+    }
+    return {ClaimOutcome::failed, WriteOutcome::moveRefused};
+}
+
 WriteOutcome replace(const juce::File& file, const juce::String& text)
 {
     if (file == juce::File())
@@ -249,6 +329,40 @@ bool saveFileContent(const juce::File& file, const juce::String& text)
     showConsoleMessage("\"" + file.getFullPathName() + "\" was not saved: " + reasonFor(outcome) +
                        ". The file as it was before is kept.");
     return false;
+}
+
+juce::File saveNewFileContent(const std::function<juce::File(int)>& nameFor,
+                              const juce::String& text,
+                              const std::function<void(const juce::File&)>& beforeClaim)
+{
+    const auto first = nameFor(1);
+    if (first == juce::File())
+        return {};
+    const TemporaryFileFor temporary(first);
+    auto outcome = writeAll(temporary.file, text);
+    auto target = first;
+    for (int n = 2; outcome == WriteOutcome::written; target = nameFor(n++))
+    {
+        if (target.isDirectory())
+            return {};
+        // A name known to be taken is passed over without a try.
+        if (target.exists() || target.isSymbolicLink())
+            continue;
+        if (beforeClaim)
+            beforeClaim(target);
+        const auto [claimed, written] = claim(temporary.file, target);
+        outcome = written;
+        if (claimed == ClaimOutcome::claimed)
+        {
+            removeTemporaryFilesOf(target);
+            return target;
+        }
+        if (claimed == ClaimOutcome::taken && target.isDirectory())
+            return {};
+    }
+    showConsoleMessage("\"" + target.getFullPathName() + "\" was not saved: " + reasonFor(outcome) +
+                       ".");
+    return {};
 }
 
 bool isTemporaryFileName(const juce::String& fileName)

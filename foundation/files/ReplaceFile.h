@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Writes `text` (as UTF-8, without byte-order mark) as the whole new content
 // of `file`: first into a hidden temporary file beside it, then, only when
 // every byte was written, moved over the file in one step. A failed write
@@ -24,6 +26,22 @@ bool replaceFileContent(const juce::File& file, const juce::String& text);
 // before its move, the move was refused), the console says so, naming the
 // file; the file is kept as it was. Message thread.
 bool saveFileContent(const juce::File& file, const juce::String& text);
+
+// Writes `text` (as replaceFileContent does) as the whole content of a new
+// file under the first free name of nameFor(1), nameFor(2), ...: written
+// whole into a hidden temporary file first, which then takes the name in one
+// step that fails when the name is taken (by another process too, between
+// the choice and the write), so that no file is ever replaced and a stop
+// leaves no half-written file; the next name is then tried. A name that is a
+// file, a folder or a link is not free; at a folder the save stops and
+// nothing is written. Returns the file written; none when nothing was,
+// after a console line naming the file when the write failed (not for a
+// folder in the way). `beforeClaim`, when given, is called with each name
+// just before it is claimed (tests take a name there, as another process
+// would). Message thread.
+juce::File saveNewFileContent(const std::function<juce::File(int n)>& nameFor,
+                              const juce::String& text,
+                              const std::function<void(const juce::File&)>& beforeClaim = {});
 
 // Whether a file name has the form of the temporary file replaceFileContent
 // writes before its move. A write that was stopped before its move leaves

@@ -11,10 +11,13 @@ void onGetGlobalSettings(EventContext& context, const juce::var&)
         context.runInPage(globalSettingsLoadedScript(*context.extension.appSettings));
 }
 
+// A value that was not stored is in the page's copy of the settings all the
+// same: the page is sent the settings as they are held.
 void onSetGlobalSetting(EventContext& context, const juce::var& payload)
 {
-    if (context.extension.appSettings != nullptr)
-        context.extension.appSettings->setGlobalSetting(readText(payload, "key"),
-                                                        readValue(payload, "value"));
+    auto& settings = context.extension.appSettings;
+    if (settings != nullptr &&
+        !settings->setGlobalSetting(readText(payload, "key"), readValue(payload, "value")))
+        context.runInPage(globalSettingsLoadedScript(*settings));
 }
 } // namespace page_events

@@ -7,6 +7,7 @@ namespace page_events
 {
 // "GET_GLOBAL_SETTINGS"
 void onGetGlobalSettings(EventContext& context, const juce::var& payload);
-// "SET_GLOBAL_SETTING"
+// "SET_GLOBAL_SETTING"; a value that is not stored is answered with the
+// settings as they are held ("globalSettingsLoaded").
 void onSetGlobalSetting(EventContext& context, const juce::var& payload);
 } // namespace page_events

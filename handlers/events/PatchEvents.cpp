@@ -8,6 +8,7 @@
 #include "foundation/host/Launcher.h"
 #include "foundation/host/ReaperApi.h"
 #include "foundation/host/TrackName.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
 
@@ -20,9 +21,39 @@ const juce::File& dataFolder(const EventContext& context)
     return context.extension.presetsFolder;
 }
 
+// Sends the page the library (the text listPatchFiles gives). One larger
+// than the page is sent at once is sent all the same, so that the user can
+// still delete patches; the console says so once, until a listing is within
+// the bound again.
+void sendLibraryToPage(EventContext& context, const juce::String& library)
+{
+    const bool fits = fitsOnePageReply(library);
+    auto& said = context.extension.patchLibraryPastReplyBoundSaid;
+    if (!fits && !said)
+    {
+        const auto megabytes = [](std::size_t bytes)
+        { return juce::String((juce::int64)((bytes + (std::size_t{1} << 19)) >> 20)); };
+        showConsoleMessage(
+            "The patch library in \"" + patchFilesFolderIn(dataFolder(context)).getFullPathName() +
+            "\" is larger than the editor page can be sent (its reply about " +
+            megabytes((library.getNumBytesAsUTF8() + 2) / 3 * 4) + " MB, at most " +
+            megabytes(largestPageReplyBytes) +
+            " MB): it is sent all the same, but the page may not take it, and patches are saved "
+            "again only once some are deleted.");
+    }
+    said = !fits;
+    context.runInPage(base64EventScript("patchesLoaded", library));
+}
+
 void sendPatchesToPage(EventContext& context)
 {
-    context.runInPage(patchesLoadedScript(dataFolder(context)));
+    sendLibraryToPage(context, listPatchFiles(dataFolder(context)));
+}
+
+void savePatchAndSendLibrary(EventContext& context, const juce::var& record)
+{
+    if (const auto save = savePatch(dataFolder(context), record); save.saved)
+        sendLibraryToPage(context, save.library);
 }
 
 juce::String loadModeOf(const juce::var& payload)
@@ -94,8 +125,7 @@ void onGetAllPatches(EventContext& context, const juce::var&)
 
 void onSavePatch(EventContext& context, const juce::var& payload)
 {
-    if (savePatchFile(dataFolder(context), payload))
-        sendPatchesToPage(context);
+    savePatchAndSendLibrary(context, payload);
 }
 
 void onDeletePatch(EventContext& context, const juce::var& payload)
@@ -119,8 +149,7 @@ void onCapturePatchData(EventContext& context, const juce::var& payload)
         for (const auto& property : meta->getProperties())
             record->setProperty(property.name, property.value);
     record->setProperty("data", text);
-    if (savePatchFile(dataFolder(context), recordValue))
-        sendPatchesToPage(context);
+    savePatchAndSendLibrary(context, recordValue);
 }
 
 void onLoadPatchData(EventContext& context, const juce::var& payload)

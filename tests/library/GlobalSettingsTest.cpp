@@ -149,3 +149,35 @@ TEST_F(GlobalSettingsTest, SettingsOutliveTheSettingsObject)
     EXPECT_TRUE(reopened->userSettings->getBoolValue("global.collapsedArcs"));
     EXPECT_EQ(settingsSeenByPage(*reopened)["collapsedArcs"], juce::var(true));
 }
+
+// Two settings objects on one file stand for two processes, each holding its
+// own settings: what one stores is kept by the other's later saves, a key
+// both set holds the later value (a value held and not changed since is not
+// written over it), and what one holds that the file lost (the file
+// deleted) is written back with its next change.
+TEST_F(GlobalSettingsTest, ASaveKeepsWhatAnotherProcessStoredMeanwhile)
+{
+    ApplicationSettings other;
+    other.open();
+    ASSERT_NE(other.userSettings, nullptr);
+
+    EXPECT_TRUE(settings->setGlobalSetting("fromFirst", "1"));
+    EXPECT_TRUE(other.setGlobalSetting("fromOther", "2"));
+    settings->setGlobalSetting("smallGrid", true);
+    other.setGlobalSetting("smallGrid", false);
+    settings->setGlobalSetting("fromFirst", "3");
+
+    juce::StringArray expected;
+    for (const auto* key : seededKeys)
+        expected.add(juce::String(key) + "=" + settings->userSettings->getValue(key));
+    expected.addArray({"global.fromFirst=3", "global.fromOther=2", "global.smallGrid=0"});
+    EXPECT_EQ(savedEntries().joinIntoString("\n"), expected.joinIntoString("\n"));
+
+    ASSERT_TRUE(settingsFile().deleteFile());
+    settings->setGlobalSetting("afterDeletion", "4");
+    expected.removeString("global.fromOther=2");
+    expected.set(expected.indexOf("global.smallGrid=0"), "global.smallGrid=1");
+    expected.add("global.afterDeletion=4");
+    EXPECT_EQ(savedEntries().joinIntoString("\n"), expected.joinIntoString("\n"))
+        << "what this one holds is written back";
+}

@@ -208,12 +208,19 @@ TEST_F(PageEventsTest, AnObjectOrAListIsNotASettingsValue)
     {
         SCOPED_TRACE(payload);
         ReaperApi::ShowConsoleMsg(""); // clears the console
+        page.scripts.clear();
         send("SET_GLOBAL_SETTING", record(payload));
         EXPECT_EQ(file.loadFileAsString(), before);
         const auto key = juce::JSON::parse(payload)["key"].toString();
         EXPECT_EQ(sim.console(), "[Quorvel] The setting \"" + key +
                                      "\" was not stored: an object or a list is not a "
                                      "setting's value.\n");
+        // The page, which holds the value already, is sent the settings held.
+        ASSERT_EQ(page.scripts.size(), 1);
+        const auto reply = page_script::runBase64Reply(page.scripts[0]);
+        EXPECT_EQ(reply["type"].toString(), "globalSettingsLoaded");
+        EXPECT_EQ(reply["value"]["label"], juce::var("kept"));
+        EXPECT_FALSE(reply["value"].hasProperty("fresh"));
     }
     EXPECT_EQ(extension.appSettings->getGlobalSettings()["label"], juce::var("kept"));
     EXPECT_FALSE(extension.appSettings->getGlobalSettings().hasProperty("fresh"));

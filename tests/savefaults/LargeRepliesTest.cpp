@@ -4,7 +4,8 @@
 // on what may wait for a page are sent whole (the setting after a restart
 // too), and the page's socket stays open. A patch save that would make the
 // library's reply larger than the page is sent is refused with a console
-// line and changes nothing.
+// line and changes nothing; a library already past that is still sent, and
+// the console says so once, until the library is within the bound again.
 
 #include "support/HostPage.h"
 #include "support/TemporaryFolder.h"
@@ -26,6 +27,15 @@ protected:
     juce::File patches() const
     {
         return juce::File(home.path()).getChildFile("Quorvel/Ferrulo/Presets/PatchFiles");
+    }
+
+    // Writes a patch file of that record, as a save writes it.
+    void writePatch(const juce::String& id, int previewCharacters) const
+    {
+        ASSERT_TRUE(patches().createDirectory());
+        ASSERT_TRUE(patches()
+                        .getChildFile(id + ".frpatch")
+                        .replaceWithText(juce::JSON::toString(patch(id, previewCharacters))));
     }
 
     // A patch record whose preview holds `previewCharacters` characters.
@@ -138,4 +148,48 @@ TEST_F(LargeReplies, APatchLibraryIsSentWholeAndASaveBeyondTheReplyLimitIsRefuse
     expectStillOpen(host);
     EXPECT_FALSE(host.passedOver.contains("patchesLoaded")) << "the page's list is left as it was";
     EXPECT_EQ(namesOnDisk(), before);
+}
+
+// Seven files of 14.5 million characters: more than the 96 MiB of JSON the
+// page is sent at once. Each listing is sent; the first says so on the
+// console, the next says nothing more; a deletion that brings the library
+// back within the bound, and a later listing past it again, say so again.
+TEST_F(LargeReplies, ALibraryPastTheReplyBoundIsSentAndTheConsoleSaysSoOnce)
+{
+    for (int i = 0; i < 7; ++i)
+        writePatch("p-" + juce::String(i), 14'500'000);
+    HostPage host(home.path());
+    ASSERT_TRUE(host.connect());
+    ASSERT_TRUE(host.waitUntilRunning());
+    const auto saysSo = [](const std::string& l)
+    { return l.find("is larger than the editor page can be sent") != std::string::npos; };
+    // (The test above reads such a library whole; here it is only waited for.)
+    const auto list = [&host]
+    {
+        host.send("GET_ALL_PATCHES", {});
+        EXPECT_TRUE(host.waitForEvent("patchesLoaded", largeReplyTimeout)) << "the library is sent";
+    };
+
+    auto since = host.process.lineCount();
+    list();
+    const auto line = host.process.waitForLine(saysSo, 10s, since);
+    ASSERT_TRUE(line.has_value()) << "no console line";
+    EXPECT_EQ(*line, "[Quorvel] The patch library in \"" +
+                         patches().getFullPathName().toStdString() +
+                         "\" is larger than the editor page can be sent (its reply about 129 MB, "
+                         "at most 128 MB): it is sent all the same, but the page may not take it, "
+                         "and patches are saved again only once some are deleted.");
+    since = host.process.lineCount();
+    list();
+    EXPECT_FALSE(host.process.waitForLine(saysSo, 0ms, since)) << "said once";
+
+    host.send("DELETE_PATCH", object({{"id", "p-6"}}));
+    EXPECT_TRUE(host.waitForEvent("patchesLoaded", largeReplyTimeout));
+    EXPECT_FALSE(host.process.waitForLine(saysSo, 0ms, since)) << "within the bound";
+
+    writePatch("p-6", 14'500'000);
+    since = host.process.lineCount();
+    list();
+    EXPECT_TRUE(host.process.waitForLine(saysSo, 10s, since)) << "past the bound again";
+    expectStillOpen(host);
 }

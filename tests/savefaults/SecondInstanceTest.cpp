@@ -2,8 +2,12 @@
 // plug-in and the page's socket: while the second lists a library without
 // pause, every save of the first reaches its file and its reply, for
 // patches, themes and LFO presets; the listing never removes the first's
-// temporary file. And a save whose temporary file is removed before its move
-// says so on the console, keeps the earlier file and sends no reply.
+// temporary file. Settings each program sets in turn are all kept through a
+// restart, and new patches of one name saved by both at once are both kept.
+// A save whose temporary file is removed before its move says so on the
+// console, keeps the earlier file and sends no reply; so does a settings
+// save whose folder is gone, and the value it could not store is neither
+// read back nor stored by a later save.
 
 #include "support/HostPage.h"
 #include "support/TemporaryFolder.h"
@@ -225,4 +229,175 @@ TEST(LostTemporaryFile, ASaveWhoseTemporaryFileWasRemovedSaysSoAndKeepsTheEarlie
     host.send("GET_ALL_THEMES", {});
     EXPECT_TRUE(host.nextEvent("themesLoaded").isArray());
     EXPECT_FALSE(host.passedOver.contains("patchesLoaded")) << "the page's list is left as it was";
+}
+
+namespace second_instance
+{
+// The settings as the page reads them now, from the program's own answer:
+// every page event sent before it has been handled.
+juce::var settingsOf(HostPage& host)
+{
+    host.send("GET_GLOBAL_SETTINGS", {});
+    return host.nextEvent("globalSettingsLoaded");
+}
+
+// Sets a setting and waits until it has been handled.
+void set(HostPage& host, const juce::String& key, const juce::var& value)
+{
+    host.send("SET_GLOBAL_SETTING", object({{"key", key}, {"value", value}}));
+    ASSERT_TRUE(settingsOf(host).isObject());
+}
+
+juce::File settingsFolderIn(const TemporaryFolder& home)
+{
+    return juce::File(home.path()).getChildFile("Quorvel/Ferrulo");
+}
+} // namespace second_instance
+
+// Each program keeps its own settings in memory and writes the file on each
+// change: a change made by one is kept by the other's later saves, and a key
+// both set holds the later value.
+TEST(TwoProcessesOnOneHome, SettingsEachSetsInTurnAreAllKeptThroughARestart)
+{
+    using second_instance::set;
+    using second_instance::settingsOf;
+    TemporaryFolder home;
+    {
+        HostPage first(home.path());
+        HostPage second(home.path());
+        ASSERT_TRUE(first.connect());
+        ASSERT_TRUE(second.connect());
+        ASSERT_TRUE(first.waitUntilRunning());
+        ASSERT_TRUE(second.waitUntilRunning());
+        for (int round = 1; round <= 3; ++round)
+        {
+            set(first, "fromFirst" + juce::String(round), round);
+            set(second, "fromSecond" + juce::String(round), round);
+        }
+        set(first, "smallGrid", true);
+        set(second, "smallGrid", false);
+        set(first, "tagCategory", "soundDesign");
+    }
+
+    HostPage again(home.path());
+    ASSERT_TRUE(again.connect());
+    const auto settings = settingsOf(again);
+    for (int round = 1; round <= 3; ++round)
+    {
+        EXPECT_EQ(settings[juce::Identifier("fromFirst" + juce::String(round))].toString(),
+                  juce::String(round));
+        EXPECT_EQ(settings[juce::Identifier("fromSecond" + juce::String(round))].toString(),
+                  juce::String(round));
+    }
+    EXPECT_EQ(settings["smallGrid"], juce::var(false)) << "the later value";
+    EXPECT_EQ(settings["tagCategory"].toString(), "soundDesign");
+    EXPECT_EQ(settings["tagCategories"].toString(), "music,soundDesign");
+}
+
+// Both programs save a new patch of one name at once, a dozen rounds: each
+// round leaves two files, one per record, each answered as saved.
+TEST(TwoProcessesOnOneHome, NewPatchesOfOneNameSavedAtOnceAreBothKept)
+{
+    TemporaryFolder home;
+    const auto folder = juce::File(home.path())
+                            .getChildFile(second_instance::dataFolder)
+                            .getChildFile("PatchFiles");
+    HostPage first(home.path());
+    HostPage second(home.path());
+    ASSERT_TRUE(first.connect());
+    ASSERT_TRUE(second.connect());
+    ASSERT_TRUE(first.waitUntilRunning());
+    ASSERT_TRUE(second.waitUntilRunning());
+    const auto preview = juce::String::repeatedString("p", 300'000);
+    const auto record = [&preview](const juce::String& id, int round)
+    {
+        return object({{"id", id},
+                       {"name", "Round " + juce::String(round)},
+                       {"preview", preview},
+                       {"data", "<Patch/>"}});
+    };
+    // The ids of a listing, joined.
+    const auto idsIn = [](const juce::var& listed)
+    {
+        juce::StringArray ids;
+        if (const auto* records = listed.getArray())
+            for (const auto& r : *records)
+                ids.add(r["id"].toString());
+        return " " + ids.joinIntoString(" ") + " ";
+    };
+
+    const int rounds = 12;
+    juce::StringArray lost;
+    for (int round = 1; round <= rounds; ++round)
+    {
+        const auto a = "a-" + juce::String(round);
+        const auto b = "b-" + juce::String(round);
+        first.send("SAVE_PATCH", record(a, round));
+        second.send("SAVE_PATCH", record(b, round));
+        const auto firstListed = idsIn(first.nextEvent("patchesLoaded", 60s));
+        const auto secondListed = idsIn(second.nextEvent("patchesLoaded", 60s));
+        EXPECT_TRUE(firstListed.contains(" " + a + " ")) << a << " in" << firstListed;
+        EXPECT_TRUE(secondListed.contains(" " + b + " ")) << b << " in" << secondListed;
+
+        juce::StringArray idsOnDisk;
+        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false,
+                                                      "Round " + juce::String(round) + "*"))
+            idsOnDisk.add(juce::JSON::parse(file)["id"].toString());
+        idsOnDisk.sort(false);
+        if (idsOnDisk != juce::StringArray(a, b))
+            lost.add("round " + juce::String(round) + ": " + idsOnDisk.joinIntoString(" "));
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.joinIntoString("; ");
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false).size(), 2 * rounds);
+}
+
+// The settings folder is moved aside and a plain file put in its place while
+// the program runs: the setting made then says so on the console, naming the
+// file, and the page is sent the settings without it. With the folder back,
+// a later setting is saved, without the one that failed; after a restart the
+// earlier settings and the later one are there, the failed one is not.
+TEST(FailingSettingsSave, SaysSoAndKeepsEveryEarlierSettingThroughARestart)
+{
+    using second_instance::set;
+    using second_instance::settingsOf;
+    TemporaryFolder home;
+    const auto folder = second_instance::settingsFolderIn(home);
+    const auto aside = folder.getSiblingFile("Ferrulo.aside");
+    {
+        HostPage host(home.path());
+        ASSERT_TRUE(host.connect());
+        ASSERT_TRUE(host.waitUntilRunning());
+        set(host, "early", "kept");
+
+        ASSERT_TRUE(folder.moveFileTo(aside));
+        ASSERT_TRUE(folder.replaceWithText("in the way"));
+        const auto since = host.process.lineCount();
+        host.send("SET_GLOBAL_SETTING", object({{"key", "lost"}, {"value", "not stored"}}));
+        const auto answer = host.nextEvent("globalSettingsLoaded");
+        EXPECT_EQ(answer["early"].toString(), "kept");
+        EXPECT_FALSE(answer.hasProperty("lost")) << "the page is sent the settings as they stand";
+        const auto line = host.process.waitForLine(
+            [](const std::string& l) { return l.find("was not saved") != std::string::npos; }, 10s,
+            since);
+        ASSERT_TRUE(line.has_value()) << "no console line";
+        EXPECT_EQ(*line,
+                  "[Quorvel] \"" +
+                      folder.getChildFile("Ferrulo.settings").getFullPathName().toStdString() +
+                      "\" was not saved: its folder cannot be written. The file as it "
+                      "was before is kept.");
+        EXPECT_FALSE(settingsOf(host).hasProperty("lost"));
+
+        ASSERT_TRUE(folder.deleteFile());
+        ASSERT_TRUE(aside.moveFileTo(folder));
+        set(host, "later", "saved");
+        EXPECT_FALSE(folder.getChildFile("Ferrulo.settings").loadFileAsString().contains("lost"));
+    }
+
+    HostPage again(home.path());
+    ASSERT_TRUE(again.connect());
+    const auto settings = settingsOf(again);
+    EXPECT_EQ(settings["early"].toString(), "kept");
+    EXPECT_EQ(settings["later"].toString(), "saved");
+    EXPECT_FALSE(settings.hasProperty("lost"));
+    EXPECT_EQ(settings["tagCategories"].toString(), "music,soundDesign");
 }

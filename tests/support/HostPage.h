@@ -11,6 +11,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -86,6 +87,31 @@ public:
             }
         }
         return {};
+    }
+
+    // Waits for the next "<name>" custom event without decoding its detail
+    // (a reply of a hundred megabytes is taken in at once); false when none
+    // came in time. The names passed over on the way are added to passedOver.
+    bool waitForEvent(const juce::String& name,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(15))
+    {
+        using namespace std::chrono_literals;
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            const auto frame = socket->readText(200ms);
+            if (!frame)
+                continue;
+            // The event's name stands at the start of its script.
+            const auto start =
+                juce::String::fromUTF8(frame->data(), (int)std::min<size_t>(frame->size(), 200));
+            const auto other = eventNameOf(start);
+            if (other == name)
+                return true;
+            if (other.isNotEmpty())
+                passedOver.add(other);
+        }
+        return false;
     }
 
     // The first line of the program's output from line `since` on that

@@ -1,11 +1,15 @@
 #include "editing/library/patches/PatchFiles.h"
 
+#include "foundation/files/ReadFile.h"
 #include "foundation/files/ReplaceFile.h"
 #include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/state/SafeJson.h"
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -77,31 +81,44 @@ juce::File fileOfId(const juce::File& folder, const juce::String& id)
     return {};
 }
 
-// Whether the library message still fits one reply to the page once
-// `record` is saved: in place of the record of its id, or added.
-bool libraryFitsOnePageReply(const juce::File& folder, const juce::var& record)
+// A record of the library and the file that holds it.
+struct LibraryEntry
 {
-    const auto id = record["id"].toString();
-    juce::Array<juce::var> records;
-    bool replaced = false;
+    juce::File file;
+    juce::var record;
+};
+
+// Every record of the folder's files, in file name order.
+std::vector<LibraryEntry> readLibrary(const juce::File& folder)
+{
+    std::vector<LibraryEntry> entries;
     for (const auto& file : patchFilesIn(folder))
-        if (auto existing = readRecord(file); isRecord(existing))
-        {
-            const bool same = !replaced && existing["id"].toString() == id;
-            replaced = replaced || same;
-            records.add(same ? record : existing);
-        }
-    if (!replaced)
-        records.add(record);
-    return fitsOnePageReply(json_text::toMultiLineString(juce::var(records)));
+        if (auto record = readRecord(file); isRecord(record))
+            entries.push_back({file, std::move(record)});
+    return entries;
 }
 
-bool writeRecord(const juce::File& file, const juce::var& record)
+juce::String libraryText(const std::vector<LibraryEntry>& entries)
 {
-    // An empty folder in the file's place would be replaced by the move.
-    if (file.isDirectory())
-        return false;
-    return saveFileContent(file, json_text::toMultiLineString(record));
+    juce::Array<juce::var> records;
+    records.ensureStorageAllocated((int)entries.size());
+    for (const auto& entry : entries)
+        records.add(entry.record);
+    return json_text::toMultiLineString(juce::var(records));
+}
+
+// Puts the entry where a listing finds its file.
+void insertInOrder(std::vector<LibraryEntry>& entries, LibraryEntry entry)
+{
+    const auto place = std::upper_bound(entries.begin(), entries.end(), entry.file,
+                                        [](const juce::File& file, const LibraryEntry& e)
+                                        { return file < e.file; });
+    entries.insert(place, std::move(entry));
+}
+
+void refuse(const juce::String& name, const juce::String& reason)
+{
+    showConsoleMessage("The patch \"" + name.substring(0, 80) + "\" was not saved: " + reason);
 }
 } // namespace
 
@@ -112,11 +129,7 @@ juce::File patchFilesFolderIn(const juce::File& dataFolder)
 
 juce::String listPatchFiles(const juce::File& dataFolder)
 {
-    juce::Array<juce::var> records;
-    for (const auto& file : patchFilesIn(patchFilesFolderIn(dataFolder)))
-        if (auto record = readRecord(file); isRecord(record))
-            records.add(record);
-    return json_text::toMultiLineString(juce::var(records));
+    return libraryText(readLibrary(patchFilesFolderIn(dataFolder)));
 }
 
 juce::String patchFileBaseName(const juce::String& name)
@@ -129,31 +142,85 @@ juce::String patchFileBaseName(const juce::String& name)
     return base.isEmpty() ? juce::String("Untitled") : base;
 }
 
-bool savePatchFile(const juce::File& dataFolder, const juce::var& record)
+PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
+                    const std::function<void(const juce::File&)>& beforeClaim)
 {
     const auto name = record["name"].toString();
     const auto id = record["id"].toString();
     const auto folder = patchFilesFolderIn(dataFolder);
     if (!isRecord(record) || name.isEmpty() || id.isEmpty() || folder == juce::File())
-        return false;
+        return {};
     folder.createDirectory();
 
-    if (!libraryFitsOnePageReply(folder, record))
+    // The record as every listing reads it back from its file.
+    const auto text = json_text::toMultiLineString(record);
+    const auto stored = text.getNumBytesAsUTF8() <= (size_t)largestReadableFileBytes
+                            ? safe_json::parse(text)
+                            : juce::var();
+    if (!isRecord(stored))
     {
-        showConsoleMessage("The patch \"" + name.substring(0, 80) +
-                           "\" was not saved: the patch library would grow larger than the "
-                           "editor page can be sent.");
-        return false;
+        refuse(name, "it would be larger than a patch file that can be read back.");
+        return {};
     }
 
-    if (const auto existing = fileOfId(folder, id); existing != juce::File())
-        return writeRecord(existing, record);
+    // The library is read once: the file of the record's id, and the reply
+    // the save sends, come from this reading; the bound is checked on that
+    // reply's own text.
+    auto entries = readLibrary(folder);
+    const auto same =
+        std::find_if(entries.begin(), entries.end(),
+                     [&id](const LibraryEntry& e) { return e.record["id"].toString() == id; });
+    const bool isNew = same == entries.end();
+    if (!isNew)
+        same->record = stored;
 
+    // A new record's place in the reply is that of the first name free now;
+    // should another process take that name first, the reply is written
+    // again for the name taken.
     const auto base = patchFileBaseName(name);
-    auto candidate = fileNamed(folder, base + patchExtension());
-    for (int n = 2; candidate.existsAsFile(); ++n)
-        candidate = fileNamed(folder, base + " " + juce::String(n) + patchExtension());
-    return writeRecord(candidate, record);
+    const auto nameFor = [&folder, &base](int n) {
+        return fileNamed(folder, (n == 1 ? base : base + " " + juce::String(n)) + patchExtension());
+    };
+    auto expected = nameFor(1);
+    if (isNew)
+    {
+        for (int n = 2; expected.existsAsFile() || expected.isSymbolicLink(); ++n)
+            expected = nameFor(n);
+        insertInOrder(entries, {expected, stored});
+    }
+
+    auto library = libraryText(entries);
+    if (!fitsOnePageReply(library))
+    {
+        refuse(name, "the patch library would grow larger than the editor page can be sent.");
+        return {};
+    }
+
+    if (!isNew)
+    {
+        // An empty folder in the file's place would be replaced by the move.
+        if (same->file.isDirectory() || !saveFileContent(same->file, text))
+            return {};
+        return {true, library};
+    }
+
+    const auto written = saveNewFileContent(nameFor, text, beforeClaim);
+    if (written == juce::File())
+        return {};
+    if (written != expected)
+    {
+        entries.erase(std::find_if(entries.begin(), entries.end(),
+                                   [&expected](const LibraryEntry& e)
+                                   { return e.file == expected; }));
+        insertInOrder(entries, {written, stored});
+        library = libraryText(entries);
+    }
+    return {true, library};
+}
+
+bool savePatchFile(const juce::File& dataFolder, const juce::var& record)
+{
+    return savePatch(dataFolder, record).saved;
 }
 
 bool deletePatchFile(const juce::File& dataFolder, const juce::String& id)

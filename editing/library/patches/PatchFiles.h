@@ -10,6 +10,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The folder "PatchFiles" inside the data folder; none for no data folder.
 juce::File patchFilesFolderIn(const juce::File& dataFolder);
 
@@ -24,10 +26,28 @@ juce::String listPatchFiles(const juce::File& dataFolder);
 // record keeps its whole name).
 juce::String patchFileBaseName(const juce::String& name);
 
+// What a save did: whether the record was written, and then the library as
+// listPatchFiles reads it after the save.
+struct PatchSave
+{
+    bool saved = false;
+    juce::String library;
+};
+
 // Writes the record as it is: over the file that holds its "id" (that file
 // keeps its name), or else into a new file named after its "name" (" 2",
-// " 3"... on clashes). False, writing nothing, without a name or id, and
-// when the write fails.
+// " 3"... on clashes), a name claimed so that no other process can take it
+// between the choice and the write (see saveNewFileContent, which calls
+// `beforeClaim`). The library is read once, as one listing reads it: the
+// file of the id and the library returned come from that reading. Nothing
+// is written without a name or id, when a folder is in the new file's way,
+// or when the write fails; and, with a console line, for a record larger
+// than a patch file that is read back, or when the library's reply would
+// grow larger than the page is sent.
+PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
+                    const std::function<void(const juce::File&)>& beforeClaim = {});
+
+// savePatch without the library: whether the record was written.
 bool savePatchFile(const juce::File& dataFolder, const juce::var& record);
 
 // Deletes the first file whose record has this id; true when one was deleted.

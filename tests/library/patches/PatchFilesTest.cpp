@@ -115,6 +115,130 @@ TEST_F(PatchFiles, NewRecordsAreNamedAfterTheirNameWithNumbersOnClashes)
     EXPECT_EQ(fileNames().size(), n);
 }
 
+// A new record's name is claimed in one step with its write: a name another
+// process takes between the choice and the write (the test takes it at that
+// point) is never replaced, and the save takes the next one; a folder made
+// there stops the save. The library the save returns is the one a listing
+// then reads, whichever name it took.
+TEST_F(PatchFiles, ANewRecordTakesTheFirstNameNoOtherProcessTookMeanwhile)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> before;         // files there before the save
+        std::vector<const char*> takenMeanwhile; // made just before their claim
+        const char* expected;                    // nullptr: not saved
+    };
+    const Case cases[] = {
+        {"a free name", {}, {}, "Bass.frpatch"},
+        {"a name taken before", {"Bass.frpatch"}, {}, "Bass 2.frpatch"},
+        {"a name taken meanwhile", {}, {"Bass.frpatch"}, "Bass 2.frpatch"},
+        {"the next taken meanwhile too",
+         {"Bass.frpatch"},
+         {"Bass 2.frpatch", "Bass 3.frpatch"},
+         "Bass 4.frpatch"},
+        {"a name taken meanwhile that sorts after others",
+         {"Alpha.frpatch", "Zulu.frpatch"},
+         {"Bass.frpatch"},
+         "Bass 2.frpatch"},
+        {"a folder made meanwhile", {}, {"Bass.frpatch/"}, nullptr},
+    };
+    const auto theirs = json_text::toMultiLineString(record("patch-theirs", "Theirs"));
+    const auto make = [this, &theirs](const juce::String& name)
+    {
+        if (name.endsWithChar('/'))
+            ASSERT_TRUE(folder().getChildFile(name.dropLastCharacters(1)).createDirectory());
+        else
+            ASSERT_TRUE(folder().getChildFile(name).replaceWithText(theirs));
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        folder().deleteRecursively();
+        ASSERT_TRUE(folder().createDirectory());
+        for (const auto* name : c.before)
+            make(name);
+        juce::StringArray claims;
+        const auto mine = record("patch-" + juce::String(++n), "Bass");
+        const auto save =
+            savePatch(data, mine,
+                      [&](const juce::File& file)
+                      {
+                          claims.add(file.getFileName());
+                          for (const auto* name : c.takenMeanwhile)
+                              if (juce::String(name).trimCharactersAtEnd("/") == file.getFileName())
+                                  make(name);
+                      });
+
+        juce::StringArray expectedFiles;
+        for (const auto& list : {c.before, c.takenMeanwhile})
+            for (const auto* name : list)
+                if (!juce::String(name).endsWithChar('/'))
+                    expectedFiles.add(name);
+        if (c.expected != nullptr)
+            expectedFiles.add(c.expected);
+        expectedFiles.sort(true);
+        EXPECT_EQ(fileNames(), expectedFiles) << "no temporary file is left";
+        for (const auto* name : c.before)
+            EXPECT_EQ(folder().getChildFile(name).loadFileAsString(), theirs) << name;
+
+        EXPECT_EQ(save.saved, c.expected != nullptr);
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE(folder().getChildFile("Bass.frpatch").isDirectory());
+            continue;
+        }
+        for (const auto* name : c.takenMeanwhile)
+            EXPECT_EQ(folder().getChildFile(name).loadFileAsString(), theirs)
+                << name << " is not replaced";
+        EXPECT_EQ(folder().getChildFile(c.expected).loadFileAsString(),
+                  json_text::toMultiLineString(mine));
+        EXPECT_EQ(claims[claims.size() - 1], c.expected);
+        // The save read the library before the other process wrote: without
+        // those files, a listing reads what the save returned.
+        for (const auto* name : c.takenMeanwhile)
+            ASSERT_TRUE(folder().getChildFile(name).deleteFile());
+        EXPECT_EQ(save.library, listPatchFiles(data));
+    }
+}
+
+// The library a save returns (and the page is sent) comes from the save's
+// own reading of the folder: it is the text a listing reads afterwards, for
+// a rewrite, a new file between others, and records whose numbers or text
+// a file does not hold as given.
+TEST_F(PatchFiles, TheLibraryASaveReturnsIsWhatAListingThenReads)
+{
+    ASSERT_TRUE(folder().createDirectory());
+    ASSERT_TRUE(folder().getChildFile("broken.frpatch").replaceWithText("{"));
+    ASSERT_TRUE(folder()
+                    .getChildFile(".Kept.frpatch.3f2a91c0e5d4b7a6.tmp")
+                    .replaceWithText(json_text::toMultiLineString(record("patch-tmp", "Tmp"))));
+    for (const auto* name : {"Alpha", "Mid", "Zulu"})
+        ASSERT_TRUE(savePatchFile(data, record(juce::String("patch-") + name, name)));
+
+    const juce::var saves[] = {
+        record("patch-Mid", "Renamed, kept in Mid"),
+        record("patch-new", "Kilo"),
+        record("patch-new-2", "Kilo"),
+        object({{"id", "patch-numbers"},
+                {"name", "Numbers"},
+                {"x", 0.1 + 0.2},
+                {"big", 1.0e300},
+                {"createdAt", 1765800000123.0},
+                {"text", juce::String::fromUTF8("line\r\nbreak \xf0\x9f\x8e\xb8 \"q\"")}}),
+        record("patch-Alpha", "Alpha"),
+    };
+    for (const auto& saved : saves)
+    {
+        SCOPED_TRACE(json(saved).toStdString());
+        const auto save = savePatch(data, saved);
+        ASSERT_TRUE(save.saved);
+        EXPECT_EQ(save.library, listPatchFiles(data));
+    }
+    EXPECT_EQ(library().size(), 6);
+}
+
 TEST_F(PatchFiles, ARecordWithAKnownIdRewritesItsFileAsReceived)
 {
     ASSERT_TRUE(savePatchFile(data, record("patch-1", "Bass")));
