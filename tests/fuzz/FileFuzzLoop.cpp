@@ -390,10 +390,9 @@ int main(int argc, char** argv)
         {
             const auto& base =
                 reader.seeds[static_cast<std::size_t>(currentIteration) % reader.seeds.size()];
-            accepted += readOne(reader, mutator.mutate(base, reader.seeds),
-                                currentIteration % filesEvery == 0)
-                            ? 1
-                            : 0;
+            if (readOne(reader, mutator.mutate(base, reader.seeds),
+                        currentIteration % filesEvery == 0))
+                ++accepted;
         }
         std::printf("file fuzz loop: %s: %ld mutated files (%zu read, every %ldth also through "
                     "the folder), seed %u, no failure\n",

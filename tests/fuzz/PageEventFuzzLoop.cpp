@@ -200,9 +200,11 @@ TEST_F(PageEventFuzzLoop, TextsWithExponentsOfAnyLength)
         {
             const auto name = tree.getPropertyName(i);
             if (isNumberProperty(name) && tree[name].isString())
+            {
                 EXPECT_TRUE(number_text::frameworkReadsAlike(tree[name].toString()))
                     << tree.getType().toString() << "." << name.toString() << " = "
                     << tree[name].toString();
+            }
         }
         for (const auto& child : tree)
             expectReadAlike(child);

@@ -214,7 +214,9 @@ TEST_F(PropertyLinks, ARateMissingFromTheTreeIsTheModulatorsOwn)
             ASSERT_NE(state, nullptr);
             ASSERT_EQ(state->synced.get(), synced);
             if (!synced)
+            {
                 EXPECT_NEAR(state->rateHz, 6.144, 1e-5);
+            }
 
             release(entry, how);
             EXPECT_DOUBLE_EQ(state->rateHz, hz(0.5));

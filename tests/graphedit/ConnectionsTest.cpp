@@ -325,7 +325,9 @@ TEST_F(Connections, ANewEntryKeepsNoOffsetOfTheEntryItCameFrom)
         EXPECT_EQ(entries.getLast()[IDs::destProp].toString(), "envDecay");
         EXPECT_FALSE(entries.getLast().hasProperty(IDs::StageOffset));
         if (entries.size() > 1)
+        {
             EXPECT_DOUBLE_EQ((double)entries[0][IDs::StageOffset], 0.25);
+        }
         ASSERT_TRUE(extension.undoManager.undo());
         EXPECT_EQ(xml(), before);
         clearHistory();

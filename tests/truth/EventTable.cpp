@@ -12,6 +12,10 @@
 
 #include "foundation/host/TrackByGuid.h"
 #include "foundation/shared/Identifiers.h"
+#include "modulation/carriers/CarrierSliders.h"
+#include "modulation/carriers/ParamLinkJSFX.h"
+#include "modulation/graph/GraphTreeNames.h"
+#include "modulation/graph/ModulationDestination.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +36,22 @@ struct Drawn
     std::mt19937& random;
     const EventMix& mix;
     std::function<juce::String(const juce::String&)> symbolOf;
+    // What a node's setting holds now ("value" of a macro or knob, an LFO's
+    // or envelope's setting by its name), where it holds a number.
+    std::function<std::optional<double>(const juce::String&, const juce::String&)> currentOf =
+        [](const juce::String&, const juce::String&) { return std::optional<double>(); };
+    // A parameter REAPER's slider edit may move: the track's index, the
+    // effect, the parameter and what it holds.
+    struct SliderTarget
+    {
+        int track = 0, fx = 0, param = 0;
+        double value = 0.0;
+    };
+    // The parameter the step just played moved by a gesture or a typed
+    // value: a knob's target or the slider of a macro's, LFO's or
+    // envelope's carrier.
+    std::optional<SliderTarget> gestured;
+    std::vector<SliderTarget> knobTargets;
     std::vector<juce::String> macros, lfos, freeLfos, envs, knobs, controls, all, comments, slots;
     std::map<juce::String, std::vector<juce::String>> nodesOfSlot;
     struct Edge
@@ -56,6 +76,30 @@ struct Drawn
         return from.empty() ? juce::String("none") : symbolOf(from[roll((unsigned)from.size())]);
     }
     double unit() { return std::round(roll(1001) / 10.0) / 100.0; }
+    // A value a small step off `from`: below, at and just past the steps
+    // under which a write is held back (0.0001 and 0.001), up or down.
+    double near(double from)
+    {
+        static const double steps[] = {0.00004, 0.0001, 0.00013, 0.0004, 0.0008, 0.001, 0.0013};
+        const double step = steps[roll(7)] * (coin() ? 1.0 : -1.0);
+        const double to = from + step >= 0.0 && from + step <= 1.0 ? from + step : from - step;
+        return std::round(to * 1.0e6) / 1.0e6;
+    }
+    // Values a drag goes through: one drag in four moves a little off what
+    // the setting holds, each value a small step off the one before.
+    juce::Array<juce::var> dragged(const juce::String& id, const juce::String& prop, int count)
+    {
+        juce::Array<juce::var> values;
+        const auto now = roll(4) == 0 ? currentOf(id, prop) : std::optional<double>();
+        double at = now.value_or(0.0);
+        for (int n = 0; n < count; ++n)
+            values.add(now.has_value() ? (at = near(at)) : unit());
+        return values;
+    }
+    juce::String pickId(const std::vector<juce::String>& from)
+    {
+        return from.empty() ? juce::String() : from[roll((unsigned)from.size())];
+    }
     int place() { return (int)roll(12) * 100; }
     bool coin() { return roll(2) == 0; }
     const Track* userTrack()
@@ -133,21 +177,26 @@ Made lfoGesture(Drawn& d)
     if (which == 4)
     {
         // The morph slider dragged over a few ticks.
-        juce::Array<juce::var> values;
-        for (int n = 1 + (int)d.roll(3); n > 0; --n)
-            values.add(d.unit());
-        return event(
-            "@LFO_GESTURE",
-            object({{"nodeId", d.pick(d.lfos)}, {"prop", "morphValue"}, {"vals", values}}));
+        const auto id = d.pickId(d.lfos);
+        return event("@LFO_GESTURE",
+                     object({{"nodeId", d.symbolOf(id)},
+                             {"prop", "morphValue"},
+                             {"vals", d.dragged(id, "morphValue", 1 + (int)d.roll(3))}}));
     }
-    if (which == 2 && d.freeLfos.empty())
-        return {};
-    const juce::var value = which == 0   ? juce::var(modes[d.roll(2)])
-                            : which == 1 ? juce::var(rates[d.roll(4)])
-                                         : juce::var(d.unit());
-    const char* prop = which == 0 ? "mode" : which == 1 ? "rate" : "freeRate";
-    return event("@LFO_GESTURE", object({{"nodeId", d.pick(which == 2 ? d.freeLfos : d.lfos)},
-                                         {"prop", prop},
+    if (which == 2)
+    {
+        // The rate slider of a free LFO dragged over a few ticks.
+        if (d.freeLfos.empty())
+            return {};
+        const auto id = d.pickId(d.freeLfos);
+        return event("@LFO_GESTURE",
+                     object({{"nodeId", d.symbolOf(id)},
+                             {"prop", "freeRate"},
+                             {"vals", d.dragged(id, "freeRate", 1 + (int)d.roll(3))}}));
+    }
+    const juce::var value = which == 0 ? juce::var(modes[d.roll(2)]) : juce::var(rates[d.roll(4)]);
+    return event("@LFO_GESTURE", object({{"nodeId", d.pick(d.lfos)},
+                                         {"prop", which == 0 ? "mode" : "rate"},
                                          {"val", value}}));
 }
 
@@ -161,11 +210,12 @@ Made envGesture(Drawn& d)
                                   "envSustain",  "envRelease",  "envLength", "triggerRetrig",
                                   "triggerGate", "triggerPlay", "oneshot"};
     const juce::String prop = props[d.roll(11)];
+    const auto id = d.pickId(d.envs);
     const juce::var value = prop.startsWith("trigger") || prop == "oneshot" ? juce::var(d.coin())
                             : prop == "envLength" ? juce::var(0.25 * (1 + d.roll(12)))
-                                                  : juce::var(d.unit());
+                                                  : d.dragged(id, prop, 1)[0];
     return event("@LFO_GESTURE",
-                 object({{"nodeId", d.pick(d.envs)}, {"prop", prop}, {"val", value}}));
+                 object({{"nodeId", d.symbolOf(id)}, {"prop", prop}, {"val", value}}));
 }
 
 Made deleteItems(Drawn& d)
@@ -247,6 +297,19 @@ Made slider(Drawn& d)
 {
     if (!d.mix.reaperEdits)
         return {};
+    // Right after a gesture mostly the parameter it moved, otherwise often a
+    // knob's target: a value of its own or one a little off what it holds.
+    const Drawn::SliderTarget* target = nullptr;
+    if (d.gestured.has_value() && d.roll(3) != 0)
+        target = &*d.gestured;
+    else if (!d.knobTargets.empty() && d.coin())
+        target = &d.knobTargets[d.roll((unsigned)d.knobTargets.size())];
+    if (target != nullptr)
+        return event("@SLIDER",
+                     object({{"track", target->track},
+                             {"fx", target->fx},
+                             {"param", target->param},
+                             {"value", d.roll(3) == 0 ? d.near(target->value) : d.unit()}}));
     std::vector<std::pair<int, int>> carriers, others;
     for (const auto& track : d.tracks)
         for (size_t fx = 0; fx < track.params.size(); ++fx)
@@ -264,6 +327,18 @@ Made slider(Drawn& d)
                                     {"fx", fx},
                                     {"param", (int)d.roll((unsigned)std::min(params, 3))},
                                     {"value", d.unit()}}));
+}
+
+// Undos or redos in a row, as fast as the keys repeat; one burst in three
+// turns back with the other key before the next tick ("then": an undo and a
+// redo in one tick).
+Made burst(Drawn& d, const char* name)
+{
+    if (!d.mix.undo)
+        return {};
+    if (d.roll(3) == 0)
+        return event(name, object({{"times", 1 + (int)d.roll(3)}, {"then", 1 + (int)d.roll(3)}}));
+    return event(name, object({{"times", 2 + (int)d.roll(5)}}));
 }
 
 const std::vector<Row>& rows()
@@ -376,12 +451,11 @@ const std::vector<Row>& rows()
              const bool knob = !d.knobs.empty() && (d.macros.empty() || d.roll(3) == 0);
              if (!knob && d.macros.empty())
                  return {};
-             juce::Array<juce::var> values;
-             for (int n = 1 + (int)d.roll(3); n > 0; --n)
-                 values.add(d.unit());
-             return event("@GESTURE", object({{"parentId", d.pick(knob ? d.knobs : d.macros)},
-                                              {"nodeType", knob ? "knob" : "macro"},
-                                              {"vals", values}}));
+             const auto id = d.pickId(knob ? d.knobs : d.macros);
+             return event("@GESTURE",
+                          object({{"parentId", d.symbolOf(id)},
+                                  {"nodeType", knob ? "knob" : "macro"},
+                                  {"vals", d.dragged(id, "value", 1 + (int)d.roll(3))}}));
          }},
         {"KNOB_VALUE_TEXT_INPUT", 3,
          [](Drawn& d) -> Made
@@ -390,9 +464,14 @@ const std::vector<Row>& rows()
              if (!knob && d.macros.empty())
                  return {};
              static const char* texts[] = {"0.25", "50", "-6 dB", "abc", "1"};
+             const auto id = d.pickId(knob ? d.knobs : d.macros);
+             // Into a macro, one in four a value a little off the one it holds.
+             const auto now =
+                 knob || d.roll(4) != 0 ? std::optional<double>() : d.currentOf(id, "value");
              return event("KNOB_VALUE_TEXT_INPUT",
-                          object({{"parentId", d.pick(knob ? d.knobs : d.macros)},
-                                  {"rawText", texts[d.roll(5)]},
+                          object({{"parentId", d.symbolOf(id)},
+                                  {"rawText", now.has_value() ? juce::String(d.near(*now), 6)
+                                                              : juce::String(texts[d.roll(5)])},
                                   {"nodeType", knob ? "knob" : "macro"}}));
          }},
         {"MACRO_LABEL_CHANGED", 2,
@@ -831,16 +910,8 @@ const std::vector<Row>& rows()
          [](Drawn& d) -> Made { return d.mix.undo ? event("REQUEST_UNDO", object({})) : Made{}; }},
         {"REQUEST_REDO", 5,
          [](Drawn& d) -> Made { return d.mix.undo ? event("REQUEST_REDO", object({})) : Made{}; }},
-        {"@UNDO", 6,
-         [](Drawn& d) -> Made
-         {
-             // Several in a row, as fast as the keys repeat.
-             return d.mix.undo ? event("@UNDO", object({{"times", 2 + (int)d.roll(5)}})) : Made{};
-         }},
-        {"@REDO", 3,
-         [](Drawn& d) -> Made {
-             return d.mix.undo ? event("@REDO", object({{"times", 2 + (int)d.roll(5)}})) : Made{};
-         }},
+        {"@UNDO", 6, [](Drawn& d) { return burst(d, "@UNDO"); }},
+        {"@REDO", 3, [](Drawn& d) { return burst(d, "@REDO"); }},
         {"REQUEST_CLEAR_UNDO_HISTORY", 1,
          [](Drawn&) -> Made { return event("REQUEST_CLEAR_UNDO_HISTORY", object({})); }},
         {"@SELF_TEST", 1,
@@ -933,6 +1004,10 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
 {
     const auto document = documentOf(*project.processor);
     Drawn d(random, mix, [this](const juce::String& id) { return symbol(id); });
+    // Right after a gesture, one draw in four is REAPER's edit of the
+    // parameter it moved (made below, once that parameter is known).
+    const bool sliderNext = lastGestured.has_value() && mix.reaperEdits &&
+                            !mix.leftOut.contains("@SLIDER") && random() % 4 == 0;
     if (const auto* nodes = document["nodes"].getArray())
         for (const auto& node : *nodes)
         {
@@ -968,16 +1043,39 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
             d.edges.push_back({edge["source"].toString(), edge["target"].toString(),
                                edge["targetHandle"].toString()});
 
+    std::function<juce::ValueTree(const juce::ValueTree&, const juce::String&)> nodeOf =
+        [&nodeOf](const juce::ValueTree& tree, const juce::String& id)
+    {
+        if (tree[IDs::id].toString() == id)
+            return tree;
+        for (const auto& child : tree)
+            if (const auto found = nodeOf(child, id); found.isValid())
+                return found;
+        return juce::ValueTree();
+    };
+    d.currentOf = [&](const juce::String& id, const juce::String& prop) -> std::optional<double>
+    {
+        const auto node = nodeOf(project.extension().rootTree, id);
+        const auto value = prop != "value" ? node.getChildWithName(IDs::Props)[prop]
+                           : node.hasProperty(IDs::BaseValue) ? node[IDs::BaseValue]
+                                                              : node[IDs::Value];
+        if (value.isVoid() || value.toString().isEmpty())
+            return {};
+        return std::clamp((double)value, 0.0, 1.0);
+    };
+
     {
         auto* state = simreaper::State::active();
         std::lock_guard<std::recursive_mutex> hold(state->mutex);
         std::vector<const simreaper::Track*> own{state->track(project.hostTrack)};
         for (const auto& slot : project.extension().rootTree.getChildWithName(IDs::Slots))
             own.push_back(state->track(findSlotTrack(slot)));
+        std::map<const simreaper::Track*, int> indexOf;
         int index = 0;
         for (auto* track : liveTracks(state->project(project.extension().project)))
         {
             Drawn::Track seen;
+            indexOf[track] = index;
             seen.index = index++;
             seen.own = std::find(own.begin(), own.end(), track) != own.end();
             for (const auto* fx : liveFx(track->fx))
@@ -988,8 +1086,60 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
             }
             d.tracks.push_back(seen);
         }
+
+        // The parameters REAPER's slider edits are weighted toward: each
+        // knob's target effect parameter on a track, and the one the last
+        // gesture moved (a knob's, or its carrier's slider for a macro's
+        // value, an LFO's rate or morph, an envelope's stage).
+        const auto targetAt = [&](MediaTrack* track, int fx,
+                                  int param) -> std::optional<Drawn::SliderTarget>
+        {
+            const auto found = indexOf.find(state->track(track));
+            if (found == indexOf.end() || fx < 0 || param < 0)
+                return {};
+            return Drawn::SliderTarget{found->second, fx, param,
+                                       ReaperApi::TrackFX_GetParamNormalized(track, fx, param)};
+        };
+        const auto knobTarget = [&](const ModulationNodeBinding& binding)
+        {
+            if (binding.node == nullptr ||
+                binding.node->destination.destKind.get() != DestinationKind::fxParameter)
+                return std::optional<Drawn::SliderTarget>();
+            const auto at = binding.node->destination.locate();
+            return at.take != nullptr ? std::optional<Drawn::SliderTarget>()
+                                      : targetAt(at.track, at.fx, at.param);
+        };
+        for (const auto* binding : project.extension().paramLinkManager.bindings)
+        {
+            const auto target = knobTarget(*binding);
+            if (target.has_value())
+            {
+                d.knobTargets.push_back(*target);
+                if (lastGestured.has_value() &&
+                    GraphTreeNames::idOf(binding->tree) == lastGestured->first)
+                    d.gestured = target;
+            }
+        }
+        if (lastGestured.has_value())
+            for (const auto* carrier : project.extension().carriers)
+                if (const auto at = carrier->resolve();
+                    at.found && carrier->nodeId == lastGestured->first)
+                {
+                    const auto& prop = lastGestured->second;
+                    int stage = -1;
+                    for (size_t k = 0; k < IDs::envStages.size(); ++k)
+                        if (prop == IDs::envStages[k]->toString())
+                            stage = (int)k;
+                    d.gestured = targetAt(at.track, at.fxIndex,
+                                          prop == "morphValue" ? (int)CarrierParam::morph
+                                          : stage >= 0 ? CarrierParam::envFirstStageValue + stage
+                                                       : (int)CarrierParam::value);
+                }
     }
 
+    if (sliderNext && d.gestured.has_value())
+        if (auto made = slider(d))
+            return *made;
     const auto weightOf = [&mix](const Row& row)
     { return mix.leftOut.contains(row.name) ? 0 : row.weight; };
     int total = 0;

@@ -8,9 +8,9 @@
 // answer only for nodes in view, FERRULO_TRUTH_UNDO=0 leaves the undo model
 // out, FERRULO_TRUTH_REAPER_EDITS=0 REAPER's edits,
 // FERRULO_TRUTH_LEAVE_OUT=CLEAR_CANVAS,@REOPEN the events so named); a
-// failure prints the seed,
-// the step and the shortest failing sequence found, which a test here can
-// replay with truth::fromText.
+// failure prints the seed, the step and the shortest failing sequence found
+// (FERRULO_TRUTH_SHRINK replays, FERRULO_TRUTH_SHRINK_JOBS of them at once),
+// which a test here can replay with truth::fromText.
 
 #include "TruthWorld.h"
 
@@ -37,6 +37,13 @@ int shrinkBudget()
 
 // The mix the run draws from: every kind of event, LFO setting gestures
 // included unless FERRULO_TRUTH_LFO_SETTINGS=0.
+// How many replays run at once while shrinking, each in a process of its
+// own (FERRULO_TRUTH_SHRINK_JOBS, 2 unless given).
+int shrinkJobs()
+{
+    return (int)fromEnvironment("FERRULO_TRUTH_SHRINK_JOBS", 2);
+}
+
 truth::EventMix mix()
 {
     truth::EventMix chosen;
@@ -63,12 +70,15 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
         const auto sequence = truth::fromText(juce::File(file).loadFileAsString());
         if (const auto failure = truth::replay(sequence, world()))
         {
-            const auto shrunk = truth::shrink(sequence, shrinkBudget(), world());
+            const auto began = juce::Time::getMillisecondCounter();
+            const auto shrunk =
+                truth::shrink(sequence, shrinkBudget(), world(), shrinkJobs(), failure);
+            const auto seconds = (juce::Time::getMillisecondCounter() - began) / 1000;
             const auto shrunkFailure = truth::replay(shrunk, world());
             FAIL() << "step " << failure->step
                    << ": the restore differs or an undo gave back something else\n"
                    << failure->report << "shortest failing sequence (" << shrunk.size()
-                   << " events):\n"
+                   << " events, shrunk in " << seconds << " s):\n"
                    << truth::toText(shrunk) << "\nwhich shows\n"
                    << (shrunkFailure ? shrunkFailure->report : juce::String("nothing"));
         }
@@ -90,11 +100,15 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
         if (const auto report = live->compareWithRestore(); report.isNotEmpty())
         {
             live.reset(); // one simulated REAPER at a time
-            const auto shrunk = truth::shrink(played, shrinkBudget(), world());
+            const auto began = juce::Time::getMillisecondCounter();
+            const auto shrunk = truth::shrink(played, shrinkBudget(), world(), shrinkJobs(),
+                                              truth::Failure{(size_t)step, report});
+            const auto seconds = (juce::Time::getMillisecondCounter() - began) / 1000;
             const auto shrunkFailure = truth::replay(shrunk, world());
             FAIL() << "seed " << seed << ", step " << step
                    << ": the restore differs or an undo gave back something else\n"
-                   << report << "shortest failing sequence (" << shrunk.size() << " events):\n"
+                   << report << "shortest failing sequence (" << shrunk.size()
+                   << " events, shrunk in " << seconds << " s):\n"
                    << truth::toText(shrunk) << "\nwhich shows\n"
                    << (shrunkFailure ? shrunkFailure->report : juce::String("nothing"));
         }

@@ -24,11 +24,18 @@
 #include "handlers/host/WebView.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace truth
 {
@@ -767,10 +774,17 @@ void TruthWorld::play(const PageEvent& event)
     lastStep = UndoModel::Step::gesture;
     const auto tracksBefore = slotTracks();
     const auto payload = resolve(event.payload);
+    if (event.name == "@GESTURE" || event.name == "KNOB_VALUE_TEXT_INPUT")
+        lastGestured.emplace(payload["parentId"].toString(), "value");
+    else if (event.name == "@LFO_GESTURE")
+        lastGestured.emplace(payload["nodeId"].toString(), payload["prop"].toString());
+    else if (event.name != "@SLIDER")
+        lastGestured.reset();
     // A shortened sequence may name an id its instance never made: the page
     // could not send that, so the event is left out.
     if (juce::JSON::toString(payload, true).contains("\"missing-"))
     {
+        lastGestured.reset();
         tick();
         tick();
         return;
@@ -811,9 +825,14 @@ void TruthWorld::play(const PageEvent& event)
     };
     if (event.name == "@UNDO" || event.name == "@REDO")
     {
+        // The burst's keys, then those of the other key ("then") before the
+        // next tick.
         lastStep = UndoModel::Step::undoRedo;
+        const bool undoFirst = event.name == "@UNDO";
         for (int n = payload["times"]; n > 0; --n)
-            send(event.name == "@UNDO" ? "REQUEST_UNDO" : "REQUEST_REDO", object({}));
+            send(undoFirst ? "REQUEST_UNDO" : "REQUEST_REDO", object({}));
+        for (int n = payload["then"]; n > 0; --n)
+            send(undoFirst ? "REQUEST_REDO" : "REQUEST_UNDO", object({}));
     }
     else if (event.name == "@MIDI")
     {
@@ -1398,7 +1417,7 @@ std::set<juce::String> TruthWorld::writtenWithoutUndo() const
     return parts;
 }
 
-juce::String TruthWorld::compareWithRestore()
+juce::String TruthWorld::compareWithRestore(bool withRestore)
 {
     auto& live = *project.processor;
     auto* liveProject = project.extension().project;
@@ -1460,18 +1479,28 @@ juce::String TruthWorld::compareWithRestore()
     // A controller slider moved in REAPER on the carrier of a node with a
     // learned controller: the tree holds the controller and a restore writes
     // it there, so both sides show those sliders as "-".
-    const auto liveText =
-        engine +
-        withStagesAsAttached(withoutHandSetControllers(reaper, true), live.getExtension()) +
-        editorStateJson(document) + "\n";
+    const auto liveText = withRestore
+                              ? engine +
+                                    withStagesAsAttached(withoutHandSetControllers(reaper, true),
+                                                         live.getExtension()) +
+                                    editorStateJson(document) + "\n"
+                              : juce::String();
     noteRecordedLanes();
     const auto now = options.undoModel ? snapshot(engine, reaper, document) : Snapshot{};
 
-    juce::MemoryBlock saved;
-    live.getStateInformation(saved);
     auto* copy = copyOf(liveProject);
     juce::String freshEngine, freshReaper, freshDocument;
+    if (!withRestore)
     {
+        // The live instance's timer runs as often as beside a restore, with
+        // the copy current as then.
+        for (int i = 0; i < 4; ++i)
+            project.sim.fireTimer();
+    }
+    else
+    {
+        juce::MemoryBlock saved;
+        live.getStateInformation(saved);
         const KeptCarrierScripts keptScripts(liveProject);
         // REAPER hosts the restore on the copy's host track.
         vst3host::ReaperServices services = project.services;
@@ -1504,7 +1533,7 @@ juce::String TruthWorld::compareWithRestore()
     liveTransport.playing = playing;
     project.sim.setPlayState(playing ? 1 : 0);
 
-    auto report = liveText == freshText
+    auto report = !withRestore || liveText == freshText
                       ? juce::String()
                       : differingLines(liveText, freshText, "live:  ", "fresh: ", 6);
     if (options.undoModel)
@@ -1537,13 +1566,14 @@ Sequence fromText(const juce::String& text)
     return sequence;
 }
 
-std::optional<Failure> replay(const Sequence& sequence, WorldOptions options)
+std::optional<Failure> replay(const Sequence& sequence, WorldOptions options,
+                              std::size_t restoreFrom)
 {
     TruthWorld world(options);
     for (size_t i = 0; i < sequence.size(); ++i)
     {
         world.play(sequence[i]);
-        if (auto report = world.compareWithRestore(); report.isNotEmpty())
+        if (auto report = world.compareWithRestore(i >= restoreFrom); report.isNotEmpty())
             return Failure{i, report};
     }
     return std::nullopt;
@@ -1651,30 +1681,190 @@ juce::String failureOf(const juce::String& report)
     return kindOf(report) + " " + differingWordOf(report);
 }
 
-Sequence shrink(Sequence failing, int budget, WorldOptions options)
+namespace
 {
-    const auto original = replay(failing, options);
+// Replays each candidate in a process of its own, at most `jobs` at once
+// (forked from this one before any instance of the candidate exists, so
+// each has its own simulated REAPER and project folder), and returns how
+// each failed. A candidate is held to the undo model at every step and to
+// the fresh restore at its last step only: a restore that differs earlier
+// is found at the last step or not at all, which shrinks less, never
+// wrongly (the shrinker replays its result in full at the end).
+std::vector<std::optional<Failure>> replayEach(const std::vector<Sequence>& candidates,
+                                               const WorldOptions& options, int jobs)
+{
+    std::vector<std::optional<Failure>> outcomes(candidates.size());
+    const auto inHere = [&](size_t i)
+    {
+        const auto& candidate = candidates[i];
+        outcomes[i] = replay(candidate, options, candidate.empty() ? 0 : candidate.size() - 1);
+    };
+    if (jobs < 2 || candidates.size() < 2)
+    {
+        for (size_t i = 0; i < candidates.size(); ++i)
+            inHere(i);
+        return outcomes;
+    }
+    struct Child
+    {
+        pid_t pid = -1;
+        int pipe = -1;
+        size_t index = 0;
+    };
+    std::vector<Child> running;
+    const auto collect = [&](Child& child)
+    {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(child.pipe, buffer, sizeof buffer)) != 0;)
+            if (got > 0)
+                text.append(buffer, (size_t)got);
+            else if (errno != EINTR)
+                break;
+        ::close(child.pipe);
+        int status = 0;
+        while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        // "pass", or the failing step's index, a newline and the report;
+        // a child that died without telling counts as no failure.
+        const auto told = juce::String::fromUTF8(text.data(), (int)text.size());
+        if (told.isNotEmpty() && told != "pass")
+            outcomes[child.index] =
+                Failure{(size_t)told.upToFirstOccurrenceOf("\n", false, false).getLargeIntValue(),
+                        told.fromFirstOccurrenceOf("\n", false, false)};
+    };
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        if ((int)running.size() >= jobs)
+        {
+            collect(running.front());
+            running.erase(running.begin());
+        }
+        int ends[2];
+        std::fflush(nullptr);
+        if (::pipe(ends) != 0)
+        {
+            inHere(i);
+            continue;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            // Gone with the shrinker, however it stops.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() == 1)
+                ::_exit(1);
+            ::close(ends[0]);
+            const auto& candidate = candidates[i];
+            const auto failure =
+                replay(candidate, options, candidate.empty() ? 0 : candidate.size() - 1);
+            const auto told =
+                failure ? juce::String((juce::int64)failure->step) + "\n" + failure->report
+                        : juce::String("pass");
+            const auto bytes = told.toStdString();
+            for (size_t sent = 0; sent < bytes.size();)
+            {
+                const auto put = ::write(ends[1], bytes.data() + sent, bytes.size() - sent);
+                if (put <= 0 && errno != EINTR)
+                    break;
+                sent += put > 0 ? (size_t)put : 0;
+            }
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        if (pid < 0)
+        {
+            ::close(ends[0]);
+            inHere(i);
+            continue;
+        }
+        running.push_back({pid, ends[0], i});
+    }
+    for (auto& child : running)
+        collect(child);
+    return outcomes;
+}
+} // namespace
+
+Sequence shrink(Sequence failing, int budget, WorldOptions options, int jobs,
+                std::optional<Failure> original)
+{
+    if (!original)
+        original = replay(failing, options);
     if (!original)
         return failing;
     failing.resize(original->step + 1);
+    const auto cut = failing;
     const auto kind = failureOf(original->report);
-    // Runs of events left out, halving the run length down to one event.
-    for (size_t run = std::max<size_t>(1, failing.size() / 2); run >= 1 && budget > 0; run /= 2)
+    const auto alike = [&kind](const std::optional<Failure>& failure)
+    { return failure && failureOf(failure->report) == kind; };
+    const auto without = [&failing](size_t from, size_t to)
     {
-        for (size_t start = 0; start + run <= failing.size() && budget > 0;)
+        Sequence candidate(failing.begin(), failing.begin() + (long)from);
+        candidate.insert(candidate.end(), failing.begin() + (long)to, failing.end());
+        return candidate;
+    };
+    // First the prefix by halves, while the failure does without it: half
+    // of what comes before the failing step, or else a quarter (tried side
+    // by side), and again on what is left. A replay costs as many steps as
+    // it plays, so every later one gains.
+    while (budget > 0 && failing.size() > 2)
+    {
+        const size_t before = failing.size() - 1;
+        std::vector<Sequence> candidates{without(0, before / 2)};
+        if (jobs > 1 && before / 4 > 0)
+            candidates.push_back(without(0, before / 4));
+        budget -= (int)candidates.size();
+        const auto outcomes = replayEach(candidates, options, jobs);
+        size_t taken = candidates.size();
+        for (size_t i = 0; i < outcomes.size() && taken == candidates.size(); ++i)
+            if (alike(outcomes[i]))
+                taken = i;
+        if (taken == candidates.size())
+            break;
+        failing.assign(candidates[taken].begin(),
+                       candidates[taken].begin() + (long)outcomes[taken]->step + 1);
+    }
+    // Runs of events left out, halving the run length down to one event;
+    // at each length from the front, so that the prefix goes first and
+    // every later replay is shorter. The failing step itself stays. `jobs`
+    // runs left out side by side are tried at once: the first that fails
+    // alike is taken (those after it were tried on a sequence it changed).
+    for (size_t run = std::max<size_t>(1, (failing.size() - 1) / 2); run >= 1 && budget > 0;
+         run /= 2)
+    {
+        for (size_t start = 0; start + run < failing.size() && budget > 0;)
         {
-            Sequence candidate(failing.begin(), failing.begin() + (long)start);
-            candidate.insert(candidate.end(), failing.begin() + (long)(start + run), failing.end());
-            --budget;
-            if (const auto failure = replay(candidate, options);
-                failure && failureOf(failure->report) == kind)
-                failing.assign(candidate.begin(), candidate.begin() + (long)failure->step + 1);
-            else
-                start += run;
+            std::vector<Sequence> candidates;
+            std::vector<size_t> starts;
+            for (size_t at = start; at + run < failing.size() &&
+                                    (int)candidates.size() < std::max(1, jobs) && budget > 0;
+                 at += run, --budget)
+            {
+                candidates.push_back(without(at, at + run));
+                starts.push_back(at);
+            }
+            const auto outcomes = replayEach(candidates, options, jobs);
+            bool taken = false;
+            for (size_t i = 0; i < outcomes.size() && !taken; ++i)
+                if (alike(outcomes[i]))
+                {
+                    failing.assign(candidates[i].begin(),
+                                   candidates[i].begin() + (long)outcomes[i]->step + 1);
+                    start = starts[i];
+                    taken = true;
+                }
+            if (!taken)
+                start = starts.back() + run;
         }
         if (run == 1)
             break;
     }
-    return failing;
+    // The replays above made no restore before a candidate's last step: the
+    // result is held to every check once more, or the sequence cut after its
+    // failing step is what is known to fail.
+    return alike(replay(failing, options)) ? failing : cut;
 }
 } // namespace truth

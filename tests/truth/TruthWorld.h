@@ -35,7 +35,8 @@
 // the saved state takes the live one's place, its undo list empty); and
 // gestures the page sends as several events over several ticks: "@GESTURE"
 // and "@LFO_GESTURE" (started, the changes in "vals" or the one "val",
-// ended), "@UNDO" and "@REDO" {"times"} (that many in a row), "@SELF_TEST"
+// ended), "@UNDO" and "@REDO" {"times", "then"} (that many in a row, then
+// "then" of the other key, all before the next tick), "@SELF_TEST"
 // {"selectedTests"} (the run, played to its end).
 
 #include "UndoModel.h"
@@ -111,8 +112,10 @@ public:
     // copy of the project agrees with it, and an undo or redo gave back what
     // the undo model holds; otherwise the lines that differ. The comparison
     // is made with the transport stopped and every modulator where a new
-    // one starts; after it they go on from where they stood.
-    juce::String compareWithRestore();
+    // one starts; after it they go on from where they stood. Without the
+    // restore only the undo model is held, the live instance's ticks and
+    // timer calls running as beside a restore (the shrinker's replays).
+    juce::String compareWithRestore(bool withRestore = true);
     // Parts of snapshots an undo or redo was held to so far.
     int undoComparisons() const { return undoModel.comparisons; }
 
@@ -178,18 +181,25 @@ private:
     // it (the page shows the lane).
     std::set<std::pair<juce::String, int>> recordedLanes;
     std::map<juce::String, CarrierLanes> lanesSeen; // at the last note
+    // The node and setting ("value", an LFO's or envelope's setting) the
+    // step just played moved by a gesture or a typed value; kept over
+    // REAPER's slider edits after it.
+    std::optional<std::pair<juce::String, juce::String>> lastGestured;
     // The parts of the snapshots the last step changed without undo.
     std::set<juce::String> writtenWithoutUndo() const;
 };
 
 // Plays the sequence in a new instance, checking after every step; the
 // index of the first step after which the check fails, and its report.
+// Steps before `restoreFrom` are held to the undo model alone (no fresh
+// restore is made for them, which is most of a step's time).
 struct Failure
 {
     std::size_t step = 0;
     juce::String report;
 };
-std::optional<Failure> replay(const Sequence& sequence, WorldOptions options = {});
+std::optional<Failure> replay(const Sequence& sequence, WorldOptions options = {},
+                              std::size_t restoreFrom = 0);
 
 // A failure's report as the shrinker matches it: the kind of its first
 // difference (modulator, binding, track, send, fx, document, the undo
@@ -200,6 +210,9 @@ juce::String failureOf(const juce::String& report);
 
 // The shortest sequence found, by cutting it after its first failing step
 // and leaving out runs of events, that still fails with the same failure
-// (failureOf) when replayed (at most `budget` replays).
-Sequence shrink(Sequence failing, int budget, WorldOptions options = {});
+// (failureOf) when replayed (at most `budget` replays, `jobs` of them at
+// once, each in a process of its own); `known`, the failure a replay of the
+// whole sequence shows, spares that replay.
+Sequence shrink(Sequence failing, int budget, WorldOptions options = {}, int jobs = 2,
+                std::optional<Failure> known = {});
 } // namespace truth
