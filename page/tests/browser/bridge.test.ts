@@ -235,16 +235,16 @@ describe("a second page on the editor's address", () => {
 
       // What the second page sends, while the first is open and after it has
       // closed, never reaches the native side; a page opened afterwards does.
-      await second.evaluate(() => window.__JUCE__.backend.emitEvent("SECOND_PAGE", { when: "beside" }));
+      await second.evaluate(() => window.__JUCE__.backend.emitEvent("TEST_EVENT", { from: "second", when: "beside" }));
       await first.close();
       page = undefined;
-      await second.evaluate(() => window.__JUCE__.backend.emitEvent("SECOND_PAGE", { when: "after" }));
+      await second.evaluate(() => window.__JUCE__.backend.emitEvent("TEST_EVENT", { from: "second", when: "after" }));
       const third = await openConnected();
-      await third.evaluate(() => window.__JUCE__.backend.emitEvent("THIRD_PAGE", {}));
-      await harness.waitForLine((l) => l.startsWith("event THIRD_PAGE"), 15_000, since);
+      await third.evaluate(() => window.__JUCE__.backend.emitEvent("TEST_EVENT", { from: "third" }));
+      await harness.waitForLine((l) => l.startsWith("event TEST_EVENT") && l.includes("third"), 15_000, since);
       await harness.waitForLine((l) => l === "event REACT_READY {}", 60_000, since);
       const arrived = harness.lines.slice(since);
-      expect(arrived.filter((l) => l.startsWith("event SECOND_PAGE"))).toEqual([]);
+      expect(arrived.filter((l) => l.startsWith("event TEST_EVENT") && l.includes("second"))).toEqual([]);
       // The second page's own start never arrived either: one REACT_READY,
       // the third page's.
       expect(arrived.filter((l) => l === "event REACT_READY {}")).toHaveLength(1);
