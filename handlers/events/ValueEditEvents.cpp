@@ -4,10 +4,10 @@
 #include "extension/tree/LinkEntries.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
 #include "foundation/host/ReaperApi.h"
+#include "foundation/host/ReaperText.h"
 #include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberText.h"
-#include "foundation/host/ReaperText.h"
 
 #include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationDestination.h"
