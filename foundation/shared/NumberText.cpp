@@ -173,6 +173,14 @@ double read(const juce::String& text)
     return valueOfScanned(scanNumber(text));
 }
 
+std::optional<double> readLeading(const juce::String& text)
+{
+    const auto number = scanNumber(text);
+    if (number.kind == ScannedNumber::Kind::none)
+        return std::nullopt;
+    return valueOfScanned(number);
+}
+
 double numberOf(const juce::var& value)
 {
     return value.isString() ? read(value.toString()) : static_cast<double>(value);

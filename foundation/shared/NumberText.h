@@ -11,6 +11,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace number_text
 {
 // The number at the start of `text`: leading blanks skipped, an optional
@@ -22,6 +24,10 @@ namespace number_text
 // does), one too small for it as the library gives it (the nearest
 // subnormal, or a zero of the number's sign).
 double read(const juce::String& text);
+
+// As read(), but nothing when the text does not begin with a number (after
+// its leading blanks), where read() gives 0.
+std::optional<double> readLeading(const juce::String& text);
 
 // The number a value holds: text as read() reads it, anything else by the
 // framework's conversion (a truth value as 0 or 1; void, an object or an

@@ -4,14 +4,22 @@
 #include "extension/tree/LinkEntries.h"
 #include "modulation/timerside/TimerSideUpdateSteps.h"
 #include "foundation/host/ReaperApi.h"
+#include "foundation/host/ReaperText.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberText.h"
 
+#include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationDestination.h"
 #include "modulation/graph/ModulationNode.h"
+#include "modulation/graph/ModulationNodeBinding.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace
@@ -38,9 +46,50 @@ void endParamEdit(const juce::ValueTree& knob)
                                         static_cast<int>(knob[IDs::Param]));
 }
 
+// A typed number: leading blanks, a sign, digits with a fraction and an
+// exponent, or inf and nan in any case, whatever the locale; the rest is
+// ignored. The decimal point is the point, or the comma in a text without a
+// point ("0,5" is a half, "1,000" still 1). Nothing when the text does not
+// begin with a number. A number beyond the double range reads as infinity,
+// as "inf" does. REAPER's display texts are read the same way.
+std::optional<double> readTypedNumber(const juce::String& text)
+{
+    return number_text::readLeading(text.containsChar('.') ? text
+                                                           : text.replaceCharacter(',', '.'));
+}
+
 bool isPanKind(int kind)
 {
     return kind == DestinationKind::trackPan || kind == DestinationKind::sendPan;
+}
+
+// A number as typed values and display texts are compared: a negative zero
+// ("-0.0 dB", a gain a hair below 0) just below zero, so that a typed 0 is
+// not taken for it.
+double comparable(double number)
+{
+    return number == 0.0 && std::signbit(number) ? -std::numeric_limits<double>::denorm_min()
+                                                 : number;
+}
+
+// A text's number as typed values and display texts are compared: a zero
+// written with a minus ("-0.0 dB") keeps its sign.
+std::optional<double> readShownNumber(const juce::String& text)
+{
+    const auto number = readTypedNumber(text);
+    if (number && *number == 0.0 && text.trimStart().startsWithChar('-'))
+        return -0.0;
+    return number;
+}
+
+// The number a text typed into a knob, or its display text, reads as: a pan
+// shows its centre as "C", which reads as 0.
+std::optional<double> readKnobNumber(const juce::ValueTree& knob, const juce::String& text)
+{
+    if (static_cast<int>(knob[IDs::FX]) == -1 && isPanKind(knob[IDs::Param]) &&
+        text.trim().equalsIgnoreCase("C"))
+        return 0.0;
+    return readShownNumber(text);
 }
 
 // The normalised value of a typed text for a knob, or nothing when the knob
@@ -68,6 +117,143 @@ std::optional<double> knobNormalised(const juce::ValueTree& knob, MediaTrack* tr
         return std::nullopt;
     const double w = v < lo ? lo : std::min(v, hi);
     return (w - lo) / (hi - lo);
+}
+
+// REAPER's display text of a knob's effect parameter at a normalised value,
+// formatted without setting the parameter.
+class ParameterDisplay
+{
+public:
+    ParameterDisplay(const juce::ValueTree& knob, MediaTrack* knobsTrack)
+        : fx(knob[IDs::FX]), param(knob[IDs::Param])
+    {
+        if (knobsTrack == nullptr || fx < 0)
+            return;
+        if (knob.hasProperty(IDs::Item))
+            take = destinationTake(knobsTrack, knob[IDs::Item], knob[IDs::Take]);
+        else
+            track = knobsTrack;
+    }
+
+    // The number the text at c reads as; nothing when REAPER gives no text
+    // or the text holds no number.
+    std::optional<double> number(double c) const
+    {
+        char text[textSize] = {};
+        bool given = false;
+        if (take != nullptr && ReaperApi::bound(ReaperApi::TakeFX_FormatParamValueNormalized))
+            given =
+                ReaperApi::TakeFX_FormatParamValueNormalized(take, fx, param, c, text, textSize);
+        else if (track != nullptr &&
+                 ReaperApi::bound(ReaperApi::TrackFX_FormatParamValueNormalized))
+            given =
+                ReaperApi::TrackFX_FormatParamValueNormalized(track, fx, param, c, text, textSize);
+        if (!given)
+            return std::nullopt;
+        const auto number = readShownNumber(textFromReaperBuffer(text, textSize));
+        if (!number || std::isnan(*number))
+            return std::nullopt;
+        return comparable(*number);
+    }
+
+private:
+    static constexpr int textSize = 256;
+    MediaTrack* track = nullptr;
+    MediaItem_Take* take = nullptr;
+    int fx = -1;
+    int param = -1;
+};
+
+// The value whose display text reads as the number nearest v (of two equally
+// near, the lower value), when the display reads as a number at both ends
+// and at 31 even steps between, and those numbers rise (or fall) from one
+// end to the other; nothing otherwise. The value is a float, as the
+// parameter holds it, so that the parameter shows what was found: the
+// search runs over the floats from 0 to 1, whose bit patterns are in the
+// order of their values.
+std::optional<double> valueDisplaying(const ParameterDisplay& display, double v)
+{
+    constexpr int steps = 32;
+    std::array<double, steps + 1> sampled{};
+    for (int i = 0; i <= steps; ++i)
+    {
+        const auto number = display.number(static_cast<double>(i) / steps);
+        if (!number)
+            return std::nullopt;
+        sampled[static_cast<size_t>(i)] = *number;
+    }
+    if (sampled.front() == sampled.back())
+        return std::nullopt;
+    // Searched as a rising display: a falling one and v turned round.
+    const double sign = sampled.back() > sampled.front() ? 1.0 : -1.0;
+    for (int i = 1; i <= steps; ++i)
+        if (sign * sampled[static_cast<size_t>(i)] < sign * sampled[static_cast<size_t>(i - 1)])
+            return std::nullopt;
+    const double target = sign * comparable(v);
+    if (sign * sampled.back() < target)
+        return 1.0;
+    if (sign * sampled.front() >= target)
+        return 0.0;
+
+    // Below: a value whose number is below the target; above: one whose
+    // number is not, until they are neighbours.
+    const auto valueOf = [](std::uint32_t bits) { return (double)std::bit_cast<float>(bits); };
+    std::uint32_t below = std::bit_cast<std::uint32_t>(0.0f);
+    std::uint32_t above = std::bit_cast<std::uint32_t>(1.0f);
+    double belowNumber = sign * sampled.front();
+    double aboveNumber = sign * sampled.back();
+    while (above - below > 1)
+    {
+        const std::uint32_t middle = below + (above - below) / 2;
+        const auto number = display.number(valueOf(middle));
+        if (!number)
+            return std::nullopt;
+        if (sign * *number >= target)
+        {
+            above = middle;
+            aboveNumber = sign * *number;
+        }
+        else
+        {
+            below = middle;
+            belowNumber = sign * *number;
+        }
+    }
+    return aboveNumber - target < target - belowNumber ? valueOf(above) : valueOf(below);
+}
+
+// The number the knob's value field shows for its base (REAPER's display
+// text for an effect's parameter, the volume's dB, the pan's percent), as
+// comparable() gives it; nothing when it shows none.
+std::optional<double> shownNumber(const juce::ValueTree& knob, const ParameterDisplay& display)
+{
+    if (!knob.hasProperty(IDs::BaseValue))
+        return std::nullopt;
+    const double base = knob[IDs::BaseValue];
+    const int fx = knob[IDs::FX];
+    const int param = knob[IDs::Param];
+    if (fx >= 0)
+        return display.number(base);
+    std::optional<double> number;
+    if (fx == -1 && (param == DestinationKind::trackVolume || param == DestinationKind::sendVolume))
+        number = readKnobNumber(knob, volumeText(base));
+    else if (fx == -1 && isPanKind(param))
+        number = readKnobNumber(knob, panText(base));
+    if (!number || std::isnan(*number))
+        return std::nullopt;
+    return comparable(*number);
+}
+
+// Says in REAPER's console that a typed text held no number, on one line.
+void tellNoNumber(const juce::String& text)
+{
+    auto shown = text.substring(0, 80);
+    for (const auto c : {'\r', '\n', '\t'})
+        shown = shown.replaceCharacter(static_cast<juce::juce_wchar>(c), ' ');
+    if (text.length() > 80)
+        shown << "...";
+    showConsoleMessage("The value typed, \"" + shown +
+                       "\", holds no number: the value stays as it was.");
 }
 
 // The float an effect's parameter holds for a knob's normalised value c: the
@@ -168,14 +354,6 @@ void beginTypedValueStep(EventContext& context)
     context.startNewTransactionOnNextChange = true;
 }
 
-// A typed number: leading blanks, a sign, digits with a point fraction and
-// an exponent, or inf and nan in any case, whatever the locale; the rest is
-// ignored, and no number at all reads as 0. A number beyond the double range
-// reads as infinity, as "inf" does.
-double readTypedNumber(const juce::String& text)
-{
-    return number_text::read(text);
-}
 } // namespace
 
 namespace page_events
@@ -199,19 +377,20 @@ void onReactParamChanged(EventContext& context, const juce::var& payload)
 void onKnobValueTextInput(EventContext& context, const juce::var& payload)
 {
     const auto parentId = readText(payload, "parentId");
-    const double v = readTypedNumber(readText(payload, "rawText"));
-    // Not a number: the value stays as it was, and nothing non-finite
-    // reaches the tree or REAPER.
-    if (std::isnan(v))
-        return;
+    const auto rawText = readText(payload, "rawText");
 
     if (readText(payload, "nodeType") == "macro")
     {
         auto macro = context.findMacro(parentId);
         if (!macro.isValid())
             return;
+        // Not a number: the value stays as it was, and nothing non-finite
+        // reaches the tree.
+        const auto v = readTypedNumber(rawText);
+        if (!v || std::isnan(*v))
+            return tellNoNumber(rawText);
         beginTypedValueStep(context);
-        macro.setProperty(IDs::Value, juce::jlimit(0.0, 1.0, v), &context.undoManager);
+        macro.setProperty(IDs::Value, juce::jlimit(0.0, 1.0, *v), &context.undoManager);
         // A typed value is the user's edit, as a touch is: it reaches the
         // carrier's slider in every automation mode (the touch and latch
         // rules take a tree change made without a touch for one made
@@ -224,18 +403,36 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     auto knob = context.findParam(parentId);
     if (!knob.isValid())
         return;
+    const auto v = readKnobNumber(knob, rawText);
+    if (!v || std::isnan(*v))
+        return tellNoNumber(rawText);
     auto* track = knobTrack(knob[IDs::Track]);
-    const auto normalised = knobNormalised(knob, track, v);
+    const ParameterDisplay display(knob, track);
+    // The value field shows the typed number already: nothing changes.
+    // (Typed back unchanged, the field's text would otherwise move the knob
+    // by the display's rounding.)
+    if (const auto shown = shownNumber(knob, display); shown && *shown == comparable(*v))
+        return;
+    const bool fxParameter = static_cast<int>(knob[IDs::FX]) >= 0;
+    // An effect's parameter whose display reads as a number takes the value
+    // its display shows the typed number at; other parameters take the typed
+    // number over the knob's user range, volumes and pans in their own units.
+    auto normalised = fxParameter ? valueDisplaying(display, *v) : std::nullopt;
+    const bool foundByDisplay = normalised.has_value();
+    if (!normalised)
+        normalised = knobNormalised(knob, track, *v + 0.0); // a zero, without its sign
     if (!normalised)
         return;
     // An effect's parameter takes the value as a float: the base is what it
     // holds, so that the audio pass writes back that float and a reopened
     // project (whose saved text holds fewer digits than a double) lands on
-    // the same side of the parameter's display rounding.
+    // the same side of the parameter's display rounding. A value found by
+    // the display is such a float already.
     // Its undo gives the knob its base back, which the next audio pass writes
     // into the parameter, as after a drag.
-    const bool fxParameter = static_cast<int>(knob[IDs::FX]) >= 0;
-    const double base = fxParameter ? heldAsFloat(knob, *normalised) : *normalised;
+    const double base = foundByDisplay ? *normalised
+                        : fxParameter  ? heldAsFloat(knob, *normalised)
+                                       : *normalised;
     // The base it has already: nothing changes. (Written into a modulated
     // parameter, it would be taken for an edit made in REAPER.)
     if (knob.hasProperty(IDs::BaseValue) && static_cast<double>(knob[IDs::BaseValue]) == base)

@@ -47,21 +47,22 @@ juce::String formatTrackFxParameter(const ModulationDestination& d, MediaTrack* 
     return formatted(ReaperApi::TrackFX_FormatParamValueNormalized.get(), track, fx, param, value);
 }
 
-juce::String formatVolume(double value)
+} // namespace
+
+juce::String volumeText(double value)
 {
     const double gain = volumeRange.convertFrom0to1(std::clamp(value, 0.0, 1.0));
     const double decibels = 20.0 * std::log10(std::max(gain, 0.00001));
     return juce::String(decibels, 1) + " dB";
 }
 
-juce::String formatPan(double value)
+juce::String panText(double value)
 {
     const double pan = std::clamp(value, 0.0, 1.0) * 200.0 - 100.0;
     if (std::abs(pan) < 0.5)
         return "C";
     return juce::String(static_cast<int>(pan)) + (pan < 0.0 ? "L" : "R");
 }
-} // namespace
 
 juce::String ModulationNodeBinding::formatValue(double value) const
 {
@@ -78,10 +79,10 @@ juce::String ModulationNodeBinding::formatValue(double value) const
     }
     case DestinationKind::trackVolume:
     case DestinationKind::sendVolume:
-        return formatVolume(value);
+        return volumeText(value);
     case DestinationKind::trackPan:
     case DestinationKind::sendPan:
-        return formatPan(value);
+        return panText(value);
     default:
         return {};
     }

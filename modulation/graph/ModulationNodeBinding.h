@@ -6,6 +6,13 @@
 #include <cstdint>
 
 class ParamLinkJSFX;
+
+// The texts of a track or send volume (in dB with one decimal) and of a
+// track or send pan ("C", "50R", "-50L") at the normalised `value`, as a
+// node's formatValue gives them. Message thread.
+juce::String volumeText(double value);
+juce::String panText(double value);
+
 struct ModulationNode;
 
 // Ties a run-time node to its tree and, for macros, LFOs and envelopes, to

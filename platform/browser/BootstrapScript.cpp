@@ -16,8 +16,10 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
   var outbox = [];
   var inbox = [];
   var documentReady = document.readyState !== "loading";
+  var elsewhere = false;
 
   function send(envelope) {
+    if (elsewhere) return;
     var text = JSON.stringify(envelope);
     if (socket !== null && socket.readyState === 1) socket.send(text);
     else outbox.push(text);
@@ -56,14 +58,15 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
 
   %JUCE%
 
-  // A socket refused before it opened (another page still holds the bridge,
-  // as during a reload) is tried again for a few seconds. One closed after
-  // opening with %BEHIND% has fallen too far behind what the native side
-  // sent, which dropped the rest: the page loads afresh, but not again
-  // within a minute of doing so, so that it never reloads in a loop. Any
-  // other close after opening means the native side has gone.
+  // The bridge serves one page at a time: a page opened beside the one that
+  // holds it (a reload's new page is let in once the old one has gone) is
+  // closed with %ELSEWHERE%. That page says so over everything it shows and
+  // sends nothing, then or later. A socket closed after opening with
+  // %BEHIND% has fallen too far behind what the native side sent, which
+  // dropped the rest: the page loads afresh, but not again within a minute
+  // of doing so, so that it never reloads in a loop. Any other close means
+  // the native side has gone.
   var url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + %SOCKET%;
-  var attempts = 0;
   var behindKey = "__bridgeLoadedAfreshAt";
   function loadAfresh() {
     var now = Date.now(), last = 0;
@@ -79,6 +82,23 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
     } catch (e) {}
     location.reload();
   }
+  function showElsewhere() {
+    var note = document.createElement("div");
+    note.id = "bridge-elsewhere";
+    note.setAttribute("role", "alert");
+    note.textContent = "The editor is open in another window";
+    note.style.cssText =
+      "position:fixed;inset:0;z-index:2147483647;display:flex;align-items:center;justify-content:center;" +
+      "background:#1b1d21;color:#e8e8e8;font:16px system-ui,sans-serif;";
+    document.body.appendChild(note);
+  }
+  function standAside() {
+    elsewhere = true;
+    outbox.length = 0;
+    inbox.length = 0;
+    if (documentReady) showElsewhere();
+    else document.addEventListener("DOMContentLoaded", showElsewhere);
+  }
   function connect() {
     var opened = false;
     socket = new WebSocket(url);
@@ -87,12 +107,13 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
       while (outbox.length > 0) socket.send(outbox.shift());
     };
     socket.onmessage = function (event) {
+      if (elsewhere) return;
       if (documentReady) run(String(event.data));
       else inbox.push(String(event.data));
     };
     socket.onclose = function (event) {
-      if (opened && event.code === %BEHIND%) loadAfresh();
-      else if (!opened && ++attempts < 50) setTimeout(connect, 100);
+      if (event.code === %ELSEWHERE%) standAside();
+      else if (opened && event.code === %BEHIND%) loadAfresh();
     };
   }
   connect();
@@ -152,6 +173,7 @@ juce::String makeBootstrapScript(const BootstrapFacts& facts)
     return juce::String(bootstrapTemplate)
         .replace("%SOCKET%", scriptJson(facts.socketPath))
         .replace("%BEHIND%", juce::String(LoopbackServer::backlogCloseCode))
+        .replace("%ELSEWHERE%", juce::String(LoopbackServer::anotherPageCloseCode))
         .replace("%JUCE%", juce);
 }
 

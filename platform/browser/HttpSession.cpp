@@ -2,6 +2,7 @@
 
 #include "RequestGuard.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace ferrulo::browser
@@ -114,13 +115,61 @@ template <class Response> void HttpSession::write(std::shared_ptr<Response> resp
 }
 #pragma GCC diagnostic pop
 
-// One page at a time: while a page holds the socket, a second is refused.
+// One page at a time: while a page holds the socket, a second waits for it
+// to go (a reload's new page connects while the old one is still closing);
+// one that waits in vain is turned away with a close of its own.
 void HttpSession::upgrade(http::request<http::string_body> request)
 {
-    if (state.pageSocketTaken)
-        return refuse(http::status::conflict, request.version());
-    state.pageSocketTaken = true;
     stream.expires_never();
+    if (!state.pageSocketTaken)
+        return becomePageSocket(std::move(request));
+    waitingRequest = std::move(request);
+    waitDeadline.emplace(stream.get_executor());
+    waitDeadline->expires_after(
+        std::chrono::milliseconds(LoopbackServer::anotherPageWaitMilliseconds));
+    state.waitingPages.push_back(shared_from_this());
+    waitDeadline->async_wait(
+        [self = shared_from_this()](beast::error_code error)
+        {
+            // Cancelled, or due while the page socket was handed over.
+            auto& waiting = self->state.waitingPages;
+            const auto at = std::find(waiting.begin(), waiting.end(), self);
+            if (error || at == waiting.end())
+                return;
+            waiting.erase(at);
+            self->turnAway();
+        });
+}
+
+void HttpSession::takeOver()
+{
+    waitDeadline->cancel();
+    becomePageSocket(std::move(waitingRequest));
+}
+
+void HttpSession::becomePageSocket(http::request<http::string_body> request)
+{
+    state.pageSocketTaken = true;
     std::make_shared<PageSocket>(stream.release_socket(), state)->accept(std::move(request));
+}
+
+// Accepts the socket and closes it at once with the code that tells the page
+// another holds the bridge; nothing it sends is read.
+void HttpSession::turnAway()
+{
+    auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(stream.release_socket());
+    ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws->async_accept(
+        waitingRequest,
+        [ws](beast::error_code error)
+        {
+            if (error)
+                return;
+            ws->async_close(
+                websocket::close_reason(
+                    static_cast<websocket::close_code>(LoopbackServer::anotherPageCloseCode),
+                    "the editor is open in another window"),
+                [ws](beast::error_code) {});
+        });
 }
 } // namespace ferrulo::browser

@@ -54,6 +54,13 @@ void LoopbackServer::State::pageSocketClosed(const PageSocket* socket)
     if (pageSocket.get() == socket)
         pageSocket.reset();
     pageSocketTaken = false;
+    // The page that waited longest takes the socket.
+    if (!waitingPages.empty())
+    {
+        auto next = std::move(waitingPages.front());
+        waitingPages.pop_front();
+        next->takeOver();
+    }
 }
 
 void LoopbackServer::State::deliver(std::string frame)

@@ -48,6 +48,14 @@ public:
     // it shows until it is reloaded.
     static constexpr int backlogCloseSeconds = 60;
 
+    // One page at a time holds the socket. A second page's socket waits
+    // this long for the first to go (as the page being reloaded does); when
+    // it has not, the second is accepted and closed at once with
+    // anotherPageCloseCode, which makes that page's bridge say that the
+    // editor is open in another window and send nothing from then on.
+    static constexpr int anotherPageWaitMilliseconds = 3000;
+    static constexpr std::uint16_t anotherPageCloseCode = 4001;
+
     // Largest message the page may send.
     static constexpr std::size_t pageMessageLimitBytes = 64u << 20;
 

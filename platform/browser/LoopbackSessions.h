@@ -22,6 +22,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
+class HttpSession;
 class PageSocket;
 
 // Everything below is touched only on the server's thread.
@@ -42,6 +43,8 @@ struct LoopbackServer::State
 
     bool pageSocketTaken = false;
     std::shared_ptr<PageSocket> pageSocket;
+    // Sockets of further pages waiting for the page socket, oldest first.
+    std::deque<std::shared_ptr<HttpSession>> waitingPages;
     std::deque<std::string> pending;
     std::size_t pendingBytes = 0;
 
@@ -54,6 +57,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession>
 public:
     HttpSession(tcp::socket socket, LoopbackServer::State& state);
     void run();
+    // A waiting page's socket becomes the page socket.
+    void takeOver();
 
 private:
     void read();
@@ -61,12 +66,18 @@ private:
     void refuse(http::status status, unsigned version);
     void serve(const http::request<http::string_body>& request, const std::string& path);
     void upgrade(http::request<http::string_body> request);
+    void becomePageSocket(http::request<http::string_body> request);
+    void turnAway();
     template <class Response> void write(std::shared_ptr<Response> response);
 
     beast::tcp_stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     LoopbackServer::State& state;
+    // While the socket waits for the page socket: its upgrade request and
+    // how long it waits.
+    http::request<http::string_body> waitingRequest;
+    std::optional<asio::steady_timer> waitDeadline;
 };
 
 // The page's socket: reads the page's messages and writes queued frames.

@@ -180,6 +180,18 @@ struct Socket
         return text;
     }
 
+    // The code the socket was closed with, once it is (frames before the
+    // close are dropped); nothing while it stays open for the timeout.
+    std::optional<int> closeCode(std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!failed && std::chrono::steady_clock::now() < end)
+            readText(std::chrono::milliseconds(20));
+        if (!failed)
+            return std::nullopt;
+        return static_cast<int>(ws->reason().code);
+    }
+
     beast::flat_buffer buffer;
     bool reading = false, failed = false;
     std::optional<std::string> received;

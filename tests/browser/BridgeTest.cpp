@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <tuple>
 
@@ -160,20 +161,22 @@ TEST_F(BridgeTest, AcceptsOnePageSocketAtATimeAndOnlyFromThePage)
         EXPECT_FALSE(connect(port, request)->open()) << request.target;
     }
 
+    // While a page holds the socket, a second waits for it in vain and is
+    // then closed with the code that tells the page so.
     auto first = connectPage();
     ASSERT_TRUE(first->open());
-    EXPECT_EQ(upgradeStatus(port, {socketPath, {}, ownOrigin(port)}), 409);
-    EXPECT_FALSE(connectPage()->open());
+    auto second = connectPage();
+    ASSERT_TRUE(second->open());
+    EXPECT_EQ(second->closeCode(10s), LoopbackServer::anotherPageCloseCode);
 
+    // One that asks while the first goes (a reload) gets the socket.
+    auto third = std::async(std::launch::async, [this] { return connectPage(); });
+    EXPECT_EQ(third.wait_for(300ms), std::future_status::timeout) << "it waits for the first";
     first->ws->close(websocket::close_code::normal);
     first.reset();
-    std::unique_ptr<Socket> third;
-    for (int attempt = 0; attempt < 50 && !(third && third->open()); ++attempt)
-    {
-        juce::Thread::sleep(20);
-        third = connectPage();
-    }
-    EXPECT_TRUE(third->open()) << "the page may connect again once the first has gone";
+    const auto reloaded = third.get();
+    ASSERT_TRUE(reloaded->open());
+    EXPECT_EQ(reloaded->closeCode(300ms), std::nullopt) << "it holds the socket";
 }
 
 TEST_F(BridgeTest, HandsPageMessagesToListenersInArrivalOrderOnTheMessageThread)

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -82,6 +84,21 @@ TEST(NumberText, ReadsTheLeadingNumberRoundedByTheLibrary)
     EXPECT_TRUE(std::isnan(number_text::read("nan")));
     EXPECT_TRUE(std::isnan(number_text::read("  -NaN(1)")));
     EXPECT_EQ(number_text::read("na"), 0.0);
+
+    // The leading number alone: nothing for the texts that begin with none,
+    // which read() reads as 0, and what read() gives for every other.
+    const std::set<std::string> noNumber = {"", "abc", "- 5", "+-1", ".", "in"};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const auto leading = number_text::readLeading(c.text);
+        if (noNumber.count(c.text) != 0)
+            EXPECT_EQ(leading, std::nullopt);
+        else
+            EXPECT_PRED2(sameDoubleAndSign, leading.value_or(-1234.5), c.number);
+    }
+    EXPECT_EQ(number_text::readLeading("na"), std::nullopt);
+    EXPECT_TRUE(std::isnan(number_text::readLeading("-nan").value_or(0.0)));
 }
 
 TEST(NumberText, ValuesReadAsTheirNumberAndTextAsRead)

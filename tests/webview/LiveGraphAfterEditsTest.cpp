@@ -848,7 +848,8 @@ TEST_F(LiveGraph, AValueTypedIntoAKnobIsAnUndoStepOfItsOwn)
         const char* text;
         double typed; // the knob's base once typed
     } cases[] = {
-        {"the filter's cutoff, in its user range", 0, 1, nullptr, (double)0.75f},
+        // Its text, "0.75", shows from 0.745 up: the lowest value that shows it.
+        {"the filter's resonance, as its text shows it", 0, 1, nullptr, 0.745},
         {"the synth's volume, in dB", -1, 2, "-6", volumeRange.convertTo0to1(std::pow(10.0, -0.3))},
     };
     for (const auto& c : cases)
@@ -915,7 +916,7 @@ TEST_F(LiveGraph, AValueTypedIntoAKnobShowsInItsParameterAsTyped)
         const char* typed;
         const char* shown;
     } cases[] = {
-        {"0", "0.0 dB"},     {"-6", "-6.0 dB"},  {"abc", "0.0 dB"},    {"12", "12.0 dB"},
+        {"0", "0.0 dB"},     {"-6", "-6.0 dB"},  {"abc", "-6.0 dB"},   {"12", "12.0 dB"},
         {"-60", "-60.0 dB"}, {"0.04", "0.0 dB"}, {"-0.04", "-0.0 dB"}, {"0", "0.0 dB"},
     };
     play();
@@ -1010,7 +1011,9 @@ TEST_F(LiveGraph, AKnobBroughtBackKeepsItsOwnValueRange)
         send("KNOB_VALUE_TEXT_INPUT",
              object({{"parentId", id}, {"rawText", "0.25"}, {"nodeType", "knob"}}));
         play();
-        EXPECT_NEAR(cutoff(), 0.25, 1e-6);
+        char text[64] = {};
+        ReaperApi::TrackFX_GetFormattedParamValue(synth, 0, 1, text, sizeof(text));
+        EXPECT_STREQ(text, "0.25");
         // Out of the next way's path.
         extension.paramsTree.removeAllChildren(nullptr);
         play();
@@ -1117,8 +1120,9 @@ TEST_F(LiveGraph, AnEnvelopeBroughtBackRunsAsTheNewOneDid)
     }
 }
 
-// A value typed into a modulated knob that is its base already changes
-// nothing: no step, and the parameter keeps its modulation.
+// A value typed into a modulated knob that its value field shows already
+// (the display text of its base) changes nothing: no step, and the
+// parameter keeps its modulation.
 TEST_F(LiveGraph, AValueTypedThatIsTheModulatedKnobsBaseChangesNothing)
 {
     auto macro = addMacro("macro-typed", 0.5);
@@ -1129,8 +1133,10 @@ TEST_F(LiveGraph, AValueTypedThatIsTheModulatedKnobsBaseChangesNothing)
     ASSERT_GT(modulated, knobBase + 0.1);
     undoManager.clearUndoHistory();
 
+    char shown[64] = {};
+    ReaperApi::TrackFX_FormatParamValueNormalized(synth, 0, 1, knobBase, shown, sizeof(shown));
     send("KNOB_VALUE_TEXT_INPUT",
-         object({{"parentId", knob[IDs::id]}, {"rawText", "0.125"}, {"nodeType", "knob"}}));
+         object({{"parentId", knob[IDs::id]}, {"rawText", shown}, {"nodeType", "knob"}}));
     play();
     play();
     EXPECT_EQ((double)knob[IDs::BaseValue], knobBase);
@@ -1173,8 +1179,9 @@ TEST_F(LiveGraph, AValueTypedIntoAModulatedKnobIsItsNewBase)
          object({{"parentId", knob[IDs::id]}, {"rawText", "0.3"}, {"nodeType", "knob"}}));
     play();
     play();
-    EXPECT_NEAR((double)knob[IDs::BaseValue], 0.3, 1e-6);
-    EXPECT_NEAR(cutoff(), 0.3 + offset, 1e-6);
+    // The lowest value whose text is "0.30".
+    EXPECT_NEAR((double)knob[IDs::BaseValue], 0.295, 1e-6);
+    EXPECT_NEAR(cutoff(), 0.295 + offset, 1e-6);
 }
 
 // An envelope's sustain dragged while its slot track is in touch mode, a slot

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -37,6 +40,16 @@ bool recordEndParamEdit(MediaTrack* track, int fx, int param)
     return true;
 }
 
+// REAPER's answer for an effect that formats no hypothetical value.
+bool noTrackFxText(MediaTrack*, int, int, double, char*, int)
+{
+    return false;
+}
+bool noTakeFxText(MediaItem_Take*, int, int, double, char*, int)
+{
+    return false;
+}
+
 // Every end of parameter edit is recorded in endedEdits.
 class ValueEdits : public PageEventProject
 {
@@ -47,6 +60,16 @@ protected:
                      reinterpret_cast<void*>(&recordEndParamEdit));
         endedEdits.clear();
         addSynthAndBus();
+    }
+
+    // The effects give no display text for a hypothetical value, as those
+    // without REAPER's extension for it do.
+    void withoutDisplayTexts()
+    {
+        replaceEntry(reaper_api::index::TrackFX_FormatParamValueNormalized,
+                     reinterpret_cast<void*>(&noTrackFxText));
+        replaceEntry(reaper_api::index::TakeFX_FormatParamValueNormalized,
+                     reinterpret_cast<void*>(&noTakeFxText));
     }
 };
 
@@ -77,7 +100,6 @@ TEST_F(ValueEdits, TypedVolumesInDecibelsReachTrackAndSend)
         {"inf", 1.0, 4.0},          //
         {"2e4294967296", 1.0, 4.0}, // beyond the double range reads as inf
         {"-1e99999999999 dB", 0.0, 0.0},
-        {"abc", 0.5, 1.0},              // no number reads as 0 dB
         {" -6.0206dB", 0.3535534, 0.5}, // half the gain; blanks and units ignored
     };
     for (const auto& c : cases)
@@ -95,13 +117,9 @@ TEST_F(ValueEdits, TypedPansInPercentReachTrackAndSend)
     auto sendPan = addKnob("knob-sendpan", -1, 5);
     sendPan.setProperty(IDs::Sendidx, 0, nullptr);
     const TypedCase cases[] = {
-        {"-150", 0.0, -1.0},
-        {"50", 0.75, 0.5},
-        {"200", 1.0, 1.0},
-        {"abc", 0.5, 0.0},
-        {"-100", 0.0, -1.0},
-        {"-inf", 0.0, -1.0},
-        {"1e-99999999999", 0.5, 0.0}, // too small for a double: 0
+        {"-150", 0.0, -1.0}, {"50", 0.75, 0.5},
+        {"200", 1.0, 1.0},   {"-100", 0.0, -1.0},
+        {"-inf", 0.0, -1.0}, {"1e-99999999999", 0.5, 0.0}, // too small for a double: 0
     };
     for (const auto& c : cases)
     {
@@ -112,8 +130,11 @@ TEST_F(ValueEdits, TypedPansInPercentReachTrackAndSend)
     }
 }
 
+// Where REAPER gives no display text, the typed number is taken over the
+// knob's user range.
 TEST_F(ValueEdits, TypedFxValuesMapTheUserRangeOntoTrackAndTakeParameters)
 {
+    withoutDisplayTexts();
     auto trackFx = addKnob("knob-fx", 0, 0);
     auto takeFx = addKnob("knob-take", 0, 0);
     takeFx.setProperty(IDs::Item, 0, nullptr);
@@ -124,8 +145,10 @@ TEST_F(ValueEdits, TypedFxValuesMapTheUserRangeOntoTrackAndTakeParameters)
         knob.setProperty(IDs::UserMax, 20000.0, nullptr);
     }
     const TypedCase cases[] = {
-        {"10", 0.0, 0.0},  {"20000", 1.0, 1.0}, {"10010", 0.5, 0.5},  {"abc", 0.0, 0.0},
-        {"1e9", 1.0, 1.0}, {"-inf", 0.0, 0.0},  {"5015", 0.25, 0.25},
+        {"10", 0.0, 0.0},     {"20000", 1.0, 1.0},
+        {"10010", 0.5, 0.5},  {"10010,5", 0.500025025, 0.500025025},
+        {"1e9", 1.0, 1.0},    {"-inf", 0.0, 0.0},
+        {"5015", 0.25, 0.25},
     };
     for (const auto& c : cases)
     {
@@ -152,6 +175,7 @@ TEST_F(ValueEdits, TypedFxValuesMapTheUserRangeOntoTrackAndTakeParameters)
 // reads back on the other side of it.
 TEST_F(ValueEdits, ATypedFxValueIsKeptAsTheFloatTheParameterHolds)
 {
+    withoutDisplayTexts();
     auto trackFx = addKnob("knob-drive", 0, 2);
     auto takeFx = addKnob("knob-take-drive", 0, 2);
     takeFx.setProperty(IDs::Item, 0, nullptr);
@@ -200,7 +224,9 @@ TEST_F(ValueEdits, TypedTextsThatChangeNothing)
     EXPECT_DOUBLE_EQ(volume(synth), volumeBefore);
     EXPECT_NEAR(ReaperApi::TrackFX_GetParamNormalized(synth, 0, 0), 0.3, 1e-6);
 
-    // A user range narrower than 0.0001 ignores typed values.
+    // Without a display text, a user range narrower than 0.0001 ignores
+    // typed values.
+    withoutDisplayTexts();
     fxKnob.setProperty(IDs::UserMin, 5.0, nullptr);
     fxKnob.setProperty(IDs::UserMax, 5.00005, nullptr);
     type("knob-fx", "5");
@@ -219,6 +245,262 @@ TEST_F(ValueEdits, TypedTextsThatChangeNothing)
     auto goneFx = addKnob("knob-gone-fx", 0, 0, 9);
     type("knob-gone-fx", "0.75");
     EXPECT_DOUBLE_EQ(static_cast<double>(goneFx[IDs::BaseValue]), 0.75);
+}
+
+// The knobs a user types into, on every kind of display: the filter's
+// cutoff (logarithmic, in Hz) with the range a new knob is probed for and
+// without one (as older states and the demo have it), its mix (linear, in
+// %), its bypass ("Off" and "On"), the take's gain (in dB) and pan (whole
+// numbers), the track's volume and pan.
+class TypedIntoDisplays : public ValueEdits
+{
+protected:
+    TypedIntoDisplays()
+    {
+        addKnob("cutoff", 0, 0).setProperty(IDs::UserMin, 20.0, nullptr);
+        knob("cutoff").setProperty(IDs::UserMax, 20000.0, nullptr);
+        addKnob("cutoff-plain", 0, 0);
+        addKnob("mix", 0, 3);
+        addKnob("bypass", 0, 4);
+        for (const auto* id : {"take-gain", "take-pan"})
+        {
+            auto onTake = addKnob(id, 0, juce::String(id) == "take-gain" ? 0 : 1);
+            onTake.setProperty(IDs::Item, 0, nullptr);
+            onTake.setProperty(IDs::Take, 0, nullptr);
+        }
+        knob("take-gain").setProperty(IDs::UserMin, -60.0, nullptr);
+        knob("take-gain").setProperty(IDs::UserMax, 12.0, nullptr);
+        addKnob("volume", -1, 2);
+        addKnob("pan", -1, 3);
+    }
+
+    juce::ValueTree knob(const juce::String& id) const
+    {
+        return page.root.getChildWithName(IDs::Params).getChildWithProperty(IDs::id, id);
+    }
+
+    // The text the knob's value field shows: its base's display text.
+    std::string fieldText(const juce::String& id) const
+    {
+        const auto k = knob(id);
+        const double base = k[IDs::BaseValue];
+        char text[256] = {};
+        if ((int)k[IDs::FX] == -1)
+            return ((int)k[IDs::Param] == 2 ? volumeText(base) : panText(base)).toStdString();
+        if (k.hasProperty(IDs::Item))
+            ReaperApi::TakeFX_FormatParamValueNormalized(take, 0, k[IDs::Param], base, text,
+                                                         sizeof(text));
+        else
+            ReaperApi::TrackFX_FormatParamValueNormalized(synth, 0, k[IDs::Param], base, text,
+                                                          sizeof(text));
+        return text;
+    }
+
+    // The parameter as REAPER holds it, normalised, and its text there.
+    double parameter(const juce::String& id) const
+    {
+        const auto k = knob(id);
+        if ((int)k[IDs::FX] == -1)
+            return (int)k[IDs::Param] == 2 ? volumeRange.convertTo0to1(volume(synth))
+                                           : (pan(synth) + 1.0) / 2.0;
+        return k.hasProperty(IDs::Item)
+                   ? ReaperApi::TakeFX_GetParamNormalized(take, 0, k[IDs::Param])
+                   : ReaperApi::TrackFX_GetParamNormalized(synth, 0, k[IDs::Param]);
+    }
+    std::string parameterText(const juce::String& id) const
+    {
+        const auto k = knob(id);
+        char text[256] = {};
+        if ((int)k[IDs::FX] == -1)
+            return ((int)k[IDs::Param] == 2 ? volumeText(parameter(id)) : panText(parameter(id)))
+                .toStdString();
+        if (k.hasProperty(IDs::Item))
+            ReaperApi::TakeFX_GetFormattedParamValue(take, 0, k[IDs::Param], text, sizeof(text));
+        else
+            ReaperApi::TrackFX_GetFormattedParamValue(synth, 0, k[IDs::Param], text, sizeof(text));
+        return text;
+    }
+};
+
+// What is typed is what the knob's value field and the parameter show
+// afterwards: a display that reads as a number rising (or falling) over the
+// parameter is searched for the typed number, out-of-range numbers landing
+// on its ends and a number between two texts on the nearer (of two as near,
+// the lower value); a display that holds no number takes the typed number
+// over the user range, volumes and pans their own units.
+TEST_F(TypedIntoDisplays, ATypedNumberIsWhatTheKnobShows)
+{
+    const struct
+    {
+        const char* knob;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"cutoff", "1000", "1000.0 Hz"},
+        {"cutoff", "440,5", "440.5 Hz"},
+        {"cutoff", "19999.97", "20000.0 Hz"},
+        {"cutoff", "5", "20.0 Hz"},
+        {"cutoff", "1e9", "20000.0 Hz"},
+        {"cutoff", "-inf", "20.0 Hz"},
+        {"cutoff-plain", "1000", "1000.0 Hz"},
+        {"cutoff-plain", "2500 Hz", "2500.0 Hz"},
+        {"mix", "50", "50.0 %"},
+        {"mix", "33.33", "33.3 %"},
+        {"mix", "1,000", "1.0 %"}, // a comma before three digits is still a point
+        {"mix", "150", "100.0 %"},
+        {"take-gain", "-6", "-6.0 dB"},
+        {"take-gain", "-0.04", "-0.0 dB"},
+        {"take-gain", "0", "0.0 dB"},
+        {"take-gain", "12.5", "12.0 dB"},
+        {"take-pan", "10.5", "10"}, // as near to 10 as to 11: the lower
+        {"take-pan", "-10.5", "-11"},
+        {"take-pan", "0", "0"},
+        {"bypass", "1", "On"},
+        {"bypass", "0", "Off"},
+        {"bypass", "0.7", "On"},
+        {"volume", "-6", "-6.0 dB"},
+        {"volume", "-6,5", "-6.5 dB"},
+        {"volume", "+20", "12.0 dB"},
+        {"volume", "-inf", "-100.0 dB"},
+        {"pan", "50", "50R"},
+        {"pan", "-50.5", "-50L"},
+        {"pan", "C", "C"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.knob) + " typed " + c.typed);
+        type(c.knob, c.typed);
+        EXPECT_EQ(fieldText(c.knob), c.shown);
+        EXPECT_EQ(parameterText(c.knob), c.shown);
+    }
+}
+
+// The value field's text typed back unchanged (the user clicks into it and
+// presses Enter) leaves the base and the parameter as they were, and makes
+// no undo step, wherever the knob stands.
+TEST_F(TypedIntoDisplays, AFieldsTextTypedBackChangesNothing)
+{
+    for (const auto* id :
+         {"cutoff", "cutoff-plain", "mix", "bypass", "take-gain", "take-pan", "volume", "pan"})
+        for (const double base : {0.0, 0.123, 0.37, 0.5, 0.777, 1.0})
+        {
+            SCOPED_TRACE(juce::String(id) + " at " + juce::String(base));
+            auto k = knob(id);
+            k.setProperty(IDs::BaseValue, base, nullptr);
+            if ((int)k[IDs::FX] == -1)
+            {
+                if ((int)k[IDs::Param] == 2)
+                    setInfo(synth, "D_VOL", volumeRange.convertFrom0to1(base));
+                else
+                    setInfo(synth, "D_PAN", 2.0 * base - 1.0);
+            }
+            else if (k.hasProperty(IDs::Item))
+                ReaperApi::TakeFX_SetParamNormalized(take, 0, k[IDs::Param], base);
+            else
+                ReaperApi::TrackFX_SetParamNormalized(synth, 0, k[IDs::Param], base);
+            undoManager.clearUndoHistory();
+            const double held = parameter(id);
+
+            type(id, fieldText(id));
+            EXPECT_EQ((double)k[IDs::BaseValue], base);
+            EXPECT_EQ(parameter(id), held);
+            EXPECT_FALSE(undoManager.canUndo());
+        }
+}
+
+namespace
+{
+// A stand-in display for the filter's cutoff, set by each case.
+std::string (*stubDisplay)(double) = nullptr;
+
+bool stubTrackFxText(MediaTrack*, int, int, double value, char* text, int size)
+{
+    std::snprintf(text, static_cast<size_t>(size), "%s", stubDisplay(value).c_str());
+    return true;
+}
+} // namespace
+
+// A display whose numbers fall as the value rises is searched as one that
+// rises; one whose numbers rise and fall, or that holds a number only in
+// part of the range, takes the typed number over the user range.
+TEST_F(ValueEdits, DisplaysThatFallOrTurnAround)
+{
+    replaceEntry(reaper_api::index::TrackFX_FormatParamValueNormalized,
+                 reinterpret_cast<void*>(&stubTrackFxText));
+    auto k = addKnob("knob-stub", 0, 0);
+    k.setProperty(IDs::UserMin, 0.0, nullptr);
+    k.setProperty(IDs::UserMax, 100.0, nullptr);
+    const struct
+    {
+        const char* what;
+        std::string (*display)(double);
+        const char* typed;
+        double base;
+    } cases[] = {
+        {"falling", [](double v) { return std::to_string(std::lround(100.0 * (1.0 - v))); }, "25",
+         0.745},
+        {"rising and falling",
+         [](double v) { return std::to_string(std::lround(100.0 * std::sin(3.14159 * v))); }, "25",
+         0.25},
+        {"a number at one end only",
+         [](double v) { return v < 1.0 ? std::to_string(v) : std::string("max"); }, "60", 0.6},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        stubDisplay = c.display;
+        k.setProperty(IDs::BaseValue, 0.125, nullptr);
+        type("knob-stub", c.typed);
+        EXPECT_NEAR((double)k[IDs::BaseValue], c.base, 1e-6);
+    }
+}
+
+// A text that holds no number changes nothing and makes no undo step, for a
+// macro or a knob of any kind, and REAPER's console says why, on one line.
+TEST_F(ValueEdits, ATextWithoutANumberChangesNothingAndSaysSo)
+{
+    auto volumeKnob = addKnob("knob-vol", -1, 2);
+    auto panKnob = addKnob("knob-pan", -1, 3);
+    auto fxKnob = addKnob("knob-fx", 0, 0);
+    ReaperApi::TrackFX_SetParamNormalized(synth, 0, 0, 0.3);
+    const double volumeBefore = volume(synth), panBefore = pan(synth);
+    const std::pair<const char*, const char*> nodes[] = {
+        {"macro-1", "macro"}, {"knob-vol", "knob"}, {"knob-pan", "knob"}, {"knob-fx", "knob"}};
+    for (const auto* text :
+         {"abc", "", "   ", "dB", "-", "+.", ".e5", ",", "Hz 1000", "nan", "-NaN", "line\nbreak"})
+        for (const auto& [id, nodeType] : nodes)
+        {
+            SCOPED_TRACE(juce::String(id) + " typed \"" + text + "\"");
+            const auto consoleBefore = sim.console().size();
+            type(id, text, nodeType);
+            const auto said = sim.console().substr(consoleBefore);
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_EQ(said.rfind("[Quorvel] ", 0), 0u) << said;
+            EXPECT_NE(said.find("holds no number"), std::string::npos) << said;
+        }
+    EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), 0.5);
+    for (const auto& k : {volumeKnob, panKnob, fxKnob})
+        EXPECT_DOUBLE_EQ(static_cast<double>(k[IDs::BaseValue]), 0.125);
+    EXPECT_DOUBLE_EQ(volume(synth), volumeBefore);
+    EXPECT_DOUBLE_EQ(pan(synth), panBefore);
+    EXPECT_NEAR(ReaperApi::TrackFX_GetParamNormalized(synth, 0, 0), 0.3, 1e-6);
+    EXPECT_FALSE(undoManager.canUndo());
+}
+
+// A comma is the decimal point in a text without a point; in one with a
+// point it ends the number, as any other character does.
+TEST_F(ValueEdits, ACommaIsTheDecimalPointWhenTheTextHasNoPoint)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"0,5", 0.5},   {" ,25", 0.25}, {"0,75 %", 0.75}, {"1,000", 1.0},
+        {"0,2.5", 0.0}, {"0.3,5", 0.3}, {"-0,5", 0.0},    {"1e-1,5", 0.1},
+    };
+    for (const auto& [text, value] : cases)
+    {
+        SCOPED_TRACE(text);
+        type("macro-1", text, "macro");
+        EXPECT_DOUBLE_EQ(static_cast<double>(macro[IDs::Value]), value);
+    }
 }
 
 // A typed value is an unnamed step of its own, as a drag is, whatever was

@@ -87,6 +87,21 @@ function socketOpens(p: Page, url: string): Promise<boolean> {
   );
 }
 
+// How a socket to this URL ends, from inside the page: whether it opened
+// first, and the code it closed with.
+function socketEnd(p: Page, url: string): Promise<{ opened: boolean; code: number }> {
+  return p.evaluate(
+    (u) =>
+      new Promise<{ opened: boolean; code: number }>((done) => {
+        const socket = new WebSocket(u);
+        let opened = false;
+        socket.onopen = () => void (opened = true);
+        socket.onclose = (event) => done({ opened, code: event.code });
+      }),
+    url,
+  );
+}
+
 describe("the editor page served by the bridge", () => {
   it("gets the bridge object before its own script runs, and announces itself", async () => {
     const html = await (await context.request.get(harness.address)).text();
@@ -207,6 +222,39 @@ describe("the editor page served by the bridge", () => {
   });
 });
 
+describe("a second page on the editor's address", () => {
+  it("says the editor is open in another window and sends nothing, then or later", async () => {
+    const first = await openReady();
+    const since = harness.lines.length;
+    const second = await context.newPage();
+    try {
+      await second.goto(harness.address);
+      const note = second.locator("#bridge-elsewhere");
+      await expect.poll(() => note.textContent(), { timeout: 15_000 }).toBe("The editor is open in another window");
+      expect(await note.isVisible()).toBe(true);
+
+      // What the second page sends, while the first is open and after it has
+      // closed, never reaches the native side; a page opened afterwards does.
+      await second.evaluate(() => window.__JUCE__.backend.emitEvent("TEST_EVENT", { from: "second", when: "beside" }));
+      await first.close();
+      page = undefined;
+      await second.evaluate(() => window.__JUCE__.backend.emitEvent("TEST_EVENT", { from: "second", when: "after" }));
+      const third = await openConnected();
+      await third.evaluate(() => window.__JUCE__.backend.emitEvent("TEST_EVENT", { from: "third" }));
+      await harness.waitForLine((l) => l.startsWith("event TEST_EVENT") && l.includes("third"), 15_000, since);
+      await harness.waitForLine((l) => l === "event REACT_READY {}", 60_000, since);
+      const arrived = harness.lines.slice(since);
+      expect(arrived.filter((l) => l.startsWith("event TEST_EVENT") && l.includes("second"))).toEqual([]);
+      // The second page's own start never arrived either: one REACT_READY,
+      // the third page's.
+      expect(arrived.filter((l) => l === "event REACT_READY {}")).toHaveLength(1);
+      expect(await second.locator("#bridge-elsewhere").isVisible()).toBe(true);
+    } finally {
+      await second.close();
+    }
+  });
+});
+
 describe("the bridge lets no one else in", () => {
   it("refuses requests without the token or from another origin", async () => {
     const base = `http://127.0.0.1:${harness.port}/`;
@@ -217,11 +265,11 @@ describe("the bridge lets no one else in", () => {
     expect((await context.request.get(harness.address)).status()).toBe(200);
   });
 
-  it("refuses sockets without the token, from a foreign page, or while the page holds one", async () => {
+  it("refuses sockets without the token or from a foreign page, and turns away a second while the page holds one", async () => {
     const socketUrl = harness.address.replace("http://", "ws://") + "__bridge__";
     const p = await openConnected();
     expect(await socketOpens(p, `ws://127.0.0.1:${harness.port}/__bridge__`)).toBe(false);
-    expect(await socketOpens(p, socketUrl)).toBe(false);
+    expect(await socketEnd(p, socketUrl)).toEqual({ opened: true, code: 4001 });
 
     const stranger = await context.newPage();
     await stranger.goto("data:text/html,<title>elsewhere</title>");

@@ -60,7 +60,7 @@ describe("knobs after REAPER's track list changed", () => {
 
 describe("a value typed into a knob", () => {
   // The demo's Cutoff knob, which the macro at 0.4 modulates at a depth of 0.5.
-  it("becomes its base under the macro's modulation, and one undo gives the parameter back and keeps the knob", async () => {
+  it("becomes its base as its value field shows it, under the macro's modulation, and one undo gives the parameter back and keeps the knob", async () => {
     const page = await session.open(".react-flow__node-macro");
     const cutoff = () => session.param("Pad", 0, 0);
     const before = await cutoff();
@@ -68,12 +68,16 @@ describe("a value typed into a knob", () => {
     const modulation = before - base;
     expect(modulation).toBeCloseTo(0.2, 2);
 
+    // Stored without a range, it takes the typed frequency as the filter's
+    // display reads it: 1000 Hz, log(1000 / 20) / log(20000 / 20) up.
     const knob = page.locator(".react-flow__node-knob", { hasText: "Cutoff" });
     await knob.locator(".node-value").click();
     const field = knob.locator(".node-value-input");
-    await field.fill("0.3");
+    await field.fill("1000");
     await field.press("Enter");
-    expect(await until(cutoff, (v) => near(v, 0.3 + modulation))).toBeCloseTo(0.3 + modulation, 2);
+    const typed = Math.log(1000 / 20) / Math.log(20000 / 20);
+    expect(await until(cutoff, (v) => near(v, typed + modulation))).toBeCloseTo(typed + modulation, 2);
+    await expect.poll(() => knob.locator(".node-value").textContent()).toMatch(/^1000(\.0)? Hz$/);
 
     await page.getByTitle("Undo (Ctrl+Z)").click();
     expect(await until(cutoff, (v) => near(v, before))).toBeCloseTo(before, 2);
