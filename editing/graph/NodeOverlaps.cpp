@@ -123,7 +123,6 @@ void resolveNodeOverlaps(const juce::ValueTree& root, const juce::Array<juce::Va
 
 void moveToNearestFreePlace(const juce::ValueTree& root, const juce::Array<juce::ValueTree>& group,
                             const juce::Array<juce::ValueTree>& leftOut, const juce::String& slotId,
-                            const std::optional<juce::Rectangle<int>>& view,
                             juce::UndoManager* undoManager)
 {
     auto ignored = leftOut;
@@ -132,7 +131,7 @@ void moveToNearestFreePlace(const juce::ValueTree& root, const juce::Array<juce:
     for (const auto& member : group)
         areas.push_back(areaOf(member) + originOf(root, member));
     const auto offset = nearestFreeOffset(
-        areas, obstaclesOf(root, ignored, slotId, BoxMembers::atTheirPlace), gridStep(), view);
+        areas, obstaclesOf(root, ignored, slotId, BoxMembers::atTheirPlace), gridStep());
     if (offset.isOrigin())
         return;
     for (const auto& member : group)
@@ -141,13 +140,12 @@ void moveToNearestFreePlace(const juce::ValueTree& root, const juce::Array<juce:
 }
 
 juce::Point<int> nearestFreePlaceFor(const juce::ValueTree& root, const juce::String& id, int x,
-                                     int y, const juce::String& slotId,
-                                     const std::optional<juce::Rectangle<int>>& view)
+                                     int y, const juce::String& slotId)
 {
     juce::ValueTree probe{"Placement"};
     probe.setProperty(IDs::id, id, nullptr);
     probe.setProperty(IDs::X, x, nullptr);
     probe.setProperty(IDs::Y, y, nullptr);
-    moveToNearestFreePlace(root, {probe}, {}, slotId, view, nullptr);
+    moveToNearestFreePlace(root, {probe}, {}, slotId, nullptr);
     return {canvasProperty(probe, IDs::X), canvasProperty(probe, IDs::Y)};
 }

@@ -94,8 +94,7 @@ private:
     // The imported nodes outside comment boxes, with the boxes (which carry
     // their members along), move as one group, keeping their layout, to the
     // free place nearest to the drop point where the whole group fits clear
-    // of the slot's nodes, inside the drop's view wherever there is room.
-    // The imported nodes never stand in their own way. A knob without a
+    // of the slot's nodes. The imported nodes never stand in their own way. A knob without a
     // position keeps none.
     void moveClearOfTheGraph()
     {
@@ -107,7 +106,7 @@ private:
                 group.add(node);
         }
         moveToNearestFreePlace(root, group, imported, root[IDs::selected_slot].toString(),
-                               drop.view, &undoManager);
+                               &undoManager);
     }
 
     // Knobs that cannot be imported: on a take, or on an effect that was
