@@ -92,6 +92,8 @@ struct Target
 // One node's width on the canvas: the plug-in stores every position on a
 // grid of this step.
 constexpr int gridStep = 200;
+// Pixels between the canvas's top-left corner and the view's.
+constexpr int viewMargin = 40;
 
 class DemoState
 {
@@ -124,6 +126,9 @@ public:
                           "</Params><Macros" + attr("Assign", -1) + ">" + macro + lfo +
                           "</Macros><Comments/><Slots><Slot1" + attr("id", slotId) +
                           attr("Name", "Slot1") + attr("theme", "cyberpunk") +
+                          // The view keeps a margin above and left of the
+                          // nodes at the canvas's origin.
+                          attr("Zoom", 1) + attr("PanX", viewMargin) + attr("PanY", viewMargin) +
                           attr("TrackGUID", simreaper::guidBytesText(trackGuid(slotTrack))) +
                           "/></Slots></Ferrulo>";
         return xml;
