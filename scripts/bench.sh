@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${FERRULO_BUILD_DIR:-build}"
-benches=(audio_block_bench timer_tick_bench project_scan_bench curve_table_bench modulation_bench state_export_bench patch_library_bench)
+benches=(audio_block_bench timer_tick_bench project_scan_bench curve_table_bench modulation_bench state_export_bench patch_library_bench paste_bench)
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi

@@ -2,7 +2,6 @@
 
 #include "extension/instance/Extension.h"
 #include "editing/graph/ControlNode.h"
-#include "editing/graph/FreePlace.h"
 #include "editing/graph/NodeLookup.h"
 #include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
@@ -134,11 +133,10 @@ void directKnobConnection(GraphEditContext& context, const juce::var& payload)
     }
     source.appendChild(entry, undo);
     // Its place may be taken (by the source itself, for one, or by a node in
-    // a comment box): it goes to the free place nearest to it, inside the
-    // view the page sent wherever there is room. A link in a comment box
-    // stays in the box.
+    // a comment box): it goes to the free place nearest to it. A link in a
+    // comment box stays in the box.
     moveToNearestFreePlace(context.root, {entry}, {}, context.root[IDs::selected_slot].toString(),
-                           readPlacementView(payload), undo);
+                           undo);
     {
         const juce::ScopedValueSetter<bool> batch(context.batchInProgress, true);
         entry.setProperty(IDs::theme, source[IDs::theme], undo);

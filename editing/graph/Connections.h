@@ -36,13 +36,10 @@ void updateKnobConnection(GraphEditContext& context, const juce::var& payload);
 // when it has one), or, for an LFO or envelope target's "input" handle,
 // below it driving "freeRate"; other mapped handles make it drive their
 // property. When a node is in the way there, the entry goes to the free
-// place nearest to it (moveToNearestFreePlace), inside the payload's "view"
-// wherever there is room. Entry and target take the source's theme inside the step, so
-// undoing the connection gives a knob target its theme back. One unnamed
-// undo step (none of its own while the Extension suppresses new
-// transactions), then a full refresh. Nothing, and no refresh, when the
-// source or the target is missing. Sets the structural-change guard while it
+// place nearest to it (moveToNearestFreePlace). Entry and target take the source's theme inside the
+// step, so undoing the connection gives a knob target its theme back. One unnamed undo step (none
+// of its own while the Extension suppresses new transactions), then a full refresh. Nothing, and no
+// refresh, when the source or the target is missing. Sets the structural-change guard while it
 // works and clears it when done, and holds the batch flag around its theme
-// writes. Payload: {sourceId, targetId, targetHandle (optional), view
-// (optional, see readPlacementView)}.
+// writes. Payload: {sourceId, targetId, targetHandle (optional)}.
 void directKnobConnection(GraphEditContext& context, const juce::var& payload);

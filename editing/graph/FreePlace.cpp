@@ -3,14 +3,15 @@
 #include "editing/graph/NodePlacement.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace
 {
 using Wide = juce::int64;
 
-// Far beyond any offset on the canvas: the bound of a search without a view.
-constexpr Wide unbounded = Wide{1} << 40;
 // Rows a search looks at before it settles for what it has: only reached
 // with rectangles far larger than any graph draws.
 constexpr int maxRows = 100000;
@@ -46,77 +47,74 @@ Wide ceilToStep(Wide value, Wide step)
     return (value % step != 0 && value > 0 ? quotient + 1 : quotient) * step;
 }
 
-// Offsets along a row (x) or column (y) the search may take, both ends
-// included.
-struct Span
+// Where the obstacles are: each listed under every cell of a square grid
+// its box touches, so that a test of a place looks only at those near it.
+// A box too large to list cell by cell is tested wherever one looks.
+class ObstacleIndex
 {
-    Wide low = -unbounded;
-    Wide high = unbounded;
+public:
+    explicit ObstacleIndex(const std::vector<Box>& obstaclesToIndex) : obstacles(obstaclesToIndex)
+    {
+        for (size_t i = 0; i < obstacles.size(); ++i)
+        {
+            const auto& o = obstacles[i];
+            const Wide left = cellOf(o.x), right = cellOf(o.right - 1);
+            const Wide top = cellOf(o.y), bottom = cellOf(o.bottom - 1);
+            if ((right - left + 1) * (bottom - top + 1) > maxCellsPerBox)
+            {
+                everywhere.push_back(i);
+                continue;
+            }
+            for (Wide cy = top; cy <= bottom; ++cy)
+                for (Wide cx = left; cx <= right; ++cx)
+                    cells[{cx, cy}].push_back(i);
+        }
+    }
+
+    // The obstacle overlapping the box that reaches farthest right (or
+    // left), if any overlaps it: a scan to that side can skip every offset
+    // up to that obstacle's far edge.
+    const Box* farthestOverlapping(const Box& box, bool rightwards) const
+    {
+        const Box* found = nullptr;
+        const auto consider = [&](size_t i)
+        {
+            const auto& o = obstacles[i];
+            if (!(box.x < o.right && o.x < box.right && box.y < o.bottom && o.y < box.bottom))
+                return;
+            if (found == nullptr || (rightwards ? o.right > found->right : o.x < found->x))
+                found = &o;
+        };
+        for (const auto i : everywhere)
+            consider(i);
+        const Wide left = cellOf(box.x), right = cellOf(box.right - 1);
+        const Wide top = cellOf(box.y), bottom = cellOf(box.bottom - 1);
+        if ((right - left + 1) * (bottom - top + 1) > maxCellsPerBox)
+        {
+            // A member this large looks at every obstacle instead.
+            for (size_t i = 0; i < obstacles.size(); ++i)
+                consider(i);
+            return found;
+        }
+        for (Wide cy = top; cy <= bottom; ++cy)
+            for (Wide cx = left; cx <= right; ++cx)
+                if (const auto cell = cells.find({cx, cy}); cell != cells.end())
+                    for (const auto i : cell->second)
+                        consider(i);
+        return found;
+    }
+
+private:
+    // The size of a node's footprint: a node touches at most four cells.
+    static constexpr Wide cellSize = 200;
+    static constexpr Wide maxCellsPerBox = 64;
+
+    static Wide cellOf(Wide value) { return floorToStep(value, cellSize) / cellSize; }
+
+    const std::vector<Box>& obstacles;
+    std::map<std::pair<Wide, Wide>, std::vector<size_t>> cells;
+    std::vector<size_t> everywhere;
 };
-
-// A horizontal offset dx is blocked when from < dx < to.
-struct Interval
-{
-    Wide from, to;
-};
-
-// The horizontal offsets at which some member, moved down by dy, overlaps
-// some obstacle: sorted, and merged where they overlap (offsets where two
-// only meet stay free).
-std::vector<Interval> blockedInRow(const std::vector<Box>& members,
-                                   const std::vector<Box>& obstacles, Wide dy)
-{
-    std::vector<Interval> blocked;
-    for (const auto& m : members)
-        for (const auto& o : obstacles)
-            if (m.y + dy < o.bottom && o.y < m.bottom + dy)
-                blocked.push_back({o.x - m.right, o.right - m.x});
-    std::sort(blocked.begin(), blocked.end(),
-              [](const Interval& a, const Interval& b) { return a.from < b.from; });
-    std::vector<Interval> merged;
-    for (const auto& interval : blocked)
-    {
-        if (!merged.empty() && interval.from < merged.back().to)
-            merged.back().to = std::max(merged.back().to, interval.to);
-        else
-            merged.push_back(interval);
-    }
-    return merged;
-}
-
-// The first free offset on the grid from `start` rightwards, if it lies
-// within `limit`.
-std::optional<Wide> freeRightFrom(const std::vector<Interval>& blocked, Wide start, Wide limit,
-                                  Wide step)
-{
-    Wide x = start;
-    for (const auto& interval : blocked)
-    {
-        if (interval.to <= x)
-            continue;
-        if (interval.from >= x)
-            break;
-        x = ceilToStep(interval.to, step);
-    }
-    return x <= limit ? std::optional<Wide>(x) : std::nullopt;
-}
-
-// The first free offset on the grid from `start` leftwards, if it lies
-// within `limit`.
-std::optional<Wide> freeLeftFrom(const std::vector<Interval>& blocked, Wide start, Wide limit,
-                                 Wide step)
-{
-    Wide x = start;
-    for (auto it = blocked.rbegin(); it != blocked.rend(); ++it)
-    {
-        if (it->from >= x)
-            continue;
-        if (it->to <= x)
-            break;
-        x = floorToStep(it->from, step);
-    }
-    return x >= limit ? std::optional<Wide>(x) : std::nullopt;
-}
 
 struct Offset
 {
@@ -146,46 +144,91 @@ bool nearer(const Offset& a, const Offset& b)
     return a.dy < b.dy;
 }
 
-// The nearest free offset with dx within `columns` and dy within `rows`;
-// none when every such offset is blocked. Rows are visited by their
-// distance from the point's row, and the search ends at the first row
-// farther than the best place found.
-std::optional<Offset> nearestFree(const std::vector<Box>& members,
-                                  const std::vector<Box>& obstacles, Wide step, Span columns,
-                                  Span rows)
+class Search
 {
-    if (columns.low > columns.high || rows.low > rows.high)
-        return std::nullopt;
-    std::optional<Offset> best;
-    const Wide first = std::clamp(Wide{0}, rows.low, rows.high);
-    Wide below = first;        // next row at or below the first, going down
-    Wide above = first - step; // next row above it, going up
-    for (int visited = 0; visited < maxRows; ++visited)
+public:
+    Search(const std::vector<Box>& groupMembers, const std::vector<Box>& obstacles, Wide gridStep)
+        : members(groupMembers), index(obstacles), step(gridStep)
     {
-        const bool belowLeft = below <= rows.high;
-        const bool aboveLeft = above >= rows.low;
-        if (!belowLeft && !aboveLeft)
-            break;
-        const bool takeAbove = aboveLeft && (!belowLeft || std::abs(above) <= std::abs(below));
-        const Wide dy = takeAbove ? above : below;
-        if (best && dy * dy > best->squaredDistance())
-            break;
-        if (takeAbove)
-            above -= step;
-        else
-            below += step;
-
-        const auto blocked = blockedInRow(members, obstacles, dy);
-        const auto consider = [&best, dy](std::optional<Wide> dx)
-        {
-            if (dx && (!best || nearer({*dx, dy}, *best)))
-                best = Offset{*dx, dy};
-        };
-        consider(freeRightFrom(blocked, std::max(Wide{0}, columns.low), columns.high, step));
-        consider(freeLeftFrom(blocked, std::min(-step, columns.high), columns.low, step));
     }
-    return best;
-}
+
+    // The nearest free offset. Rows are visited by their distance from the
+    // point's row, each scanned right from the point and left from one step
+    // beside it, and the search ends at the first row farther than the best
+    // place found; a scan ends at its first free offset, or where it could
+    // no longer beat the best.
+    std::optional<Offset> nearestFree()
+    {
+        Wide below = 0;     // next row at or below the point's, going down
+        Wide above = -step; // next row above it, going up
+        for (int visited = 0; visited < maxRows; ++visited)
+        {
+            const bool takeAbove = std::abs(above) <= std::abs(below);
+            const Wide dy = takeAbove ? above : below;
+            if (best && dy * dy > best->squaredDistance())
+                break;
+            if (takeAbove)
+                above -= step;
+            else
+                below += step;
+            scan(dy, 0, true);
+            scan(dy, -step, false);
+        }
+        return best;
+    }
+
+private:
+    // Looks along the row from `start` to one side for its first free
+    // offset, taking it when it is nearer than the best so far.
+    void scan(Wide dy, Wide start, bool rightwards)
+    {
+        for (Wide dx = start;;)
+        {
+            const Offset here{dx, dy};
+            if (best && here.squaredDistance() > best->squaredDistance())
+                return;
+            const auto blocker = firstBlocker(here, rightwards);
+            if (!blocker)
+            {
+                if (!best || nearer(here, *best))
+                    best = here;
+                return;
+            }
+            // Every offset before the member clears the obstacle is taken.
+            const auto& [member, obstacle] = *blocker;
+            dx = rightwards ? ceilToStep(obstacle->right - member->x, step)
+                            : floorToStep(obstacle->x - member->right, step);
+        }
+    }
+
+    // A member that overlaps an obstacle when the group is moved by the
+    // offset, with that obstacle; none when the place is free. The member
+    // found last is tried first, as it is the likeliest to be in the way
+    // again.
+    std::optional<std::pair<const Box*, const Box*>> firstBlocker(const Offset& offset,
+                                                                  bool rightwards)
+    {
+        for (size_t n = 0; n < members.size(); ++n)
+        {
+            const size_t i = n == 0 ? lastBlocked : (n <= lastBlocked ? n - 1 : n);
+            const auto& m = members[i];
+            const Box moved{m.x + offset.dx, m.y + offset.dy, m.right + offset.dx,
+                            m.bottom + offset.dy};
+            if (const auto* obstacle = index.farthestOverlapping(moved, rightwards))
+            {
+                lastBlocked = i;
+                return std::make_pair(&m, obstacle);
+            }
+        }
+        return std::nullopt;
+    }
+
+    const std::vector<Box>& members;
+    const ObstacleIndex index;
+    const Wide step;
+    size_t lastBlocked = 0;
+    std::optional<Offset> best;
+};
 
 int toCanvasInt(Wide value)
 {
@@ -194,61 +237,14 @@ int toCanvasInt(Wide value)
 } // namespace
 
 juce::Point<int> nearestFreeOffset(const std::vector<juce::Rectangle<int>>& members,
-                                   const std::vector<juce::Rectangle<int>>& obstacles, int step,
-                                   const std::optional<juce::Rectangle<int>>& view)
+                                   const std::vector<juce::Rectangle<int>>& obstacles, int step)
 {
     const auto memberBoxes = boxesOf(members);
     if (memberBoxes.empty())
         return {};
     const auto obstacleBoxes = boxesOf(obstacles);
-    const Wide grid = std::max(step, 1);
-
-    std::optional<Offset> found;
-    if (view)
-    {
-        Box group = memberBoxes.front();
-        for (const auto& m : memberBoxes)
-            group = {std::min(group.x, m.x), std::min(group.y, m.y), std::max(group.right, m.right),
-                     std::max(group.bottom, m.bottom)};
-        const auto area = boxOf(*view);
-        found = nearestFree(
-            memberBoxes, obstacleBoxes, grid,
-            {ceilToStep(area.x - group.x, grid), floorToStep(area.right - group.right, grid)},
-            {ceilToStep(area.y - group.y, grid), floorToStep(area.bottom - group.bottom, grid)});
-    }
-    if (!found)
-        found = nearestFree(memberBoxes, obstacleBoxes, grid, {}, {});
+    const auto found = Search(memberBoxes, obstacleBoxes, std::max(step, 1)).nearestFree();
     if (!found)
         return {};
     return {toCanvasInt(found->dx), toCanvasInt(found->dy)};
-}
-
-std::optional<juce::Rectangle<int>> readPlacementView(const juce::var& payload)
-{
-    const auto* object = payload.getDynamicObject();
-    if (object == nullptr)
-        return std::nullopt;
-    const auto& view = object->getProperty("view");
-    if (view.getDynamicObject() == nullptr)
-        return std::nullopt;
-    double values[4] = {};
-    const char* const keys[4] = {"x", "y", "width", "height"};
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto& value = view.getDynamicObject()->getProperty(keys[i]);
-        if (!(value.isInt() || value.isInt64() || value.isDouble()) ||
-            !std::isfinite(static_cast<double>(value)))
-            return std::nullopt;
-        values[i] = static_cast<double>(value);
-    }
-    // Rounded inward, so that what lies inside stays in view.
-    const auto onCanvas = [](double edge)
-    { return static_cast<int>(std::clamp(edge, -double(canvasLimit), double(canvasLimit))); };
-    const int left = onCanvas(std::ceil(values[0]));
-    const int top = onCanvas(std::ceil(values[1]));
-    const int right = onCanvas(std::floor(values[0] + values[2]));
-    const int bottom = onCanvas(std::floor(values[1] + values[3]));
-    if (right <= left || bottom <= top)
-        return std::nullopt;
-    return juce::Rectangle<int>(left, top, right - left, bottom - top);
 }

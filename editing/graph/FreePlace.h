@@ -6,7 +6,6 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include <optional>
 #include <vector>
 
 // The offset that moves a group (its members' rectangles, as placed at the
@@ -16,17 +15,7 @@
 // and of equal distances one to the right comes first, then left, then up,
 // then down (among several to one side, the one nearer the row of the
 // point, above before below). Rectangles that only touch do not overlap.
-//
-// With `view`, the place must also keep the whole group inside it; only
-// when no free place does is the group placed at the nearest free place
-// anywhere. `step` is the grid step (at least 1).
+// Where the place lies on the canvas the user sees plays no part: the page
+// moves its view to show it. `step` is the grid step (at least 1).
 juce::Point<int> nearestFreeOffset(const std::vector<juce::Rectangle<int>>& members,
-                                   const std::vector<juce::Rectangle<int>>& obstacles, int step,
-                                   const std::optional<juce::Rectangle<int>>& view);
-
-// The visible canvas rectangle a page request carries under the key "view"
-// ({x, y, width, height} in canvas units, each a finite number): cut to
-// whole units and clamped to the canvas. None when the key is absent, is
-// not such an object, or has no area: the place is then searched without
-// one.
-std::optional<juce::Rectangle<int>> readPlacementView(const juce::var& payload);
+                                   const std::vector<juce::Rectangle<int>>& obstacles, int step);

@@ -4,6 +4,10 @@
 #include "editing/graph/NodePlacement.h"
 #include "foundation/shared/Identifiers.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace
 {
 constexpr int maxMoves = 50;
@@ -42,12 +46,37 @@ juce::Point<int> originOf(const juce::ValueTree& root, const juce::ValueTree& no
     return {canvasProperty(box, IDs::X), canvasProperty(box, IDs::Y)};
 }
 
+// Nodes to tell apart from the rest, found by their id first: a paste of
+// many nodes leaves out as many, and a list looked through for each node
+// would grow with the square of their number.
+class NodeSet
+{
+public:
+    explicit NodeSet(const juce::Array<juce::ValueTree>& nodes)
+    {
+        for (const auto& node : nodes)
+            byId[node[IDs::id].toString()].push_back(node);
+    }
+
+    bool contains(const juce::ValueTree& node) const
+    {
+        const auto found = byId.find(node[IDs::id].toString());
+        return found != byId.end() &&
+               std::find(found->second.begin(), found->second.end(), node) != found->second.end();
+    }
+
+private:
+    // The entries of one link share its id.
+    std::map<juce::String, std::vector<juce::ValueTree>> byId;
+};
+
 // The macros, LFOs and envelopes of the slot with their link entries (the
 // entries first), then the slot's knobs; never a member of `leftOut`.
 std::vector<juce::Rectangle<int>> obstaclesOf(const juce::ValueTree& root,
-                                              const juce::Array<juce::ValueTree>& leftOut,
+                                              const juce::Array<juce::ValueTree>& leftOutNodes,
                                               const juce::String& slotId, BoxMembers members)
 {
+    const NodeSet leftOut(leftOutNodes);
     std::vector<juce::Rectangle<int>> obstacles;
     const auto add = [&](const juce::ValueTree& node)
     {
@@ -123,7 +152,6 @@ void resolveNodeOverlaps(const juce::ValueTree& root, const juce::Array<juce::Va
 
 void moveToNearestFreePlace(const juce::ValueTree& root, const juce::Array<juce::ValueTree>& group,
                             const juce::Array<juce::ValueTree>& leftOut, const juce::String& slotId,
-                            const std::optional<juce::Rectangle<int>>& view,
                             juce::UndoManager* undoManager)
 {
     auto ignored = leftOut;
@@ -132,7 +160,7 @@ void moveToNearestFreePlace(const juce::ValueTree& root, const juce::Array<juce:
     for (const auto& member : group)
         areas.push_back(areaOf(member) + originOf(root, member));
     const auto offset = nearestFreeOffset(
-        areas, obstaclesOf(root, ignored, slotId, BoxMembers::atTheirPlace), gridStep(), view);
+        areas, obstaclesOf(root, ignored, slotId, BoxMembers::atTheirPlace), gridStep());
     if (offset.isOrigin())
         return;
     for (const auto& member : group)
@@ -141,13 +169,12 @@ void moveToNearestFreePlace(const juce::ValueTree& root, const juce::Array<juce:
 }
 
 juce::Point<int> nearestFreePlaceFor(const juce::ValueTree& root, const juce::String& id, int x,
-                                     int y, const juce::String& slotId,
-                                     const std::optional<juce::Rectangle<int>>& view)
+                                     int y, const juce::String& slotId)
 {
     juce::ValueTree probe{"Placement"};
     probe.setProperty(IDs::id, id, nullptr);
     probe.setProperty(IDs::X, x, nullptr);
     probe.setProperty(IDs::Y, y, nullptr);
-    moveToNearestFreePlace(root, {probe}, {}, slotId, view, nullptr);
+    moveToNearestFreePlace(root, {probe}, {}, slotId, nullptr);
     return {canvasProperty(probe, IDs::X), canvasProperty(probe, IDs::Y)};
 }

@@ -7,8 +7,6 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include <optional>
-
 // The canvas area a node occupies: ("X", "Y") and 200 by 200, or 600 by 200
 // for an LFO or envelope node (its "id" begins with "lfo").
 juce::Rectangle<int> getNodeFootprint(const juce::ValueTree& node);
@@ -31,16 +29,12 @@ void resolveNodeOverlaps(const juce::ValueTree& root, const juce::Array<juce::Va
 // box shows them there again; the boxes themselves never count. A member
 // inside a box is measured at its place on the canvas and keeps its box. A
 // comment box in the group takes its whole box and carries its members
-// along. With `view` (the canvas the user sees) the group stays wholly
-// inside it wherever there is room there. Writes go through `undoManager`
-// (null: without undo).
+// along. Writes go through `undoManager` (null: without undo).
 void moveToNearestFreePlace(const juce::ValueTree& root, const juce::Array<juce::ValueTree>& group,
                             const juce::Array<juce::ValueTree>& leftOut, const juce::String& slotId,
-                            const std::optional<juce::Rectangle<int>>& view,
                             juce::UndoManager* undoManager);
 
 // Where a new node with this "id", placed at (x, y) on the grid outside
 // comment boxes, lands: the place moveToNearestFreePlace finds for it.
 juce::Point<int> nearestFreePlaceFor(const juce::ValueTree& root, const juce::String& id, int x,
-                                     int y, const juce::String& slotId,
-                                     const std::optional<juce::Rectangle<int>>& view);
+                                     int y, const juce::String& slotId);

@@ -43,8 +43,12 @@ void setUpAddedMacroNode(Extension& extension, juce::ValueTree node)
         return;
     }
 
+    // The entries of a free link share its id, and the first of them stands
+    // for the link; any other node is the one with its id (looking it up
+    // would make adding many nodes grow with the square of their number).
     const auto id = node[IDs::id];
-    const auto first = node.getParent().getChildWithProperty(IDs::id, id);
+    const bool linkEntry = id.toString().startsWith("control");
+    const auto first = linkEntry ? node.getParent().getChildWithProperty(IDs::id, id) : node;
     if (first.isValid() && slotExists(root, first[IDs::selected_slot]))
         extension.paramLinkManager.addedMacroIds.add(id.toString());
 

@@ -3,7 +3,6 @@
 #include "extension/instance/Extension.h"
 #include "editing/graph/AddParamNode.h"
 #include "editing/graph/Connections.h"
-#include "editing/graph/FreePlace.h"
 #include "editing/graph/GraphEditContext.h"
 #include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
@@ -41,22 +40,12 @@ juce::String lastIdIn(EventContext& context, const juce::Identifier& groupType)
 }
 
 // The snapped drop point, or, when a node is in the way of a new node with an
-// id of that prefix, the free place nearest to it, inside the canvas the
-// user sees ("view") wherever there is room.
+// id of that prefix, the free place nearest to it.
 juce::Point<int> dropPlace(EventContext& context, const juce::var& payload, const char* idPrefix)
 {
     return nearestFreePlaceFor(context.root, idPrefix, snapToGrid(readInt(payload, "x")),
                                snapToGrid(readInt(payload, "y")),
-                               context.root[IDs::selected_slot].toString(),
-                               readPlacementView(payload));
-}
-
-// The connection object a command hands on: the link it makes keeps to the
-// same view.
-void passViewOn(const juce::var& payload, juce::DynamicObject& connection)
-{
-    if (auto* object = payload.getDynamicObject(); object != nullptr && object->hasProperty("view"))
-        connection.setProperty("view", object->getProperty("view"));
+                               context.root[IDs::selected_slot].toString());
 }
 
 using AddSource = void (*)(const juce::ValueTree&, juce::UndoManager&, int, int);
@@ -66,7 +55,7 @@ using AddSource = void (*)(const juce::ValueTree&, juce::UndoManager&, int, int)
 void addSourceAndConnect(EventContext& context, const juce::var& payload, const juce::String& name,
                          AddSource addSource, const char* idPrefix)
 {
-    if (!numbersAreFinite(context, payload, {"x", "y"}) || !placementViewIsFinite(context, payload))
+    if (!numbersAreFinite(context, payload, {"x", "y"}))
         return;
     context.beginNamedTransaction(name);
     SuppressNewTransactions suppress(context.extension);
@@ -81,7 +70,6 @@ void addSourceAndConnect(EventContext& context, const juce::var& payload, const 
     if (auto* object = payload.getDynamicObject();
         object != nullptr && object->hasProperty("targetHandle"))
         connection->setProperty("targetHandle", object->getProperty("targetHandle"));
-    passViewOn(payload, *connection);
     auto graph = graphEditContextOf(context);
     directKnobConnection(graph, juce::var(connection));
 }
@@ -105,7 +93,7 @@ juce::String addLastTouchedKnob(EventContext& context, const juce::var& payload)
 template <typename Connect>
 void addLastTouchedAndConnect(EventContext& context, const juce::var& payload, Connect&& connect)
 {
-    if (!numbersAreFinite(context, payload, {"x", "y"}) || !placementViewIsFinite(context, payload))
+    if (!numbersAreFinite(context, payload, {"x", "y"}))
         return;
     context.beginUnnamedTransaction();
     SuppressNewTransactions suppress(context.extension);
@@ -114,7 +102,6 @@ void addLastTouchedAndConnect(EventContext& context, const juce::var& payload, C
         return;
     auto* connection = new juce::DynamicObject();
     const juce::var holder(connection);
-    passViewOn(payload, *connection);
     auto graph = graphEditContextOf(context);
     connect(graph, *connection, newId);
 }
@@ -124,8 +111,6 @@ namespace page_events
 {
 void onDirectKnobConnection(EventContext& context, const juce::var& payload)
 {
-    if (!placementViewIsFinite(context, payload))
-        return;
     auto graph = graphEditContextOf(context);
     directKnobConnection(graph, payload);
 }

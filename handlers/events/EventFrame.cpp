@@ -191,20 +191,6 @@ bool numbersAreFiniteInEach(EventContext& context, const juce::var& list, const 
     return true;
 }
 
-bool placementViewIsFinite(EventContext& context, const juce::var& payload)
-{
-    const auto& view = readValue(payload, "view");
-    if (!view.isObject())
-        return true;
-    for (const auto* key : {"x", "y", "width", "height"})
-        if (!isFinite(readValue(view, key), NumberPrecision::full))
-        {
-            refuse(context, "\"" + juce::String(key) + "\" of \"view\" is not a finite number");
-            return false;
-        }
-    return true;
-}
-
 bool jsonNumbersAreFinite(EventContext& context, const juce::var& payload)
 {
     if (!holdsNonFiniteJsonNumber(payload))

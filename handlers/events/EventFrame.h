@@ -166,10 +166,6 @@ bool numbersAreFinite(EventContext& context, const juce::var& payload,
 bool numbersAreFiniteInEach(EventContext& context, const juce::var& list, const char* listName,
                             std::initializer_list<const char*> keys,
                             NumberPrecision precision = NumberPrecision::full);
-// The same for the visible canvas rectangle a request that places nodes
-// carries under "view" ({x, y, width, height}); nothing to check when the
-// payload has none.
-bool placementViewIsFinite(EventContext& context, const juce::var& payload);
 // True when no JSON number anywhere in the payload is beyond the double
 // range; otherwise false, after the console line. WebView runs every event
 // through this before its handler.

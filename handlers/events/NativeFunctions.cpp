@@ -3,7 +3,6 @@
 #include "extension/instance/Extension.h"
 #include "editing/graph/AddParamNode.h"
 #include "editing/graph/ControlNode.h"
-#include "editing/graph/FreePlace.h"
 #include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
 #include "editing/graph/SourceNodes.h"
@@ -70,13 +69,13 @@ void onResizeExtension(EventContext& context, const juce::var& payload)
 }
 
 // A node of the given type at the snapped position where the page's canvas
-// menu was opened, or at the free place nearest to it, inside the canvas
-// the user sees ("view") wherever there is room, when a node is in the way;
+// menu was opened, or at the free place nearest to it when a node is in
+// the way;
 // the page hears of it through the node-added notice, which carries the
 // place it settled at.
 void onRequestAddComponent(EventContext& context, const juce::var& payload)
 {
-    if (!numbersAreFinite(context, payload, {"x", "y"}) || !placementViewIsFinite(context, payload))
+    if (!numbersAreFinite(context, payload, {"x", "y"}))
         return;
     const int x = snapToGrid(readInt(payload, "x"));
     const int y = snapToGrid(readInt(payload, "y"));
@@ -85,8 +84,7 @@ void onRequestAddComponent(EventContext& context, const juce::var& payload)
     const auto placeFor = [&context, &payload, x, y](const char* idPrefix)
     {
         return nearestFreePlaceFor(context.root, idPrefix, x, y,
-                                   context.root[IDs::selected_slot].toString(),
-                                   readPlacementView(payload));
+                                   context.root[IDs::selected_slot].toString());
     };
 
     if (type == "macro")

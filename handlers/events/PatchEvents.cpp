@@ -1,7 +1,6 @@
 #include "handlers/events/PatchEvents.h"
 
 #include "extension/instance/Extension.h"
-#include "editing/graph/FreePlace.h"
 #include "editing/library/patches/ApplyPatch.h"
 #include "editing/library/patches/PatchCapture.h"
 #include "editing/library/patches/PatchFiles.h"
@@ -62,17 +61,16 @@ juce::String loadModeOf(const juce::var& payload)
     return mode.isEmpty() ? defaultLoadMode : mode;
 }
 
-// Loads patch text at the payload's drop point (see applyPatch; "view" is
-// the canvas the user sees), then refreshes the page.
+// Loads patch text at the payload's drop point (see applyPatch), then
+// refreshes the page.
 void loadPatchText(EventContext& context, const juce::var& payload, const juce::String& text,
                    const juce::String& refreshReason)
 {
-    if (!numbersAreFinite(context, payload, {"dropX", "dropY"}) ||
-        !placementViewIsFinite(context, payload))
+    if (!numbersAreFinite(context, payload, {"dropX", "dropY"}))
         return;
     StructuralChangeScope guard(context);
     applyPatch(context.root, text, readInt(payload, "dropX"), readInt(payload, "dropY"),
-               context.undoManager, loadModeOf(payload), readPlacementView(payload));
+               context.undoManager, loadModeOf(payload));
     context.fullRefresh(refreshReason);
 }
 

@@ -85,8 +85,15 @@ struct Target
     int fx;
     int param;
     double depth;
+    // The link node's place; its knob stands one node to its right.
     int x, y;
 };
+
+// One node's width on the canvas: the plug-in stores every position on a
+// grid of this step.
+constexpr int gridStep = 200;
+// Pixels between the canvas's top-left corner and the view's.
+constexpr int viewMargin = 40;
 
 class DemoState
 {
@@ -99,14 +106,14 @@ public:
         const auto node = [&](const std::string& id)
         { return attr("id", id) + attr("theme", "cyberpunk") + attr("selected_slot", slotId); };
         std::string macro = "<Macro1" + node(newId("macro-")) + attr("Text", "Macro 1") +
-                            attr("Value", 0.4) + attr("Color", "FFFFFFFF") + attr("X", 40) +
-                            attr("Y", 40) + attr("showModArcs", 1) + ">";
+                            attr("Value", 0.4) + attr("Color", "FFFFFFFF") + attr("X", 0) +
+                            attr("Y", 0) + attr("showModArcs", 1) + ">";
         for (const auto& target : macroTargets)
             macro += linkEntry(target);
         macro += "</Macro1>";
 
         std::string lfo = "<LFO1" + node(newId("lfo-")) + attr("Text", "LFO 1") +
-                          attr("Value", 0.5) + attr("X", 40) + attr("Y", 260) +
+                          attr("Value", 0.5) + attr("X", 0) + attr("Y", gridStep) +
                           attr("showModArcs", 1) + ">" + lfoProps();
         for (const auto& target : lfoTargets)
             lfo += linkEntry(target);
@@ -119,6 +126,9 @@ public:
                           "</Params><Macros" + attr("Assign", -1) + ">" + macro + lfo +
                           "</Macros><Comments/><Slots><Slot1" + attr("id", slotId) +
                           attr("Name", "Slot1") + attr("theme", "cyberpunk") +
+                          // The view keeps a margin above and left of the
+                          // nodes at the canvas's origin.
+                          attr("Zoom", 1) + attr("PanX", viewMargin) + attr("PanY", viewMargin) +
                           attr("TrackGUID", simreaper::guidBytesText(trackGuid(slotTrack))) +
                           "/></Slots></Ferrulo>";
         return xml;
@@ -136,7 +146,7 @@ private:
                  attr("Name", fxName) + attr("Text", paramName) + attr("Track", target.trackIndex) +
                  attr("FX", target.fx) + attr("Param", target.param) +
                  attr("BaseValue", normalized(target.track, target.fx, target.param)) +
-                 attr("X", target.x + 260) + attr("Y", target.y) + attr("showModArcs", 1) +
+                 attr("X", target.x + gridStep) + attr("Y", target.y) + attr("showModArcs", 1) +
                  attr("selected_slot", slotId) + "/>";
         return "<" + type + attr("id", newId("control-")) + attr("theme", "cyberpunk") +
                attr("selected_slot", slotId) + attr("Text", paramName) +
@@ -206,9 +216,12 @@ DemoProject buildDemoProject(simreaper::SimulatedReaper& reaper, const std::stri
     if (withGraph)
     {
         DemoState state(reaper);
-        const auto xml = state.xml(slotTrack, {{pad, firstTrack, 0, 0, 0.5, 320, 40}},
-                                   {{drums, firstTrack + 1, 0, 1, 0.4, 780, 260},
-                                    {bass, firstTrack + 2, 0, 1, 0.4, 780, 470}});
+        // Macro 1 at the top left with LFO 1 below it, each link node to the
+        // right of its source and its knob beside it; on the grid, as the
+        // plug-in stores positions.
+        const auto xml = state.xml(slotTrack, {{pad, firstTrack, 0, 0, 0.5, 400, 0}},
+                                   {{drums, firstTrack + 1, 0, 1, 0.4, 800, 200},
+                                    {bass, firstTrack + 2, 0, 1, 0.4, 800, 400}});
         demo.pluginState = vst3host::stateBlobOf(xml);
     }
     return demo;

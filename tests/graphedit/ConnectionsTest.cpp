@@ -358,9 +358,8 @@ TEST_F(Connections, AnUndoAndARedoGiveBackTheNewEntryAsTheConnectionLeftIt)
 
 // A new link goes one step left of its target; when that spot is taken (by
 // its own source here) it goes to the nearest free place, in the same step:
-// with its target on the right, that is left of its source; inside the
-// canvas the page shows, below it.
-TEST_F(Connections, ANewLinkWhoseSpotIsTakenGoesToTheNearestFreePlaceInView)
+// with its target on the right, that is left of its source.
+TEST_F(Connections, ANewLinkWhoseSpotIsTakenGoesToTheNearestFreePlace)
 {
     auto macro = addMacro("macro-3", "Macro3", 1800, 600);
     addKnob("knob-b", "Param3", 2000, 600);
@@ -376,12 +375,6 @@ TEST_F(Connections, ANewLinkWhoseSpotIsTakenGoesToTheNearestFreePlaceInView)
     EXPECT_EQ(undoSteps(), juce::StringArray({""}));
     ASSERT_TRUE(extension.undoManager.undo());
     EXPECT_EQ(xml(), before);
-
-    // LFO 2 lies above the spot, and the view ends at the source's left edge.
-    auto view = payload({{"x", 1800}, {"y", 0}, {"width", 1000}, {"height", 2000}});
-    directKnobConnection(
-        context, payload({{"sourceId", "macro-3"}, {"targetId", "knob-b"}, {"view", view}}));
-    EXPECT_EQ(positionOf(macro.getChild(0)), juce::Point<int>(1800, 800));
 }
 
 // Nodes inside a comment box stand in a new link's way at their place on

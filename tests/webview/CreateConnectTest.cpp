@@ -72,7 +72,7 @@ TEST_F(CreateConnect, AMacroAtTheSnappedDropPointLinkedToTheTargetIsOneStep)
     }
 }
 
-TEST_F(CreateConnect, ANodeDroppedOnTheSlotsNodesSettlesAtTheNearestFreePlaceInView)
+TEST_F(CreateConnect, ANodeDroppedOnTheSlotsNodesSettlesAtTheNearestFreePlace)
 {
     // "Macro1" and the knob both lie at (0, 0); every drop lands on them.
     touchFilterCutoff();
@@ -82,12 +82,10 @@ TEST_F(CreateConnect, ANodeDroppedOnTheSlotsNodesSettlesAtTheNearestFreePlaceInV
     EXPECT_EQ(static_cast<int>(lastMacro()[IDs::Y]), 0);
     page.undoManager->undo();
 
-    // The canvas the user sees ends at x 200: left of them instead.
-    drop.getDynamicObject()->setProperty(
-        "view", object({{"x", -1000}, {"y", -1000}, {"width", 1200}, {"height", 2000}}));
+    // A knob for the last touched parameter the same way.
     send(page_events::onAddLastTouchedAndConnect, drop);
     ASSERT_EQ(params().getNumChildren(), 2);
-    EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::X]), -200);
+    EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::X]), 200);
     EXPECT_EQ(static_cast<int>(params().getChild(1)[IDs::Y]), 0);
 }
 

@@ -100,32 +100,27 @@ TEST_F(NativeFunctions, EachMenuTypeMakesItsNodeInItsOwnStep)
     }
 }
 
-TEST_F(NativeFunctions, ANodeFromTheMenuSettlesAtTheNearestFreePlaceInViewAndIsAnnouncedThere)
+TEST_F(NativeFunctions, ANodeFromTheMenuSettlesAtTheNearestFreePlaceAndIsAnnouncedThere)
 {
     // An LFO spanning x 0 to 600 at y 400; each request lands on it at (400, 400).
     auto lfo = addNode(macros(), "LFO1", "lfo-in-the-way");
     lfo.setProperty(IDs::X, 0, nullptr);
     lfo.setProperty(IDs::Y, 400, nullptr);
     extension.pageUpdates.webView = &page; // the node-added notices reach the page
-    // The canvas the user sees ends 800 to the right.
-    const auto view = object({{"x", -400}, {"y", 0}, {"width", 1200}, {"height", 1000}});
     const struct
     {
         const char* type;
-        bool withView;
         int x, y;
         const char* why;
     } cases[] = {
-        {"macro", false, 600, 400, "right of the LFO"},
-        {"control", false, 600, 400, "right of the LFO"},
-        {"lfo", false, 600, 400, "right of the LFO"},
-        {"lastTouched", false, 600, 400, "right of the LFO"},
-        {"macro", true, 600, 400, "right of the LFO, in view"},
-        {"lfo", true, 200, 200, "up and left: to the right it would leave the view"},
+        {"macro", 600, 400, "right of the LFO"},
+        {"control", 600, 400, "right of the LFO"},
+        {"lfo", 600, 400, "right of the LFO"},
+        {"lastTouched", 600, 400, "right of the LFO"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(juce::String(c.type) + (c.withView ? " in view" : ""));
+        SCOPED_TRACE(c.type);
         page.undoManager->clearUndoHistory();
         page.scripts.clear();
         const bool knob = juce::String(c.type) == "lastTouched";
@@ -134,10 +129,8 @@ TEST_F(NativeFunctions, ANodeFromTheMenuSettlesAtTheNearestFreePlaceInViewAndIsA
         const auto group = page.root.getChildWithName(knob ? IDs::Params : IDs::Macros);
         const int count = group.getNumChildren();
 
-        auto request = object({{"type", c.type}, {"x", 430}, {"y", 450}});
-        if (c.withView)
-            request.getDynamicObject()->setProperty("view", view);
-        send(page_events::onRequestAddComponent, request);
+        send(page_events::onRequestAddComponent,
+             object({{"type", c.type}, {"x", 430}, {"y", 450}}));
 
         ASSERT_EQ(group.getNumChildren(), count + 1);
         const auto added = group.getChild(count);
@@ -150,19 +143,6 @@ TEST_F(NativeFunctions, ANodeFromTheMenuSettlesAtTheNearestFreePlaceInViewAndIsA
         page.undoManager->undo();
         EXPECT_EQ(group.getNumChildren(), count) << "one step";
     }
-}
-
-// A view whose numbers are not finite refuses the request, as any such
-// number does.
-TEST_F(NativeFunctions, AViewThatIsNotANumberRefusesTheRequest)
-{
-    const int count = macros().getNumChildren();
-    send(page_events::onRequestAddComponent,
-         object({{"type", "macro"},
-                 {"x", 0},
-                 {"y", 0},
-                 {"view", object({{"x", "nan"}, {"y", 0}, {"width", 10}, {"height", 10}})}}));
-    EXPECT_EQ(macros().getNumChildren(), count);
 }
 
 TEST_F(NativeFunctions, TheLastTouchedParameterBecomesAKnobOnce)

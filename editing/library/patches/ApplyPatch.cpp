@@ -33,8 +33,7 @@ void reportMissingEffects(const PatchTrackPlan& plan, const PatchImportResult& i
 } // namespace
 
 juce::Result applyPatch(juce::ValueTree root, const juce::String& patchText, int dropX, int dropY,
-                        juce::UndoManager& undoManager, const juce::String& loadMode,
-                        const std::optional<juce::Rectangle<int>>& view)
+                        juce::UndoManager& undoManager, const juce::String& loadMode)
 {
     const int step = gridStep();
     const auto reading = readPatchText(patchText);
@@ -50,7 +49,6 @@ juce::Result applyPatch(juce::ValueTree root, const juce::String& patchText, int
     drop.originY = patchDouble(patch, IDs::originY);
     drop.x = snappedDown(dropX, step);
     drop.y = snappedDown(dropY, step);
-    drop.view = view;
 
     const auto plan = planPatchTracks(patch, loadMode);
     restorePatchTrackFolders(patch, plan);

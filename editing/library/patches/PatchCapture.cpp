@@ -18,11 +18,11 @@ juce::String idOf(const juce::ValueTree& node)
 }
 
 std::vector<juce::ValueTree> chosenChildren(const juce::ValueTree& tree,
-                                            const juce::StringArray& ids)
+                                            const std::set<juce::String>& ids)
 {
     std::vector<juce::ValueTree> chosen;
     for (const auto& child : tree)
-        if (ids.contains(idOf(child)))
+        if (ids.count(idOf(child)) != 0)
             chosen.push_back(child);
     return chosen;
 }
@@ -135,9 +135,10 @@ juce::String capturePatch(const juce::ValueTree& root, const juce::StringArray& 
             collectCommentMembers(working, id, params);
         }
 
-    const auto chosenMacros = chosenChildren(macros, working);
-    const auto chosenParams = chosenChildren(params, working);
-    const auto chosenComments = chosenChildren(comments, working);
+    const std::set<juce::String> chosen(working.begin(), working.end());
+    const auto chosenMacros = chosenChildren(macros, chosen);
+    const auto chosenParams = chosenChildren(params, chosen);
+    const auto chosenComments = chosenChildren(comments, chosen);
 
     // Nodes inside a box count through the box: their position is relative.
     Origin origin;

@@ -23,9 +23,26 @@ juce::String freshId(const char* prefix)
     return prefix + juce::Uuid().toString();
 }
 
-bool hasChildOfType(const juce::ValueTree& tree, const juce::String& type)
+// The tree types of a container's children: those in use, which a new
+// node's type must not take.
+std::set<juce::String> childTypesOf(const juce::ValueTree& tree)
 {
-    return tree.isValid() && tree.getChildWithName(type).isValid();
+    std::set<juce::String> types;
+    for (const auto& child : tree)
+        types.insert(child.getType().toString());
+    return types;
+}
+
+// The first of `stem` followed by first, first + 1, ... that is not in
+// use. `next` remembers where the last search for this stem ended: types
+// only come into use, so none before it is free again.
+juce::String firstFreeNumbered(const std::set<juce::String>& inUse, const juce::String& stem,
+                               int first, std::map<juce::String, int>& next)
+{
+    auto& n = next.try_emplace(stem, first).first->second;
+    while (inUse.count(stem + juce::String(n)) != 0)
+        ++n;
+    return stem + juce::String(n);
 }
 
 juce::int64 truncated(double v)
@@ -68,7 +85,8 @@ public:
              const PatchDrop& dropPoint, const PatchTrackPlan& trackPlan, juce::UndoManager& undo)
         : root(rootToUse), patch(patchToLoad), drop(dropPoint), plan(trackPlan), undoManager(undo),
           macros(root.getChildWithName(IDs::Macros)), params(root.getChildWithName(IDs::Params)),
-          comments(root.getChildWithName(IDs::Comments))
+          comments(root.getChildWithName(IDs::Comments)), macroTypes(childTypesOf(macros)),
+          knobTypes(childTypesOf(params)), commentTypes(childTypesOf(comments))
     {
     }
 
@@ -94,8 +112,7 @@ private:
     // The imported nodes outside comment boxes, with the boxes (which carry
     // their members along), move as one group, keeping their layout, to the
     // free place nearest to the drop point where the whole group fits clear
-    // of the slot's nodes, inside the drop's view wherever there is room.
-    // The imported nodes never stand in their own way. A knob without a
+    // of the slot's nodes. The imported nodes never stand in their own way. A knob without a
     // position keeps none.
     void moveClearOfTheGraph()
     {
@@ -107,7 +124,7 @@ private:
                 group.add(node);
         }
         moveToNearestFreePlace(root, group, imported, root[IDs::selected_slot].toString(),
-                               drop.view, &undoManager);
+                               &undoManager);
     }
 
     // Knobs that cannot be imported: on a take, or on an effect that was
@@ -135,7 +152,8 @@ private:
 
     void mintMacroTypes()
     {
-        juce::StringArray minted;
+        auto inUse = macroTypes;
+        std::map<juce::String, int> next;
         for (const auto& copy : patch.getChildWithName(IDs::PatchMacros))
         {
             if (isLinkEntry(copy))
@@ -146,14 +164,8 @@ private:
             const auto tag = copy[IDs::originalTag].toString();
             const bool lfo = tag.startsWith("LFO");
             const juce::String prefix = lfo ? "LFO" : "Macro";
-            juce::String type;
-            for (int n = 1;; ++n)
-            {
-                type = prefix + juce::String(n);
-                if (!hasChildOfType(macros, type) && !minted.contains(type))
-                    break;
-            }
-            minted.add(type);
+            const auto type = firstFreeNumbered(inUse, prefix, 1, next);
+            inUse.insert(type);
             typeMap[tag] = type;
             const auto id = freshId(lfo ? "lfo-" : "macro-");
             idMap[copy[IDs::id].toString()] = id;
@@ -163,14 +175,13 @@ private:
 
     void mintKnobTypes()
     {
-        juce::StringArray minted;
+        auto inUse = knobTypes;
+        std::map<juce::String, int> next;
         for (const auto& copy : knobCopies)
         {
             const auto tag = copy[IDs::originalTag].toString();
-            auto type = tag;
-            for (int n = 2; hasChildOfType(params, type) || minted.contains(type); ++n)
-                type = tag + juce::String(n);
-            minted.add(type);
+            const auto type = inUse.count(tag) == 0 ? tag : firstFreeNumbered(inUse, tag, 2, next);
+            inUse.insert(type);
             typeMap[tag] = type;
             const auto id = freshId("knob-");
             idMap[copy[IDs::id].toString()] = id;
@@ -299,13 +310,21 @@ private:
         if (typeMap.count(type) != 0 || entryCopy.getType() == IDs::UnAssigned)
             return false;
         return droppedTypes.count(type) != 0 ||
-               (!hasChildOfType(params, type) && !hasChildOfType(macros, type));
+               (knobTypes.count(type) == 0 && macroTypes.count(type) == 0);
     }
 
     void append(juce::ValueTree container, juce::ValueTree node)
     {
         if (container.isValid())
+        {
             container.appendChild(node, &undoManager);
+            if (container == macros)
+                macroTypes.insert(node.getType().toString());
+            else if (container == params)
+                knobTypes.insert(node.getType().toString());
+            else if (container == comments)
+                commentTypes.insert(node.getType().toString());
+        }
         appended.push_back(node);
         if (container == macros)
             for (const auto& entry : node)
@@ -376,16 +395,15 @@ private:
 
     void importComments()
     {
-        juce::StringArray used;
+        auto inUse = commentTypes;
+        std::map<juce::String, int> next;
         const auto copies = patch.getChildWithName(IDs::PatchComments);
         for (int i = 0; i < copies.getNumChildren(); ++i)
         {
             const auto copy = copies.getChild(i);
             const auto tag = copy[IDs::originalTag].toString();
-            auto type = tag;
-            for (int n = 1; hasChildOfType(comments, type) || used.contains(type); ++n)
-                type = tag + juce::String(n);
-            used.add(type);
+            const auto type = inUse.count(tag) == 0 ? tag : firstFreeNumbered(inUse, tag, 1, next);
+            inUse.insert(type);
 
             auto comment = nodeFrom(copy, type);
             comment.setProperty(IDs::id, commentFresh[static_cast<size_t>(i)].id, nullptr);
@@ -414,6 +432,8 @@ private:
     const PatchTrackPlan& plan;
     juce::UndoManager& undoManager;
     juce::ValueTree macros, params, comments;
+    // The types of the containers' children, kept up to date as nodes join.
+    std::set<juce::String> macroTypes, knobTypes, commentTypes;
 
     std::vector<juce::ValueTree> knobCopies;
     // Every node appended, and the link entries under each source appended.

@@ -6,9 +6,6 @@
 #include "editing/library/patches/PatchTrackPlan.h"
 
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_graphics/juce_graphics.h>
-
-#include <optional>
 
 // Where the patch lands: its nodes keep their layout, moved so that the
 // patch's origin falls on the drop point (already on the grid).
@@ -18,9 +15,6 @@ struct PatchDrop
     double originY = 0.0;
     juce::int64 x = 0;
     juce::int64 y = 0;
-    // The canvas the user sees, when known: the patch lands inside it
-    // wherever there is room.
-    std::optional<juce::Rectangle<int>> view;
 };
 
 struct PatchImportResult
@@ -51,8 +45,7 @@ struct PatchImportResult
 //   box; every other node is placed relative to the drop point, on the
 //   grid (a knob copy without a position stays without one); then the
 //   placed nodes and boxes move together, keeping their layout, to the free
-//   place nearest to there, inside the drop's view wherever there is room
-//   (moveToNearestFreePlace).
+//   place nearest to there (moveToNearestFreePlace).
 // Containers the root lacks receive nothing.
 PatchImportResult importPatchNodes(juce::ValueTree root, const juce::ValueTree& patch,
                                    const PatchDrop& drop, const PatchTrackPlan& plan,

@@ -47,7 +47,7 @@ import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
 import { capturePreviewImage } from "./previewImage";
-import { PLACING_EVENTS, arrivedArea, viewportShowing, visibleCanvasRect, withView } from "./placement";
+import { PLACING_EVENTS, arrivedArea, viewportShowing, visibleCanvasRect } from "./placement";
 import {
   commentBodyAt,
   lassoSelection,
@@ -221,11 +221,6 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     const coveredLeft = sidebar && sidebar.width > 0 && sidebar.left <= pane.left ? Math.max(0, sidebar.right - pane.left) : 0;
     return { size: { width: pane.width, height: pane.height }, coveredLeft };
   }, []);
-  const visibleView = useCallback(() => {
-    const viewport = instance.current?.getViewport();
-    const pane = paneGeometry();
-    return viewport && pane ? visibleCanvasRect(viewport, pane.size, pane.coveredLeft) : null;
-  }, [paneGeometry]);
   const moveView = useCallback((viewport: Viewport) => {
     window.__viewportChangeBlocked = true;
     void instance.current?.setViewport(viewport);
@@ -250,7 +245,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     },
     [readNodes],
   );
-  // Placed nodes that landed out of view (there was no room in it) are shown
+  // Placed nodes that landed out of view, wholly or in part, are shown
   // by moving the view, reported as the user's own view changes are. A
   // document gives the canvas its slot's view two frames after it arrives
   // (useSlotHandlers): the view moves after that, from the view then shown.
@@ -279,17 +274,14 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     },
     [readShown, paneGeometry, moveView],
   );
-  // Sends a page event; one whose nodes the native side places carries the view.
+  // Sends a page event; for one whose nodes the native side places, the
+  // view then follows them.
   const sendPlacing = useCallback(
     (name: string, payload: object) => {
-      if (!PLACING_EVENTS.has(name)) {
-        sendToJuce(name, payload);
-        return;
-      }
-      expectPlaced(true);
-      sendToJuce(name, withView(payload, visibleView()));
+      if (PLACING_EVENTS.has(name)) expectPlaced(true);
+      sendToJuce(name, payload);
     },
-    [expectPlaced, visibleView],
+    [expectPlaced],
   );
 
   // ---- Native side ----
@@ -476,7 +468,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   const menuItems = (canvas: XY): MenuItem[] => {
     const add = (type: string) => () => {
       expectPlaced(false);
-      void callNative("requestAddComponent", withView({ type, x: canvas.x, y: canvas.y }, visibleView()));
+      void callNative("requestAddComponent", { type, x: canvas.x, y: canvas.y });
     };
     const selection = selectedNodes(slotNodes).filter((n) => !isComment(n));
     const items: MenuItem[] = [

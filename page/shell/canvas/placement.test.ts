@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { Node } from "@xyflow/react";
-import { REVEAL_MARGIN, arrivedArea, viewportShowing, visibleCanvasRect, withView } from "./placement";
+import { REVEAL_MARGIN, arrivedArea, viewportShowing, visibleCanvasRect } from "./placement";
 import { VIRTUAL_MACRO_ID } from "./connections";
 import { comment, node } from "../../tests/support/canvasNodes";
 
 const pane = { width: 1000, height: 600 };
 
-describe("the canvas rectangle a placing request carries", () => {
+describe("the canvas rectangle the user sees", () => {
   it.each([
     { what: "at the origin, zoom 1", viewport: { x: 0, y: 0, zoom: 1 }, covered: 0, view: { x: 0, y: 0, width: 1000, height: 600 } },
     { what: "panned", viewport: { x: -300, y: 200, zoom: 1 }, covered: 0, view: { x: 300, y: -200, width: 1000, height: 600 } },
@@ -16,12 +16,6 @@ describe("the canvas rectangle a placing request carries", () => {
   ])("$what", ({ viewport, covered, view }) => {
     expect(visibleCanvasRect(viewport, pane, covered)).toEqual(view);
   });
-
-  it("is added to the payload when the canvas has one", () => {
-    const view = { x: 1, y: 2, width: 3, height: 4 };
-    expect(withView({ dropX: 5, dropY: 6 }, view)).toEqual({ dropX: 5, dropY: 6, view });
-    expect(withView({ dropX: 5, dropY: 6 }, null)).toEqual({ dropX: 5, dropY: 6 });
-  });
 });
 
 describe("moving the view to show placed nodes", () => {
@@ -29,6 +23,7 @@ describe("moving the view to show placed nodes", () => {
   it.each([
     { what: "already in view: no move", area: { x: 100, y: 100, width: 200, height: 200 }, covered: 0, moved: null },
     { what: "below: up just enough", area: { x: 100, y: 800, width: 200, height: 200 }, covered: 0, moved: { x: 0, y: -(1000 - 600 + REVEAL_MARGIN), zoom: 1 } },
+    { what: "sticking out at the right: left just enough", area: { x: 900, y: 200, width: 200, height: 200 }, covered: 0, moved: { x: -(1100 - 1000 + REVEAL_MARGIN), y: 0, zoom: 1 } },
     { what: "left of it: right just enough", area: { x: -500, y: 0, width: 200, height: 200 }, covered: 0, moved: { x: 500 + REVEAL_MARGIN, y: 0, zoom: 1 } },
     { what: "under the slot list: clear of it", area: { x: 100, y: 0, width: 200, height: 200 }, covered: 240, moved: { x: 140 + REVEAL_MARGIN, y: 0, zoom: 1 } },
     { what: "larger than the view: its top-left corner", area: { x: 2000, y: 0, width: 1200, height: 200 }, covered: 0, moved: { x: -2000 + REVEAL_MARGIN, y: 0, zoom: 1 } },

@@ -1,14 +1,14 @@
 // Nodes the native side places for the user (from the canvas menu, a
-// connection dropped on a placeholder, a paste, a loaded patch): every such
-// request carries the canvas rectangle the user sees, so that the new nodes
-// land in it wherever it has room; when they land outside all the same, the
-// view moves to show them. Pure.
+// connection dropped on a placeholder, a paste, a loaded patch) land where
+// the user asked or at the free place nearest to it, whatever the canvas
+// shows; when they land outside the view, wholly or in part, the view moves
+// to show them. Pure.
 import type { Node, Viewport } from "@xyflow/react";
 import type { Rect } from "./geometry";
 import { nodesArea } from "./nodeGeometry";
 import { isPlaceholderId } from "./connections";
 
-/** The page events whose nodes the native side places; each carries `view`. */
+/** The page events whose nodes the native side places; the view follows those nodes. */
 export const PLACING_EVENTS: ReadonlySet<string> = new Set([
   "ADD_MACRO_AND_CONNECT",
   "ADD_LFO_AND_CONNECT",
@@ -34,11 +34,6 @@ export function visibleCanvasRect(viewport: Viewport, pane: { width: number; hei
   const right = Math.floor((pane.width - viewport.x) / viewport.zoom) + 0;
   const bottom = Math.floor((pane.height - viewport.y) / viewport.zoom) + 0;
   return { x: left, y: top, width: Math.max(0, right - left), height: Math.max(0, bottom - top) };
-}
-
-/** The payload with the visible canvas rectangle added as `view`. */
-export function withView<P extends object>(payload: P, view: Rect | null): P | (P & { view: Rect }) {
-  return view ? { ...payload, view } : payload;
 }
 
 const inside = (start: number, size: number, low: number, high: number) => start >= low && start + size <= high;

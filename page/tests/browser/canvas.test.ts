@@ -126,7 +126,7 @@ describe("the graph canvas in Chromium", () => {
     });
     await page.locator(".canvas-menu-item", { hasText: "Add Macro" }).click();
     await expect.poll(() => page.locator(".canvas-menu").count()).toBe(0);
-    await expect.poll(() => calls("requestAddComponent")).toEqual([[{ type: "macro", x: 900, y: 550, view: expect.any(Object) }]]);
+    await expect.poll(() => calls("requestAddComponent")).toEqual([[{ type: "macro", x: 900, y: 550 }]]);
 
     await page.evaluate(() =>
       window.__juceDouble.callWindowFunction(
@@ -256,7 +256,7 @@ describe("the graph canvas in Chromium", () => {
   it("sends the connect event of a drag from a handle to another node's handle", async () => {
     await openCanvas();
     await drag(await centre(handle("macro-1", "output")), await centre(handle("knob-1", "input")));
-    await expect.poll(() => events("DIRECT_KNOB_CONNECTION")).toEqual([{ sourceId: "macro-1", targetId: "knob-1", targetHandle: "input", view: expect.any(Object) }]);
+    await expect.poll(() => events("DIRECT_KNOB_CONNECTION")).toEqual([{ sourceId: "macro-1", targetId: "knob-1", targetHandle: "input" }]);
   });
 
   it("offers a macro placeholder from a knob's input and adds a macro dropped on it", async () => {
@@ -268,7 +268,7 @@ describe("the graph canvas in Chromium", () => {
     const to = await centre(handle("__virtual_macro__", "output"));
     await page.mouse.move(to.x, to.y, { steps: 8 });
     await page.mouse.up();
-    await expect.poll(() => events("ADD_MACRO_AND_CONNECT")).toEqual([{ x: 600, y: 200, targetId: "knob-1", targetHandle: "input", view: expect.any(Object) }]);
+    await expect.poll(() => events("ADD_MACRO_AND_CONNECT")).toEqual([{ x: 600, y: 200, targetId: "knob-1", targetHandle: "input" }]);
     await expect.poll(() => page.locator('.react-flow__node[data-id^="__virtual"]').count()).toBe(0);
   });
 

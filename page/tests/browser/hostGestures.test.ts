@@ -170,10 +170,12 @@ describe("fitting the view", () => {
   it("fits every node of a page opened in a small window, those never drawn too", async () => {
     const page = await session.open(".react-flow__node-macro", { width: 1024, height: 640 });
     const transform = () => page.locator(".react-flow__viewport").evaluate((v) => (v as HTMLElement).style.transform);
-    await expect.poll(() => transform()).toBe("translate(0px, 0px) scale(1)");
+    // The demo's saved view: the canvas's origin 40 pixels in from the pane's corner.
+    const saved = "translate(40px, 40px) scale(1)";
+    await expect.poll(() => transform()).toBe(saved);
     const stored = await storedFootprints();
     await page.locator(".react-flow__controls-fitview").click();
-    await expect.poll(transform).not.toBe("translate(0px, 0px) scale(1)");
+    await expect.poll(transform).not.toBe(saved);
 
     const pane = (await page.locator(".react-flow__pane").boundingBox())!;
     const drawn = await drawnNodes(page);

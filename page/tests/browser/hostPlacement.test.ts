@@ -1,11 +1,12 @@
 import type { Page } from "playwright-core";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { drawnNodes, elements, HostSession, overlap, until, type XY } from "./hostSession";
+import { drawnNodes, elements, HostSession, overlap, until, type Rect, type XY } from "./hostSession";
 
 // Where the nodes the product places land, against the real plug-in in the
 // host program on the demo project, in the plug-in window's size and in a
-// smaller one: at the point the user chose when it is free, else beside it,
-// drawn wholly inside the canvas and on no other node.
+// smaller one: on the grid cell of the point the user chose when it is free,
+// else on the free cell nearest to it, whether or not in view; the view then
+// moves to draw it wholly inside the canvas, on no other node.
 
 let session: HostSession;
 
@@ -60,6 +61,51 @@ async function storedCorners(): Promise<Map<string, XY>> {
   return corners;
 }
 
+/** The grid step of the demo project (the 200 grid) and a macro's footprint. */
+const GRID = 200;
+
+/** Every node's footprint on the canvas as the plug-in stores it (a comment member's box position added). */
+async function storedFootprints(): Promise<Rect[]> {
+  const state = await session.state();
+  const boxes = new Map(elements(state, /^Comment\d*$/).map((c) => [c.attrs.id, { x: Number(c.attrs.X), y: Number(c.attrs.Y) }]));
+  return elements(state, /^(Macro|LFO|Param|UnAssigned)\d*$/)
+    .filter((e) => e.attrs.X !== undefined && e.attrs.id)
+    .map((e) => {
+      const box = e.attrs.ParentComment ? boxes.get(e.attrs.ParentComment) : undefined;
+      const x = Number(e.attrs.X) + (box?.x ?? 0);
+      const y = Number(e.attrs.Y) + (box?.y ?? 0);
+      return { id: e.attrs.id, x, y, width: e.attrs.id.startsWith("lfo") ? 3 * GRID : GRID, height: GRID };
+    });
+}
+
+/**
+ * Where a macro asked for at the grid cell `cell` lands by the placement
+ * rule: the cell when it is free, else the free cell nearest to it (ties:
+ * right, left, up, down; then the nearer row, above first).
+ */
+function cellByTheRule(cell: XY, obstacles: Rect[]): XY {
+  const direction = (dx: number, dy: number) => (dx > 0 ? 0 : dx < 0 ? 1 : dy <= 0 ? 2 : 3);
+  const key = (dx: number, dy: number) => [dx * dx + dy * dy, direction(dx, dy), Math.abs(dy), dy];
+  const before = (a: number[], b: number[]) => {
+    const i = a.findIndex((v, n) => v !== b[n]);
+    return i >= 0 && a[i] < b[i];
+  };
+  let best: number[] | null = null;
+  let bestOffset = { x: 0, y: 0 };
+  for (let dy = -3000; dy <= 3000; dy += GRID)
+    for (let dx = -3000; dx <= 3000; dx += GRID) {
+      const place = { id: "", x: cell.x + dx, y: cell.y + dy, width: GRID, height: GRID };
+      if (obstacles.some((o) => overlap(o, place))) continue;
+      const k = key(dx, dy);
+      if (!best || before(k, best)) [best, bestOffset] = [k, { x: dx, y: dy }];
+    }
+  return { x: cell.x + bestOffset.x, y: cell.y + bestOffset.y };
+}
+
+/** Whether the client point lies on the empty canvas (no node, panel or control over it). */
+const onEmptyCanvas = (page: Page, at: XY) =>
+  page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.classList.contains("react-flow__pane") ?? false, at);
+
 /** Ids of the nodes the plug-in holds, to tell the new ones (the canvas draws only those in view). */
 async function drawnIds(_page: Page): Promise<Set<string>> {
   return new Set((await storedCorners()).keys());
@@ -75,30 +121,47 @@ async function newNodes(_page: Page, known: Set<string>, prefix: string, count =
   return ids;
 }
 
+/** Whether the node is drawn wholly inside the canvas. */
+async function whollyInside(page: Page, id: string): Promise<boolean> {
+  const view = await canvasView(page);
+  const box = await session.node(id).boundingBox();
+  return (
+    box !== null &&
+    box.x >= view.pane.x - 0.5 &&
+    box.y >= view.pane.y - 0.5 &&
+    box.x + box.width <= view.pane.x + view.pane.width + 0.5 &&
+    box.y + box.height <= view.pane.y + view.pane.height + 0.5
+  );
+}
+
 /**
- * The node is drawn wholly inside the canvas, covers no other node, and its
- * stored top-left corner lies within NEAR canvas units of the chosen point.
+ * Waits until a node just placed is drawn wholly inside the canvas (the view
+ * moves to it a few frames after it arrives) and the canvas is at rest, so
+ * that boxes read next are where the user sees them.
  */
-async function expectPlacedWell(page: Page, id: string, chosen: XY, near = NEAR): Promise<void> {
-  const node = session.node(id);
-  await node.waitFor();
-  const inside = async () => {
-    const view = await canvasView(page);
-    const box = (await node.boundingBox())!;
-    return (
-      box.x >= view.pane.x - 0.5 &&
-      box.y >= view.pane.y - 0.5 &&
-      box.x + box.width <= view.pane.x + view.pane.width + 0.5 &&
-      box.y + box.height <= view.pane.y + view.pane.height + 0.5
-    );
-  };
-  await expect.poll(inside, { message: `${id} wholly inside the canvas`, timeout: 10_000 }).toBe(true);
+async function shownAtRest(page: Page, id: string): Promise<void> {
+  await session.node(id).waitFor();
+  await expect.poll(() => whollyInside(page, id), { message: `${id} wholly inside the canvas` }).toBe(true);
+  await session.graphAtRest();
+}
+
+/** The node is drawn wholly inside the canvas (once the view has moved to it) and covers no other node. */
+async function expectInViewOnNoOtherNode(page: Page, id: string): Promise<void> {
+  await shownAtRest(page, id);
   const covered = async () => {
     const drawn = await drawnNonComments(page);
     const mine = drawn.find((n) => n.id === id)!;
     return drawn.filter((n) => n.id !== id && overlap(n, mine)).map((n) => n.id);
   };
-  await expect.poll(covered, { message: `nodes ${id} covers`, timeout: 10_000 }).toEqual([]);
+  await expect.poll(covered, { message: `nodes ${id} covers` }).toEqual([]);
+}
+
+/**
+ * The node is drawn wholly inside the canvas, covers no other node, and its
+ * stored top-left corner lies within NEAR canvas units of the chosen point.
+ */
+async function expectPlacedWell(page: Page, id: string, chosen: XY, near = NEAR): Promise<void> {
+  await expectInViewOnNoOtherNode(page, id);
   const corner = await until(storedCorners, (c) => c.has(id)).then((c) => c.get(id)!);
   expect(Math.hypot(corner.x - chosen.x, corner.y - chosen.y), `${id} at ${corner.x},${corner.y} from ${chosen.x},${chosen.y}`).toBeLessThanOrEqual(near);
 }
@@ -122,8 +185,49 @@ async function pan(page: Page, from: XY, to: XY): Promise<void> {
 }
 
 describe.each(SIZES)("in a $width × $height window", (size) => {
+  it("puts a macro from the canvas menu on the clicked cell when it is free, else on the nearest free cell", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", size);
+    await session.graphAtRest();
+    const pane = (await canvasView(page)).pane;
+    // A 9 × 7 grid of points over the canvas, kept where it is empty.
+    const points: XY[] = [];
+    for (let row = 0; row < 7; row++)
+      for (let column = 0; column < 9; column++)
+        points.push({ x: pane.x + (pane.width * (column + 0.5)) / 9, y: pane.y + (pane.height * (row + 0.5)) / 7 });
+    let tried = 0;
+    let ownCell = 0;
+    for (const at of points) {
+      if (!(await onEmptyCanvas(page, at))) continue;
+      tried++;
+      const click = await toCanvas(page, at);
+      const cell = { x: Math.floor(click.x / GRID) * GRID, y: Math.floor(click.y / GRID) * GRID };
+      const obstacles = await storedFootprints();
+      const expected = cellByTheRule(cell, obstacles);
+      if (expected.x === cell.x && expected.y === cell.y) ownCell++;
+
+      const known = await drawnIds(page);
+      await session.canvasMenu(at, "Add Macro");
+      const [id] = await newNodes(page, known, "macro");
+      const corner = (await storedCorners()).get(id);
+      expect(corner, `a click at ${at.x},${at.y} (cell ${cell.x},${cell.y})`).toEqual(expected);
+      await expectInViewOnNoOtherNode(page, id);
+
+      // Undone before the next click; the view stays where it moved.
+      await page.keyboard.press("Control+z");
+      await expect.poll(async () => (await storedCorners()).has(id)).toBe(false);
+      await expect.poll(() => session.node(id).count()).toBe(0);
+      await session.graphAtRest();
+    }
+    // Most of the empty canvas has its own cell free; some points lie in the
+    // gaps between the demo's nodes, whose cells are taken.
+    expect(tried).toBeGreaterThan(20);
+    expect(ownCell).toBeGreaterThan(tried / 2);
+    expect(session.pageErrors).toEqual([]);
+  });
+
   it("puts a node from the canvas menu where the menu opened, or beside it, in view", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", size);
+    await session.graphAtRest();
     const links = await session.nodeIds("control");
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
     const macroLink = (await session.node(links[0]).boundingBox())!;
@@ -149,8 +253,10 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
 
   it("puts a macro made by dropping a connection on its placeholder at the placeholder, or beside it", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", size);
+    await session.graphAtRest();
     // In the small window the knob lies beyond the right edge: the user pans it into view first.
     if (size.width < 1300) await pan(page, { x: 700, y: 300 }, { x: 700 - 400, y: 300 - 150 });
+    await session.graphAtRest();
     const knob = await nodeWithText(page, "knob", "DEPTH (%)");
     await expect.poll(async () => (await session.node(knob).boundingBox())!.x + 200 < size.width).toBe(true);
 
@@ -177,6 +283,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
 
   it("pastes at the middle of the canvas and loads a patch where the menu opened, each as a group beside the point, in view", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", size);
+    await session.graphAtRest();
     // Macro 1 and its link node, copied and kept as a patch.
     const links = await session.nodeIds("control");
     const macro = (await session.nodeIds("macro"))[0];
@@ -198,8 +305,9 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     await page.keyboard.press("Control+v");
     const [pastedMacro] = await newNodes(page, known, "macro");
     const [pastedLink] = await newNodes(page, known, "control");
+    // The group's top-left node lands near the point; its link keeps its place beside it.
     await expectPlacedWell(page, pastedMacro, middle);
-    await expectPlacedWell(page, pastedLink, middle);
+    await expectInViewOnNoOtherNode(page, pastedLink);
 
     // Loaded where the menu opens, on the cutoff knob.
     known = await drawnIds(page);
@@ -211,23 +319,23 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     await page.getByRole("button", { name: "Load (new track)" }).click();
     const [loadedMacro] = await newNodes(page, known, "macro");
     const [loadedLink] = await newNodes(page, known, "control");
-    // The small window, crowded by now, has its nearest room in view farther away.
-    const near = size.width >= 1300 ? NEAR : 1.2 * NEAR;
-    await expectPlacedWell(page, loadedMacro, chosen, near);
-    await expectPlacedWell(page, loadedLink, chosen, near);
+    await expectPlacedWell(page, loadedMacro, chosen);
+    await expectInViewOnNoOtherNode(page, loadedLink);
 
-    // Each copy keeps the pair's layout: the link one step right of its macro.
+    // Each copy keeps the pair's layout: the link where it stands from its macro in the demo.
     const corners = await storedCorners();
+    const apart = (m: string, l: string) => ({ x: corners.get(l)!.x - corners.get(m)!.x, y: corners.get(l)!.y - corners.get(m)!.y });
     for (const [m, l] of [
       [pastedMacro, pastedLink],
       [loadedMacro, loadedLink],
     ])
-      expect({ x: corners.get(l)!.x - corners.get(m)!.x, y: corners.get(l)!.y - corners.get(m)!.y }).toEqual({ x: 200, y: 0 });
+      expect(apart(m, l)).toEqual(apart(macro, links[0]));
     expect(session.pageErrors).toEqual([]);
   });
 
   it("keeps a link made by dropping a connection off a node inside a comment box", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", size);
+    await session.graphAtRest();
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
 
     // Macro 2 below LFO 1, the drums' EQ Mid Gain beside it.
@@ -235,26 +343,31 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     const below = { x: lfo.x + 60, y: lfo.y + lfo.height + 14 };
     await session.canvasMenu(below, "Add Macro");
     const [macro2] = await newNodes(page, known, "macro");
+    await shownAtRest(page, macro2);
     await session.param("Drums", 1, 1, "touch");
     await page.waitForFunction(() => JSON.stringify(window.__lastTouchedParam ?? "").includes("Mid Gain"));
     const macroBox = (await session.node(macro2).boundingBox())!;
     known = await drawnIds(page);
     await session.canvasMenu({ x: macroBox.x + macroBox.width + 40, y: macroBox.y + 40 }, "Add JS: 3-Band EQ: Mid Gain");
     const [knob] = await newNodes(page, known, "knob");
-    await session.node(knob).waitFor();
+    await shownAtRest(page, knob);
 
     // Linked: a link node between them.
     known = await drawnIds(page);
     await session.drag(await handleOf(macro2, "output"), await handleOf(knob, "input"));
-    await newNodes(page, known, "control");
+    const [firstLink] = await newNodes(page, known, "control");
+    await shownAtRest(page, firstLink);
 
     // Macro 2 in a comment box of its own.
     await page.mouse.click(5, size.height - 5);
+    await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(0);
     await session.node(macro2).click({ position: { x: 20, y: 30 } });
+    await expect.poll(() => page.locator(".react-flow__node.selected").evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-id")))).toEqual([macro2]);
     await page.keyboard.press("c");
     await page.locator(".react-flow__node-comment .comment-title").waitFor();
     await page.keyboard.press("Escape");
     await expect.poll(async () => (await storedCorners()).has(macro2) && (await session.state()).includes("ParentComment")).toBe(true);
+    await session.graphAtRest();
 
     // The knob's input dropped on the macro placeholder: a new macro, and a
     // new link, whose place left of the knob is Macro 2's. The user zooms out
@@ -262,6 +375,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     const zoomed = (await canvasView(page)).zoom;
     for (let step = 0; step < (size.width < 1300 ? 4 : 2); step++) await page.locator(".react-flow__controls-zoomout").click();
     await expect.poll(async () => (await canvasView(page)).zoom).toBeLessThan(zoomed * 0.8);
+    await session.graphAtRest();
     known = await drawnIds(page);
     const input = await handleOf(knob, "input");
     await page.mouse.move(input.x, input.y);

@@ -152,7 +152,7 @@ describe("the patch browser", () => {
     await expect.poll(() => footerButtons()).toEqual(["Delete", "Cancel", "Load on Drums", "Load below Drums"]);
     if (shots) await page.locator(".patch-window").screenshot({ path: `${shots}/patch-browser-tracks.png` });
     await button("Load below Drums").click();
-    await expect.poll(() => events("LOAD_PATCH_DATA")).toEqual([{ patchId: "patch-1", dropX: 350, dropY: 250, loadMode: "below-track", view: expect.any(Object) }]);
+    await expect.poll(() => events("LOAD_PATCH_DATA")).toEqual([{ patchId: "patch-1", dropX: 350, dropY: 250, loadMode: "below-track" }]);
     await page.locator(".patch-window").waitFor({ state: "detached" });
     await expect.poll(() => page.evaluate(() => window.__ferruloStore.getState().showPatchBrowser)).toBe(false);
 

@@ -80,6 +80,73 @@ TEST_F(PatchImport, MacrosLfosAndKnobsTakeTheFirstFreeTypesAndFreshIds)
         EXPECT_TRUE(isFreshId(knob["id"], "knob-"));
 }
 
+namespace
+{
+// The types a load gives, worked out one copy at a time against every type
+// in use: a macro or LFO the smallest free number, a knob its tag or, when
+// that is taken, its tag and the smallest free number from 2.
+juce::StringArray typesMintedOneByOne(juce::StringArray inUse, const juce::StringArray& tags,
+                                      bool knobs)
+{
+    juce::StringArray minted;
+    for (const auto& tag : tags)
+    {
+        const juce::String stem = knobs ? tag : tag.startsWith("LFO") ? "LFO" : "Macro";
+        auto type = knobs ? tag : stem + "1";
+        for (int n = knobs ? 2 : 1; inUse.contains(type); ++n)
+            type = stem + juce::String(n);
+        inUse.add(type);
+        minted.add(type);
+    }
+    return minted;
+}
+} // namespace
+
+// Several hundred nodes onto a graph whose types leave gaps, with knob tags
+// that are also another tag followed by a number: each takes the type
+// working through the copies one by one gives, and no two share one.
+TEST_F(PatchImport, AManyNodeLoadMintsTheTypesOneByOneWouldGiveAllDistinct)
+{
+    // Macro1 is the project's own.
+    for (const auto& type : {"Macro3", "Macro4", "LFO2", "Macro40"})
+        addNode(macros(), type,
+                juce::String(type).startsWith("LFO") ? "lfo-2" : "macro-" + juce::String(type));
+    for (const auto& type : {"Param1", "Param12", "Param14", "Param3"})
+        addNode(params(), type, "knob-" + juce::String(type));
+    juce::StringArray knobsInUse;
+    for (const auto& knob : params())
+        knobsInUse.add(knob.getType().toString());
+
+    juce::StringArray macroTags, knobTags;
+    std::vector<juce::ValueTree> macroCopies, knobCopies;
+    const juce::StringArray knobStems{"Param1", "Param12", "Param2", "Param3"};
+    for (int i = 0; i < 300; ++i)
+    {
+        macroTags.add(i % 3 == 0 ? "LFO" + juce::String(i % 7 + 1) : "Macro" + juce::String(i));
+        macroCopies.push_back(copy(macroTags[i], "copy-" + juce::String(i)));
+        knobTags.add(knobStems[i % knobStems.size()]);
+        knobCopies.push_back(knob(knobTags[i], 0, 0));
+        knobCopies.back().setProperty("id", "knob-copy-" + juce::String(i), nullptr);
+    }
+    juce::StringArray macrosInUse;
+    for (const auto& node : macros())
+        macrosInUse.add(node.getType().toString());
+
+    ASSERT_TRUE(load(patchOf(macroCopies, knobCopies)).wasOk());
+    const auto macroTypes = state_trees::typesOf(lastChildren(macros(), 300));
+    const auto knobTypes = state_trees::typesOf(lastChildren(params(), 300));
+    EXPECT_EQ(macroTypes, typesMintedOneByOne(macrosInUse, macroTags, false));
+    EXPECT_EQ(knobTypes, typesMintedOneByOne(knobsInUse, knobTags, true));
+    for (const auto* types : {&macroTypes, &knobTypes})
+    {
+        auto all = *types;
+        all.addArray(types == &macroTypes ? macrosInUse : knobsInUse);
+        const int count = all.size();
+        all.removeDuplicates(false);
+        EXPECT_EQ(all.size(), count) << "no type taken twice";
+    }
+}
+
 TEST_F(PatchImport, LinksFollowTheirImportedTargetsAsOneLinkEach)
 {
     auto source = copy("Macro1", "macro-a");
@@ -262,18 +329,10 @@ TEST_F(PatchImport, APatchLandingOnTheGraphMovesToTheNearestFreePlaceAsOneGroup)
     {
         const char* what;
         bool inAGraphBox;
-        std::optional<juce::Rectangle<int>> view;
         juce::Point<int> loose;
     } cases[] = {
-        {"left: its box then clears the knob", false, std::nullopt, {800, 1000}},
-        {"below, in a view just wide enough",
-         false,
-         juce::Rectangle<int>(800, 0, 600, 3000),
-         {1000, 1200}},
-        {"the knob in a box of the graph, at its place on the canvas",
-         true,
-         std::nullopt,
-         {800, 1000}},
+        {"left: its box then clears the knob", false, {800, 1000}},
+        {"the knob in a box of the graph, at its place on the canvas", true, {800, 1000}},
     };
     for (const auto& c : cases)
     {
@@ -288,7 +347,7 @@ TEST_F(PatchImport, APatchLandingOnTheGraphMovesToTheNearestFreePlaceAsOneGroup)
         page.undoManager->clearUndoHistory();
         const auto before = page.root.toXmlString();
 
-        ASSERT_TRUE(load(text, 1000, 1000, "on-track", c.view).wasOk());
+        ASSERT_TRUE(load(text, 1000, 1000).wasOk());
         const auto nodes = lastChildren(macros(), 2);
         const auto loadedBox = lastChildren(comments(), 1)[0];
         EXPECT_EQ(positionOf(nodes[0]), c.loose);

@@ -35,19 +35,16 @@ protected:
             ReaperApi::SetTrackSelected(track(i), true);
     }
 
-    // `view`: the canvas the user sees, when the test gives one.
     juce::Result load(const juce::ValueTree& patch, int dropX = 0, int dropY = 0,
-                      const juce::String& mode = "on-track",
-                      const std::optional<juce::Rectangle<int>>& view = std::nullopt)
+                      const juce::String& mode = "on-track")
     {
-        return loadText(patch.toXmlString(), dropX, dropY, mode, view);
+        return loadText(patch.toXmlString(), dropX, dropY, mode);
     }
 
     juce::Result loadText(const juce::String& text, int dropX = 0, int dropY = 0,
-                          const juce::String& mode = "on-track",
-                          const std::optional<juce::Rectangle<int>>& view = std::nullopt)
+                          const juce::String& mode = "on-track")
     {
-        return applyPatch(page.root, text, dropX, dropY, *page.undoManager, mode, view);
+        return applyPatch(page.root, text, dropX, dropY, *page.undoManager, mode);
     }
 
     // The last `n` children of `tree`, in order.
