@@ -481,7 +481,7 @@ class StageGivenBack : public LiveGraph, public testing::WithParamInterface<std:
 
 TEST_P(StageGivenBack, ReachesTheCarriersSliderInTouchAndLatchMode)
 {
-    auto macro = addMacro("macro-2", 1.0);
+    auto macroNode = addMacro("macro-2", 1.0);
     const auto envId = "lfo-" + juce::Uuid().toString();
     addEnvelope(envId);
     play();
@@ -501,7 +501,7 @@ TEST_P(StageGivenBack, ReachesTheCarriersSliderInTouchAndLatchMode)
     const auto [mode, bypass] = GetParam();
     ReaperApi::SetTrackAutomationMode(slotTrack, mode);
     play();
-    const auto controlId = macro.getChild(0)[IDs::id];
+    const auto controlId = macroNode.getChild(0)[IDs::id];
     if (bypass)
         send("CONTROL_SETTING_CHANGED",
              object({{"id", controlId}, {"key", "Bypass"}, {"value", true}}));
@@ -1125,8 +1125,8 @@ TEST_F(LiveGraph, AnEnvelopeBroughtBackRunsAsTheNewOneDid)
 // parameter keeps its modulation.
 TEST_F(LiveGraph, AValueTypedThatIsTheModulatedKnobsBaseChangesNothing)
 {
-    auto macro = addMacro("macro-typed", 0.5);
-    auto knob = addLinkedKnob(macro, 0.5);
+    auto macroNode = addMacro("macro-typed", 0.5);
+    auto knob = addLinkedKnob(macroNode, 0.5);
     play();
     play();
     const double modulated = cutoff();
@@ -1170,8 +1170,8 @@ TEST_F(LiveGraph, AValueTypedAndUndoneInOneTickLeavesTheKnobAsItWas)
 // value less the modulation).
 TEST_F(LiveGraph, AValueTypedIntoAModulatedKnobIsItsNewBase)
 {
-    auto macro = addMacro("macro-typed", 0.5);
-    auto knob = addLinkedKnob(macro, 0.5);
+    auto macroNode = addMacro("macro-typed", 0.5);
+    auto knob = addLinkedKnob(macroNode, 0.5);
     play();
     play();
     const double offset = cutoff() - knobBase;
@@ -1237,7 +1237,7 @@ TEST_F(LiveGraph, AStageUndoneWithAnAddedSlotReachesTheCarriersSliderInTouchMode
 // puts in now, so the user's attack from before the edit comes back.
 TEST_F(LiveGraph, AnUndoOfACurveEditUnderAStageLinkGivesBackTheUsersStage)
 {
-    auto macro = addMacro("macro-2", 0.5);
+    auto macroNode = addMacro("macro-2", 0.5);
     const auto envId = "lfo-" + juce::Uuid().toString();
     auto props = addEnvelope(envId).getChildWithName(IDs::Props);
     play();
@@ -1262,7 +1262,7 @@ TEST_F(LiveGraph, AnUndoOfACurveEditUnderAStageLinkGivesBackTheUsersStage)
     play();
     ASSERT_NEAR((double)props[IDs::envAttack], own + offsetThen + 0.1, 1e-6);
 
-    macro.setProperty(IDs::Value, 0.8, nullptr);
+    macroNode.setProperty(IDs::Value, 0.8, nullptr);
     play();
     play();
     const double offsetNow = (double)props[IDs::envAttack] - (own + 0.1);
