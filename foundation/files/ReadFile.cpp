@@ -73,3 +73,36 @@ std::optional<juce::MemoryBlock> readRegularFile(const juce::File& file)
         });
 }
 #endif
+
+FileStamp fileStampOf(const juce::File& file)
+{
+    FileStamp stamp;
+    if (file == juce::File())
+        return stamp;
+#if JUCE_WINDOWS
+    if (!file.exists())
+        return stamp;
+    stamp.bytes = file.getSize();
+    stamp.modifiedNanoseconds = file.getLastModificationTime().toMilliseconds() * 1000000;
+    stamp.changedNanoseconds = file.getCreationTime().toMilliseconds() * 1000000;
+#else
+    struct stat info
+    {
+    };
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return stamp;
+    const auto nanoseconds = [](const timespec& t)
+    { return (juce::int64)t.tv_sec * 1000000000 + (juce::int64)t.tv_nsec; };
+    stamp.device = (juce::uint64)info.st_dev;
+    stamp.node = (juce::uint64)info.st_ino;
+    stamp.bytes = (juce::int64)info.st_size;
+#if defined(__APPLE__)
+    stamp.modifiedNanoseconds = nanoseconds(info.st_mtimespec);
+    stamp.changedNanoseconds = nanoseconds(info.st_ctimespec);
+#else
+    stamp.modifiedNanoseconds = nanoseconds(info.st_mtim);
+    stamp.changedNanoseconds = nanoseconds(info.st_ctim);
+#endif
+#endif
+    return stamp;
+}

@@ -326,6 +326,21 @@ TEST(TwoProcessesOnOneHome, NewPatchesOfOneNameSavedAtOnceAreBothKept)
         return " " + ids.joinIntoString(" ") + " ";
     };
 
+    // The ids of a host's next listing; a listing that did not come is told
+    // apart from one without the record. The wait is long: a host on a
+    // loaded machine may be held up for a minute and more (its X server
+    // stalled), and a reply that comes late is no fault of the save.
+    const auto replyOf = [&idsIn](HostPage& host) -> juce::String
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto listed = host.nextEvent("patchesLoaded", 120s);
+        if (listed.isArray())
+            return idsIn(listed);
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - start);
+        return " no listing after " + juce::String((int)waited.count()) + " s";
+    };
+
     const int rounds = 12;
     juce::StringArray lost;
     for (int round = 1; round <= rounds; ++round)
@@ -334,8 +349,8 @@ TEST(TwoProcessesOnOneHome, NewPatchesOfOneNameSavedAtOnceAreBothKept)
         const auto b = "b-" + juce::String(round);
         first.send("SAVE_PATCH", record(a, round));
         second.send("SAVE_PATCH", record(b, round));
-        const auto firstListed = idsIn(first.nextEvent("patchesLoaded", 60s));
-        const auto secondListed = idsIn(second.nextEvent("patchesLoaded", 60s));
+        const auto firstListed = replyOf(first);
+        const auto secondListed = replyOf(second);
         EXPECT_TRUE(firstListed.contains(" " + a + " ")) << a << " in" << firstListed;
         EXPECT_TRUE(secondListed.contains(" " + b + " ")) << b << " in" << secondListed;
 

@@ -81,20 +81,43 @@ juce::File fileOfId(const juce::File& folder, const juce::String& id)
     return {};
 }
 
-// A record of the library and the file that holds it.
+// A file of the library, as it stood when it was read, and its record
+// (void when the file does not hold one).
 struct LibraryEntry
 {
     juce::File file;
     juce::var record;
+    FileStamp stamp;
 };
 
-// Every record of the folder's files, in file name order.
+// The entry of a record this save writes, its file not read: any later look
+// takes that file for changed.
+LibraryEntry savedEntry(const juce::File& file, const juce::var& record)
+{
+    return {file, record, FileStamp{}};
+}
+
+// Reads the file's record, taking its stamp first: should the file change
+// while it is read, a later look sees it changed.
+LibraryEntry readEntry(const juce::File& file)
+{
+    LibraryEntry entry{file, {}, fileStampOf(file)};
+    entry.record = readRecord(file);
+    return entry;
+}
+
+// Whether the file is still as it was when the entry was read.
+bool isUnchanged(const LibraryEntry& entry)
+{
+    return entry.stamp.bytes >= 0 && fileStampOf(entry.file) == entry.stamp;
+}
+
+// Every file of the folder, in file name order, with its record.
 std::vector<LibraryEntry> readLibrary(const juce::File& folder)
 {
     std::vector<LibraryEntry> entries;
     for (const auto& file : patchFilesIn(folder))
-        if (auto record = readRecord(file); isRecord(record))
-            entries.push_back({file, std::move(record)});
+        entries.push_back(readEntry(file));
     return entries;
 }
 
@@ -103,7 +126,8 @@ juce::String libraryText(const std::vector<LibraryEntry>& entries)
     juce::Array<juce::var> records;
     records.ensureStorageAllocated((int)entries.size());
     for (const auto& entry : entries)
-        records.add(entry.record);
+        if (isRecord(entry.record))
+            records.add(entry.record);
     return json_text::toMultiLineString(juce::var(records));
 }
 
@@ -114,6 +138,47 @@ void insertInOrder(std::vector<LibraryEntry>& entries, LibraryEntry entry)
                                         [](const juce::File& file, const LibraryEntry& e)
                                         { return file < e.file; });
     entries.insert(place, std::move(entry));
+}
+
+// The library as the folder holds it now, after this process wrote `saved`
+// into `own`: another process may have added, rewritten or removed files
+// since `entries` was read (a name of its own claimed meanwhile, say). Only
+// the files that are new or changed since are read again; the others keep
+// the record read before. The record just saved is listed whatever the
+// folder's listing met. True when the library differs from `entries`.
+bool refresh(std::vector<LibraryEntry>& entries, const juce::File& folder, const juce::File& own,
+             const juce::var& saved)
+{
+    std::vector<LibraryEntry> now;
+    bool changed = false;
+    bool ownListed = false;
+    for (const auto& file : patchFilesIn(folder))
+    {
+        const auto before =
+            std::lower_bound(entries.begin(), entries.end(), file,
+                             [](const LibraryEntry& e, const juce::File& f) { return e.file < f; });
+        const bool known = before != entries.end() && before->file == file;
+        if (file == own)
+        {
+            ownListed = true;
+            changed = changed || !known;
+            now.push_back(savedEntry(own, saved));
+        }
+        else if (known && isUnchanged(*before))
+        {
+            now.push_back(std::move(*before));
+        }
+        else
+        {
+            changed = true;
+            now.push_back(readEntry(file));
+        }
+    }
+    if (!ownListed)
+        insertInOrder(now, savedEntry(own, saved));
+    changed = changed || now.size() != entries.size();
+    entries = std::move(now);
+    return changed;
 }
 
 void refuse(const juce::String& name, const juce::String& reason)
@@ -174,9 +239,9 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
     if (!isNew)
         same->record = stored;
 
-    // A new record's place in the reply is that of the first name free now;
-    // should another process take that name first, the reply is written
-    // again for the name taken.
+    // A new record's place in the reply whose bound is checked is that of
+    // the first name free now; the reply is brought up to date after the
+    // write, should another process take that name first.
     const auto base = patchFileBaseName(name);
     const auto nameFor = [&folder, &base](int n) {
         return fileNamed(folder, (n == 1 ? base : base + " " + juce::String(n)) + patchExtension());
@@ -186,7 +251,7 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
     {
         for (int n = 2; expected.existsAsFile() || expected.isSymbolicLink(); ++n)
             expected = nameFor(n);
-        insertInOrder(entries, {expected, stored});
+        insertInOrder(entries, savedEntry(expected, stored));
     }
 
     auto library = libraryText(entries);
@@ -196,25 +261,26 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
         return {};
     }
 
+    auto written = isNew ? juce::File() : same->file;
     if (!isNew)
     {
         // An empty folder in the file's place would be replaced by the move.
-        if (same->file.isDirectory() || !saveFileContent(same->file, text))
+        if (written.isDirectory() || !saveFileContent(written, text))
             return {};
-        return {true, library};
+    }
+    else
+    {
+        written = saveNewFileContent(nameFor, text, beforeClaim);
+        if (written == juce::File())
+            return {};
     }
 
-    const auto written = saveNewFileContent(nameFor, text, beforeClaim);
-    if (written == juce::File())
-        return {};
-    if (written != expected)
-    {
-        entries.erase(std::find_if(entries.begin(), entries.end(),
-                                   [&expected](const LibraryEntry& e)
-                                   { return e.file == expected; }));
-        insertInOrder(entries, {written, stored});
+    // Another process may have saved, rewritten or deleted patches between
+    // the reading and the write, or taken the name expected, so that the
+    // record went under the next one: the reply is the library as it
+    // stands after the save, as a listing then reads it.
+    if (refresh(entries, folder, written, stored))
         library = libraryText(entries);
-    }
     return {true, library};
 }
 

@@ -39,7 +39,10 @@ struct PatchSave
 // " 3"... on clashes), a name claimed so that no other process can take it
 // between the choice and the write (see saveNewFileContent, which calls
 // `beforeClaim`). The library is read once, as one listing reads it: the
-// file of the id and the library returned come from that reading. Nothing
+// file of the id and the bound's check come from that reading; after the
+// write, only the files another process added or changed meanwhile are read
+// again, so that the library returned is the one a listing then reads, the
+// record just saved in it. Nothing
 // is written without a name or id, when a folder is in the new file's way,
 // or when the write fails; and, with a console line, for a record larger
 // than a patch file that is read back, or when the library's reply would

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -119,7 +120,7 @@ TEST_F(PatchFiles, NewRecordsAreNamedAfterTheirNameWithNumbersOnClashes)
 // process takes between the choice and the write (the test takes it at that
 // point) is never replaced, and the save takes the next one; a folder made
 // there stops the save. The library the save returns is the one a listing
-// then reads, whichever name it took.
+// then reads, whichever name it took, the names taken meanwhile included.
 TEST_F(PatchFiles, ANewRecordTakesTheFirstNameNoOtherProcessTookMeanwhile)
 {
     struct Case
@@ -195,11 +196,55 @@ TEST_F(PatchFiles, ANewRecordTakesTheFirstNameNoOtherProcessTookMeanwhile)
         EXPECT_EQ(folder().getChildFile(c.expected).loadFileAsString(),
                   json_text::toMultiLineString(mine));
         EXPECT_EQ(claims[claims.size() - 1], c.expected);
-        // The save read the library before the other process wrote: without
-        // those files, a listing reads what the save returned.
-        for (const auto* name : c.takenMeanwhile)
-            ASSERT_TRUE(folder().getChildFile(name).deleteFile());
+        // The save read the library before the other process wrote; its
+        // reply lists the other's files all the same, as a listing does.
         EXPECT_EQ(save.library, listPatchFiles(data));
+    }
+}
+
+// Another process changes the library between this save's reading and its
+// write (the test does it just before the claim): the library the save
+// returns is the folder as a listing reads it after the save, the record
+// just saved in it; a file rewritten to the same size is read again too.
+TEST_F(PatchFiles, TheLibraryASaveReturnsHoldsWhatAnotherProcessChangedMeanwhile)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const juce::File& folder)> meanwhile;
+    };
+    const auto write = [](const juce::File& file, const juce::var& r)
+    { ASSERT_TRUE(file.replaceWithText(json_text::toMultiLineString(r))); };
+    const Case cases[] = {
+        {"a record saved under another name", [&](const juce::File& f)
+         { write(f.getChildFile("Zulu.frpatch"), record("p-z", "Zulu")); }},
+        {"a record rewritten to the same size", [&](const juce::File& f)
+         { write(f.getChildFile("Alpha.frpatch"), record("p-alpha", "Alphb")); }},
+        {"a record deleted",
+         [](const juce::File& f) { ASSERT_TRUE(f.getChildFile("Mid.frpatch").deleteFile()); }},
+        {"a record broken", [](const juce::File& f)
+         { ASSERT_TRUE(f.getChildFile("Mid.frpatch").replaceWithText("{")); }},
+        {"a broken file mended",
+         [&](const juce::File& f) { write(f.getChildFile("broken.frpatch"), record("p-b", "B")); }},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        folder().deleteRecursively();
+        ASSERT_TRUE(folder().createDirectory());
+        write(folder().getChildFile("Alpha.frpatch"), record("p-alpha", "Alpha"));
+        write(folder().getChildFile("Mid.frpatch"), record("p-mid", "Mid"));
+        ASSERT_TRUE(folder().getChildFile("broken.frpatch").replaceWithText("{"));
+        const auto before = listPatchFiles(data);
+
+        const auto id = "patch-" + juce::String(++n);
+        const auto save =
+            savePatch(data, record(id, "Kilo"), [&](const juce::File&) { c.meanwhile(folder()); });
+        ASSERT_TRUE(save.saved);
+        EXPECT_EQ(save.library, listPatchFiles(data));
+        EXPECT_NE(listPatchFiles(data), before);
+        EXPECT_TRUE(save.library.contains("\"" + id + "\""));
     }
 }
 
