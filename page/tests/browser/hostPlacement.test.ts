@@ -18,7 +18,7 @@ beforeEach(async () => {
 afterEach(async (context) => {
   // What the canvas showed at the end, to look at.
   // The window's size is in the name, so that the two sizes' pictures are kept apart.
-  const name = context.task.fullName.replace(/\W+/g, "-").slice(0, 90);
+  const name = context.task.fullName.split(" > ").slice(1).join(" ").replace(/\W+/g, "-").slice(0, 90);
   await session?.page?.screenshot({ path: `${process.env.FERRULO_SHOTS ?? "/tmp"}/placement-${name}.png` }).catch(() => undefined);
   await session?.close();
 });
@@ -209,6 +209,8 @@ async function pan(page: Page, from: XY, to: XY): Promise<void> {
 }
 
 describe.each(SIZES)("in a $width × $height window", (size) => {
+  // Some thirty rounds of add, check and undo: on a machine whose cores other
+  // work shares, more than the time one test of a few steps gets.
   it("puts a macro from the canvas menu on the clicked cell when it is free, else on the nearest free cell", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", size);
     await session.graphAtRest();
@@ -247,7 +249,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     expect(tried).toBeGreaterThan(20);
     expect(ownCell).toBeGreaterThan(tried / 2);
     expect(session.pageErrors).toEqual([]);
-  });
+  }, 900_000);
 
   it("puts a node from the canvas menu where the menu opened, or beside it, in view", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", size);
