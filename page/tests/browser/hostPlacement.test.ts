@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { settled } from "./harness";
 import { drawnNodes, elements, HostSession, overlap, until, type Rect, type XY } from "./hostSession";
 
 // Where the nodes the product places land, against the real plug-in in the
@@ -16,7 +17,8 @@ beforeEach(async () => {
 
 afterEach(async (context) => {
   // What the canvas showed at the end, to look at.
-  const name = context.task.name.replace(/\W+/g, "-").slice(0, 60);
+  // The window's size is in the name, so that the two sizes' pictures are kept apart.
+  const name = context.task.fullName.split(" > ").slice(1).join(" ").replace(/\W+/g, "-").slice(0, 90);
   await session?.page?.screenshot({ path: `${process.env.FERRULO_SHOTS ?? "/tmp"}/placement-${name}.png` }).catch(() => undefined);
   await session?.close();
 });
@@ -166,8 +168,30 @@ async function expectPlacedWell(page: Page, id: string, chosen: XY, near = NEAR)
   expect(Math.hypot(corner.x - chosen.x, corner.y - chosen.y), `${id} at ${corner.x},${corner.y} from ${chosen.x},${chosen.y}`).toBeLessThanOrEqual(near);
 }
 
+/** A node's handle, as a selector. */
+const handleSelector = (id: string, handle: string) => `.react-flow__node[data-id="${id}"] .react-flow__handle[data-handleid="${handle}"]`;
+
 /** The client centre of a node's handle. */
-const handleOf = (id: string, handle: string) => session.centre(`.react-flow__node[data-id="${id}"] .react-flow__handle[data-handleid="${handle}"]`);
+const handleOf = (id: string, handle: string) => session.centre(handleSelector(id, handle));
+
+/**
+ * Drags a connection off a knob's input until the macro placeholder shows,
+ * and drops it on the placeholder's output; the placeholder's top-left
+ * corner on the canvas, where the macro is asked for.
+ */
+async function dropOnMacroPlaceholder(page: Page, knob: string): Promise<XY> {
+  const input = await handleOf(knob, "input");
+  await page.mouse.move(input.x, input.y);
+  await page.mouse.down();
+  await page.mouse.move(input.x - 120, input.y, { steps: 6 });
+  const placeholder = session.node("__virtual_macro__");
+  await placeholder.waitFor();
+  await settled(page, '.react-flow__node[data-id="__virtual_macro__"]');
+  const box = (await placeholder.boundingBox())!;
+  const chosen = await toCanvas(page, { x: box.x, y: box.y });
+  await session.dropOn(handleSelector("__virtual_macro__", "output"));
+  return chosen;
+}
 
 /** The first drawn node whose text includes `text`. */
 async function nodeWithText(page: Page, kind: string, text: string): Promise<string> {
@@ -185,6 +209,8 @@ async function pan(page: Page, from: XY, to: XY): Promise<void> {
 }
 
 describe.each(SIZES)("in a $width × $height window", (size) => {
+  // Some thirty rounds of add, check and undo: on a machine whose cores other
+  // work shares, more than the time one test of a few steps gets.
   it("puts a macro from the canvas menu on the clicked cell when it is free, else on the nearest free cell", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", size);
     await session.graphAtRest();
@@ -223,7 +249,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     expect(tried).toBeGreaterThan(20);
     expect(ownCell).toBeGreaterThan(tried / 2);
     expect(session.pageErrors).toEqual([]);
-  });
+  }, 900_000);
 
   it("puts a node from the canvas menu where the menu opened, or beside it, in view", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", size);
@@ -261,18 +287,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     await expect.poll(async () => (await session.node(knob).boundingBox())!.x + 200 < size.width).toBe(true);
 
     const known = await drawnIds(page);
-    const input = await handleOf(knob, "input");
-    const mouse = page.mouse;
-    await mouse.move(input.x, input.y);
-    await mouse.down();
-    await mouse.move(input.x - 120, input.y, { steps: 6 });
-    const placeholder = page.locator('.react-flow__node[data-id="__virtual_macro__"]');
-    await placeholder.waitFor();
-    const placeholderBox = (await placeholder.boundingBox())!;
-    const chosen = await toCanvas(page, { x: placeholderBox.x, y: placeholderBox.y });
-    const output = await session.centre('.react-flow__node[data-id="__virtual_macro__"] .react-flow__handle[data-handleid="output"]');
-    await mouse.move(output.x, output.y, { steps: 8 });
-    await mouse.up();
+    const chosen = await dropOnMacroPlaceholder(page, knob);
 
     const [macro] = await newNodes(page, known, "macro");
     await expectPlacedWell(page, macro, chosen);
@@ -354,7 +369,10 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
 
     // Linked: a link node between them.
     known = await drawnIds(page);
-    await session.drag(await handleOf(macro2, "output"), await handleOf(knob, "input"));
+    const output = await handleOf(macro2, "output");
+    await page.mouse.move(output.x, output.y);
+    await page.mouse.down();
+    await session.dropOn(handleSelector(knob, "input"));
     const [firstLink] = await newNodes(page, known, "control");
     await shownAtRest(page, firstLink);
 
@@ -377,14 +395,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     await expect.poll(async () => (await canvasView(page)).zoom).toBeLessThan(zoomed * 0.8);
     await session.graphAtRest();
     known = await drawnIds(page);
-    const input = await handleOf(knob, "input");
-    await page.mouse.move(input.x, input.y);
-    await page.mouse.down();
-    await page.mouse.move(input.x - 120, input.y, { steps: 6 });
-    await page.locator('.react-flow__node[data-id="__virtual_macro__"]').waitFor();
-    const output = await session.centre('.react-flow__node[data-id="__virtual_macro__"] .react-flow__handle[data-handleid="output"]');
-    await page.mouse.move(output.x, output.y, { steps: 8 });
-    await page.mouse.up();
+    await dropOnMacroPlaceholder(page, knob);
     const [link] = await newNodes(page, known, "control");
     const knobCorner = (await storedCorners()).get(knob)!;
     await expectPlacedWell(page, link, { x: knobCorner.x - 200, y: knobCorner.y });

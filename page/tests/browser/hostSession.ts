@@ -213,6 +213,32 @@ export class HostSession {
     await mouse.up();
   }
 
+  /**
+   * Ends a connection drag (the button held down) on a handle: moves onto it
+   * and lets go once the canvas takes the handle as the connection's valid
+   * end. The canvas finds the end on a pointer move, so a handle drawn or
+   * measured after the last move (a placeholder, on a busy machine) is missed
+   * until the next one: the move is made again until the end is taken.
+   */
+  async dropOn(handle: string): Promise<void> {
+    const page = this.current;
+    await expect
+      .poll(
+        async () => {
+          const at = await this.centre(handle);
+          await page.mouse.move(at.x + 1, at.y);
+          await page.mouse.move(at.x, at.y);
+          return page
+            .locator(handle)
+            .first()
+            .evaluate((h) => h.classList.contains("connectingto") && h.classList.contains("valid"));
+        },
+        { message: `a connection ends on ${handle}` },
+      )
+      .toBe(true);
+    await page.mouse.up();
+  }
+
   /** Right-clicks the canvas at a client point and picks a menu item. */
   async canvasMenu(at: XY, item: string | RegExp): Promise<void> {
     await this.current.mouse.click(at.x, at.y, { button: "right" });
