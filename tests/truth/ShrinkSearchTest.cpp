@@ -52,12 +52,10 @@ public:
             written.push_back(line);
         if (written != played)
             return "live:  track 0 \"played\" events=" + juce::String((int)played.size()) +
-                   "\nfresh: track 0 \"played\" events=" + juce::String((int)written.size()) +
-                   "\n";
+                   "\nfresh: track 0 \"played\" events=" + juce::String((int)written.size()) + "\n";
         if (!withRestore || played.back() != "stop")
             return {};
-        const auto has = [this](int event)
-        {
+        const auto has = [this](int event) {
             return std::find(played.begin(), played.end(), "e" + std::to_string(event)) !=
                    played.end();
         };

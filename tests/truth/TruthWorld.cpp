@@ -1946,7 +1946,8 @@ bool foldersOfTheirOwn()
 // processes can have folders of their own (`ownFolders`), and then this
 // world plays the run while the candidate replays, with a keeper forked at
 // the run's start that takes its place if the candidate is taken;
-// otherwise the world waits for the candidate and puts the folder back.
+// otherwise, and for the last run, the world waits for the candidate and
+// puts the folder back.
 // Tells `out` the budget left, the world's folder and the sequence, each
 // up to a newline.
 [[noreturn]] void drivePass(Sequence failing, size_t run, int budget, const WorldMaker& make,
@@ -1982,12 +1983,14 @@ bool foldersOfTheirOwn()
         --budget;
         const auto aside =
             scratch + "/" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        // After the last run nothing is left to play beside its candidate.
+        const bool lastRun = start + 2 * run >= failing.size();
         copyFolder(folder, aside + "-candidate");
         const auto candidate = forkWith(
             [&](int told)
             {
                 ::close(out);
-                if (ownFolders && !ownFolder(folder, aside + "-candidate"))
+                if (ownFolders && !lastRun && !ownFolder(folder, aside + "-candidate"))
                     return;
                 const auto last = failing.size() - 1;
                 for (size_t i = start + run; i < failing.size(); ++i)
@@ -2002,7 +2005,7 @@ bool foldersOfTheirOwn()
                 tell(told, "pass");
             });
         std::error_code ignored;
-        if (!ownFolders)
+        if (!ownFolders || lastRun)
         {
             const auto outcome =
                 candidate.pid < 0 ? std::nullopt : failureTold(hear(candidate.pipe));
