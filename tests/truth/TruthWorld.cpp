@@ -1700,110 +1700,6 @@ juce::String failureOf(const juce::String& report)
 
 namespace
 {
-// Replays each candidate in a process of its own, at most `jobs` at once
-// (forked from this one before any instance of the candidate exists, so
-// each has its own simulated REAPER and project folder), and returns how
-// each failed. A candidate is held to the undo model at every step and to
-// the fresh restore at its last step only: a restore that differs earlier
-// is found at the last step or not at all, which shrinks less, never
-// wrongly (the shrinker replays its result in full at the end).
-std::vector<std::optional<Failure>> replayEach(const std::vector<Sequence>& candidates,
-                                               const WorldMaker& make, int jobs)
-{
-    std::vector<std::optional<Failure>> outcomes(candidates.size());
-    const auto inHere = [&](size_t i)
-    {
-        const auto& candidate = candidates[i];
-        outcomes[i] = replay(candidate, make, candidate.empty() ? 0 : candidate.size() - 1);
-    };
-    if (jobs < 2 || candidates.size() < 2)
-    {
-        for (size_t i = 0; i < candidates.size(); ++i)
-            inHere(i);
-        return outcomes;
-    }
-    struct Child
-    {
-        pid_t pid = -1;
-        int pipe = -1;
-        size_t index = 0;
-    };
-    std::vector<Child> running;
-    const auto collect = [&](Child& child)
-    {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(child.pipe, buffer, sizeof buffer)) != 0;)
-            if (got > 0)
-                text.append(buffer, (size_t)got);
-            else if (errno != EINTR)
-                break;
-        ::close(child.pipe);
-        int status = 0;
-        while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        // "pass", or the failing step's index, a newline and the report;
-        // a child that died without telling counts as no failure.
-        const auto told = juce::String::fromUTF8(text.data(), (int)text.size());
-        if (told.isNotEmpty() && told != "pass")
-            outcomes[child.index] =
-                Failure{(size_t)told.upToFirstOccurrenceOf("\n", false, false).getLargeIntValue(),
-                        told.fromFirstOccurrenceOf("\n", false, false)};
-    };
-    for (size_t i = 0; i < candidates.size(); ++i)
-    {
-        if ((int)running.size() >= jobs)
-        {
-            collect(running.front());
-            running.erase(running.begin());
-        }
-        int ends[2];
-        std::fflush(nullptr);
-        if (::pipe(ends) != 0)
-        {
-            inHere(i);
-            continue;
-        }
-        const pid_t pid = ::fork();
-        if (pid == 0)
-        {
-            // Gone with the shrinker, however it stops.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() == 1)
-                ::_exit(1);
-            ::close(ends[0]);
-            const auto& candidate = candidates[i];
-            const auto failure =
-                replay(candidate, make, candidate.empty() ? 0 : candidate.size() - 1);
-            const auto told =
-                failure ? juce::String((juce::int64)failure->step) + "\n" + failure->report
-                        : juce::String("pass");
-            const auto bytes = told.toStdString();
-            for (size_t sent = 0; sent < bytes.size();)
-            {
-                const auto put = ::write(ends[1], bytes.data() + sent, bytes.size() - sent);
-                if (put <= 0 && errno != EINTR)
-                    break;
-                sent += put > 0 ? (size_t)put : 0;
-            }
-            std::fflush(nullptr);
-            ::_exit(0);
-        }
-        ::close(ends[1]);
-        if (pid < 0)
-        {
-            ::close(ends[0]);
-            inHere(i);
-            continue;
-        }
-        running.push_back({pid, ends[0], i});
-    }
-    for (auto& child : running)
-        collect(child);
-    return outcomes;
-}
-
 // What one process tells another through a pipe: all of it, then the pipe
 // closes.
 void tell(int fd, const juce::String& text)
@@ -1893,6 +1789,59 @@ std::optional<Failure> failureTold(const juce::String& told)
         return std::nullopt;
     return Failure{(size_t)told.upToFirstOccurrenceOf("\n", false, false).getLargeIntValue(),
                    told.fromFirstOccurrenceOf("\n", false, false)};
+}
+
+// Replays each candidate in a process of its own, at most `jobs` at once
+// (forked from this one before any instance of the candidate exists, so
+// each has its own simulated REAPER and project folder), and returns how
+// each failed. A candidate is held to the undo model at every step and to
+// the fresh restore at its last step only: a restore that differs earlier
+// is found at the last step or not at all, which shrinks less, never
+// wrongly (the shrinker replays its result in full at the end).
+std::vector<std::optional<Failure>> replayEach(const std::vector<Sequence>& candidates,
+                                               const WorldMaker& make, int jobs)
+{
+    std::vector<std::optional<Failure>> outcomes(candidates.size());
+    const auto replayed = [&](size_t i)
+    {
+        const auto& candidate = candidates[i];
+        return replay(candidate, make, candidate.empty() ? 0 : candidate.size() - 1);
+    };
+    if (jobs < 2 || candidates.size() < 2)
+    {
+        for (size_t i = 0; i < candidates.size(); ++i)
+            outcomes[i] = replayed(i);
+        return outcomes;
+    }
+    std::vector<std::pair<Forked, size_t>> running;
+    const auto collect = [&](const std::pair<Forked, size_t>& child)
+    {
+        outcomes[child.second] = failureTold(hear(child.first.pipe));
+        waitFor(child.first.pid);
+    };
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        if ((int)running.size() >= jobs)
+        {
+            collect(running.front());
+            running.erase(running.begin());
+        }
+        const auto child = forkWith(
+            [&](int told)
+            {
+                const auto failure = replayed(i);
+                tell(told, failure
+                               ? juce::String((juce::int64)failure->step) + "\n" + failure->report
+                               : juce::String("pass"));
+            });
+        if (child.pid < 0)
+            outcomes[i] = replayed(i);
+        else
+            running.emplace_back(child, i);
+    }
+    for (const auto& child : running)
+        collect(child);
+    return outcomes;
 }
 
 // The project folder as it stands, copied to `to`.
