@@ -2,6 +2,8 @@
 
 #include "TruthSupport.h"
 
+#include "support/TemporaryFolder.h"
+
 #include "foundation/host/TrackByGuid.h"
 #include "modulation/carriers/AutomationModeRule.h"
 #include "modulation/carriers/CarrierSliderAccess.h"
@@ -24,6 +26,7 @@
 #include "handlers/host/WebView.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -33,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1566,17 +1571,29 @@ Sequence fromText(const juce::String& text)
     return sequence;
 }
 
-std::optional<Failure> replay(const Sequence& sequence, WorldOptions options,
+std::optional<Failure> replay(const Sequence& sequence, const WorldMaker& make,
                               std::size_t restoreFrom)
 {
-    TruthWorld world(options);
+    const auto world = make();
     for (size_t i = 0; i < sequence.size(); ++i)
     {
-        world.play(sequence[i]);
-        if (auto report = world.compareWithRestore(i >= restoreFrom); report.isNotEmpty())
+        world->play(sequence[i]);
+        if (auto report = world->check(i >= restoreFrom); report.isNotEmpty())
             return Failure{i, report};
     }
     return std::nullopt;
+}
+
+WorldMaker worldOf(WorldOptions options)
+{
+    return [options]() -> std::unique_ptr<ReplayedWorld>
+    { return std::make_unique<TruthWorld>(options); };
+}
+
+std::optional<Failure> replay(const Sequence& sequence, WorldOptions options,
+                              std::size_t restoreFrom)
+{
+    return replay(sequence, worldOf(options), restoreFrom);
 }
 
 namespace
@@ -1683,6 +1700,97 @@ juce::String failureOf(const juce::String& report)
 
 namespace
 {
+// What one process tells another through a pipe: all of it, then the pipe
+// closes.
+void tell(int fd, const juce::String& text)
+{
+    const auto bytes = text.toStdString();
+    for (size_t sent = 0; sent < bytes.size();)
+    {
+        const auto put = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (put <= 0 && errno != EINTR)
+            break;
+        sent += put > 0 ? (size_t)put : 0;
+    }
+}
+
+// All a pipe brings until every writer closed it; the read end is closed.
+juce::String hear(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;)
+        if (got > 0)
+            text.append(buffer, (size_t)got);
+        else if (errno != EINTR)
+            break;
+    ::close(fd);
+    return juce::String::fromUTF8(text.data(), (int)text.size());
+}
+
+// Whether the process ended by exiting with 0.
+bool waitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Ends a forked process as soon as the one that forked it ends, however
+// that stops; false when it already has.
+bool endWithParent(pid_t parent)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return ::getppid() == parent;
+}
+
+// A process forked to run `body` with the write end of a pipe, then end;
+// its id and the pipe's read end (-1 for both when it could not be made).
+struct Forked
+{
+    pid_t pid = -1;
+    int pipe = -1;
+};
+Forked forkWith(const std::function<void(int)>& body)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return {};
+    const pid_t parent = ::getpid();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        if (!endWithParent(parent))
+            ::_exit(1);
+        ::close(ends[0]);
+        body(ends[1]);
+        ::close(ends[1]);
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    if (pid < 0)
+    {
+        ::close(ends[0]);
+        return {};
+    }
+    return {pid, ends[0]};
+}
+
+// The failure a candidate's process told ("pass", or the failing step's
+// index, a newline and the report); one that ended without telling counts
+// as no failure.
+std::optional<Failure> failureTold(const juce::String& told)
+{
+    if (told.isEmpty() || told == "pass")
+        return std::nullopt;
+    return Failure{(size_t)told.upToFirstOccurrenceOf("\n", false, false).getLargeIntValue(),
+                   told.fromFirstOccurrenceOf("\n", false, false)};
+}
+
 // Replays each candidate in a process of its own, at most `jobs` at once
 // (forked from this one before any instance of the candidate exists, so
 // each has its own simulated REAPER and project folder), and returns how
@@ -1691,48 +1799,25 @@ namespace
 // is found at the last step or not at all, which shrinks less, never
 // wrongly (the shrinker replays its result in full at the end).
 std::vector<std::optional<Failure>> replayEach(const std::vector<Sequence>& candidates,
-                                               const WorldOptions& options, int jobs)
+                                               const WorldMaker& make, int jobs)
 {
     std::vector<std::optional<Failure>> outcomes(candidates.size());
-    const auto inHere = [&](size_t i)
+    const auto replayed = [&](size_t i)
     {
         const auto& candidate = candidates[i];
-        outcomes[i] = replay(candidate, options, candidate.empty() ? 0 : candidate.size() - 1);
+        return replay(candidate, make, candidate.empty() ? 0 : candidate.size() - 1);
     };
     if (jobs < 2 || candidates.size() < 2)
     {
         for (size_t i = 0; i < candidates.size(); ++i)
-            inHere(i);
+            outcomes[i] = replayed(i);
         return outcomes;
     }
-    struct Child
+    std::vector<std::pair<Forked, size_t>> running;
+    const auto collect = [&](const std::pair<Forked, size_t>& child)
     {
-        pid_t pid = -1;
-        int pipe = -1;
-        size_t index = 0;
-    };
-    std::vector<Child> running;
-    const auto collect = [&](Child& child)
-    {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(child.pipe, buffer, sizeof buffer)) != 0;)
-            if (got > 0)
-                text.append(buffer, (size_t)got);
-            else if (errno != EINTR)
-                break;
-        ::close(child.pipe);
-        int status = 0;
-        while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        // "pass", or the failing step's index, a newline and the report;
-        // a child that died without telling counts as no failure.
-        const auto told = juce::String::fromUTF8(text.data(), (int)text.size());
-        if (told.isNotEmpty() && told != "pass")
-            outcomes[child.index] =
-                Failure{(size_t)told.upToFirstOccurrenceOf("\n", false, false).getLargeIntValue(),
-                        told.fromFirstOccurrenceOf("\n", false, false)};
+        outcomes[child.second] = failureTold(hear(child.first.pipe));
+        waitFor(child.first.pid);
     };
     for (size_t i = 0; i < candidates.size(); ++i)
     {
@@ -1741,62 +1826,247 @@ std::vector<std::optional<Failure>> replayEach(const std::vector<Sequence>& cand
             collect(running.front());
             running.erase(running.begin());
         }
-        int ends[2];
-        std::fflush(nullptr);
-        if (::pipe(ends) != 0)
-        {
-            inHere(i);
-            continue;
-        }
-        const pid_t pid = ::fork();
-        if (pid == 0)
-        {
-            // Gone with the shrinker, however it stops.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() == 1)
-                ::_exit(1);
-            ::close(ends[0]);
-            const auto& candidate = candidates[i];
-            const auto failure =
-                replay(candidate, options, candidate.empty() ? 0 : candidate.size() - 1);
-            const auto told =
-                failure ? juce::String((juce::int64)failure->step) + "\n" + failure->report
-                        : juce::String("pass");
-            const auto bytes = told.toStdString();
-            for (size_t sent = 0; sent < bytes.size();)
+        const auto child = forkWith(
+            [&](int told)
             {
-                const auto put = ::write(ends[1], bytes.data() + sent, bytes.size() - sent);
-                if (put <= 0 && errno != EINTR)
-                    break;
-                sent += put > 0 ? (size_t)put : 0;
-            }
-            std::fflush(nullptr);
-            ::_exit(0);
-        }
-        ::close(ends[1]);
-        if (pid < 0)
-        {
-            ::close(ends[0]);
-            inHere(i);
-            continue;
-        }
-        running.push_back({pid, ends[0], i});
+                const auto failure = replayed(i);
+                tell(told, failure
+                               ? juce::String((juce::int64)failure->step) + "\n" + failure->report
+                               : juce::String("pass"));
+            });
+        if (child.pid < 0)
+            outcomes[i] = replayed(i);
+        else
+            running.emplace_back(child, i);
     }
-    for (auto& child : running)
+    for (const auto& child : running)
         collect(child);
     return outcomes;
+}
+
+// The project folder as it stands, copied to `to`.
+void copyFolder(const std::string& from, const std::string& to)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(to, ignored);
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::copy_symlinks,
+                          ignored);
+}
+
+// Gives this process, and those it forks, a folder of its own at `path`:
+// `copy` mounted over it in a mount namespace of its own.
+bool ownFolder(const std::string& path, const std::string& copy)
+{
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(copy.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+// Whether a forked process can have a folder of its own (making a mount
+// namespace takes a right a process may lack).
+bool foldersOfTheirOwn()
+{
+    static const bool can = []
+    {
+        const TemporaryFolder scratch;
+        const auto path = scratch.path() + "/path", copy = scratch.path() + "/copy";
+        std::filesystem::create_directories(path);
+        std::filesystem::create_directories(copy);
+        const auto probe = forkWith([&](int) { ::_exit(ownFolder(path, copy) ? 0 : 1); });
+        if (probe.pid < 0)
+            return false;
+        hear(probe.pipe);
+        return waitFor(probe.pid);
+    }();
+    return can;
+}
+
+// One pass of the shrinker over runs of `run` events, in a process forked
+// for it, which never returns: one world plays the sequence once, and at
+// the start of each run a process forked from it replays the candidate
+// without the run from there (held to the undo model at every step and to
+// the fresh restore at its last), so that no candidate replays the prefix
+// it shares with the sequence. A removal that fails alike is taken, and the
+// world goes on from the same place. Forked processes share the project
+// folder (carrier scripts, presets), so each candidate's process works on a
+// copy of it as it stood at its fork: mounted over the folder where
+// processes can have folders of their own (`ownFolders`), and then this
+// world plays the run while the candidate replays, with a keeper forked at
+// the run's start that takes its place if the candidate is taken;
+// otherwise, and for the last run, the world waits for the candidate and
+// puts the folder back.
+// Tells `out` the budget left, the world's folder and the sequence, each
+// up to a newline.
+[[noreturn]] void drivePass(Sequence failing, size_t run, int budget, const WorldMaker& make,
+                            const std::function<bool(const std::optional<Failure>&)>& alike,
+                            bool ownFolders, const std::string& scratch, int out)
+{
+    auto* world = make().release(); // the process ends without taking it down
+    const auto folder = world->folder();
+    const auto finish = [&]()
+    {
+        tell(out, juce::String(budget) + "\n" + folder + "\n" + toText(failing));
+        ::close(out);
+        std::fflush(nullptr);
+        ::_exit(0);
+    };
+    const auto takeRemoval = [&](size_t start, size_t failingStep)
+    {
+        failing.erase(failing.begin() + (long)start, failing.begin() + (long)(start + run));
+        failing.resize(failingStep + 1);
+    };
+    // Plays the run from `start`; a step that fails ends the pass, at that
+    // step where it fails alike.
+    const auto playRun = [&](size_t start) -> std::optional<Failure>
+    {
+        for (size_t i = start; i < start + run; ++i)
+            if (auto report = world->check((world->play(failing[i]), false)); report.isNotEmpty())
+                return Failure{i, report};
+        return std::nullopt;
+    };
+    int serial = 0;
+    for (size_t start = 0; start + run < failing.size() && budget > 0;)
+    {
+        --budget;
+        const auto aside =
+            scratch + "/" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        // After the last run nothing is left to play beside its candidate.
+        const bool lastRun = start + 2 * run >= failing.size();
+        copyFolder(folder, aside + "-candidate");
+        const auto candidate = forkWith(
+            [&](int told)
+            {
+                ::close(out);
+                if (ownFolders && !lastRun && !ownFolder(folder, aside + "-candidate"))
+                    return;
+                const auto last = failing.size() - 1;
+                for (size_t i = start + run; i < failing.size(); ++i)
+                {
+                    world->play(failing[i]);
+                    if (auto report = world->check(i == last); report.isNotEmpty())
+                    {
+                        tell(told, juce::String((juce::int64)(i - run)) + "\n" + report);
+                        return;
+                    }
+                }
+                tell(told, "pass");
+            });
+        std::error_code ignored;
+        if (!ownFolders || lastRun)
+        {
+            const auto outcome =
+                candidate.pid < 0 ? std::nullopt : failureTold(hear(candidate.pipe));
+            if (candidate.pid >= 0)
+                waitFor(candidate.pid);
+            std::filesystem::remove_all(folder, ignored);
+            copyFolder(aside + "-candidate", folder);
+            std::filesystem::remove_all(aside + "-candidate", ignored);
+            if (alike(outcome))
+            {
+                takeRemoval(start, outcome->step);
+                continue;
+            }
+            if (const auto failure = playRun(start))
+            {
+                if (alike(failure))
+                    failing.resize(failure->step + 1);
+                finish();
+            }
+            start += run;
+            continue;
+        }
+        // The keeper: this world as it stands at the run's start, with a
+        // copy of the folder then.
+        copyFolder(folder, aside + "-keeper");
+        int control[2] = {-1, -1};
+        pid_t keeper = -1;
+        const pid_t parent = ::getpid();
+        if (::pipe(control) == 0)
+        {
+            std::fflush(nullptr);
+            keeper = ::fork();
+            if (keeper == 0)
+            {
+                if (!endWithParent(parent))
+                    ::_exit(1);
+                ::close(control[1]);
+                if (candidate.pipe >= 0)
+                    ::close(candidate.pipe);
+                // "<failing step> <budget left>" when the candidate is taken.
+                const auto told = hear(control[0]);
+                if (told.isEmpty() || !ownFolder(folder, aside + "-keeper"))
+                    ::_exit(1);
+                takeRemoval(
+                    start,
+                    (size_t)told.upToFirstOccurrenceOf(" ", false, false).getLargeIntValue());
+                budget = told.fromFirstOccurrenceOf(" ", false, false).getIntValue();
+                continue;
+            }
+            ::close(control[0]);
+            if (keeper < 0)
+                ::close(control[1]);
+        }
+        const auto own = playRun(start);
+        const auto outcome = candidate.pid < 0 ? std::nullopt : failureTold(hear(candidate.pipe));
+        if (candidate.pid >= 0)
+            waitFor(candidate.pid);
+        std::filesystem::remove_all(aside + "-candidate", ignored);
+        if (keeper > 0 && alike(outcome))
+        {
+            tell(control[1], juce::String((juce::int64)outcome->step) + " " + juce::String(budget));
+            ::close(control[1]);
+            if (waitFor(keeper))
+            {
+                ::close(out);
+                ::_exit(0);
+            }
+            // The keeper could not go on: the pass ends with the removal.
+            takeRemoval(start, outcome->step);
+            finish();
+        }
+        if (keeper > 0)
+        {
+            ::close(control[1]);
+            waitFor(keeper);
+        }
+        std::filesystem::remove_all(aside + "-keeper", ignored);
+        if (alike(outcome))
+        {
+            // No keeper could be had: the removal is taken, the pass ends.
+            takeRemoval(start, outcome->step);
+            finish();
+        }
+        if (own)
+        {
+            if (alike(own))
+                failing.resize(own->step + 1);
+            finish();
+        }
+        start += run;
+    }
+    finish();
+    ::_exit(0);
 }
 } // namespace
 
 Sequence shrink(Sequence failing, int budget, WorldOptions options, int jobs,
                 std::optional<Failure> original)
 {
+    return shrink(std::move(failing), budget, worldOf(options), jobs, std::move(original));
+}
+
+Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
+                std::optional<Failure> original)
+{
     if (!original)
-        original = replay(failing, options);
+        original = replay(failing, make);
     if (!original)
         return failing;
     failing.resize(original->step + 1);
     const auto cut = failing;
+    const TemporaryFolder scratch; // the copies of the project folder the passes set aside
     const auto kind = failureOf(original->report);
     const auto alike = [&kind](const std::optional<Failure>& failure)
     { return failure && failureOf(failure->report) == kind; };
@@ -1817,7 +2087,7 @@ Sequence shrink(Sequence failing, int budget, WorldOptions options, int jobs,
         if (jobs > 1 && before / 4 > 0)
             candidates.push_back(without(0, before / 4));
         budget -= (int)candidates.size();
-        const auto outcomes = replayEach(candidates, options, jobs);
+        const auto outcomes = replayEach(candidates, make, jobs);
         size_t taken = candidates.size();
         for (size_t i = 0; i < outcomes.size() && taken == candidates.size(); ++i)
             if (alike(outcomes[i]))
@@ -1828,43 +2098,40 @@ Sequence shrink(Sequence failing, int budget, WorldOptions options, int jobs,
                        candidates[taken].begin() + (long)outcomes[taken]->step + 1);
     }
     // Runs of events left out, halving the run length down to one event;
-    // at each length from the front, so that the prefix goes first and
-    // every later replay is shorter. The failing step itself stays. `jobs`
-    // runs left out side by side are tried at once: the first that fails
-    // alike is taken (those after it were tried on a sequence it changed).
+    // at each length from the front, one pass of forked processes each (see
+    // drivePass), so that the prefix goes first and every later replay is
+    // shorter. The failing step itself stays.
     for (size_t run = std::max<size_t>(1, (failing.size() - 1) / 2); run >= 1 && budget > 0;
          run /= 2)
     {
-        for (size_t start = 0; start + run < failing.size() && budget > 0;)
-        {
-            std::vector<Sequence> candidates;
-            std::vector<size_t> starts;
-            for (size_t at = start; at + run < failing.size() &&
-                                    (int)candidates.size() < std::max(1, jobs) && budget > 0;
-                 at += run, --budget)
+        std::fflush(nullptr);
+        const auto driver = forkWith(
+            [&](int out)
             {
-                candidates.push_back(without(at, at + run));
-                starts.push_back(at);
-            }
-            const auto outcomes = replayEach(candidates, options, jobs);
-            bool taken = false;
-            for (size_t i = 0; i < outcomes.size() && !taken; ++i)
-                if (alike(outcomes[i]))
-                {
-                    failing.assign(candidates[i].begin(),
-                                   candidates[i].begin() + (long)outcomes[i]->step + 1);
-                    start = starts[i];
-                    taken = true;
-                }
-            if (!taken)
-                start = starts.back() + run;
-        }
+                drivePass(failing, run, budget, make, alike, foldersOfTheirOwn() && jobs > 1,
+                          scratch.path(), out);
+            });
+        if (driver.pid < 0)
+            break;
+        const auto told = hear(driver.pipe);
+        waitFor(driver.pid);
+        // The budget left, the world's folder, then the sequence.
+        const auto budgetLeft = told.upToFirstOccurrenceOf("\n", false, false);
+        const auto rest = told.fromFirstOccurrenceOf("\n", false, false);
+        std::error_code ignored;
+        std::filesystem::remove_all(rest.upToFirstOccurrenceOf("\n", false, false).toStdString(),
+                                    ignored);
+        const auto sequence = fromText(rest.fromFirstOccurrenceOf("\n", false, false));
+        if (budgetLeft.isEmpty() || sequence.empty())
+            break; // the pass ended without telling
+        budget = budgetLeft.getIntValue();
+        failing = sequence;
         if (run == 1)
             break;
     }
     // The replays above made no restore before a candidate's last step: the
     // result is held to every check once more, or the sequence cut after its
     // failing step is what is known to fail.
-    return alike(replay(failing, options)) ? failing : cut;
+    return alike(replay(failing, make)) ? failing : cut;
 }
 } // namespace truth

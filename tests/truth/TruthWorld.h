@@ -45,6 +45,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,11 +93,25 @@ struct WorldOptions
     bool undoModel = true;
 };
 
-class TruthWorld
+// A world a sequence replays in: it plays an event, then checks (empty when
+// all holds; `withRestore` false leaves out the costly parts that a check
+// at a later step still makes). Its project folder is its own; processes
+// forked from it share that folder.
+class ReplayedWorld
+{
+public:
+    virtual ~ReplayedWorld() = default;
+    virtual void play(const PageEvent& event) = 0;
+    virtual juce::String check(bool withRestore) = 0;
+    virtual std::string folder() const = 0;
+};
+using WorldMaker = std::function<std::unique_ptr<ReplayedWorld>()>;
+
+class TruthWorld : public ReplayedWorld
 {
 public:
     explicit TruthWorld(WorldOptions options = {});
-    ~TruthWorld();
+    ~TruthWorld() override;
     TruthWorld(const TruthWorld&) = delete;
     TruthWorld& operator=(const TruthWorld&) = delete;
 
@@ -107,7 +122,7 @@ public:
     // a verbose run's log.
     juce::String census() const;
     // Plays the event, then two timer ticks, each followed by an audio block.
-    void play(const PageEvent& event);
+    void play(const PageEvent& event) override;
     // Empty when a fresh instance restored from this one's saved state in a
     // copy of the project agrees with it, and an undo or redo gave back what
     // the undo model holds; otherwise the lines that differ. The comparison
@@ -116,8 +131,11 @@ public:
     // restore only the undo model is held, the live instance's ticks and
     // timer calls running as beside a restore (the shrinker's replays).
     juce::String compareWithRestore(bool withRestore = true);
+    juce::String check(bool withRestore) override { return compareWithRestore(withRestore); }
     // Parts of snapshots an undo or redo was held to so far.
     int undoComparisons() const { return undoModel.comparisons; }
+    // The project's folder (the resource path: carrier scripts, presets).
+    std::string folder() const override { return project.resource.path(); }
 
 private:
     struct Page;
@@ -200,6 +218,10 @@ struct Failure
 };
 std::optional<Failure> replay(const Sequence& sequence, WorldOptions options = {},
                               std::size_t restoreFrom = 0);
+// The same in a world `make` makes.
+std::optional<Failure> replay(const Sequence& sequence, const WorldMaker& make,
+                              std::size_t restoreFrom = 0);
+WorldMaker worldOf(WorldOptions options);
 
 // A failure's report as the shrinker matches it: the kind of its first
 // difference (modulator, binding, track, send, fx, document, the undo
@@ -214,5 +236,8 @@ juce::String failureOf(const juce::String& report);
 // once, each in a process of its own); `known`, the failure a replay of the
 // whole sequence shows, spares that replay.
 Sequence shrink(Sequence failing, int budget, WorldOptions options = {}, int jobs = 2,
+                std::optional<Failure> known = {});
+// The same in worlds `make` makes.
+Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs = 2,
                 std::optional<Failure> known = {});
 } // namespace truth

@@ -1,0 +1,118 @@
+// The shrinker's search on its own, in a world whose fault is known: the
+// shortest sequence it finds is the fault's events and the failing step, in
+// the order they were played, whether candidates replay one at a time with
+// the project folder put back after each or beside the world that plays on,
+// each in a folder of its own.
+
+#include "TruthWorld.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Fault
+{
+    const char* name;
+    int length;                  // events before the last, "e0" to "e<length-1>"
+    std::set<int> needed;        // the failing step fails this way only after these
+    std::set<int> otherwiseKind; // without one of these it fails another way
+    int stopAt = -1;             // the failing step, when not the last
+    std::vector<int> expected;
+};
+
+// Fails at "stop" once every needed event was played, and only where the
+// check includes the restore (as a candidate's last step does). Every event
+// is written to a file in its folder too, and every check holds the file to
+// what it played: a replay that shares the folder with another process, or
+// finds it as another one left it, fails there, and on another thing.
+class FaultyWorld : public truth::ReplayedWorld
+{
+public:
+    explicit FaultyWorld(const Fault& known) : fault(known) {}
+
+    void play(const truth::PageEvent& event) override
+    {
+        played.push_back(event.name.toStdString());
+        std::ofstream(folder() + "/played", std::ios::app) << played.back() << "\n";
+    }
+
+    juce::String check(bool withRestore) override
+    {
+        std::vector<std::string> written;
+        std::ifstream file(folder() + "/played");
+        for (std::string line; std::getline(file, line);)
+            written.push_back(line);
+        if (written != played)
+            return "live:  track 0 \"played\" events=" + juce::String((int)played.size()) +
+                   "\nfresh: track 0 \"played\" events=" + juce::String((int)written.size()) + "\n";
+        if (!withRestore || played.back() != "stop")
+            return {};
+        const auto has = [this](int event) {
+            return std::find(played.begin(), played.end(), "e" + std::to_string(event)) !=
+                   played.end();
+        };
+        if (!std::all_of(fault.needed.begin(), fault.needed.end(), has))
+            return {};
+        const bool sameKind =
+            std::all_of(fault.otherwiseKind.begin(), fault.otherwiseKind.end(), has);
+        return sameKind ? "live:  modulator env-1 Attack=0.76\nfresh: modulator env-1 Attack=0.89\n"
+                        : "live:  modulator env-1 Decay=0.3\nfresh: modulator env-1 Decay=0.2\n";
+    }
+
+    std::string folder() const override { return own.path(); }
+
+private:
+    const Fault& fault;
+    TemporaryFolder own;
+    std::vector<std::string> played;
+};
+
+truth::Sequence sequenceOf(const Fault& fault)
+{
+    truth::Sequence sequence;
+    for (int i = 0; i < fault.length; ++i)
+        sequence.push_back({i == fault.stopAt ? "stop" : "e" + juce::String(i), {}});
+    sequence.push_back({"stop", {}});
+    return sequence;
+}
+
+std::vector<std::string> namesOf(const truth::Sequence& sequence)
+{
+    std::vector<std::string> names;
+    for (const auto& event : sequence)
+        names.push_back(event.name.toStdString());
+    return names;
+}
+} // namespace
+
+TEST(OneTruthShrink, FindsAKnownFaultsEventsWithCandidatesAsideOrBesideTheWorld)
+{
+    const std::vector<Fault> faults = {
+        {"two events far apart", 40, {3, 29}, {}, -1, {3, 29}},
+        {"the first event", 64, {0}, {}, -1, {0}},
+        {"a run of three", 30, {5, 6, 7}, {}, -1, {5, 6, 7}},
+        {"the failing step alone", 50, {}, {}, -1, {}},
+        {"an event without which it fails on another setting", 33, {10}, {20}, -1, {10, 20}},
+        {"a failing step before the end", 40, {2}, {}, 20, {2}},
+    };
+    for (const int jobs : {1, 2})
+        for (const auto& fault : faults)
+        {
+            SCOPED_TRACE(std::string(fault.name) + ", " + std::to_string(jobs) + " at once");
+            const truth::WorldMaker make = [&fault]
+            { return std::make_unique<FaultyWorld>(fault); };
+            std::vector<std::string> expected;
+            for (const int event : fault.expected)
+                expected.push_back("e" + std::to_string(event));
+            expected.push_back("stop");
+            EXPECT_EQ(namesOf(truth::shrink(sequenceOf(fault), 400, make, jobs)), expected);
+        }
+}
