@@ -4,6 +4,7 @@
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
 #include "foundation/host/ReaperApi.h"
+#include "foundation/shared/ChangeThreshold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +46,10 @@ bool needsWrite(double total, double lastWritten) noexcept
     return total != lastWritten && (atAnEnd(total) || atAnEnd(lastWritten));
 }
 
-void reportOutsideBase(ModulationNode& node, double base) noexcept
+void reportOutsideBase(ModulationNode& node, double base,
+                       double threshold = outsideChangeThreshold) noexcept
 {
-    if (!movedBeyond(base, node.lastBase, outsideChangeThreshold))
+    if (!movedBeyond(base, node.lastBase, threshold))
         return;
     node.lastBase = base;
     node.externalValue = base;
@@ -89,8 +91,11 @@ void evaluateUnlinkedMacro(ModulationNode& node, const DestinationTarget& target
     node.pendingBaseSet.clear();
     if (current < 0.0)
         return; // the slider is out of reach and has never been written
+    // The slider is the macro's value as it plays: a move of it however
+    // small is reported, else the tree would keep a value the macro no
+    // longer has (the timer side tells its own writes from REAPER's).
     if (slider >= 0.0)
-        reportOutsideBase(node, slider);
+        reportOutsideBase(node, slider, exchangeRounding);
     if (current != node.lastWritten)
     {
         node.write(target, current);

@@ -1989,6 +1989,22 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.523, 0.522]}}
     ])"},
 
+    // A macro's carrier slider moved 0.89 to 0.8896 in REAPER: the macro
+    // played 0.8896 and its slider kept it, while the tree, less than the
+    // exchange threshold off, kept 0.89, which a restore wrote back.
+    {"AMacrosCarrierSliderMovedALittleInReaperReachesTheTree", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.89}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.8896}}
+    ])"},
+
+    // An LFO's morph dragged 0.5 to 0.501: the carrier's morph slider kept
+    // 0.5, where a restore writes 0.501.
+    {"ASmallMorphMoveReachesTheCarrier", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "morphValue", "vals": [0.501]}}
+    ])"},
+
     // A knob dragged to 0.3, its parameter then moved to 0.746 in REAPER (the
     // knob's base follows without undo), one undo and one redo: the redo gave
     // back the drag's 0.3 and wrote it over REAPER's value, where the user had
