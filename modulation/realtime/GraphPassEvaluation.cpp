@@ -11,9 +11,8 @@
 
 namespace
 {
-constexpr double writeThreshold = 0.0001;        // a total that moves less is not written
-constexpr double outsideChangeThreshold = 0.005; // a base that moves more was changed outside
-constexpr double midiChangeThreshold = 0.001;    // a carrier MIDI input that moves more is new
+constexpr double writeThreshold = 0.0001;     // a total that moves less is not written
+constexpr double midiChangeThreshold = 0.001; // a carrier MIDI input that moves more is new
 constexpr int carrierMidiInputParameter = 3;
 
 // What readNormalized answers for a carrier that is not where its node
@@ -46,10 +45,13 @@ bool needsWrite(double total, double lastWritten) noexcept
     return total != lastWritten && (atAnEnd(total) || atAnEnd(lastWritten));
 }
 
-void reportOutsideBase(ModulationNode& node, double base,
-                       double threshold = outsideChangeThreshold) noexcept
+// A base other than the last one this pass wrote or was handed was set
+// outside (REAPER's automation, the user in REAPER), however little it moved:
+// this pass already plays it, so the timer side takes it into the tree.
+// Below exchangeRounding it is the rounding of the read back.
+void reportOutsideBase(ModulationNode& node, double base) noexcept
 {
-    if (!movedBeyond(base, node.lastBase, threshold))
+    if (!movedAtAll(base, node.lastBase))
         return;
     node.lastBase = base;
     node.externalValue = base;
@@ -91,11 +93,9 @@ void evaluateUnlinkedMacro(ModulationNode& node, const DestinationTarget& target
     node.pendingBaseSet.clear();
     if (current < 0.0)
         return; // the slider is out of reach and has never been written
-    // The slider is the macro's value as it plays: a move of it however
-    // small is reported, else the tree would keep a value the macro no
-    // longer has (the timer side tells its own writes from REAPER's).
+    // The timer side tells its own writes of the slider from REAPER's.
     if (slider >= 0.0)
-        reportOutsideBase(node, slider, exchangeRounding);
+        reportOutsideBase(node, slider);
     if (current != node.lastWritten)
     {
         node.write(target, current);
@@ -203,6 +203,11 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
         }
         node.lastBase = base;
     }
+    // A base handed over is the tree's, written or not (REAPER may already
+    // hold its total): the next block reads it back and must not take it for
+    // a move made outside.
+    if (handed)
+        node.lastBase = base;
     node.offset = applied - base;
     node.total = total;
     node.value = node.type == ModulationNodeType::destination ? base : total;
