@@ -118,11 +118,11 @@ void syncRateSlider(Extension& extension, ParamLinkJSFX& carrier,
     SliderSituation situation;
     situation.automationMode = sliders.automationMode();
     situation.touched = carrier.touched;
-    situation.sliderChanged = changedBeyondThreshold(s, carrier.lastValue);
-    // A rate the tree holds other than the one last exchanged is the user's
-    // edit however small; the slider counts as moved only beyond the
-    // threshold, so that a small move made in REAPER stays where nothing
-    // changed the rate.
+    // A rate moved on either side, however little, is an edit: the user's in
+    // the tree, REAPER's (the user there, its automation) on the slider. The
+    // side that did not move takes it, so the rate the instance runs is the
+    // one a restore runs.
+    situation.sliderChanged = movedAtAll(s, carrier.lastValue);
     situation.modelChanged = m != carrier.lastValue;
     situation.controllerLearned = carrier.node.hasProperty(IDs::MidiCC);
     // A rate an undo or redo gave back reaches the slider in every mode (the

@@ -10,8 +10,9 @@
 // follow each other by the slot track's automation mode (CarrierSyncRules).
 // Then the envelopes' stage sliders and stage values, then the LFOs' "Morph"
 // slider and morph position (a slider move is told to the page, which edits
-// the node). Changes of 0.001 or less are not passed on either way; latched
-// clears whenever playback is stopped or paused.
+// the node). A value sliders and model exchange passes on however little it
+// moved; learned controllers' inputs only when they move by more than 0.001.
+// Latched clears whenever playback is stopped or paused.
 
 class Extension;
 

@@ -53,8 +53,11 @@ bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderA
     SliderSituation situation;
     situation.automationMode = automationMode;
     situation.touched = carrier.touched;
-    situation.sliderChanged = changedBeyondThreshold(s, exchanged);
-    situation.modelChanged = changedBeyondThreshold(m, exchanged);
+    // Moves of either side count however small (a short drag, a slider
+    // nudged in REAPER); below the rounding of a float stage they are the
+    // same value.
+    situation.sliderChanged = movedAtAll(s, exchanged);
+    situation.modelChanged = movedAtAll(m, exchanged);
     situation.controllerLearned =
         situation.modelChanged && sliders.controllerAssigned(CarrierParam::envFirstStageCc + 2 * k);
     switch (broughtBack && situation.modelChanged ? SliderSync::modelToSlider
@@ -87,8 +90,8 @@ void syncMorph(Extension& extension, ParamLinkJSFX& carrier, const ModulatorNode
     SliderSituation situation;
     situation.automationMode = sliders.automationMode();
     situation.touched = carrier.touched;
-    situation.sliderChanged = changedBeyondThreshold(s, carrier.lastMorph);
-    situation.modelChanged = changedBeyondThreshold(m, carrier.lastMorph);
+    situation.sliderChanged = movedAtAll(s, carrier.lastMorph);
+    situation.modelChanged = movedAtAll(m, carrier.lastMorph);
     switch (morphSync(situation, carrier.latched))
     {
     case SliderSync::modelToSlider:

@@ -12,3 +12,14 @@ inline bool changedBeyondThreshold(double a, double b)
 {
     return std::abs(a - b) > valueChangeThreshold;
 }
+
+// A slider or value that moved by more than this moved at all: what is left
+// below is the rounding of a value on its way through REAPER (a slider read
+// back in single precision, an envelope stage held as a float), not an edit.
+constexpr double exchangeRounding = 1e-7;
+
+// Two exchanged values differ by more than their rounding on the way.
+inline bool movedAtAll(double a, double b)
+{
+    return std::abs(a - b) > exchangeRounding;
+}

@@ -69,10 +69,12 @@ double sliderValue(const ModulationNode& node)
 // The audio pass reports every move of the slider, this pass's own writes
 // too. A reported value that is the one last handed to the slider is such an
 // echo, not a change from outside: taking it would undo a tree edit made
-// since (the last value of a page gesture, arriving with its end).
+// since (the last value of a page gesture, arriving with its end). Any other
+// value is a move made in REAPER, however small: the audio pass already
+// plays it, so the tree takes it too.
 bool isNews(const ModulationNodeBinding& binding, double sliderValue)
 {
-    return changedBeyondThreshold(sliderValue, binding.lastTreeValue);
+    return movedAtAll(sliderValue, binding.lastTreeValue);
 }
 } // namespace
 

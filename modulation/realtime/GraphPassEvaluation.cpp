@@ -4,15 +4,15 @@
 #include "modulation/realtime/ModulatorState.h"
 #include "modulation/ParamLinkManager.h"
 #include "foundation/host/ReaperApi.h"
+#include "foundation/shared/ChangeThreshold.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double writeThreshold = 0.0001;        // a total that moves less is not written
-constexpr double outsideChangeThreshold = 0.005; // a base that moves more was changed outside
-constexpr double midiChangeThreshold = 0.001;    // a carrier MIDI input that moves more is new
+constexpr double writeThreshold = 0.0001;     // a total that moves less is not written
+constexpr double midiChangeThreshold = 0.001; // a carrier MIDI input that moves more is new
 constexpr int carrierMidiInputParameter = 3;
 
 // What readNormalized answers for a carrier that is not where its node
@@ -45,9 +45,13 @@ bool needsWrite(double total, double lastWritten) noexcept
     return total != lastWritten && (atAnEnd(total) || atAnEnd(lastWritten));
 }
 
+// A base other than the last one this pass wrote or was handed was set
+// outside (REAPER's automation, the user in REAPER), however little it moved:
+// this pass already plays it, so the timer side takes it into the tree.
+// Below exchangeRounding it is the rounding of the read back.
 void reportOutsideBase(ModulationNode& node, double base) noexcept
 {
-    if (!movedBeyond(base, node.lastBase, outsideChangeThreshold))
+    if (!movedAtAll(base, node.lastBase))
         return;
     node.lastBase = base;
     node.externalValue = base;
@@ -89,6 +93,7 @@ void evaluateUnlinkedMacro(ModulationNode& node, const DestinationTarget& target
     node.pendingBaseSet.clear();
     if (current < 0.0)
         return; // the slider is out of reach and has never been written
+    // The timer side tells its own writes of the slider from REAPER's.
     if (slider >= 0.0)
         reportOutsideBase(node, slider);
     if (current != node.lastWritten)
@@ -198,6 +203,11 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
         }
         node.lastBase = base;
     }
+    // A base handed over is the tree's, written or not (REAPER may already
+    // hold its total): the next block reads it back and must not take it for
+    // a move made outside.
+    if (handed)
+        node.lastBase = base;
     node.offset = applied - base;
     node.total = total;
     node.value = node.type == ModulationNodeType::destination ? base : total;

@@ -288,7 +288,10 @@ TEST_F(GraphPass, ASlowSourceMovesALinkedMacrosCarrierAndLeavesItsValue)
     EXPECT_NEAR(param(0, 0) - node(macro).offset, 0.5, 1e-9) << "its base";
 }
 
-TEST_F(GraphPass, AnOutsideMoveBeyondTheThresholdBecomesTheReportedBase)
+// A parameter moved outside, however little, gives the knob the base it
+// plays (the value less the links' offset), reported once; a wobble below the
+// rounding of a read back is no move.
+TEST_F(GraphPass, AnOutsideMoveHoweverSmallBecomesTheReportedBase)
 {
     const int knob = addKnob(0, 1, 0.3);
     const int source = addSource(1.0);
@@ -298,19 +301,34 @@ TEST_F(GraphPass, AnOutsideMoveBeyondTheThresholdBecomesTheReportedBase)
     evaluate();
     ASSERT_NEAR(param(0, 1), 0.4, 1e-6);
 
-    setParam(0, 1, 0.403); // moves the base by 0.003: not reported
-    evaluate();
-    EXPECT_FALSE(node(knob).externalValueSet.isRaised());
+    const struct
+    {
+        const char* what;
+        double parameter;
+        bool reported;
+        double base;
+    } moves[] = {
+        {"a hair", 0.4003, true, 0.3003},
+        {"rounding of the read back", 0.4003 + 5e-8, false, 0.3003},
+        {"the user turns the parameter", 0.7, true, 0.6},
+    };
+    for (const auto& m : moves)
+    {
+        SCOPED_TRACE(m.what);
+        setParam(0, 1, m.parameter);
+        evaluate();
+        ASSERT_EQ(node(knob).externalValueSet.take(), m.reported);
+        if (m.reported)
+        {
+            EXPECT_NEAR(node(knob).externalValue, m.base, 1e-6)
+                << "the base is the value less the offset";
+        }
+        EXPECT_NEAR(node(knob).value, m.base, 1e-6);
+        EXPECT_NEAR(param(0, 1), m.parameter, 1e-6);
 
-    setParam(0, 1, 0.7); // the user turns the parameter
-    evaluate();
-    ASSERT_TRUE(node(knob).externalValueSet.take());
-    EXPECT_NEAR(node(knob).externalValue, 0.6, 1e-6) << "the base is the value less the offset";
-    EXPECT_NEAR(node(knob).value, 0.6, 1e-6);
-    EXPECT_NEAR(param(0, 1), 0.7, 1e-6);
-
-    evaluate();
-    EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "reported once";
+        evaluate();
+        EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "reported once";
+    }
 }
 
 TEST_F(GraphPass, AHandedBaseWinsOnceAndIsNoOutsideChange)
@@ -391,9 +409,10 @@ TEST_F(GraphPass, ALearnedMacroReportsItsCarriersMidiInputAndSliderMoves)
         bool sliderReported;
     };
     const Step steps[] = {
-        {0.2008, 0.3, false, false}, // below both thresholds
+        {0.2008, 0.3, false, false}, // the input below its threshold, the slider still
         {0.21, 0.3, true, false},
-        {0.21, 0.304, false, false},
+        {0.21, 0.3004, false, true},         // the slider's hair is the macro's value
+        {0.21, 0.3004 + 5e-8, false, false}, // rounding of a read back
         {0.21, 0.5, false, true},
     };
     for (const auto& step : steps)

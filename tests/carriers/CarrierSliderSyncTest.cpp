@@ -151,10 +151,10 @@ TEST_F(CarrierSync, ARateAnUndoGaveBackReachesTheSliderInEveryMode)
     }
 }
 
-// A rate the page moves by less than the exchange threshold is still the
-// user's edit: the slider takes it. A slider REAPER moves by as little
-// stays where it is while the rate does not change.
-TEST_F(CarrierSync, ARateMovedByAHairReachesTheSliderAndAHairMovedInReaperStays)
+// A rate moved by less than the exchange threshold is still an edit, on
+// either side: the page's reaches the slider, REAPER's the rate (what plays
+// is what a restore plays), and neither bounces back.
+TEST_F(CarrierSync, ARateMovedByAHairOnEitherSideReachesTheOther)
 {
     sim.setPlayState(1);
     setMode(1);
@@ -165,8 +165,56 @@ TEST_F(CarrierSync, ARateMovedByAHairReachesTheSliderAndAHairMovedInReaperStays)
     setSlider(*lfo, CarrierParam::value, 0.5004);
     tick();
     tick();
-    EXPECT_NEAR(sliderOf(*lfo, CarrierParam::value), 0.5004, 1e-6) << "REAPER's hair";
-    EXPECT_EQ(static_cast<double>(lfo->props[IDs::freeRate]), 0.5008);
+    EXPECT_DOUBLE_EQ(sliderOf(*lfo, CarrierParam::value), 0.5004) << "REAPER's hair";
+    EXPECT_DOUBLE_EQ(static_cast<double>(lfo->props[IDs::freeRate]), 0.5004);
+}
+
+// Stages and the morph position alike, in read mode: a hair moved in the
+// model reaches the slider, one moved on the slider reaches the model (the
+// morph through the page); the float a stage is held in does not count as a
+// move back.
+TEST_F(CarrierSync, StagesAndMorphMovedByAHairOnEitherSideReachTheOther)
+{
+    const struct
+    {
+        const char* what;
+        bool onSlider;
+    } cases[] = {{"moved in the model", false}, {"moved on the slider", true}};
+    sim.setPlayState(0);
+    setMode(1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        envRuntime->setEnvelopeStage(attack, 0.15f);
+        env->stageValues[attack] = static_cast<double>(0.15f);
+        setSlider(*env, attackValue, static_cast<double>(0.15f));
+        lfoRuntime->morphValue = 0.5f;
+        lfo->lastMorph = 0.5;
+        setSlider(*lfo, CarrierParam::morph, 0.5);
+        page.scripts.clear();
+
+        const double stageHair = 0.1504, morphHair = 0.5006;
+        if (c.onSlider)
+        {
+            setSlider(*env, attackValue, stageHair);
+            setSlider(*lfo, CarrierParam::morph, morphHair);
+        }
+        else
+        {
+            envRuntime->setEnvelopeStage(attack, static_cast<float>(stageHair));
+            lfoRuntime->morphValue = static_cast<float>(morphHair);
+        }
+        tick();
+        if (c.onSlider)
+            lfoRuntime->morphValue = static_cast<float>(morphHair); // the page's edit
+        tick();
+
+        EXPECT_NEAR(sliderOf(*env, attackValue), stageHair, 1e-7);
+        EXPECT_NEAR(envRuntime->envAttack, stageHair, 1e-7);
+        EXPECT_NEAR(sliderOf(*lfo, CarrierParam::morph), morphHair, 1e-7);
+        EXPECT_EQ(scriptsWith("\\\"morphValue\\\",\\\"val\\\":0.500600").size(), c.onSlider ? 1 : 0)
+            << "a slider move reaches the page once, which edits the node";
+    }
 }
 
 TEST_F(CarrierSync, ALatchLastsUntilPlaybackStopsOrPauses)

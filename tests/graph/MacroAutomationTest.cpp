@@ -347,11 +347,11 @@ TEST_F(MacroAutomation, TheValueAGestureEndsWithStays)
     }
 }
 
-// A value the page moves by less than the exchange threshold (a typed
-// 0.2506) reaches the slider and the running macro as any other edit; a
-// slider REAPER moves by as little afterwards stays, as nothing changed the
-// tree's value.
-TEST_F(MacroAutomation, AValueMovedByAHairReachesTheSliderAndAHairMovedInReaperStays)
+// A value moved by less than the exchange threshold is an edit on either
+// side: the page's (a typed 0.2506) reaches the slider and the running macro,
+// a slider REAPER moves by as little afterwards reaches the tree, so that a
+// restore has the value the macro plays; neither bounces back.
+TEST_F(MacroAutomation, AValueMovedByAHairOnEitherSideReachesTheOther)
 {
     auto macro = builtMacro();
     setMode(1);
@@ -371,6 +371,7 @@ TEST_F(MacroAutomation, AValueMovedByAHairReachesTheSliderAndAHairMovedInReaperS
     tick();
     audioPass();
     tick();
-    EXPECT_NEAR(macroSlider(macro), start + 0.001, 1e-9) << "REAPER's hair";
-    EXPECT_DOUBLE_EQ((double)macro[IDs::Value], start + 0.0006);
+    EXPECT_DOUBLE_EQ(macroSlider(macro), start + 0.001) << "REAPER's hair";
+    EXPECT_DOUBLE_EQ((double)macro[IDs::Value], start + 0.001) << "the tree follows it";
+    EXPECT_DOUBLE_EQ(nodeOf(macro)->value.get(), start + 0.001);
 }

@@ -1992,6 +1992,45 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.523, 0.522]}}
     ])"},
 
+    // A macro's carrier slider moved 0.89 to 0.8896 in REAPER: the macro
+    // played 0.8896 and its slider kept it, while the tree, less than the
+    // exchange threshold off, kept 0.89, which a restore wrote back.
+    {"AMacrosCarrierSliderMovedALittleInReaperReachesTheTree", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.89}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.8896}}
+    ])"},
+
+    // The same for a macro an LFO drives: its base moved with the slider in
+    // the running graph (the slider less the link's offset), the tree kept
+    // the one before.
+    {"ALinkedMacrosCarrierSliderMovedALittleInReaperReachesTheTree", R"([
+        {"name": "@TOUCH", "payload": {"param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 100}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo0", "targetId": "@macro0"}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.89}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.8896}}
+    ])"},
+
+    // A knob's parameter moved 0.0004 in REAPER after a drag: the running
+    // graph took it as the knob's base, the tree kept the drag's 0.3, which a
+    // restore wrote back into the parameter.
+    {"AKnobsParameterMovedALittleInReaperReachesItsBase", R"([
+        {"name": "@TOUCH", "payload": {"param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.3]}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 0, "value": 0.3004}}
+    ])"},
+
+    // An LFO's morph dragged 0.5 to 0.501: the carrier's morph slider kept
+    // 0.5, where a restore writes 0.501.
+    {"ASmallMorphMoveReachesTheCarrier", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 600}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "morphValue", "vals": [0.501]}}
+    ])"},
+
     // A knob dragged to 0.3, its parameter then moved to 0.746 in REAPER (the
     // knob's base follows without undo), one undo and one redo: the redo gave
     // back the drag's 0.3 and wrote it over REAPER's value, where the user had
