@@ -1918,6 +1918,19 @@ constexpr FoundSequence foundSequences[] = {
     ])",
      true},
 
+    // The delay of an envelope placed outside the view set by the user, undone
+    // and redone: the stage went into the tree and the curve was left to the
+    // page's echo, which a page that does not show the envelope never sends,
+    // so a restore read the delay from the curve as it was before the edit.
+    {"AStageSetOnAnEnvelopeOutOfViewKeepsItsCurveWithTheStage", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 3000, "y": 3000}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envDelay", "val": 0.3}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.35}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])",
+     true},
+
     // A macro linked onto an envelope's attack, the macro moved, the attack set
     // to 0.25, both undone and both redone within one tick: the redo gave the
     // stage back while the link still held the offset of the macro's value
