@@ -1976,6 +1976,9 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
         {"name": "NODE_THEME_CHANGED", "payload": {"ids": ["@control0"], "theme": "sunset"}},
         {"name": "UPDATE_KNOB_CONNECTION", "payload": {"controlId": "@control0", "knobId": "@knob0", "targetHandle": "input"}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
 
     // A macro's value typed 0.0006 off the one it had: the tree took it, but
     // the carrier's slider and what the macro drives kept the old value, as
