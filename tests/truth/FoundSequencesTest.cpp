@@ -1931,6 +1931,21 @@ constexpr FoundSequence foundSequences[] = {
     ])",
      true},
 
+    // The hold of an envelope outside the view set by the user, the canvas
+    // cleared and the clear undone: the tree kept the hold as the page sent
+    // it, and the envelope made anew wrote it back as it runs it, in single
+    // precision and without undo, so a redo of the clear and its undo gave
+    // back another tree than the one the user had.
+    {"AStageSetOnAnEnvelopeOutOfViewIsKeptAsItRunsAcrossAClearAndItsUndo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 3000, "y": 3000}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envHold", "val": 0.37}},
+        {"name": "CLEAR_CANVAS", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])",
+     true},
+
     // A macro linked onto an envelope's attack, the macro moved, the attack set
     // to 0.25, both undone and both redone within one tick: the redo gave the
     // stage back while the link still held the offset of the macro's value

@@ -317,9 +317,10 @@ TEST_F(LfoEditor, TheRateControlOfASyncedLfoPicksAColumnInTheRowOfItsDivision)
     }
 }
 
-// The curve points go into the tree with the stage, in its step, whether or
-// not the page answers with the curve: a restore reads the stages from them.
-TEST_F(LfoEditor, EnvelopeStagesAreLimitedLiveStoredAsSentAndTheCurveGoesBack)
+// The curve points and the limited stages go into the tree with the edit, in
+// its step, whether or not the page answers with the curve: a restore reads
+// the stages from the points.
+TEST_F(LfoEditor, EnvelopeStagesAreLimitedLiveAndStoredAndTheCurveGoesBack)
 {
     const auto pointsBefore = readAnchorPoints(envProps);
     edit("lfo-e", "envSustain", 1.4);
@@ -327,8 +328,8 @@ TEST_F(LfoEditor, EnvelopeStagesAreLimitedLiveStoredAsSentAndTheCurveGoesBack)
 
     EXPECT_EQ(envRuntime->envSustain, 1.0f);
     EXPECT_EQ(envRuntime->envAttack, 0.0f);
-    EXPECT_EQ(envProps[IDs::envSustain].toString(), "1.4");
-    EXPECT_EQ(envProps[IDs::envAttack].toString(), "-0.2");
+    EXPECT_EQ((double)envProps[IDs::envSustain], 1.0);
+    EXPECT_EQ((double)envProps[IDs::envAttack], 0.0);
     ASSERT_EQ(envRuntime->anchors.size(), 5u);
     EXPECT_EQ(envRuntime->anchors[3].y, 1.0f);
     EXPECT_EQ((float)envRuntime->state->sustainX, envRuntime->anchors[3].x);
