@@ -1946,6 +1946,16 @@ constexpr FoundSequence foundSequences[] = {
     ])",
      true},
 
+    // A slot added, undone and redone within one tick, then a macro added: the
+    // redo left the slot's track to the deletion its undo had queued, so the
+    // slot came back without a track and the new macro's carrier went onto
+    // the track that took its place.
+    {"AnAddedSlotUndoneAndRedoneInOneTickKeepsItsTrack", R"([
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "@UNDO", "payload": {"times": 1, "then": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 500}}
+    ])"},
+
     // A macro linked onto an envelope's attack, the macro moved, the attack set
     // to 0.25, both undone and both redone within one tick: the redo gave the
     // stage back while the link still held the offset of the macro's value
