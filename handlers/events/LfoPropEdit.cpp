@@ -3,6 +3,7 @@
 #include "extension/instance/Extension.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/ModulatorNode.h"
+#include "modulation/modulators/ModulatorProps.h"
 #include "modulation/StageLinkUndo.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberProperties.h"
@@ -197,6 +198,18 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
     if (modulator != nullptr)
     {
         applyToModulator(*modulator, prop, val, props);
+        // A stage moves the curve: its points and the six stage values as the
+        // modulator holds them (limited, in single precision) go into the
+        // tree in the edit's own step, so that its undo gives back both, as
+        // the page's echo of the curve writes them. A page that does not show
+        // the envelope sends no echo, a restore reads the stages from the
+        // points, and a node made anew from the tree writes its stage values
+        // as it holds them.
+        if (kind == Kind::envStage && props.isValid())
+        {
+            writeAnchorPoints(props, modulator->anchors, undo);
+            modulator->writeEnvelopeProps(undo);
+        }
         // The running LFO now follows the edited speed unmodulated: a rate
         // link puts its offset back on the next tick, even where the value
         // it picks is the one it picked before (a division of another row in

@@ -151,7 +151,12 @@ void repeatWork(EventContext& context, const juce::String& step, bool undo,
         context.extension.requestStateReload();
     }
     else if (step == "Add Slot")
+    {
+        // A redo within the tick of the undo: the slot keeps its track,
+        // whose deletion is still pending.
+        followSlotTracks(context, before);
         showSelectedSlot(context);
+    }
     else if (step == "Remove Slot" && undo)
     {
         followSlotTracks(context, before);

@@ -1918,6 +1918,44 @@ constexpr FoundSequence foundSequences[] = {
     ])",
      true},
 
+    // The delay of an envelope placed outside the view set by the user, undone
+    // and redone: the stage went into the tree and the curve was left to the
+    // page's echo, which a page that does not show the envelope never sends,
+    // so a restore read the delay from the curve as it was before the edit.
+    {"AStageSetOnAnEnvelopeOutOfViewKeepsItsCurveWithTheStage", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 3000, "y": 3000}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envDelay", "val": 0.3}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.35}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])",
+     true},
+
+    // The hold of an envelope outside the view set by the user, the canvas
+    // cleared and the clear undone: the tree kept the hold as the page sent
+    // it, and the envelope made anew wrote it back as it runs it, in single
+    // precision and without undo, so a redo of the clear and its undo gave
+    // back another tree than the one the user had.
+    {"AStageSetOnAnEnvelopeOutOfViewIsKeptAsItRunsAcrossAClearAndItsUndo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 3000, "y": 3000}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envHold", "val": 0.37}},
+        {"name": "CLEAR_CANVAS", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])",
+     true},
+
+    // A slot added, undone and redone within one tick, then a macro added: the
+    // redo left the slot's track to the deletion its undo had queued, so the
+    // slot came back without a track and the new macro's carrier went onto
+    // the track that took its place.
+    {"AnAddedSlotUndoneAndRedoneInOneTickKeepsItsTrack", R"([
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "@UNDO", "payload": {"times": 1, "then": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 300, "y": 500}}
+    ])"},
+
     // A macro linked onto an envelope's attack, the macro moved, the attack set
     // to 0.25, both undone and both redone within one tick: the redo gave the
     // stage back while the link still held the offset of the macro's value

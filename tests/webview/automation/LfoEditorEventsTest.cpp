@@ -62,6 +62,12 @@ Heard heardFrom(const ModulatorState& s)
     h.hasTable = s.curveTable.copyActive(h.table);
     return h;
 }
+// The same points, compared by place.
+bool sameCurve(const std::vector<CurveAnchor>& p, const std::vector<CurveAnchor>& q)
+{
+    return std::equal(p.begin(), p.end(), q.begin(), q.end(),
+                      [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; });
+}
 } // namespace
 
 // An LFO "lfo-l" and an envelope "lfo-e", each with its carrier and its
@@ -311,27 +317,40 @@ TEST_F(LfoEditor, TheRateControlOfASyncedLfoPicksAColumnInTheRowOfItsDivision)
     }
 }
 
-TEST_F(LfoEditor, EnvelopeStagesAreLimitedLiveStoredAsSentAndTheCurveGoesBack)
+// The curve points and the limited stages go into the tree with the edit, in
+// its step, whether or not the page answers with the curve: a restore reads
+// the stages from the points.
+TEST_F(LfoEditor, EnvelopeStagesAreLimitedLiveAndStoredAndTheCurveGoesBack)
 {
+    const auto pointsBefore = readAnchorPoints(envProps);
     edit("lfo-e", "envSustain", 1.4);
     edit("lfo-e", "envAttack", -0.2);
 
     EXPECT_EQ(envRuntime->envSustain, 1.0f);
     EXPECT_EQ(envRuntime->envAttack, 0.0f);
-    EXPECT_EQ(envProps[IDs::envSustain].toString(), "1.4");
-    EXPECT_EQ(envProps[IDs::envAttack].toString(), "-0.2");
+    EXPECT_EQ((double)envProps[IDs::envSustain], 1.0);
+    EXPECT_EQ((double)envProps[IDs::envAttack], 0.0);
     ASSERT_EQ(envRuntime->anchors.size(), 5u);
     EXPECT_EQ(envRuntime->anchors[3].y, 1.0f);
     EXPECT_EQ((float)envRuntime->state->sustainX, envRuntime->anchors[3].x);
 
     ASSERT_EQ(page.scripts.size(), 2);
     EXPECT_TRUE(page.scripts[1].contains("envAnchorsUpdated")) << page.scripts[1];
+    EXPECT_TRUE(treeHoldsTheRunningCurve());
+    ModulationEngine spare;
+    EXPECT_EQ(ModulatorNode("lfo-e", extension.rootTree.createCopy(), &spare).getEnvelopeStages(),
+              envRuntime->getEnvelopeStages())
+        << "a node made from the tree runs the same stages";
 
-    // One step, and undo restores what Props held.
+    // One step, and undo restores what Props held, the points with it.
+    const auto pointsAfter = readAnchorPoints(envProps);
     undoManager.undo();
     EXPECT_FALSE(envProps.hasProperty(IDs::envAttack));
     EXPECT_FALSE(envProps.hasProperty(IDs::envSustain));
+    EXPECT_TRUE(sameCurve(readAnchorPoints(envProps), pointsBefore));
     EXPECT_FALSE(undoManager.canUndo());
+    undoManager.redo();
+    EXPECT_TRUE(sameCurve(readAnchorPoints(envProps), pointsAfter));
 }
 
 TEST_F(LfoEditor, TriggerNotesStayARangeAndReachTheCarrierAndThePage)
@@ -536,11 +555,6 @@ TEST_F(LfoEditor, AnEnvelopeCurveEchoedAfterAnUndoMakesNoStepAndKeepsTheRedo)
 // back with the offset in it).
 TEST_F(LfoEditor, AnEnvelopeCurveALinkLeftJoinsNoOpenStep)
 {
-    const auto sameCurve = [](const std::vector<CurveAnchor>& p, const std::vector<CurveAnchor>& q)
-    {
-        return std::equal(p.begin(), p.end(), q.begin(), q.end(),
-                          [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; });
-    };
     const struct
     {
         const char* name;

@@ -354,6 +354,24 @@ TEST_F(UndoRedoEvents, UndoOfAddSlotDeletesItsTrackOnTheNextTick)
     EXPECT_EQ(selected(), idOf(0));
 }
 
+// Redone before the timer deleted it, the slot keeps its track.
+TEST_F(UndoRedoEvents, RedoOfAddSlotBeforeTheTickKeepsItsTrack)
+{
+    send("ADD_SLOT", test_support::object({}));
+    const auto guid = guidOf(3);
+    MediaTrack* const track = findTrackByGuid(guid);
+    ASSERT_NE(track, nullptr);
+    settle();
+
+    request("REQUEST_UNDO");
+    request("REQUEST_REDO");
+    extension.timerTick();
+
+    EXPECT_EQ(findTrackByGuid(guid), track);
+    EXPECT_EQ(slots().getNumChildren(), 4);
+    EXPECT_EQ(guidOf(3), guid);
+}
+
 // A slot still in "Slots" after the redo keeps its track, whatever the redo
 // took out around it.
 TEST_F(UndoRedoEvents, RedoOfRemoveSlotQueuesOnlyTheTracksThatLeaveTheSlots)
