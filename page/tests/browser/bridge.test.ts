@@ -231,7 +231,7 @@ describe("a second page on the editor's address", () => {
       await second.goto(harness.address);
       const note = second.locator("#bridge-elsewhere");
       await expect.poll(() => note.textContent(), { timeout: 15_000 }).toBe("The editor is open in another window");
-      expect(await note.isVisible()).toBe(true);
+      await expect.poll(() => note.isVisible()).toBe(true);
 
       // What the second page sends, while the first is open and after it has
       // closed, never reaches the native side; a page opened afterwards does.
@@ -248,7 +248,7 @@ describe("a second page on the editor's address", () => {
       // The second page's own start never arrived either: one REACT_READY,
       // the third page's.
       expect(arrived.filter((l) => l === "event REACT_READY {}")).toHaveLength(1);
-      expect(await second.locator("#bridge-elsewhere").isVisible()).toBe(true);
+      await expect.poll(() => second.locator("#bridge-elsewhere").isVisible()).toBe(true);
     } finally {
       await second.close();
     }
