@@ -1,6 +1,7 @@
 #include "modulation/carriers/CarrierAttach.h"
 
 #include "foundation/host/GuidText.h"
+#include "modulation/carriers/CarrierSliderAccess.h"
 #include "modulation/carriers/CarrierSliders.h"
 #include "foundation/shared/ConsoleMessage.h"
 #include "modulation/carriers/JsfxCarrierPaths.h"
@@ -95,6 +96,26 @@ void writeModulatorSliders(ParamLinkJSFX& carrier, const CarrierLocation& at)
     }
 }
 
+// The controller inputs of an LFO or envelope carrier as they stand when it
+// is taken on. A carrier already in the project (one reopened, or found again
+// by name) holds the last values its controllers sent, which the instance
+// that saved it followed then, and the user may have set the rate, morph or
+// stage by hand since: only a controller that moves after this is followed.
+// A carrier just added holds the script's defaults.
+void takeControllerInputs(ParamLinkJSFX& carrier)
+{
+    const CarrierSliderAccess sliders(carrier);
+    carrier.lastMidiInput = sliders.read(CarrierParam::midiInput, carrier.lastMidiInput);
+    if (!carrier.isEnv)
+    {
+        carrier.lastMorphMidiIn = sliders.read(CarrierParam::morphMidiIn, carrier.lastMorphMidiIn);
+        return;
+    }
+    for (size_t k = 0; k < carrier.lastStageMidiIn.size(); ++k)
+        carrier.lastStageMidiIn[k] = sliders.read(CarrierParam::envFirstStageMidiIn + 2 * (int)k,
+                                                  carrier.lastStageMidiIn[k]);
+}
+
 // The first sliders of a carrier just added and found at `at`.
 void writeInitialSliders(ParamLinkJSFX& carrier, const juce::ValueTree& node,
                          const CarrierLocation& at)
@@ -102,7 +123,10 @@ void writeInitialSliders(ParamLinkJSFX& carrier, const juce::ValueTree& node,
     writeLearnedController(node, at);
     carrier.node = node;
     if (carrier.isLfo)
+    {
         writeModulatorSliders(carrier, at);
+        takeControllerInputs(carrier);
+    }
     else
         writeValueSlider(carrier, (double)node.getProperty(IDs::Value, 0.0));
 }

@@ -7,6 +7,8 @@
 #include "modulation/carriers/CarrierSliders.h"
 #include "foundation/shared/Identifiers.h"
 
+#include <functional>
+
 namespace
 {
 
@@ -206,6 +208,60 @@ TEST_F(CarrierAttach, AnLfoGetsRateMorphAndNoteRange)
     // In single precision, as the slider synchronisation writes the rate.
     EXPECT_EQ(slider(slotTrack, 0, CarrierParam::value), (double)0.7f);
     EXPECT_EQ(ReaperApi::GetTrackAutomationMode(slotTrack), 2);
+}
+
+// A reopened project's carriers hold the values their controllers sent last,
+// which the instance that saved them followed then; the stage, morph or rate
+// may have been set by hand since. The carrier taken on starts from those
+// values, so that only a controller that moves again reaches the node.
+TEST_F(CarrierAttach, ACarrierFoundInTheProjectStartsFromItsControllerInputs)
+{
+    const auto envNode = addNode("LFO1", "lfo-env", "ENV");
+    const auto lfoNode = addNode("LFO2", "lfo-1", "LFO");
+    for (const auto& node : {envNode, lfoNode})
+    {
+        auto* fresh = attach(node);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->lastMidiInput, 0.0) << "a new effect holds the script's defaults";
+    }
+    const int sustainIn = CarrierParam::envFirstStageMidiIn + 2 * 4;
+    const struct
+    {
+        const char* input;
+        int fx;
+        int param;
+        double value;
+        std::function<double(const ParamLinkJSFX&)> taken;
+    } inputs[] = {
+        {"envelope sustain", 0, sustainIn, 0.83,
+         [](const ParamLinkJSFX& c) { return c.lastStageMidiIn[4]; }},
+        {"envelope attack", 0, CarrierParam::envFirstStageMidiIn + 2, 0.25,
+         [](const ParamLinkJSFX& c) { return c.lastStageMidiIn[1]; }},
+        {"envelope rate", 0, CarrierParam::midiInput, 0.4,
+         [](const ParamLinkJSFX& c) { return c.lastMidiInput; }},
+        {"lfo morph", 1, CarrierParam::morphMidiIn, 0.6,
+         [](const ParamLinkJSFX& c) { return c.lastMorphMidiIn; }},
+        {"lfo rate", 1, CarrierParam::midiInput, 0.7,
+         [](const ParamLinkJSFX& c) { return c.lastMidiInput; }},
+    };
+    for (const auto& input : inputs)
+        ReaperApi::TrackFX_SetParamNormalized(slotTrack, input.fx, input.param, input.value);
+
+    // The project closed and opened: the records go, the effects stay.
+    for (auto* carrier : carriers)
+        carrier->keepFx = true;
+    carriers.clear();
+    auto* env = attach(envNode);
+    auto* lfo = attach(lfoNode);
+    ASSERT_NE(env, nullptr);
+    ASSERT_NE(lfo, nullptr);
+    ASSERT_EQ(fxCount(slotTrack), 2);
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE(input.input);
+        EXPECT_NEAR(input.taken(input.fx == 0 ? *env : *lfo), input.value, 1e-6);
+    }
+    EXPECT_EQ(env->lastStageMidiIn[0], 0.0);
 }
 
 TEST_F(CarrierAttach, AnLfoWithoutPropsGetsOnlyItsEffect)

@@ -737,6 +737,31 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_UNDO", "payload": {}}
     ])"},
 
+    // A controller learned onto an envelope's sustain moved it to 0.83, then
+    // the sustain was set by hand: the restore's carrier still held the
+    // controller's last value in its "MIDI In" slider, which the restore
+    // followed on its first tick as a move (0.83 where the user had 0.7).
+    {"AStageSetByHandAfterItsControllerSurvivesTheRestore", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 500}},
+        {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 4}},
+        {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 3, "value": 46}},
+        {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 3, "value": 106}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.7}}
+    ])"},
+    // The same with a link onto the sustain whose offset (0.5) the top of the
+    // range cut to 0.4: the controller sets the stage to 0.83 with 0.4 of the
+    // link in it, and the link then puts its whole offset in (0.93). The
+    // restore followed the controller's last value again and lost the 0.1.
+    {"AStageControllerUnderAClampedLinkAgreesWithTheRestore", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 500}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 900}},
+        {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 4}},
+        {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 3, "value": 46}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [1.0]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-sustain"}},
+        {"name": "@MIDI", "payload": {"status": 176, "channel": 1, "cc": 3, "value": 106}}
+    ])"},
+
     // An LFO's rate linked to a fast LFO with a small depth: the rate a link
     // applied last stays while the source moves it by less than the apply
     // threshold, so the source rewound for the comparison left the rate applied
