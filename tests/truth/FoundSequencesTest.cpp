@@ -2112,6 +2112,17 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_UNDO", "payload": {}},
         {"name": "REQUEST_REDO", "payload": {}}
     ])"},
+    // The same for a stage slider moved in REAPER by less than the exchange
+    // threshold (a decay of 0.43 set to 0.4299): the redo put REAPER's stage
+    // back into Props, but the curve, within the threshold of it, kept the
+    // points of the gesture's 0.43, which the envelope and its slider took.
+    {"AStageSliderMovedALittleInReaperSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envDecay", "val": 0.43}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 22, "value": 0.4299}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
     {"AnLfoRateSliderMovedInReaperSurvivesUndoAndRedo", R"([
         {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.3]}},
