@@ -120,10 +120,14 @@ bool curveFollowsEnvelopeStages(juce::ValueTree props)
             return false;
         stages[k] = limitStageValue((int)k, (float)(double)props[*IDs::envStages[k]]);
     }
+    // Points placed from stages read them back exactly, so any stage that
+    // moved at all (a small move made in REAPER that an undo or redo put
+    // back) has the curve follow it: within the exchange threshold, the
+    // points held the step's stage and the envelope played it.
     const auto held = envelopeStagesFromAnchors(points);
     bool differs = false;
     for (size_t k = 0; k < stages.size(); ++k)
-        differs = differs || changedBeyondThreshold(held[k], stages[k]);
+        differs = differs || movedAtAll(held[k], stages[k]);
     if (!differs)
         return false;
     const auto placed = envelopeAnchors(stages);

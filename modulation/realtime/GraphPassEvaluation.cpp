@@ -58,80 +58,6 @@ void reportOutsideBase(ModulationNode& node, double base) noexcept
     node.externalValueSet.raise();
 }
 
-// A MIDI-learned macro: its carrier's MIDI input and value slider as the
-// user or REAPER's automation left them. Read only while the carrier is
-// the one the node was set up for (the value slider's guarded read says so).
-// The slider of a macro that links modulate holds its base plus their
-// offset; only the base it implies is compared, so the macro's own
-// modulation is never reported as its new value.
-void reportCarrierInputs(ModulationNode& node, const DestinationTarget& target) noexcept
-{
-    const double slider = node.destination.readNormalized(target, carrierMoved);
-    if (slider < 0.0 || !ReaperApi::TrackFX_GetParamNormalized)
-        return;
-
-    const double midi =
-        ReaperApi::TrackFX_GetParamNormalized(target.track, target.fx, carrierMidiInputParameter);
-    if (movedBeyond(midi, node.lastMidiValue, midiChangeThreshold))
-    {
-        node.lastMidiValue = midi;
-        node.midiValue = midi;
-        node.midiValueSet.raise();
-    }
-    reportOutsideBase(node, node.linkCount > 0 ? clamp01(slider - node.offset) : slider);
-}
-
-// A macro that nothing modulates: its carrier's value slider is its value.
-// A move of the slider from outside (REAPER's automation, the user in
-// REAPER), learned or not, is reported to the timer side, which lets the
-// tree and the page follow as the track's automation mode says. A carrier
-// that is not where the node expects it reports nothing.
-void evaluateUnlinkedMacro(ModulationNode& node, const DestinationTarget& target) noexcept
-{
-    const double slider = node.destination.readNormalized(target, carrierMoved);
-    const double current = slider == carrierMoved ? node.lastWritten.get() : slider;
-    node.pendingBaseSet.clear();
-    if (current < 0.0)
-        return; // the slider is out of reach and has never been written
-    // The timer side tells its own writes of the slider from REAPER's.
-    if (slider >= 0.0)
-        reportOutsideBase(node, slider);
-    if (current != node.lastWritten)
-    {
-        node.write(target, current);
-        const double readBack = node.read(target);
-        if (readBack >= 0.0)
-        {
-            node.lastWritten = readBack;
-            node.lastBase = readBack;
-        }
-    }
-    node.value = current;
-}
-
-// The base a target's links add to: the timer side's value when it handed
-// one over (handed is then true), else the destination's value without this
-// pass's last offset. False when there is neither (the destination is out of
-// reach and was never written, so nothing of it is known).
-bool takeBase(ModulationNode& node, const DestinationTarget& target, double& base,
-              bool& handed) noexcept
-{
-    // Only this pass lowers the flag, so a plain look comes first: most
-    // blocks have nothing handed over.
-    handed = node.pendingBaseSet.isRaised() && node.pendingBaseSet.take();
-    if (handed)
-    {
-        base = node.pendingBase;
-        return true;
-    }
-    const double current = node.read(target);
-    if (current < 0.0)
-        return false;
-    base = clamp01(current - node.offset);
-    reportOutsideBase(node, base);
-    return true;
-}
-
 // linkContribution, here where the pass sums every link of every target.
 inline double contribution(const ModulationLink& link, double sourceValue) noexcept
 {
@@ -164,18 +90,121 @@ double sumOfLinks(const ParamLinkManager& graph, const ModulationNode& node) noe
     return sum;
 }
 
+// The base under a value REAPER holds. The links' offset at the last
+// evaluation, taken off, gives back the base the pass played, and a move of
+// the parameter made outside moves the base by as much. Where the links
+// pushed the total past an end of the range, the clamp cut their offset
+// short: a value set outside off that end is then the base under it plus the
+// links' full sum, so that the base played from there on (and stored, and
+// played by a restore) adds up to the value REAPER holds. Taken off the
+// clamped offset instead, the base stood too high by the distance from the
+// end, and the total went on at the end while REAPER held the value set.
+double baseUnder(const ModulationNode& node, double current, double linkSum) noexcept
+{
+    const double written = node.lastWritten;
+    if (atAnEnd(written) && movedAtAll(current, written))
+        return clamp01(current - linkSum);
+    return clamp01(current - node.offset);
+}
+
+// A MIDI-learned macro: its carrier's MIDI input and value slider as the
+// user or REAPER's automation left them. Read only while the carrier is
+// the one the node was set up for (the value slider's guarded read says so).
+// The slider of a macro that links modulate holds its base plus their
+// offset; only the base it implies is compared, so the macro's own
+// modulation is never reported as its new value.
+void reportCarrierInputs(const ParamLinkManager& graph, ModulationNode& node,
+                         const DestinationTarget& target) noexcept
+{
+    const double slider = node.destination.readNormalized(target, carrierMoved);
+    if (slider < 0.0 || !ReaperApi::TrackFX_GetParamNormalized)
+        return;
+
+    const double midi =
+        ReaperApi::TrackFX_GetParamNormalized(target.track, target.fx, carrierMidiInputParameter);
+    if (movedBeyond(midi, node.lastMidiValue, midiChangeThreshold))
+    {
+        node.lastMidiValue = midi;
+        node.midiValue = midi;
+        node.midiValueSet.raise();
+    }
+    reportOutsideBase(node, node.linkCount > 0 ? baseUnder(node, slider, sumOfLinks(graph, node))
+                                               : slider);
+}
+
+// A macro that nothing modulates: its carrier's value slider is its value.
+// A move of the slider from outside (REAPER's automation, the user in
+// REAPER), learned or not, is reported to the timer side, which lets the
+// tree and the page follow as the track's automation mode says. A carrier
+// that is not where the node expects it reports nothing.
+void evaluateUnlinkedMacro(ModulationNode& node, const DestinationTarget& target) noexcept
+{
+    const double slider = node.destination.readNormalized(target, carrierMoved);
+    const double current = slider == carrierMoved ? node.lastWritten.get() : slider;
+    node.pendingBaseSet.clear();
+    if (current < 0.0)
+        return; // the slider is out of reach and has never been written
+    // The timer side tells its own writes of the slider from REAPER's.
+    if (slider >= 0.0)
+        reportOutsideBase(node, slider);
+    if (current != node.lastWritten)
+    {
+        node.write(target, current);
+        const double readBack = node.read(target);
+        if (readBack >= 0.0)
+        {
+            node.lastWritten = readBack;
+            node.lastBase = readBack;
+        }
+    }
+    node.value = current;
+}
+
+// The base a target's links add to: the timer side's value when it handed
+// one over (handed is then true), else the base under the destination's
+// value (linkSum is what the links add this block). False when there is
+// neither (the destination is out of reach and was never written, so nothing
+// of it is known).
+bool takeBase(ModulationNode& node, const DestinationTarget& target, double linkSum, double& base,
+              bool& handed) noexcept
+{
+    // Only this pass lowers the flag, so a plain look comes first: most
+    // blocks have nothing handed over.
+    handed = node.pendingBaseSet.isRaised() && node.pendingBaseSet.take();
+    if (handed)
+    {
+        base = node.pendingBase;
+        return true;
+    }
+    const double current = node.read(target);
+    if (current < 0.0)
+        return false;
+    base = baseUnder(node, current, linkSum);
+    reportOutsideBase(node, base);
+    // A value set outside is what REAPER holds from now on: a total left
+    // unwritten leaves it there, not at the one this pass wrote before, and
+    // the next block's base is counted from it (else the base crept by the
+    // outside move block after block while the total stayed within the
+    // write threshold, or at the end it was clamped to).
+    const double written = node.lastWritten;
+    if (written >= 0.0 && movedAtAll(current, written))
+        node.lastWritten = current;
+    return true;
+}
+
 // A knob, or a macro that links modulate: base plus links, written when it
 // moved. What REAPER holds afterwards becomes the total; a write that did
 // not land (nothing of the destination known) leaves no offset behind.
 void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
                     const DestinationTarget& target) noexcept
 {
+    const double linkSum = sumOfLinks(graph, node);
     double base = 0.0;
     bool handed = false;
-    if (!takeBase(node, target, base, handed))
+    if (!takeBase(node, target, linkSum, base, handed))
         return;
 
-    double total = clamp01(base + sumOfLinks(graph, node));
+    double total = clamp01(base + linkSum);
     // A base handed over that is not the one last written (a typed value, a
     // drag) goes to REAPER however little it moved, as a restore writes it:
     // left out, REAPER kept a value a hair off the knob's, which can show on
@@ -232,7 +261,7 @@ void evaluateNode(const ParamLinkManager& graph, BlockLookups& lookups,
 
     const bool isMacro = node.type == ModulationNodeType::macro;
     if (isMacro && node.midiLearned)
-        reportCarrierInputs(node, target);
+        reportCarrierInputs(graph, node, target);
     if (isMacro && node.linkCount == 0)
         evaluateUnlinkedMacro(node, target);
     else

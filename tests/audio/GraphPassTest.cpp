@@ -7,6 +7,7 @@
 #include "modulation/realtime/ModulatorState.h"
 
 #include <atomic>
+#include <vector>
 
 namespace
 {
@@ -329,6 +330,65 @@ TEST_F(GraphPass, AnOutsideMoveHoweverSmallBecomesTheReportedBase)
         evaluate();
         EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "reported once";
     }
+}
+
+// A parameter moved outside while its total stands at an end of the range
+// (links push it past), or by less than the write threshold: the base under
+// the value set is the one that adds up to it with the links' full sum, as a
+// restore plays the stored base, and it stays there block after block with
+// REAPER holding the value set. (Taken off the offset the clamp cut short,
+// the base stood too high by the distance from the end, and with the total
+// left unwritten at the end it crept down by as much every block.)
+TEST_F(GraphPass, AnOutsideMoveOffAClampedEndGivesTheBaseUnderIt)
+{
+    const struct
+    {
+        const char* what;
+        double base, depth; // the source stands at 1
+        double parameter;   // set outside
+        double expectedBase;
+    } cases[] = {
+        {"links push past the top", 0.8, 0.9, 0.9992, 0.0992},
+        {"links push past the bottom", 0.2, -0.9, 0.0008, 0.9008},
+        {"a hair past the top", 0.8, 0.20005, 0.9999, 0.79985},
+        {"within the write threshold, no end", 0.3, 0.1, 0.40005, 0.30005},
+    };
+    const int source = addSource(1.0);
+    std::vector<int> knobs;
+    for (int i = 0; i < (int)std::size(cases); ++i)
+    {
+        knobs.push_back(addKnob(0, i, cases[i].base));
+        link(source, knobs.back(), cases[i].depth);
+        handBase(knobs.back(), cases[i].base);
+    }
+    linkRanges();
+    evaluate();
+
+    for (int i = 0; i < (int)std::size(cases); ++i)
+        setParam(0, i, cases[i].parameter);
+    // (REAPER holds a parameter in single precision: the figures hold to
+    // its rounding.)
+    for (int block = 0; block < 20; ++block)
+        evaluate();
+    for (int i = 0; i < (int)std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        auto& knob = node(knobs[(size_t)i]);
+        ASSERT_TRUE(knob.externalValueSet.take());
+        EXPECT_NEAR(knob.externalValue, c.expectedBase, 1e-6) << "reported";
+        EXPECT_NEAR(knob.lastBase.get(), c.expectedBase, 1e-6) << "played";
+        EXPECT_NEAR(param(0, i), c.parameter, 1e-6) << "REAPER keeps what was set";
+        // A restore's node, new, plays the stored base: the same total.
+        knob.lastWritten = ModulationNode::notYet;
+        knob.lastBase = ModulationNode::notYet;
+        knob.offset = 0.0;
+        handBase(knobs[(size_t)i], knob.externalValue);
+    }
+    evaluate();
+    for (int i = 0; i < (int)std::size(cases); ++i)
+        EXPECT_NEAR(param(0, i), cases[i].parameter, 1e-6)
+            << cases[i].what << ": the stored base plays it";
 }
 
 TEST_F(GraphPass, AHandedBaseWinsOnceAndIsNoOutsideChange)

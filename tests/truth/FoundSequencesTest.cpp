@@ -2137,12 +2137,37 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_UNDO", "payload": {}},
         {"name": "REQUEST_REDO", "payload": {}}
     ])"},
+    // The same for a stage slider moved in REAPER by less than the exchange
+    // threshold (a decay of 0.43 set to 0.4299): the redo put REAPER's stage
+    // back into Props, but the curve, within the threshold of it, kept the
+    // points of the gesture's 0.43, which the envelope and its slider took.
+    {"AStageSliderMovedALittleInReaperSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envDecay", "val": 0.43}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 22, "value": 0.4299}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
     {"AnLfoRateSliderMovedInReaperSurvivesUndoAndRedo", R"([
         {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.3]}},
         {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.8}},
         {"name": "REQUEST_UNDO", "payload": {}},
         {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
+
+    // A knob at 0.8 that a macro's link pushes past the top of its range,
+    // its parameter then set to 0.9992 in REAPER: the running graph took the
+    // base off the offset the clamp cut short, and with the total left at the
+    // end it played, the base crept down by 0.0008 block after block; the
+    // tree held where it stood, and a restore another base.
+    {"AKnobsParameterSetInReaperOffTheEndItsLinksHoldItAt", R"([
+        {"name": "@TOUCH", "payload": {"param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 600, "y": 600}},
+        {"name": "ADD_MACRO_AND_CONNECT", "payload": {"x": 600, "y": 400, "targetId": "@knob0", "targetHandle": "input"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro1", "nodeType": "macro", "vals": [0.9]}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.8]}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 0, "value": 0.9992}}
     ])"},
 };
 } // namespace

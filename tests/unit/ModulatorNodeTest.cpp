@@ -1,6 +1,7 @@
 #include "modulation/realtime/ModulationEngine.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/modulators/ModulatorProps.h"
+#include "modulation/modulators/EnvelopeShape.h"
 #include "foundation/shared/Identifiers.h"
 #include "support/StateTrees.h"
 
@@ -272,6 +273,40 @@ TEST_F(ModulatorTree, AStageMovedAndEchoedLeavesTheOtherStagesAsTheyWere)
     for (size_t i = 0; i < points.size(); ++i)
         EXPECT_EQ(node->anchors[i].x, points[i].x) << "point " << i;
     EXPECT_EQ((double)props[IDs::envRelease], (double)stages[5]);
+}
+
+// Stage values given back on their own (an undo, a move made in REAPER put
+// back over it): the curve follows any stage that moved, however little,
+// and is left alone where the points already hold them. (A decay moved by
+// 0.0001 left the points, and the envelope reading them, at the old one.)
+TEST_F(ModulatorTree, TheCurveFollowsAStageGivenBackHoweverLittleItMoved)
+{
+    makeEnvelope();
+    for (const auto& [x, y] :
+         {std::pair{0.0f, 0.0f}, {0.15f, 1.0f}, {0.3f, 1.0f}, {0.73f, 0.6f}, {1.18f, 0.0f}})
+        addAnchor(props, x, y);
+    const auto node = makeNode();
+    const double decay = props[IDs::envDecay];
+
+    const struct
+    {
+        const char* what;
+        double decay;
+        bool follows;
+    } cases[] = {
+        {"the points hold it", decay, false},
+        {"moved by 0.0001", decay - 0.0001, true},
+        {"moved by 0.2", decay + 0.2, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        props.setProperty(IDs::envDecay, c.decay, nullptr);
+        EXPECT_EQ(curveFollowsEnvelopeStages(props), c.follows);
+        const auto held = envelopeStagesFromAnchors(readAnchorPoints(props));
+        EXPECT_NEAR(held[3], c.decay, 1e-6) << "the decay the points hold";
+        EXPECT_NEAR(held[4], 0.6, 1e-6) << "the sustain stays";
+    }
 }
 
 TEST_F(ModulatorTree, NoteRangeEndsAreLimitedAndKeptInOrder)
