@@ -681,7 +681,10 @@ void TruthWorld::noteNewIds()
     {
         const auto id = tree[IDs::id].toString();
         if (id.isNotEmpty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+        {
             ids.push_back(id);
+            lastNamed.ids.push_back(id);
+        }
         for (const auto& child : tree)
             visit(child);
     };
@@ -773,6 +776,7 @@ juce::String TruthWorld::census() const
 
 void TruthWorld::play(const PageEvent& event)
 {
+    lastNamed = {};
     rangesWidened = false;
     page->controllerLearned = false;
     placeBefore = placeOf(project.extension().undoManager);
@@ -989,6 +993,7 @@ void TruthWorld::reopen()
     attachPage();
     // Comments get new ids in a restore: symbols count anew, in tree order.
     ids.clear();
+    lastNamed.anew = true;
 }
 
 namespace
@@ -1791,6 +1796,196 @@ std::optional<Failure> failureTold(const juce::String& told)
                    told.fromFirstOccurrenceOf("\n", false, false)};
 }
 
+// What each step of a sequence named (see Naming), each id by its kind and
+// the step that first named it (-1: the world's making; an id named again
+// when naming began anew keeps the step that first named it), so that a
+// sequence with steps left out can still name what it named.
+struct Named
+{
+    bool anew = false;
+    std::vector<std::pair<juce::String, long>> ids; // kind, first step
+};
+// [0] is the world's making, [i + 1] step i; empty when not known.
+using Ledger = std::vector<Named>;
+
+// The first step that named each id, kept by the process that plays.
+class FirstNamed
+{
+public:
+    Named note(const Naming& naming, long step)
+    {
+        Named out{naming.anew, {}};
+        for (const auto& id : naming.ids)
+            out.ids.emplace_back(kindOfId(id), first.emplace(id, step).first->second);
+        return out;
+    }
+
+private:
+    std::map<juce::String, long> first;
+};
+
+// A ledger on one line, for a pipe: "*" for naming begun anew, then
+// "kind:step" for each id, a ',' between them; a ';' between steps.
+juce::String ledgerText(const Ledger& ledger)
+{
+    juce::String text;
+    for (size_t i = 0; i < ledger.size(); ++i)
+    {
+        if (i > 0)
+            text << ";";
+        if (ledger[i].anew)
+            text << "*";
+        for (size_t k = 0; k < ledger[i].ids.size(); ++k)
+            text << (k > 0 ? "," : "") << ledger[i].ids[k].first << ":"
+                 << juce::String((juce::int64)ledger[i].ids[k].second);
+    }
+    return ledger.empty() ? juce::String() : "L" + text;
+}
+
+Ledger ledgerOf(const juce::String& text)
+{
+    Ledger ledger;
+    if (!text.startsWith("L"))
+        return ledger;
+    const auto parts = [](const juce::String& whole, juce::juce_wchar at)
+    {
+        std::vector<juce::String> out;
+        int from = 0;
+        for (int i = 0; i <= whole.length(); ++i)
+            if (i == whole.length() || whole[i] == at)
+            {
+                out.push_back(whole.substring(from, i));
+                from = i + 1;
+            }
+        return out;
+    };
+    for (auto step : parts(text.substring(1), ';'))
+    {
+        Named named;
+        named.anew = step.startsWithChar('*');
+        if (named.anew)
+            step = step.substring(1);
+        if (step.isNotEmpty())
+            for (const auto& id : parts(step, ','))
+                named.ids.emplace_back(
+                    id.upToLastOccurrenceOf(":", false, false),
+                    id.fromLastOccurrenceOf(":", false, false).getLargeIntValue());
+        ledger.push_back(std::move(named));
+    }
+    return ledger;
+}
+
+// Symbols past any a replay makes: an id named only by steps left out.
+constexpr int goneSymbols = 1000000;
+
+// The sequence without steps [from, to), each later "@<kind><n>" counted
+// again so that it names the id it named in the sequence: one that only the
+// left-out steps named becomes a symbol no replay makes (its event is left
+// out, as one naming an id the instance never made), and later ones count
+// down past those. Without a ledger of the sequence the events stay as
+// they were.
+Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, size_t from, size_t to)
+{
+    Sequence out(sequence.begin(), sequence.begin() + (long)from);
+    if (ledger.size() != sequence.size() + 1)
+    {
+        out.insert(out.end(), sequence.begin() + (long)to, sequence.end());
+        return out;
+    }
+    // The first steps of the ids each symbol names now, by kind.
+    std::map<juce::String, std::vector<long>> counted;
+    const auto take = [&counted](const Named& named)
+    {
+        if (named.anew)
+            counted.clear();
+        for (const auto& [kind, first] : named.ids)
+            counted[kind].push_back(first);
+    };
+    const auto left = [from, to](long first) { return first >= (long)from && first < (long)to; };
+    std::function<juce::var(const juce::var&)> renamed = [&](const juce::var& value) -> juce::var
+    {
+        if (value.isString())
+        {
+            const auto text = value.toString();
+            const auto kind = text.substring(1).initialSectionNotContaining("0123456789");
+            const auto number = text.substring(1 + kind.length());
+            if (!text.startsWith("@") || kind.isEmpty() || number.isEmpty() ||
+                !number.containsOnly("0123456789"))
+                return value;
+            const auto n = (size_t)number.getIntValue();
+            const auto& firsts = counted[kind];
+            if (n >= firsts.size())
+                return value;
+            if (left(firsts[n]))
+                return "@" + kind + juce::String(goneSymbols + (int)n);
+            const auto before = std::count_if(firsts.begin(), firsts.begin() + (long)n, left);
+            return "@" + kind + juce::String((int)n - (int)before);
+        }
+        if (const auto* array = value.getArray())
+        {
+            juce::Array<juce::var> copy;
+            for (const auto& element : *array)
+                copy.add(renamed(element));
+            return copy;
+        }
+        if (auto* object = value.getDynamicObject())
+        {
+            auto* copy = new juce::DynamicObject();
+            for (const auto& property : object->getProperties())
+                copy->setProperty(property.name, renamed(property.value));
+            return juce::var(copy);
+        }
+        return value;
+    };
+    for (size_t i = 0; i <= to; ++i)
+        take(ledger[i]);
+    for (size_t i = to; i < sequence.size(); ++i)
+    {
+        out.push_back({sequence[i].name, renamed(sequence[i].payload)});
+        take(ledger[i + 1]);
+    }
+    return out;
+}
+
+// The ledger of the sequence without steps [from, to) (withoutSteps), cut
+// to `length` steps: as the steps kept named, less the ids only the
+// left-out ones named.
+Ledger ledgerWithout(const Ledger& ledger, size_t from, size_t to, size_t length)
+{
+    if (ledger.empty())
+        return {};
+    Ledger out;
+    const auto moved = [from, to](long first)
+    { return first >= (long)to ? first - (long)(to - from) : first; };
+    for (size_t i = 0; i < ledger.size() && out.size() < length + 1; ++i)
+    {
+        if (i > from && i <= to)
+            continue;
+        Named named{ledger[i].anew, {}};
+        for (const auto& [kind, first] : ledger[i].ids)
+            if (first < (long)from || first >= (long)to)
+                named.ids.emplace_back(kind, moved(first));
+        out.push_back(std::move(named));
+    }
+    return out.size() == length + 1 ? out : Ledger{};
+}
+
+// What each step of the sequence names, from one replay of it held to the
+// undo model alone.
+Ledger ledgerOfReplay(const Sequence& sequence, const WorldMaker& make)
+{
+    const auto world = make();
+    FirstNamed firsts;
+    Ledger ledger{firsts.note(world->named(), -1)};
+    for (size_t i = 0; i < sequence.size(); ++i)
+    {
+        world->play(sequence[i]);
+        ledger.push_back(firsts.note(world->named(), (long)i));
+        world->check(false);
+    }
+    return ledger;
+}
+
 // Replays each candidate in a process of its own, at most `jobs` at once
 // (forked from this one before any instance of the candidate exists, so
 // each has its own simulated REAPER and project folder), and returns how
@@ -1897,33 +2092,47 @@ bool foldersOfTheirOwn()
 // the run's start that takes its place if the candidate is taken;
 // otherwise, and for the last run, the world waits for the candidate and
 // puts the folder back.
-// Tells `out` the budget left, the world's folder and the sequence, each
-// up to a newline.
-[[noreturn]] void drivePass(Sequence failing, size_t run, int budget, const WorldMaker& make,
+// A candidate names the ids the sequence named (withoutSteps); the world
+// notes what each step it plays names, in place of what the ledger had
+// from the steps taken out before.
+// Tells `out` the budget left, the world's folder, the ledger and the
+// sequence, each up to a newline.
+[[noreturn]] void drivePass(Sequence failing, Ledger ledger, size_t run, int budget,
+                            const WorldMaker& make,
                             const std::function<bool(const std::optional<Failure>&)>& alike,
                             bool ownFolders, const std::string& scratch, int out)
 {
     auto* world = make().release(); // the process ends without taking it down
     const auto folder = world->folder();
+    FirstNamed firsts;
+    if (!ledger.empty())
+        ledger[0] = firsts.note(world->named(), -1);
     const auto finish = [&]()
     {
-        tell(out, juce::String(budget) + "\n" + folder + "\n" + toText(failing));
+        tell(out, juce::String(budget) + "\n" + folder + "\n" + ledgerText(ledger) + "\n" +
+                      toText(failing));
         ::close(out);
         std::fflush(nullptr);
         ::_exit(0);
     };
     const auto takeRemoval = [&](size_t start, size_t failingStep)
     {
-        failing.erase(failing.begin() + (long)start, failing.begin() + (long)(start + run));
+        failing = withoutSteps(failing, ledger, start, start + run);
         failing.resize(failingStep + 1);
+        ledger = ledgerWithout(ledger, start, start + run, failing.size());
     };
     // Plays the run from `start`; a step that fails ends the pass, at that
     // step where it fails alike.
     const auto playRun = [&](size_t start) -> std::optional<Failure>
     {
         for (size_t i = start; i < start + run; ++i)
-            if (auto report = world->check((world->play(failing[i]), false)); report.isNotEmpty())
+        {
+            world->play(failing[i]);
+            if (!ledger.empty())
+                ledger[i + 1] = firsts.note(world->named(), (long)i);
+            if (auto report = world->check(false); report.isNotEmpty())
                 return Failure{i, report};
+        }
         return std::nullopt;
     };
     int serial = 0;
@@ -1941,13 +2150,14 @@ bool foldersOfTheirOwn()
                 ::close(out);
                 if (ownFolders && !lastRun && !ownFolder(folder, aside + "-candidate"))
                     return;
-                const auto last = failing.size() - 1;
-                for (size_t i = start + run; i < failing.size(); ++i)
+                const auto replayed = withoutSteps(failing, ledger, start, start + run);
+                const auto last = replayed.size() - 1;
+                for (size_t i = start; i < replayed.size(); ++i)
                 {
-                    world->play(failing[i]);
+                    world->play(replayed[i]);
                     if (auto report = world->check(i == last); report.isNotEmpty())
                     {
-                        tell(told, juce::String((juce::int64)(i - run)) + "\n" + report);
+                        tell(told, juce::String((juce::int64)i) + "\n" + report);
                         return;
                     }
                 }
@@ -1971,7 +2181,10 @@ bool foldersOfTheirOwn()
             if (const auto failure = playRun(start))
             {
                 if (alike(failure))
+                {
                     failing.resize(failure->step + 1);
+                    ledger.resize(ledger.empty() ? 0 : failing.size() + 1);
+                }
                 finish();
             }
             start += run;
@@ -2041,7 +2254,10 @@ bool foldersOfTheirOwn()
         if (own)
         {
             if (alike(own))
+            {
                 failing.resize(own->step + 1);
+                ledger.resize(ledger.empty() ? 0 : failing.size() + 1);
+            }
             finish();
         }
         start += run;
@@ -2070,12 +2286,9 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
     const auto kind = failureOf(original->report);
     const auto alike = [&kind](const std::optional<Failure>& failure)
     { return failure && failureOf(failure->report) == kind; };
-    const auto without = [&failing](size_t from, size_t to)
-    {
-        Sequence candidate(failing.begin(), failing.begin() + (long)from);
-        candidate.insert(candidate.end(), failing.begin() + (long)to, failing.end());
-        return candidate;
-    };
+    // What each step names, so that a candidate without some of them names
+    // the same things (withoutSteps).
+    auto ledger = ledgerOfReplay(failing, make);
     // First the prefix by halves, while the failure does without it: half
     // of what comes before the failing step, or else a quarter (tried side
     // by side), and again on what is left. A replay costs as many steps as
@@ -2083,9 +2296,9 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
     while (budget > 0 && failing.size() > 2)
     {
         const size_t before = failing.size() - 1;
-        std::vector<Sequence> candidates{without(0, before / 2)};
+        std::vector<Sequence> candidates{withoutSteps(failing, ledger, 0, before / 2)};
         if (jobs > 1 && before / 4 > 0)
-            candidates.push_back(without(0, before / 4));
+            candidates.push_back(withoutSteps(failing, ledger, 0, before / 4));
         budget -= (int)candidates.size();
         const auto outcomes = replayEach(candidates, make, jobs);
         size_t taken = candidates.size();
@@ -2096,6 +2309,7 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
             break;
         failing.assign(candidates[taken].begin(),
                        candidates[taken].begin() + (long)outcomes[taken]->step + 1);
+        ledger = ledgerWithout(ledger, 0, taken == 0 ? before / 2 : before / 4, failing.size());
     }
     // Runs of events left out, halving the run length down to one event;
     // at each length from the front, one pass of forked processes each (see
@@ -2108,24 +2322,28 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
         const auto driver = forkWith(
             [&](int out)
             {
-                drivePass(failing, run, budget, make, alike, foldersOfTheirOwn() && jobs > 1,
-                          scratch.path(), out);
+                drivePass(failing, ledger, run, budget, make, alike,
+                          foldersOfTheirOwn() && jobs > 1, scratch.path(), out);
             });
         if (driver.pid < 0)
             break;
         const auto told = hear(driver.pipe);
         waitFor(driver.pid);
-        // The budget left, the world's folder, then the sequence.
+        // The budget left, the world's folder, the ledger, then the sequence.
         const auto budgetLeft = told.upToFirstOccurrenceOf("\n", false, false);
         const auto rest = told.fromFirstOccurrenceOf("\n", false, false);
         std::error_code ignored;
         std::filesystem::remove_all(rest.upToFirstOccurrenceOf("\n", false, false).toStdString(),
                                     ignored);
-        const auto sequence = fromText(rest.fromFirstOccurrenceOf("\n", false, false));
+        const auto afterFolder = rest.fromFirstOccurrenceOf("\n", false, false);
+        const auto sequence = fromText(afterFolder.fromFirstOccurrenceOf("\n", false, false));
         if (budgetLeft.isEmpty() || sequence.empty())
             break; // the pass ended without telling
         budget = budgetLeft.getIntValue();
         failing = sequence;
+        ledger = ledgerOf(afterFolder.upToFirstOccurrenceOf("\n", false, false));
+        if (ledger.size() != failing.size() + 1)
+            ledger.clear();
         if (run == 1)
             break;
     }
