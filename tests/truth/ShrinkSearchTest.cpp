@@ -170,7 +170,7 @@ TEST(OneTruthShrink, FindsAKnownFaultsEventsWithCandidatesAsideOrBesideTheWorld)
         {"a node made after others", 30, {12}, {}, -1, {12}, {3, 8, 12, 20}, 12},
         {"a node counted anew by a reopen", 40, {2}, {}, -1, {2}, {2, 5, 11, 17, 30}, 2, 20},
     };
-    for (const int jobs : {1, 2})
+    for (const int jobs : {1, 2, 3})
         for (const auto& fault : faults)
         {
             SCOPED_TRACE(std::string(fault.name) + ", " + std::to_string(jobs) + " at once");

@@ -26,6 +26,7 @@
 #include "handlers/host/WebView.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <cerrno>
 #include <cmath>
@@ -2097,10 +2098,14 @@ bool foldersOfTheirOwn()
 // from the steps taken out before.
 // Tells `out` the budget left, the world's folder, the ledger and the
 // sequence, each up to a newline.
+// `prefixesTried`: lengths of the prefix whose removal from this very
+// sequence was replayed before the pass and failed otherwise or not at all;
+// the pass plays those runs without a candidate until it takes a removal.
 [[noreturn]] void drivePass(Sequence failing, Ledger ledger, size_t run, int budget,
                             const WorldMaker& make,
                             const std::function<bool(const std::optional<Failure>&)>& alike,
-                            bool ownFolders, const std::string& scratch, int out)
+                            std::set<size_t> prefixesTried, bool ownFolders, int jobs,
+                            const std::string& scratch, int out)
 {
     auto* world = make().release(); // the process ends without taking it down
     const auto folder = world->folder();
@@ -2120,6 +2125,7 @@ bool foldersOfTheirOwn()
         failing = withoutSteps(failing, ledger, start, start + run);
         failing.resize(failingStep + 1);
         ledger = ledgerWithout(ledger, start, start + run, failing.size());
+        prefixesTried.clear();
     };
     // Plays the run from `start`; a step that fails ends the pass, at that
     // step where it fails alike.
@@ -2135,19 +2141,123 @@ bool foldersOfTheirOwn()
         }
         return std::nullopt;
     };
+    // Plays the run with no candidate beside it.
+    const auto playOn = [&](size_t start)
+    {
+        if (const auto failure = playRun(start))
+        {
+            if (alike(failure))
+            {
+                failing.resize(failure->step + 1);
+                ledger.resize(ledger.empty() ? 0 : failing.size() + 1);
+            }
+            finish();
+        }
+    };
+    // The candidates replaying while the world plays on, oldest first, each
+    // with its keeper (and the pipe that tells it to go on) and the copies
+    // of the folder set aside for them.
+    struct Pending
+    {
+        size_t start;
+        Forked candidate;
+        pid_t keeper;
+        int control;
+        std::string aside;
+    };
+    std::deque<Pending> pending;
+    const auto closeEnds = [](const Pending& p)
+    {
+        if (p.candidate.pipe >= 0)
+            ::close(p.candidate.pipe);
+        if (p.control >= 0)
+            ::close(p.control);
+    };
+    // Takes the oldest candidate's answer: a removal taken ends this world's
+    // pass (its keeper goes on with it), after the later candidates, made
+    // for the sequence with that run, are ended.
+    const auto settle = [&]()
+    {
+        const auto p = pending.front();
+        pending.pop_front();
+        const auto outcome =
+            p.candidate.pid < 0 ? std::nullopt : failureTold(hear(p.candidate.pipe));
+        if (p.candidate.pid >= 0)
+            waitFor(p.candidate.pid);
+        std::error_code ignored;
+        std::filesystem::remove_all(p.aside + "-candidate", ignored);
+        if (alike(outcome))
+            for (const auto& later : pending)
+            {
+                if (later.candidate.pid >= 0)
+                    ::kill(later.candidate.pid, SIGKILL);
+                closeEnds(later);
+                if (later.candidate.pid >= 0)
+                    waitFor(later.candidate.pid);
+                if (later.keeper > 0)
+                    waitFor(later.keeper);
+                std::filesystem::remove_all(later.aside + "-candidate", ignored);
+                std::filesystem::remove_all(later.aside + "-keeper", ignored);
+                ++budget; // never answered
+            }
+        if (alike(outcome))
+            pending.clear();
+        if (p.keeper > 0 && alike(outcome))
+        {
+            tell(p.control, juce::String((juce::int64)outcome->step) + " " + juce::String(budget));
+            ::close(p.control);
+            if (waitFor(p.keeper))
+            {
+                ::close(out);
+                ::_exit(0);
+            }
+            // The keeper could not go on: the pass ends with the removal.
+            takeRemoval(p.start, outcome->step);
+            finish();
+        }
+        if (p.keeper > 0)
+        {
+            ::close(p.control);
+            waitFor(p.keeper);
+        }
+        std::filesystem::remove_all(p.aside + "-keeper", ignored);
+        if (alike(outcome))
+        {
+            // No keeper could be had: the removal is taken, the pass ends.
+            takeRemoval(p.start, outcome->step);
+            finish();
+        }
+    };
+    const auto settleAll = [&]()
+    {
+        while (!pending.empty())
+            settle();
+    };
     int serial = 0;
     for (size_t start = 0; start + run < failing.size() && budget > 0;)
     {
+        if (start == 0 && prefixesTried.count(run) > 0)
+        {
+            playOn(start);
+            start += run;
+            continue;
+        }
         --budget;
         const auto aside =
             scratch + "/" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         // After the last run nothing is left to play beside its candidate.
         const bool lastRun = start + 2 * run >= failing.size();
+        // Nor does it replay beside the candidates before it: it has no
+        // folder of its own.
+        if (!ownFolders || lastRun)
+            settleAll();
         copyFolder(folder, aside + "-candidate");
         const auto candidate = forkWith(
             [&](int told)
             {
                 ::close(out);
+                for (const auto& earlier : pending)
+                    closeEnds(earlier);
                 if (ownFolders && !lastRun && !ownFolder(folder, aside + "-candidate"))
                     return;
                 const auto replayed = withoutSteps(failing, ledger, start, start + run);
@@ -2178,15 +2288,7 @@ bool foldersOfTheirOwn()
                 takeRemoval(start, outcome->step);
                 continue;
             }
-            if (const auto failure = playRun(start))
-            {
-                if (alike(failure))
-                {
-                    failing.resize(failure->step + 1);
-                    ledger.resize(ledger.empty() ? 0 : failing.size() + 1);
-                }
-                finish();
-            }
+            playOn(start);
             start += run;
             continue;
         }
@@ -2207,6 +2309,11 @@ bool foldersOfTheirOwn()
                 ::close(control[1]);
                 if (candidate.pipe >= 0)
                     ::close(candidate.pipe);
+                // The runs after the removal are the keeper's to try; the
+                // candidates before it are the world's.
+                for (const auto& earlier : pending)
+                    closeEnds(earlier);
+                pending.clear();
                 // "<failing step> <budget left>" when the candidate is taken.
                 const auto told = hear(control[0]);
                 if (told.isEmpty() || !ownFolder(folder, aside + "-keeper"))
@@ -2219,40 +2326,16 @@ bool foldersOfTheirOwn()
             }
             ::close(control[0]);
             if (keeper < 0)
-                ::close(control[1]);
-        }
-        const auto own = playRun(start);
-        const auto outcome = candidate.pid < 0 ? std::nullopt : failureTold(hear(candidate.pipe));
-        if (candidate.pid >= 0)
-            waitFor(candidate.pid);
-        std::filesystem::remove_all(aside + "-candidate", ignored);
-        if (keeper > 0 && alike(outcome))
-        {
-            tell(control[1], juce::String((juce::int64)outcome->step) + " " + juce::String(budget));
-            ::close(control[1]);
-            if (waitFor(keeper))
             {
-                ::close(out);
-                ::_exit(0);
+                ::close(control[1]);
+                control[1] = -1;
             }
-            // The keeper could not go on: the pass ends with the removal.
-            takeRemoval(start, outcome->step);
-            finish();
         }
-        if (keeper > 0)
+        pending.push_back({start, candidate, keeper, control[1], aside});
+        if (const auto own = playRun(start))
         {
-            ::close(control[1]);
-            waitFor(keeper);
-        }
-        std::filesystem::remove_all(aside + "-keeper", ignored);
-        if (alike(outcome))
-        {
-            // No keeper could be had: the removal is taken, the pass ends.
-            takeRemoval(start, outcome->step);
-            finish();
-        }
-        if (own)
-        {
+            // The removals before the failing step come first.
+            settleAll();
             if (alike(own))
             {
                 failing.resize(own->step + 1);
@@ -2261,7 +2344,10 @@ bool foldersOfTheirOwn()
             finish();
         }
         start += run;
+        while ((int)pending.size() >= jobs)
+            settle();
     }
+    settleAll();
     finish();
     ::_exit(0);
 }
@@ -2289,6 +2375,10 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
     // What each step names, so that a candidate without some of them names
     // the same things (withoutSteps).
     auto ledger = ledgerOfReplay(failing, make);
+    // The prefixes whose removal from the sequence as it stands failed
+    // otherwise or not at all: the passes over runs of their length leave
+    // them be.
+    std::set<size_t> prefixesTried;
     // First the prefix by halves, while the failure does without it: half
     // of what comes before the failing step, or else a quarter (tried side
     // by side), and again on what is left. A replay costs as many steps as
@@ -2306,7 +2396,12 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
             if (alike(outcomes[i]))
                 taken = i;
         if (taken == candidates.size())
+        {
+            prefixesTried.insert(before / 2);
+            if (candidates.size() > 1)
+                prefixesTried.insert(before / 4);
             break;
+        }
         failing.assign(candidates[taken].begin(),
                        candidates[taken].begin() + (long)outcomes[taken]->step + 1);
         ledger = ledgerWithout(ledger, 0, taken == 0 ? before / 2 : before / 4, failing.size());
@@ -2322,8 +2417,8 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
         const auto driver = forkWith(
             [&](int out)
             {
-                drivePass(failing, ledger, run, budget, make, alike,
-                          foldersOfTheirOwn() && jobs > 1, scratch.path(), out);
+                drivePass(failing, ledger, run, budget, make, alike, prefixesTried,
+                          foldersOfTheirOwn() && jobs > 1, jobs, scratch.path(), out);
             });
         if (driver.pid < 0)
             break;
@@ -2340,6 +2435,8 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
         if (budgetLeft.isEmpty() || sequence.empty())
             break; // the pass ended without telling
         budget = budgetLeft.getIntValue();
+        if (sequence.size() != failing.size())
+            prefixesTried.clear();
         failing = sequence;
         ledger = ledgerOf(afterFolder.upToFirstOccurrenceOf("\n", false, false));
         if (ledger.size() != failing.size() + 1)
