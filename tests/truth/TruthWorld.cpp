@@ -2090,9 +2090,10 @@ bool foldersOfTheirOwn()
 // copy of it as it stood at its fork: mounted over the folder where
 // processes can have folders of their own (`ownFolders`), and then this
 // world plays the run while the candidate replays, with a keeper forked at
-// the run's start that takes its place if the candidate is taken;
-// otherwise, and for the last run, the world waits for the candidate and
-// puts the folder back.
+// the run's start that takes its place if the candidate is taken, and goes
+// on to the next runs while at most `jobs` candidates replay; otherwise,
+// and for the last run, the world waits for the candidate and puts the
+// folder back.
 // A candidate names the ids the sequence named (withoutSteps); the world
 // notes what each step it plays names, in place of what the ledger had
 // from the steps taken out before.
