@@ -36,6 +36,8 @@ struct Fault
     // An event that reopens the project: the nodes are counted anew, in
     // the reverse order.
     int reopenAt = -1;
+    // Events of one name ("noise"), that the fault does without.
+    std::set<int> noise = {};
 };
 
 // Fails at "stop" once every needed event was played (and it names the
@@ -56,7 +58,7 @@ public:
         naming = {};
         if (event.payload["make"].toString() == "lfo")
         {
-            ids.push_back("lfo-" + event.name);
+            ids.push_back("lfo-" + event.name + "-" + juce::String((int)played.size()));
             naming.ids.push_back(ids.back());
         }
         else if (event.name == "reopen")
@@ -91,7 +93,7 @@ public:
         };
         if (!std::all_of(fault.needed.begin(), fault.needed.end(), has))
             return {};
-        if (fault.named >= 0 && stopNamed != "lfo-e" + juce::String(fault.named))
+        if (fault.named >= 0 && !stopNamed.startsWith("lfo-e" + juce::String(fault.named) + "-"))
             return {};
         const bool sameKind =
             std::all_of(fault.otherwiseKind.begin(), fault.otherwiseKind.end(), has);
@@ -142,7 +144,7 @@ truth::Sequence sequenceOf(const Fault& fault)
             object->setProperty("make", "lfo");
             payload = juce::var(object);
         }
-        return {"e" + juce::String(i), payload};
+        return {fault.noise.count(i) > 0 ? "noise" : "e" + juce::String(i), payload};
     };
     for (int i = 0; i <= fault.length; ++i)
         sequence.push_back(event(i));
@@ -169,6 +171,16 @@ TEST(OneTruthShrink, FindsAKnownFaultsEventsWithCandidatesAsideOrBesideTheWorld)
         {"a failing step before the end", 40, {2}, {}, 20, {2}},
         {"a node made after others", 30, {12}, {}, -1, {12}, {3, 8, 12, 20}, 12},
         {"a node counted anew by a reopen", 40, {2}, {}, -1, {2}, {2, 5, 11, 17, 30}, 2, 20},
+        {"a node made among nodes made by events of one name",
+         40,
+         {12},
+         {},
+         -1,
+         {12},
+         {1, 4, 9, 12, 15, 30},
+         12,
+         -1,
+         {1, 2, 4, 6, 9, 15, 21, 30, 33}},
     };
     for (const int jobs : {1, 2, 3})
         for (const auto& fault : faults)

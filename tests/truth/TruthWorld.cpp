@@ -1879,18 +1879,32 @@ Ledger ledgerOf(const juce::String& text)
 // Symbols past any a replay makes: an id named only by steps left out.
 constexpr int goneSymbols = 1000000;
 
-// The sequence without steps [from, to), each later "@<kind><n>" counted
+// Which steps of a sequence are left out, by index.
+using LeftOut = std::vector<bool>;
+
+LeftOut leftOutRun(size_t length, size_t from, size_t to)
+{
+    LeftOut out(length, false);
+    for (size_t i = from; i < to && i < length; ++i)
+        out[i] = true;
+    return out;
+}
+
+// The sequence without the steps left out, each later "@<kind><n>" counted
 // again so that it names the id it named in the sequence: one that only the
 // left-out steps named becomes a symbol no replay makes (its event is left
 // out, as one naming an id the instance never made), and later ones count
 // down past those. Without a ledger of the sequence the events stay as
 // they were.
-Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, size_t from, size_t to)
+Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, const LeftOut& gone)
 {
-    Sequence out(sequence.begin(), sequence.begin() + (long)from);
+    Sequence out;
+    const auto isGone = [&gone](size_t i) { return i < gone.size() && gone[i]; };
     if (ledger.size() != sequence.size() + 1)
     {
-        out.insert(out.end(), sequence.begin() + (long)to, sequence.end());
+        for (size_t i = 0; i < sequence.size(); ++i)
+            if (!isGone(i))
+                out.push_back(sequence[i]);
         return out;
     }
     // The first steps of the ids each symbol names now, by kind.
@@ -1902,7 +1916,7 @@ Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, size_t fro
         for (const auto& [kind, first] : named.ids)
             counted[kind].push_back(first);
     };
-    const auto left = [from, to](long first) { return first >= (long)from && first < (long)to; };
+    const auto left = [&isGone](long first) { return first >= 0 && isGone((size_t)first); };
     std::function<juce::var(const juce::var&)> renamed = [&](const juce::var& value) -> juce::var
     {
         if (value.isString())
@@ -1938,37 +1952,57 @@ Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, size_t fro
         }
         return value;
     };
-    for (size_t i = 0; i <= to; ++i)
-        take(ledger[i]);
-    for (size_t i = to; i < sequence.size(); ++i)
+    take(ledger[0]);
+    bool anyGone = false;
+    for (size_t i = 0; i < sequence.size(); ++i)
     {
-        out.push_back({sequence[i].name, renamed(sequence[i].payload)});
+        anyGone = anyGone || isGone(i);
+        if (!isGone(i))
+            out.push_back(anyGone ? PageEvent{sequence[i].name, renamed(sequence[i].payload)}
+                                  : sequence[i]);
         take(ledger[i + 1]);
     }
     return out;
 }
 
-// The ledger of the sequence without steps [from, to) (withoutSteps), cut
+Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, size_t from, size_t to)
+{
+    return withoutSteps(sequence, ledger, leftOutRun(sequence.size(), from, to));
+}
+
+// The ledger of the sequence without the steps left out (withoutSteps), cut
 // to `length` steps: as the steps kept named, less the ids only the
 // left-out ones named.
-Ledger ledgerWithout(const Ledger& ledger, size_t from, size_t to, size_t length)
+Ledger ledgerWithout(const Ledger& ledger, const LeftOut& gone, size_t length)
 {
     if (ledger.empty())
         return {};
+    // How many steps before each step are left out.
+    std::vector<long> goneBefore(ledger.size(), 0);
+    for (size_t i = 1; i < ledger.size(); ++i)
+        goneBefore[i] = goneBefore[i - 1] + (i - 1 < gone.size() && gone[i - 1] ? 1 : 0);
+    const auto left = [&gone](long first)
+    { return first >= 0 && (size_t)first < gone.size() && gone[(size_t)first]; };
     Ledger out;
-    const auto moved = [from, to](long first)
-    { return first >= (long)to ? first - (long)(to - from) : first; };
     for (size_t i = 0; i < ledger.size() && out.size() < length + 1; ++i)
     {
-        if (i > from && i <= to)
+        if (i > 0 && left((long)i - 1))
             continue;
         Named named{ledger[i].anew, {}};
         for (const auto& [kind, first] : ledger[i].ids)
-            if (first < (long)from || first >= (long)to)
-                named.ids.emplace_back(kind, moved(first));
+            if (!left(first))
+                named.ids.emplace_back(kind, first < 0 || (size_t)first >= ledger.size()
+                                                 ? first
+                                                 : first - goneBefore[(size_t)first]);
         out.push_back(std::move(named));
     }
     return out.size() == length + 1 ? out : Ledger{};
+}
+
+Ledger ledgerWithout(const Ledger& ledger, size_t from, size_t to, size_t length)
+{
+    return ledgerWithout(ledger, leftOutRun(ledger.empty() ? 0 : ledger.size() - 1, from, to),
+                         length);
 }
 
 // What each step of the sequence names, from one replay of it held to the
@@ -2406,6 +2440,52 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
         failing.assign(candidates[taken].begin(),
                        candidates[taken].begin() + (long)outcomes[taken]->step + 1);
         ledger = ledgerWithout(ledger, 0, taken == 0 ? before / 2 : before / 4, failing.size());
+    }
+    // Then every event of one name at once (the failing step stays), the
+    // names most played first, `jobs` of them side by side: most of a long
+    // sequence is of a few names, scattered all through it, and the failure
+    // seldom needs every one of them. Names that make up less than a
+    // fiftieth of the sequence are left to the runs.
+    {
+        std::map<juce::String, size_t> counts;
+        for (size_t i = 0; i + 1 < failing.size(); ++i)
+            ++counts[failing[i].name];
+        std::vector<std::pair<size_t, juce::String>> names;
+        for (const auto& [name, count] : counts)
+            if (count >= std::max<size_t>(2, failing.size() / 50))
+                names.emplace_back(count, name);
+        std::sort(names.begin(), names.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t next = 0; next < names.size() && budget > 0 && failing.size() > 2;)
+        {
+            std::vector<Sequence> candidates;
+            std::vector<LeftOut> gone;
+            std::vector<size_t> nameOf;
+            for (; next < names.size() && (int)candidates.size() < std::max(1, jobs); ++next)
+            {
+                LeftOut out(failing.size(), false);
+                for (size_t i = 0; i + 1 < failing.size(); ++i)
+                    out[i] = failing[i].name == names[next].second;
+                if (std::find(out.begin(), out.end(), true) == out.end())
+                    continue;
+                gone.push_back(out);
+                nameOf.push_back(next);
+                candidates.push_back(withoutSteps(failing, ledger, out));
+            }
+            budget -= (int)candidates.size();
+            const auto outcomes = replayEach(candidates, make, jobs);
+            for (size_t i = 0; i < outcomes.size(); ++i)
+                if (alike(outcomes[i]))
+                {
+                    failing.assign(candidates[i].begin(),
+                                   candidates[i].begin() + (long)outcomes[i]->step + 1);
+                    ledger = ledgerWithout(ledger, gone[i], failing.size());
+                    prefixesTried.clear();
+                    // The names after it were tried without it: again.
+                    next = nameOf[i] + 1;
+                    break;
+                }
+        }
     }
     // Runs of events left out, halving the run length down to one event;
     // at each length from the front, one pass of forked processes each (see
