@@ -4,8 +4,10 @@
 // the project folder put back after each or beside the world that plays on,
 // each in a folder of its own; and where the failing step names a node as
 // "@lfo<n>", the shortened sequence still names the node the fault needs,
-// however many nodes made before it are left out and wherever a reopen
-// counted the nodes anew.
+// however many nodes made before it are left out (in one run, or as every
+// event of one name at once) and wherever a reopen counted the nodes anew.
+// With two jobs or three, the candidates of later runs replay beside those
+// of earlier ones.
 
 #include "TruthWorld.h"
 
