@@ -2,7 +2,12 @@
 // shortest sequence it finds is the fault's events and the failing step, in
 // the order they were played, whether candidates replay one at a time with
 // the project folder put back after each or beside the world that plays on,
-// each in a folder of its own.
+// each in a folder of its own; and where the failing step names a node as
+// "@lfo<n>", the shortened sequence still names the node the fault needs,
+// however many nodes made before it are left out (in one run, or as every
+// event of one name at once) and wherever a reopen counted the nodes anew.
+// With two jobs or three, the candidates of later runs replay beside those
+// of earlier ones.
 
 #include "TruthWorld.h"
 
@@ -26,10 +31,20 @@ struct Fault
     std::set<int> otherwiseKind; // without one of these it fails another way
     int stopAt = -1;             // the failing step, when not the last
     std::vector<int> expected;
+    // Events that make a node ("lfo-e<i>"), and the one whose node the
+    // failing step has to name for the fault ("@lfo<n>" in the sequence).
+    std::set<int> makers = {};
+    int named = -1;
+    // An event that reopens the project: the nodes are counted anew, in
+    // the reverse order.
+    int reopenAt = -1;
+    // Events of one name ("noise"), that the fault does without.
+    std::set<int> noise = {};
 };
 
-// Fails at "stop" once every needed event was played, and only where the
-// check includes the restore (as a candidate's last step does). Every event
+// Fails at "stop" once every needed event was played (and it names the
+// needed node), and only where the check includes the restore (as a
+// candidate's last step does). Every event
 // is written to a file in its folder too, and every check holds the file to
 // what it played: a replay that shares the folder with another process, or
 // finds it as another one left it, fails there, and on another thing.
@@ -42,7 +57,26 @@ public:
     {
         played.push_back(event.name.toStdString());
         std::ofstream(folder() + "/played", std::ios::app) << played.back() << "\n";
+        naming = {};
+        if (event.payload["make"].toString() == "lfo")
+        {
+            ids.push_back("lfo-" + event.name + "-" + juce::String((int)played.size()));
+            naming.ids.push_back(ids.back());
+        }
+        else if (event.name == "reopen")
+        {
+            std::reverse(ids.begin(), ids.end());
+            naming = {true, ids};
+        }
+        else if (event.payload.hasProperty("node"))
+        {
+            const auto symbol = event.payload["node"].toString();
+            const auto n = (size_t)symbol.fromFirstOccurrenceOf("@lfo", false, false).getIntValue();
+            stopNamed = n < ids.size() ? ids[n] : juce::String("missing");
+        }
     }
+
+    truth::Naming named() const override { return naming; }
 
     juce::String check(bool withRestore) override
     {
@@ -61,6 +95,8 @@ public:
         };
         if (!std::all_of(fault.needed.begin(), fault.needed.end(), has))
             return {};
+        if (fault.named >= 0 && !stopNamed.startsWith("lfo-e" + juce::String(fault.named) + "-"))
+            return {};
         const bool sameKind =
             std::all_of(fault.otherwiseKind.begin(), fault.otherwiseKind.end(), has);
         return sameKind ? "live:  modulator env-1 Attack=0.76\nfresh: modulator env-1 Attack=0.89\n"
@@ -73,14 +109,47 @@ private:
     const Fault& fault;
     TemporaryFolder own;
     std::vector<std::string> played;
+    std::vector<juce::String> ids; // in the order they are counted
+    truth::Naming naming;
+    juce::String stopNamed;
 };
 
 truth::Sequence sequenceOf(const Fault& fault)
 {
     truth::Sequence sequence;
-    for (int i = 0; i < fault.length; ++i)
-        sequence.push_back({i == fault.stopAt ? "stop" : "e" + juce::String(i), {}});
-    sequence.push_back({"stop", {}});
+    const auto event = [&fault](int i) -> truth::PageEvent
+    {
+        if (i == fault.stopAt || i == fault.length)
+        {
+            if (fault.named < 0)
+                return {"stop", {}};
+            // Counted as the world counts them when the failing step comes.
+            std::vector<int> counted;
+            for (const int maker : fault.makers)
+                if (maker < i)
+                    counted.insert(fault.reopenAt >= 0 && maker < fault.reopenAt &&
+                                           fault.reopenAt < i
+                                       ? counted.begin()
+                                       : counted.end(),
+                                   maker);
+            const auto at = std::find(counted.begin(), counted.end(), fault.named);
+            auto* payload = new juce::DynamicObject();
+            payload->setProperty("node", "@lfo" + juce::String(at - counted.begin()));
+            return {"stop", juce::var(payload)};
+        }
+        if (i == fault.reopenAt)
+            return {"reopen", {}};
+        juce::var payload;
+        if (fault.makers.count(i) > 0)
+        {
+            auto* object = new juce::DynamicObject();
+            object->setProperty("make", "lfo");
+            payload = juce::var(object);
+        }
+        return {fault.noise.count(i) > 0 ? "noise" : "e" + juce::String(i), payload};
+    };
+    for (int i = 0; i <= fault.length; ++i)
+        sequence.push_back(event(i));
     return sequence;
 }
 
@@ -102,8 +171,20 @@ TEST(OneTruthShrink, FindsAKnownFaultsEventsWithCandidatesAsideOrBesideTheWorld)
         {"the failing step alone", 50, {}, {}, -1, {}},
         {"an event without which it fails on another setting", 33, {10}, {20}, -1, {10, 20}},
         {"a failing step before the end", 40, {2}, {}, 20, {2}},
+        {"a node made after others", 30, {12}, {}, -1, {12}, {3, 8, 12, 20}, 12},
+        {"a node counted anew by a reopen", 40, {2}, {}, -1, {2}, {2, 5, 11, 17, 30}, 2, 20},
+        {"a node made among nodes made by events of one name",
+         40,
+         {12},
+         {},
+         -1,
+         {12},
+         {1, 4, 9, 12, 15, 30},
+         12,
+         -1,
+         {1, 2, 4, 6, 9, 15, 21, 30, 33}},
     };
-    for (const int jobs : {1, 2})
+    for (const int jobs : {1, 2, 3})
         for (const auto& fault : faults)
         {
             SCOPED_TRACE(std::string(fault.name) + ", " + std::to_string(jobs) + " at once");

@@ -26,6 +26,7 @@
 #include "handlers/host/WebView.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <cerrno>
 #include <cmath>
@@ -681,7 +682,10 @@ void TruthWorld::noteNewIds()
     {
         const auto id = tree[IDs::id].toString();
         if (id.isNotEmpty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+        {
             ids.push_back(id);
+            lastNamed.ids.push_back(id);
+        }
         for (const auto& child : tree)
             visit(child);
     };
@@ -773,6 +777,7 @@ juce::String TruthWorld::census() const
 
 void TruthWorld::play(const PageEvent& event)
 {
+    lastNamed = {};
     rangesWidened = false;
     page->controllerLearned = false;
     placeBefore = placeOf(project.extension().undoManager);
@@ -989,6 +994,7 @@ void TruthWorld::reopen()
     attachPage();
     // Comments get new ids in a restore: symbols count anew, in tree order.
     ids.clear();
+    lastNamed.anew = true;
 }
 
 namespace
@@ -1791,6 +1797,230 @@ std::optional<Failure> failureTold(const juce::String& told)
                    told.fromFirstOccurrenceOf("\n", false, false)};
 }
 
+// What each step of a sequence named (see Naming), each id by its kind and
+// the step that first named it (-1: the world's making; an id named again
+// when naming began anew keeps the step that first named it), so that a
+// sequence with steps left out can still name what it named.
+struct Named
+{
+    bool anew = false;
+    std::vector<std::pair<juce::String, long>> ids; // kind, first step
+};
+// [0] is the world's making, [i + 1] step i; empty when not known.
+using Ledger = std::vector<Named>;
+
+// The first step that named each id, kept by the process that plays.
+class FirstNamed
+{
+public:
+    Named note(const Naming& naming, long step)
+    {
+        Named out{naming.anew, {}};
+        for (const auto& id : naming.ids)
+            out.ids.emplace_back(kindOfId(id), first.emplace(id, step).first->second);
+        return out;
+    }
+
+private:
+    std::map<juce::String, long> first;
+};
+
+// A ledger on one line, for a pipe: "*" for naming begun anew, then
+// "kind:step" for each id, a ',' between them; a ';' between steps.
+juce::String ledgerText(const Ledger& ledger)
+{
+    juce::String text;
+    for (size_t i = 0; i < ledger.size(); ++i)
+    {
+        if (i > 0)
+            text << ";";
+        if (ledger[i].anew)
+            text << "*";
+        for (size_t k = 0; k < ledger[i].ids.size(); ++k)
+            text << (k > 0 ? "," : "") << ledger[i].ids[k].first << ":"
+                 << juce::String((juce::int64)ledger[i].ids[k].second);
+    }
+    return ledger.empty() ? juce::String() : "L" + text;
+}
+
+Ledger ledgerOf(const juce::String& text)
+{
+    Ledger ledger;
+    if (!text.startsWith("L"))
+        return ledger;
+    const auto parts = [](const juce::String& whole, juce::juce_wchar at)
+    {
+        std::vector<juce::String> out;
+        int from = 0;
+        for (int i = 0; i <= whole.length(); ++i)
+            if (i == whole.length() || whole[i] == at)
+            {
+                out.push_back(whole.substring(from, i));
+                from = i + 1;
+            }
+        return out;
+    };
+    for (auto step : parts(text.substring(1), ';'))
+    {
+        Named named;
+        named.anew = step.startsWithChar('*');
+        if (named.anew)
+            step = step.substring(1);
+        if (step.isNotEmpty())
+            for (const auto& id : parts(step, ','))
+                named.ids.emplace_back(
+                    id.upToLastOccurrenceOf(":", false, false),
+                    id.fromLastOccurrenceOf(":", false, false).getLargeIntValue());
+        ledger.push_back(std::move(named));
+    }
+    return ledger;
+}
+
+// Symbols past any a replay makes: an id named only by steps left out.
+constexpr int goneSymbols = 1000000;
+
+// Which steps of a sequence are left out, by index.
+using LeftOut = std::vector<bool>;
+
+LeftOut leftOutRun(size_t length, size_t from, size_t to)
+{
+    LeftOut out(length, false);
+    for (size_t i = from; i < to && i < length; ++i)
+        out[i] = true;
+    return out;
+}
+
+// The sequence without the steps left out, each later "@<kind><n>" counted
+// again so that it names the id it named in the sequence: one that only the
+// left-out steps named becomes a symbol no replay makes (its event is left
+// out, as one naming an id the instance never made), and later ones count
+// down past those. Without a ledger of the sequence the events stay as
+// they were.
+Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, const LeftOut& gone)
+{
+    Sequence out;
+    const auto isGone = [&gone](size_t i) { return i < gone.size() && gone[i]; };
+    if (ledger.size() != sequence.size() + 1)
+    {
+        for (size_t i = 0; i < sequence.size(); ++i)
+            if (!isGone(i))
+                out.push_back(sequence[i]);
+        return out;
+    }
+    // The first steps of the ids each symbol names now, by kind.
+    std::map<juce::String, std::vector<long>> counted;
+    const auto take = [&counted](const Named& named)
+    {
+        if (named.anew)
+            counted.clear();
+        for (const auto& [kind, first] : named.ids)
+            counted[kind].push_back(first);
+    };
+    const auto left = [&isGone](long first) { return first >= 0 && isGone((size_t)first); };
+    std::function<juce::var(const juce::var&)> renamed = [&](const juce::var& value) -> juce::var
+    {
+        if (value.isString())
+        {
+            const auto text = value.toString();
+            const auto kind = text.substring(1).initialSectionNotContaining("0123456789");
+            const auto number = text.substring(1 + kind.length());
+            if (!text.startsWith("@") || kind.isEmpty() || number.isEmpty() ||
+                !number.containsOnly("0123456789"))
+                return value;
+            const auto n = (size_t)number.getIntValue();
+            const auto& firsts = counted[kind];
+            if (n >= firsts.size())
+                return value;
+            if (left(firsts[n]))
+                return "@" + kind + juce::String(goneSymbols + (int)n);
+            const auto before = std::count_if(firsts.begin(), firsts.begin() + (long)n, left);
+            return "@" + kind + juce::String((int)n - (int)before);
+        }
+        if (const auto* array = value.getArray())
+        {
+            juce::Array<juce::var> copy;
+            for (const auto& element : *array)
+                copy.add(renamed(element));
+            return copy;
+        }
+        if (auto* object = value.getDynamicObject())
+        {
+            auto* copy = new juce::DynamicObject();
+            for (const auto& property : object->getProperties())
+                copy->setProperty(property.name, renamed(property.value));
+            return juce::var(copy);
+        }
+        return value;
+    };
+    take(ledger[0]);
+    bool anyGone = false;
+    for (size_t i = 0; i < sequence.size(); ++i)
+    {
+        anyGone = anyGone || isGone(i);
+        if (!isGone(i))
+            out.push_back(anyGone ? PageEvent{sequence[i].name, renamed(sequence[i].payload)}
+                                  : sequence[i]);
+        take(ledger[i + 1]);
+    }
+    return out;
+}
+
+Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, size_t from, size_t to)
+{
+    return withoutSteps(sequence, ledger, leftOutRun(sequence.size(), from, to));
+}
+
+// The ledger of the sequence without the steps left out (withoutSteps), cut
+// to `length` steps: as the steps kept named, less the ids only the
+// left-out ones named.
+Ledger ledgerWithout(const Ledger& ledger, const LeftOut& gone, size_t length)
+{
+    if (ledger.empty())
+        return {};
+    // How many steps before each step are left out.
+    std::vector<long> goneBefore(ledger.size(), 0);
+    for (size_t i = 1; i < ledger.size(); ++i)
+        goneBefore[i] = goneBefore[i - 1] + (i - 1 < gone.size() && gone[i - 1] ? 1 : 0);
+    const auto left = [&gone](long first)
+    { return first >= 0 && (size_t)first < gone.size() && gone[(size_t)first]; };
+    Ledger out;
+    for (size_t i = 0; i < ledger.size() && out.size() < length + 1; ++i)
+    {
+        if (i > 0 && left((long)i - 1))
+            continue;
+        Named named{ledger[i].anew, {}};
+        for (const auto& [kind, first] : ledger[i].ids)
+            if (!left(first))
+                named.ids.emplace_back(kind, first < 0 || (size_t)first >= ledger.size()
+                                                 ? first
+                                                 : first - goneBefore[(size_t)first]);
+        out.push_back(std::move(named));
+    }
+    return out.size() == length + 1 ? out : Ledger{};
+}
+
+Ledger ledgerWithout(const Ledger& ledger, size_t from, size_t to, size_t length)
+{
+    return ledgerWithout(ledger, leftOutRun(ledger.empty() ? 0 : ledger.size() - 1, from, to),
+                         length);
+}
+
+// What each step of the sequence names, from one replay of it held to the
+// undo model alone.
+Ledger ledgerOfReplay(const Sequence& sequence, const WorldMaker& make)
+{
+    const auto world = make();
+    FirstNamed firsts;
+    Ledger ledger{firsts.note(world->named(), -1)};
+    for (size_t i = 0; i < sequence.size(); ++i)
+    {
+        world->play(sequence[i]);
+        ledger.push_back(firsts.note(world->named(), (long)i));
+        world->check(false);
+    }
+    return ledger;
+}
+
 // Replays each candidate in a process of its own, at most `jobs` at once
 // (forked from this one before any instance of the candidate exists, so
 // each has its own simulated REAPER and project folder), and returns how
@@ -1894,60 +2124,185 @@ bool foldersOfTheirOwn()
 // copy of it as it stood at its fork: mounted over the folder where
 // processes can have folders of their own (`ownFolders`), and then this
 // world plays the run while the candidate replays, with a keeper forked at
-// the run's start that takes its place if the candidate is taken;
-// otherwise, and for the last run, the world waits for the candidate and
-// puts the folder back.
-// Tells `out` the budget left, the world's folder and the sequence, each
-// up to a newline.
-[[noreturn]] void drivePass(Sequence failing, size_t run, int budget, const WorldMaker& make,
+// the run's start that takes its place if the candidate is taken, and goes
+// on to the next runs while at most `jobs` candidates replay; otherwise,
+// and for the last run, the world waits for the candidate and puts the
+// folder back.
+// A candidate names the ids the sequence named (withoutSteps); the world
+// notes what each step it plays names, in place of what the ledger had
+// from the steps taken out before.
+// Tells `out` the budget left, the world's folder, the ledger and the
+// sequence, each up to a newline.
+// `prefixesTried`: lengths of the prefix whose removal from this very
+// sequence was replayed before the pass and failed otherwise or not at all;
+// the pass plays those runs without a candidate until it takes a removal.
+[[noreturn]] void drivePass(Sequence failing, Ledger ledger, size_t run, int budget,
+                            const WorldMaker& make,
                             const std::function<bool(const std::optional<Failure>&)>& alike,
-                            bool ownFolders, const std::string& scratch, int out)
+                            std::set<size_t> prefixesTried, bool ownFolders, int jobs,
+                            const std::string& scratch, int out)
 {
     auto* world = make().release(); // the process ends without taking it down
     const auto folder = world->folder();
+    FirstNamed firsts;
+    if (!ledger.empty())
+        ledger[0] = firsts.note(world->named(), -1);
     const auto finish = [&]()
     {
-        tell(out, juce::String(budget) + "\n" + folder + "\n" + toText(failing));
+        tell(out, juce::String(budget) + "\n" + folder + "\n" + ledgerText(ledger) + "\n" +
+                      toText(failing));
         ::close(out);
         std::fflush(nullptr);
         ::_exit(0);
     };
     const auto takeRemoval = [&](size_t start, size_t failingStep)
     {
-        failing.erase(failing.begin() + (long)start, failing.begin() + (long)(start + run));
+        failing = withoutSteps(failing, ledger, start, start + run);
         failing.resize(failingStep + 1);
+        ledger = ledgerWithout(ledger, start, start + run, failing.size());
+        prefixesTried.clear();
     };
     // Plays the run from `start`; a step that fails ends the pass, at that
     // step where it fails alike.
     const auto playRun = [&](size_t start) -> std::optional<Failure>
     {
         for (size_t i = start; i < start + run; ++i)
-            if (auto report = world->check((world->play(failing[i]), false)); report.isNotEmpty())
+        {
+            world->play(failing[i]);
+            if (!ledger.empty())
+                ledger[i + 1] = firsts.note(world->named(), (long)i);
+            if (auto report = world->check(false); report.isNotEmpty())
                 return Failure{i, report};
+        }
         return std::nullopt;
+    };
+    // Plays the run with no candidate beside it.
+    const auto playOn = [&](size_t start)
+    {
+        if (const auto failure = playRun(start))
+        {
+            if (alike(failure))
+            {
+                failing.resize(failure->step + 1);
+                ledger.resize(ledger.empty() ? 0 : failing.size() + 1);
+            }
+            finish();
+        }
+    };
+    // The candidates replaying while the world plays on, oldest first, each
+    // with its keeper (and the pipe that tells it to go on) and the copies
+    // of the folder set aside for them.
+    struct Pending
+    {
+        size_t start;
+        Forked candidate;
+        pid_t keeper;
+        int control;
+        std::string aside;
+    };
+    std::deque<Pending> pending;
+    const auto closeEnds = [](const Pending& p)
+    {
+        if (p.candidate.pipe >= 0)
+            ::close(p.candidate.pipe);
+        if (p.control >= 0)
+            ::close(p.control);
+    };
+    // Takes the oldest candidate's answer: a removal taken ends this world's
+    // pass (its keeper goes on with it), after the later candidates, made
+    // for the sequence with that run, are ended.
+    const auto settle = [&]()
+    {
+        const auto p = pending.front();
+        pending.pop_front();
+        const auto outcome =
+            p.candidate.pid < 0 ? std::nullopt : failureTold(hear(p.candidate.pipe));
+        if (p.candidate.pid >= 0)
+            waitFor(p.candidate.pid);
+        std::error_code ignored;
+        std::filesystem::remove_all(p.aside + "-candidate", ignored);
+        if (alike(outcome))
+            for (const auto& later : pending)
+            {
+                if (later.candidate.pid >= 0)
+                    ::kill(later.candidate.pid, SIGKILL);
+                closeEnds(later);
+                if (later.candidate.pid >= 0)
+                    waitFor(later.candidate.pid);
+                if (later.keeper > 0)
+                    waitFor(later.keeper);
+                std::filesystem::remove_all(later.aside + "-candidate", ignored);
+                std::filesystem::remove_all(later.aside + "-keeper", ignored);
+                ++budget; // never answered
+            }
+        if (alike(outcome))
+            pending.clear();
+        if (p.keeper > 0 && alike(outcome))
+        {
+            tell(p.control, juce::String((juce::int64)outcome->step) + " " + juce::String(budget));
+            ::close(p.control);
+            if (waitFor(p.keeper))
+            {
+                ::close(out);
+                ::_exit(0);
+            }
+            // The keeper could not go on: the pass ends with the removal.
+            takeRemoval(p.start, outcome->step);
+            finish();
+        }
+        if (p.keeper > 0)
+        {
+            ::close(p.control);
+            waitFor(p.keeper);
+        }
+        std::filesystem::remove_all(p.aside + "-keeper", ignored);
+        if (alike(outcome))
+        {
+            // No keeper could be had: the removal is taken, the pass ends.
+            takeRemoval(p.start, outcome->step);
+            finish();
+        }
+    };
+    const auto settleAll = [&]()
+    {
+        while (!pending.empty())
+            settle();
     };
     int serial = 0;
     for (size_t start = 0; start + run < failing.size() && budget > 0;)
     {
+        if (start == 0 && prefixesTried.count(run) > 0)
+        {
+            playOn(start);
+            start += run;
+            continue;
+        }
         --budget;
         const auto aside =
             scratch + "/" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         // After the last run nothing is left to play beside its candidate.
         const bool lastRun = start + 2 * run >= failing.size();
+        // Nor does it replay beside the candidates before it: it has no
+        // folder of its own.
+        if (!ownFolders || lastRun)
+            settleAll();
         copyFolder(folder, aside + "-candidate");
         const auto candidate = forkWith(
             [&](int told)
             {
                 ::close(out);
+                for (const auto& earlier : pending)
+                    closeEnds(earlier);
                 if (ownFolders && !lastRun && !ownFolder(folder, aside + "-candidate"))
                     return;
-                const auto last = failing.size() - 1;
-                for (size_t i = start + run; i < failing.size(); ++i)
+                const auto replayed = withoutSteps(failing, ledger, start, start + run);
+                const auto last = replayed.size() - 1;
+                for (size_t i = start; i < replayed.size(); ++i)
                 {
-                    world->play(failing[i]);
+                    world->play(replayed[i]);
                     if (auto report = world->check(i == last); report.isNotEmpty())
                     {
-                        tell(told, juce::String((juce::int64)(i - run)) + "\n" + report);
+                        tell(told, juce::String((juce::int64)i) + "\n" + report);
                         return;
                     }
                 }
@@ -1968,12 +2323,7 @@ bool foldersOfTheirOwn()
                 takeRemoval(start, outcome->step);
                 continue;
             }
-            if (const auto failure = playRun(start))
-            {
-                if (alike(failure))
-                    failing.resize(failure->step + 1);
-                finish();
-            }
+            playOn(start);
             start += run;
             continue;
         }
@@ -1994,6 +2344,11 @@ bool foldersOfTheirOwn()
                 ::close(control[1]);
                 if (candidate.pipe >= 0)
                     ::close(candidate.pipe);
+                // The runs after the removal are the keeper's to try; the
+                // candidates before it are the world's.
+                for (const auto& earlier : pending)
+                    closeEnds(earlier);
+                pending.clear();
                 // "<failing step> <budget left>" when the candidate is taken.
                 const auto told = hear(control[0]);
                 if (told.isEmpty() || !ownFolder(folder, aside + "-keeper"))
@@ -2006,46 +2361,28 @@ bool foldersOfTheirOwn()
             }
             ::close(control[0]);
             if (keeper < 0)
-                ::close(control[1]);
-        }
-        const auto own = playRun(start);
-        const auto outcome = candidate.pid < 0 ? std::nullopt : failureTold(hear(candidate.pipe));
-        if (candidate.pid >= 0)
-            waitFor(candidate.pid);
-        std::filesystem::remove_all(aside + "-candidate", ignored);
-        if (keeper > 0 && alike(outcome))
-        {
-            tell(control[1], juce::String((juce::int64)outcome->step) + " " + juce::String(budget));
-            ::close(control[1]);
-            if (waitFor(keeper))
             {
-                ::close(out);
-                ::_exit(0);
+                ::close(control[1]);
+                control[1] = -1;
             }
-            // The keeper could not go on: the pass ends with the removal.
-            takeRemoval(start, outcome->step);
-            finish();
         }
-        if (keeper > 0)
+        pending.push_back({start, candidate, keeper, control[1], aside});
+        if (const auto own = playRun(start))
         {
-            ::close(control[1]);
-            waitFor(keeper);
-        }
-        std::filesystem::remove_all(aside + "-keeper", ignored);
-        if (alike(outcome))
-        {
-            // No keeper could be had: the removal is taken, the pass ends.
-            takeRemoval(start, outcome->step);
-            finish();
-        }
-        if (own)
-        {
+            // The removals before the failing step come first.
+            settleAll();
             if (alike(own))
+            {
                 failing.resize(own->step + 1);
+                ledger.resize(ledger.empty() ? 0 : failing.size() + 1);
+            }
             finish();
         }
         start += run;
+        while ((int)pending.size() >= jobs)
+            settle();
     }
+    settleAll();
     finish();
     ::_exit(0);
 }
@@ -2070,12 +2407,13 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
     const auto kind = failureOf(original->report);
     const auto alike = [&kind](const std::optional<Failure>& failure)
     { return failure && failureOf(failure->report) == kind; };
-    const auto without = [&failing](size_t from, size_t to)
-    {
-        Sequence candidate(failing.begin(), failing.begin() + (long)from);
-        candidate.insert(candidate.end(), failing.begin() + (long)to, failing.end());
-        return candidate;
-    };
+    // What each step names, so that a candidate without some of them names
+    // the same things (withoutSteps).
+    auto ledger = ledgerOfReplay(failing, make);
+    // The prefixes whose removal from the sequence as it stands failed
+    // otherwise or not at all: the passes over runs of their length leave
+    // them be.
+    std::set<size_t> prefixesTried;
     // First the prefix by halves, while the failure does without it: half
     // of what comes before the failing step, or else a quarter (tried side
     // by side), and again on what is left. A replay costs as many steps as
@@ -2083,9 +2421,9 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
     while (budget > 0 && failing.size() > 2)
     {
         const size_t before = failing.size() - 1;
-        std::vector<Sequence> candidates{without(0, before / 2)};
+        std::vector<Sequence> candidates{withoutSteps(failing, ledger, 0, before / 2)};
         if (jobs > 1 && before / 4 > 0)
-            candidates.push_back(without(0, before / 4));
+            candidates.push_back(withoutSteps(failing, ledger, 0, before / 4));
         budget -= (int)candidates.size();
         const auto outcomes = replayEach(candidates, make, jobs);
         size_t taken = candidates.size();
@@ -2093,9 +2431,61 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
             if (alike(outcomes[i]))
                 taken = i;
         if (taken == candidates.size())
+        {
+            prefixesTried.insert(before / 2);
+            if (candidates.size() > 1)
+                prefixesTried.insert(before / 4);
             break;
+        }
         failing.assign(candidates[taken].begin(),
                        candidates[taken].begin() + (long)outcomes[taken]->step + 1);
+        ledger = ledgerWithout(ledger, 0, taken == 0 ? before / 2 : before / 4, failing.size());
+    }
+    // Then every event of one name at once (the failing step stays), the
+    // names most played first, `jobs` of them side by side: most of a long
+    // sequence is of a few names, scattered all through it, and the failure
+    // seldom needs every one of them. Names that make up less than a
+    // fiftieth of the sequence are left to the runs.
+    {
+        std::map<juce::String, size_t> counts;
+        for (size_t i = 0; i + 1 < failing.size(); ++i)
+            ++counts[failing[i].name];
+        std::vector<std::pair<size_t, juce::String>> names;
+        for (const auto& [name, count] : counts)
+            if (count >= std::max<size_t>(2, failing.size() / 50))
+                names.emplace_back(count, name);
+        std::sort(names.begin(), names.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t next = 0; next < names.size() && budget > 0 && failing.size() > 2;)
+        {
+            std::vector<Sequence> candidates;
+            std::vector<LeftOut> gone;
+            std::vector<size_t> nameOf;
+            for (; next < names.size() && (int)candidates.size() < std::max(1, jobs); ++next)
+            {
+                LeftOut out(failing.size(), false);
+                for (size_t i = 0; i + 1 < failing.size(); ++i)
+                    out[i] = failing[i].name == names[next].second;
+                if (std::find(out.begin(), out.end(), true) == out.end())
+                    continue;
+                gone.push_back(out);
+                nameOf.push_back(next);
+                candidates.push_back(withoutSteps(failing, ledger, out));
+            }
+            budget -= (int)candidates.size();
+            const auto outcomes = replayEach(candidates, make, jobs);
+            for (size_t i = 0; i < outcomes.size(); ++i)
+                if (alike(outcomes[i]))
+                {
+                    failing.assign(candidates[i].begin(),
+                                   candidates[i].begin() + (long)outcomes[i]->step + 1);
+                    ledger = ledgerWithout(ledger, gone[i], failing.size());
+                    prefixesTried.clear();
+                    // The names after it were tried without it: again.
+                    next = nameOf[i] + 1;
+                    break;
+                }
+        }
     }
     // Runs of events left out, halving the run length down to one event;
     // at each length from the front, one pass of forked processes each (see
@@ -2108,24 +2498,30 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
         const auto driver = forkWith(
             [&](int out)
             {
-                drivePass(failing, run, budget, make, alike, foldersOfTheirOwn() && jobs > 1,
-                          scratch.path(), out);
+                drivePass(failing, ledger, run, budget, make, alike, prefixesTried,
+                          foldersOfTheirOwn() && jobs > 1, jobs, scratch.path(), out);
             });
         if (driver.pid < 0)
             break;
         const auto told = hear(driver.pipe);
         waitFor(driver.pid);
-        // The budget left, the world's folder, then the sequence.
+        // The budget left, the world's folder, the ledger, then the sequence.
         const auto budgetLeft = told.upToFirstOccurrenceOf("\n", false, false);
         const auto rest = told.fromFirstOccurrenceOf("\n", false, false);
         std::error_code ignored;
         std::filesystem::remove_all(rest.upToFirstOccurrenceOf("\n", false, false).toStdString(),
                                     ignored);
-        const auto sequence = fromText(rest.fromFirstOccurrenceOf("\n", false, false));
+        const auto afterFolder = rest.fromFirstOccurrenceOf("\n", false, false);
+        const auto sequence = fromText(afterFolder.fromFirstOccurrenceOf("\n", false, false));
         if (budgetLeft.isEmpty() || sequence.empty())
             break; // the pass ended without telling
         budget = budgetLeft.getIntValue();
+        if (sequence.size() != failing.size())
+            prefixesTried.clear();
         failing = sequence;
+        ledger = ledgerOf(afterFolder.upToFirstOccurrenceOf("\n", false, false));
+        if (ledger.size() != failing.size() + 1)
+            ledger.clear();
         if (run == 1)
             break;
     }

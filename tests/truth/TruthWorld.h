@@ -93,10 +93,21 @@ struct WorldOptions
     bool undoModel = true;
 };
 
+// The ids a play named for the first time (see "@<kind><n>" above), in the
+// order it named them, and whether it began naming anew (a reopen: every id
+// the instance holds named again, in tree order).
+struct Naming
+{
+    bool anew = false;
+    std::vector<juce::String> ids;
+};
+
 // A world a sequence replays in: it plays an event, then checks (empty when
 // all holds; `withRestore` false leaves out the costly parts that a check
 // at a later step still makes). Its project folder is its own; processes
-// forked from it share that folder.
+// forked from it share that folder. What the last play named (or the
+// world's making, before any play) lets the shrinker keep the ids a
+// shortened sequence names pointing at the same things.
 class ReplayedWorld
 {
 public:
@@ -104,6 +115,7 @@ public:
     virtual void play(const PageEvent& event) = 0;
     virtual juce::String check(bool withRestore) = 0;
     virtual std::string folder() const = 0;
+    virtual Naming named() const { return {}; }
 };
 using WorldMaker = std::function<std::unique_ptr<ReplayedWorld>()>;
 
@@ -136,6 +148,7 @@ public:
     int undoComparisons() const { return undoModel.comparisons; }
     // The project's folder (the resource path: carrier scripts, presets).
     std::string folder() const override { return project.resource.path(); }
+    Naming named() const override { return lastNamed; }
 
 private:
     struct Page;
@@ -174,6 +187,7 @@ private:
     ProcessorProject project{{}, true};
     std::unique_ptr<Page> page;
     std::vector<juce::String> ids; // in the order they first appeared
+    Naming lastNamed;              // by the last play
     // Slots (by id) whose track's automation mode was set in REAPER: the
     // undo snapshots leave that mode out (the instance puts its own back).
     std::set<juce::String> handSetModes;
@@ -234,7 +248,9 @@ juce::String failureOf(const juce::String& report);
 // and leaving out runs of events, that still fails with the same failure
 // (failureOf) when replayed (at most `budget` replays, `jobs` of them at
 // once, each in a process of its own); `known`, the failure a replay of the
-// whole sequence shows, spares that replay.
+// whole sequence shows, spares that replay. The events kept name the ids
+// they named in the whole sequence (see ReplayedWorld::named), so that one
+// replay is made first to note what each step names.
 Sequence shrink(Sequence failing, int budget, WorldOptions options = {}, int jobs = 2,
                 std::optional<Failure> known = {});
 // The same in worlds `make` makes.
