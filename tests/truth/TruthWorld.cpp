@@ -1952,7 +1952,8 @@ LeftOut leftOutRun(size_t length, size_t from, size_t to)
 // An event's payload with each "@<kind><n>" the sequence meant (`meant`)
 // written as the number the world playing it now gives that id (`now`): an
 // id it never named becomes a symbol no replay makes (its event is left
-// out, as one naming an id the instance never made).
+// out, as one naming an id the instance never made); one past what the
+// sequence named stays as it was.
 juce::var translated(const juce::var& value, const Meanings& meant, const Tracker& now)
 {
     if (value.isString())
@@ -1965,7 +1966,9 @@ juce::var translated(const juce::var& value, const Meanings& meant, const Tracke
             return value;
         const auto n = number.getIntValue();
         const auto* identity = meant.of(kind, (size_t)n);
-        const auto counted = identity != nullptr ? now.numberOf(*identity) : std::nullopt;
+        if (identity == nullptr)
+            return value; // nothing the sequence named: a text of its own
+        const auto counted = now.numberOf(*identity);
         return "@" + kind + juce::String(counted ? *counted : goneSymbols + n);
     }
     if (const auto* array = value.getArray())
