@@ -6,7 +6,8 @@
 // "@lfo<n>", the shortened sequence still names the node the fault needs,
 // however many nodes made before it are left out (in one run, or as every
 // event of one name at once) and wherever a reopen counted the nodes anew,
-// even where a delete left out leaves one more node for the reopen to count.
+// even where a delete left out leaves one more node for the reopen to count,
+// or where one event made two of them.
 // With two jobs or three, the candidates of later runs replay beside those
 // of earlier ones.
 
@@ -45,6 +46,10 @@ struct Fault
     // Events that delete the node an earlier maker made (by maker): its
     // number stays until a reopen, which no longer counts it.
     std::map<int, int> deletes = {};
+    // Makers that make two nodes at once (the second "lfo-e<i>-<n>-twin"),
+    // and whether the failing step has to name the second of `named`'s.
+    std::set<int> twins = {};
+    bool namedTwin = false;
 };
 
 // Fails at "stop" once every needed event was played (and it names the
@@ -71,9 +76,14 @@ public:
         };
         if (event.payload["make"].toString() == "lfo")
         {
-            ids.push_back("lfo-" + event.name + "-" + juce::String((int)played.size()));
-            alive.push_back(ids.back());
-            naming.ids.push_back(ids.back());
+            const auto id = "lfo-" + event.name + "-" + juce::String((int)played.size());
+            for (const auto& made : event.payload["twin"] ? juce::StringArray{id, id + "-twin"}
+                                                          : juce::StringArray{id})
+            {
+                ids.push_back(made);
+                alive.push_back(made);
+                naming.ids.push_back(made);
+            }
         }
         else if (event.name == "reopen")
         {
@@ -106,7 +116,8 @@ public:
         };
         if (!std::all_of(fault.needed.begin(), fault.needed.end(), has))
             return {};
-        if (fault.named >= 0 && !stopNamed.startsWith("lfo-e" + juce::String(fault.named) + "-"))
+        if (fault.named >= 0 && (!stopNamed.startsWith("lfo-e" + juce::String(fault.named) + "-") ||
+                                 stopNamed.endsWith("-twin") != fault.namedTwin))
             return {};
         const bool sameKind =
             std::all_of(fault.otherwiseKind.begin(), fault.otherwiseKind.end(), has);
@@ -126,21 +137,24 @@ private:
     juce::String stopNamed;
 };
 
-// The symbol of the node `maker` made, as the world counts them when event
-// `at` comes.
-juce::String symbolAt(const Fault& fault, int at, int maker)
+// The symbol of the node `maker` made (its second, for a twin), as the
+// world counts them when event `at` comes.
+juce::String symbolAt(const Fault& fault, int at, int maker, bool twin = false)
 {
-    std::vector<int> counted;
+    std::vector<std::pair<int, bool>> counted;
     for (const int made : fault.makers)
     {
         const bool gone = std::any_of(fault.deletes.begin(), fault.deletes.end(),
                                       [&](const auto& d)
                                       { return d.second == made && d.first < fault.reopenAt; });
         const bool reopened = fault.reopenAt >= 0 && made < fault.reopenAt && fault.reopenAt < at;
-        if (made < at && !(reopened && gone))
-            counted.insert(reopened ? counted.begin() : counted.end(), made);
+        if (made >= at || (reopened && gone))
+            continue;
+        for (const bool second : {false, true})
+            if (!second || fault.twins.count(made) > 0)
+                counted.insert(reopened ? counted.begin() : counted.end(), {made, second});
     }
-    const auto found = std::find(counted.begin(), counted.end(), maker);
+    const auto found = std::find(counted.begin(), counted.end(), std::pair{maker, twin});
     return "@lfo" + juce::String(found - counted.begin());
 }
 
@@ -154,7 +168,7 @@ truth::Sequence sequenceOf(const Fault& fault)
             if (fault.named < 0)
                 return {"stop", {}};
             auto* payload = new juce::DynamicObject();
-            payload->setProperty("node", symbolAt(fault, i, fault.named));
+            payload->setProperty("node", symbolAt(fault, i, fault.named, fault.namedTwin));
             return {"stop", juce::var(payload)};
         }
         if (i == fault.reopenAt)
@@ -164,7 +178,10 @@ truth::Sequence sequenceOf(const Fault& fault)
         {
             auto* object = new juce::DynamicObject();
             if (fault.makers.count(i) > 0)
+            {
                 object->setProperty("make", "lfo");
+                object->setProperty("twin", fault.twins.count(i) > 0);
+            }
             else
                 object->setProperty("delete", symbolAt(fault, i, fault.deletes.at(i)));
             payload = juce::var(object);
@@ -220,6 +237,19 @@ TEST(OneTruthShrink, FindsAKnownFaultsEventsWithCandidatesAsideOrBesideTheWorld)
          20,
          {},
          {{14, 11}}},
+        {"the second of two nodes one event made, counted anew by a reopen",
+         30,
+         {5},
+         {},
+         -1,
+         {5},
+         {2, 5, 11},
+         5,
+         20,
+         {},
+         {},
+         {5},
+         true},
     };
     for (const int jobs : {1, 2, 3})
         for (const auto& fault : faults)
