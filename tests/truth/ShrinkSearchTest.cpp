@@ -5,7 +5,9 @@
 // each in a folder of its own; and where the failing step names a node as
 // "@lfo<n>", the shortened sequence still names the node the fault needs,
 // however many nodes made before it are left out (in one run, or as every
-// event of one name at once) and wherever a reopen counted the nodes anew.
+// event of one name at once) and wherever a reopen counted the nodes anew,
+// even where a delete left out leaves one more node for the reopen to count,
+// or where one event made two of them.
 // With two jobs or three, the candidates of later runs replay beside those
 // of earlier ones.
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,11 +38,18 @@ struct Fault
     // failing step has to name for the fault ("@lfo<n>" in the sequence).
     std::set<int> makers = {};
     int named = -1;
-    // An event that reopens the project: the nodes are counted anew, in
-    // the reverse order.
+    // An event that reopens the project: the nodes still there are counted
+    // anew, in the reverse order.
     int reopenAt = -1;
     // Events of one name ("noise"), that the fault does without.
     std::set<int> noise = {};
+    // Events that delete the node an earlier maker made (by maker): its
+    // number stays until a reopen, which no longer counts it.
+    std::map<int, int> deletes = {};
+    // Makers that make two nodes at once (the second "lfo-e<i>-<n>-twin"),
+    // and whether the failing step has to name the second of `named`'s.
+    std::set<int> twins = {};
+    bool namedTwin = false;
 };
 
 // Fails at "stop" once every needed event was played (and it names the
@@ -58,22 +68,33 @@ public:
         played.push_back(event.name.toStdString());
         std::ofstream(folder() + "/played", std::ios::app) << played.back() << "\n";
         naming = {};
+        const auto resolved = [this](const juce::var& symbol)
+        {
+            const auto n =
+                (size_t)symbol.toString().fromFirstOccurrenceOf("@lfo", false, false).getIntValue();
+            return n < ids.size() ? ids[n] : juce::String("missing");
+        };
         if (event.payload["make"].toString() == "lfo")
         {
-            ids.push_back("lfo-" + event.name + "-" + juce::String((int)played.size()));
-            naming.ids.push_back(ids.back());
+            const auto id = "lfo-" + event.name + "-" + juce::String((int)played.size());
+            for (const auto& made : event.payload["twin"] ? juce::StringArray{id, id + "-twin"}
+                                                          : juce::StringArray{id})
+            {
+                ids.push_back(made);
+                alive.push_back(made);
+                naming.ids.push_back(made);
+            }
         }
         else if (event.name == "reopen")
         {
-            std::reverse(ids.begin(), ids.end());
+            ids.assign(alive.rbegin(), alive.rend());
             naming = {true, ids};
         }
+        else if (event.payload.hasProperty("delete"))
+            alive.erase(std::remove(alive.begin(), alive.end(), resolved(event.payload["delete"])),
+                        alive.end());
         else if (event.payload.hasProperty("node"))
-        {
-            const auto symbol = event.payload["node"].toString();
-            const auto n = (size_t)symbol.fromFirstOccurrenceOf("@lfo", false, false).getIntValue();
-            stopNamed = n < ids.size() ? ids[n] : juce::String("missing");
-        }
+            stopNamed = resolved(event.payload["node"]);
     }
 
     truth::Naming named() const override { return naming; }
@@ -95,7 +116,8 @@ public:
         };
         if (!std::all_of(fault.needed.begin(), fault.needed.end(), has))
             return {};
-        if (fault.named >= 0 && !stopNamed.startsWith("lfo-e" + juce::String(fault.named) + "-"))
+        if (fault.named >= 0 && (!stopNamed.startsWith("lfo-e" + juce::String(fault.named) + "-") ||
+                                 stopNamed.endsWith("-twin") != fault.namedTwin))
             return {};
         const bool sameKind =
             std::all_of(fault.otherwiseKind.begin(), fault.otherwiseKind.end(), has);
@@ -109,10 +131,32 @@ private:
     const Fault& fault;
     TemporaryFolder own;
     std::vector<std::string> played;
-    std::vector<juce::String> ids; // in the order they are counted
+    std::vector<juce::String> ids;   // in the order they are counted
+    std::vector<juce::String> alive; // in the order they were made
     truth::Naming naming;
     juce::String stopNamed;
 };
+
+// The symbol of the node `maker` made (its second, for a twin), as the
+// world counts them when event `at` comes.
+juce::String symbolAt(const Fault& fault, int at, int maker, bool twin = false)
+{
+    std::vector<std::pair<int, bool>> counted;
+    for (const int made : fault.makers)
+    {
+        const bool gone = std::any_of(fault.deletes.begin(), fault.deletes.end(),
+                                      [&](const auto& d)
+                                      { return d.second == made && d.first < fault.reopenAt; });
+        const bool reopened = fault.reopenAt >= 0 && made < fault.reopenAt && fault.reopenAt < at;
+        if (made >= at || (reopened && gone))
+            continue;
+        for (const bool second : {false, true})
+            if (!second || fault.twins.count(made) > 0)
+                counted.insert(reopened ? counted.begin() : counted.end(), {made, second});
+    }
+    const auto found = std::find(counted.begin(), counted.end(), std::pair{maker, twin});
+    return "@lfo" + juce::String(found - counted.begin());
+}
 
 truth::Sequence sequenceOf(const Fault& fault)
 {
@@ -123,27 +167,23 @@ truth::Sequence sequenceOf(const Fault& fault)
         {
             if (fault.named < 0)
                 return {"stop", {}};
-            // Counted as the world counts them when the failing step comes.
-            std::vector<int> counted;
-            for (const int maker : fault.makers)
-                if (maker < i)
-                    counted.insert(fault.reopenAt >= 0 && maker < fault.reopenAt &&
-                                           fault.reopenAt < i
-                                       ? counted.begin()
-                                       : counted.end(),
-                                   maker);
-            const auto at = std::find(counted.begin(), counted.end(), fault.named);
             auto* payload = new juce::DynamicObject();
-            payload->setProperty("node", "@lfo" + juce::String(at - counted.begin()));
+            payload->setProperty("node", symbolAt(fault, i, fault.named, fault.namedTwin));
             return {"stop", juce::var(payload)};
         }
         if (i == fault.reopenAt)
             return {"reopen", {}};
         juce::var payload;
-        if (fault.makers.count(i) > 0)
+        if (fault.makers.count(i) > 0 || fault.deletes.count(i) > 0)
         {
             auto* object = new juce::DynamicObject();
-            object->setProperty("make", "lfo");
+            if (fault.makers.count(i) > 0)
+            {
+                object->setProperty("make", "lfo");
+                object->setProperty("twin", fault.twins.count(i) > 0);
+            }
+            else
+                object->setProperty("delete", symbolAt(fault, i, fault.deletes.at(i)));
             payload = juce::var(object);
         }
         return {fault.noise.count(i) > 0 ? "noise" : "e" + juce::String(i), payload};
@@ -183,6 +223,33 @@ TEST(OneTruthShrink, FindsAKnownFaultsEventsWithCandidatesAsideOrBesideTheWorld)
          12,
          -1,
          {1, 2, 4, 6, 9, 15, 21, 30, 33}},
+        // Without the delete the deleted node is counted at the reopen too,
+        // before the needed ones: the stop's "@lfo0" names it, unless the
+        // candidate counts as its own world does.
+        {"a node counted anew by a reopen after a delete left out",
+         30,
+         {2, 5, 11},
+         {},
+         -1,
+         {2, 5, 11},
+         {2, 5, 11},
+         5,
+         20,
+         {},
+         {{14, 11}}},
+        {"the second of two nodes one event made, counted anew by a reopen",
+         30,
+         {5},
+         {},
+         -1,
+         {5},
+         {2, 5, 11},
+         5,
+         20,
+         {},
+         {},
+         {5},
+         true},
     };
     for (const int jobs : {1, 2, 3})
         for (const auto& fault : faults)

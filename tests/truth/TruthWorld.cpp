@@ -1786,47 +1786,101 @@ Forked forkWith(const std::function<void(int)>& body)
     return {pid, ends[0]};
 }
 
-// The failure a candidate's process told ("pass", or the failing step's
-// index, a newline and the report); one that ended without telling counts
-// as no failure.
-std::optional<Failure> failureTold(const juce::String& told)
+// An id as a sequence knows it, whatever the instance calls it: its kind,
+// the step that first named it (-1: the world's making) and how many ids of
+// its kind that step named before it. A replay of the same events names
+// the same things alike, whatever ids it draws and wherever a reopen puts
+// them in its count.
+struct Identity
 {
-    if (told.isEmpty() || told == "pass")
-        return std::nullopt;
-    return Failure{(size_t)told.upToFirstOccurrenceOf("\n", false, false).getLargeIntValue(),
-                   told.fromFirstOccurrenceOf("\n", false, false)};
-}
+    juce::String kind;
+    long step = -1;
+    int ordinal = 0;
+    bool operator==(const Identity& other) const
+    {
+        return kind == other.kind && step == other.step && ordinal == other.ordinal;
+    }
+};
 
-// What each step of a sequence named (see Naming), each id by its kind and
-// the step that first named it (-1: the world's making; an id named again
-// when naming began anew keeps the step that first named it), so that a
-// sequence with steps left out can still name what it named.
+// What each step of a sequence named (see Naming), in the order it named
+// them, and whether naming began anew (an id named again then keeps the
+// identity it had).
 struct Named
 {
     bool anew = false;
-    std::vector<std::pair<juce::String, long>> ids; // kind, first step
+    std::vector<Identity> ids;
 };
 // [0] is the world's making, [i + 1] step i; empty when not known.
 using Ledger = std::vector<Named>;
 
-// The first step that named each id, kept by the process that plays.
-class FirstNamed
+// The identities of the ids a world named, and how it counts them now (the
+// "@<kind><n>" it resolves), kept by the process that plays.
+class Tracker
 {
 public:
+    // What the world named at `step` (-1: its making).
     Named note(const Naming& naming, long step)
     {
         Named out{naming.anew, {}};
+        if (naming.anew)
+            counted.clear();
         for (const auto& id : naming.ids)
-            out.ids.emplace_back(kindOfId(id), first.emplace(id, step).first->second);
+        {
+            auto known = first.find(id);
+            if (known == first.end())
+            {
+                const auto kind = kindOfId(id);
+                known = first.emplace(id, Identity{kind, step, ordinals[{kind, step}]++}).first;
+            }
+            out.ids.push_back(known->second);
+            counted[known->second.kind].push_back(known->second);
+        }
         return out;
     }
 
+    // The number the world now gives the id of `identity`, if it named it.
+    std::optional<int> numberOf(const Identity& identity) const
+    {
+        const auto of = counted.find(identity.kind);
+        if (of == counted.end())
+            return std::nullopt;
+        const auto at = std::find(of->second.begin(), of->second.end(), identity);
+        if (at == of->second.end())
+            return std::nullopt;
+        return (int)(at - of->second.begin());
+    }
+
 private:
-    std::map<juce::String, long> first;
+    std::map<juce::String, Identity> first;
+    std::map<std::pair<juce::String, long>, int> ordinals;
+    std::map<juce::String, std::vector<Identity>> counted;
+};
+
+// What the "@<kind><n>" of a sequence's steps name, by its ledger: taking
+// in a step's row after the step, as the sequence's world counted.
+class Meanings
+{
+public:
+    void take(const Named& named)
+    {
+        if (named.anew)
+            counted.clear();
+        for (const auto& identity : named.ids)
+            counted[identity.kind].push_back(identity);
+    }
+
+    const Identity* of(const juce::String& kind, size_t n) const
+    {
+        const auto at = counted.find(kind);
+        return at == counted.end() || n >= at->second.size() ? nullptr : &at->second[n];
+    }
+
+private:
+    std::map<juce::String, std::vector<Identity>> counted;
 };
 
 // A ledger on one line, for a pipe: "*" for naming begun anew, then
-// "kind:step" for each id, a ',' between them; a ';' between steps.
+// "kind:step.ordinal" for each id, a ',' between them; a ';' between steps.
 juce::String ledgerText(const Ledger& ledger)
 {
     juce::String text;
@@ -1837,8 +1891,9 @@ juce::String ledgerText(const Ledger& ledger)
         if (ledger[i].anew)
             text << "*";
         for (size_t k = 0; k < ledger[i].ids.size(); ++k)
-            text << (k > 0 ? "," : "") << ledger[i].ids[k].first << ":"
-                 << juce::String((juce::int64)ledger[i].ids[k].second);
+            text << (k > 0 ? "," : "") << ledger[i].ids[k].kind << ":"
+                 << juce::String((juce::int64)ledger[i].ids[k].step) << "."
+                 << juce::String(ledger[i].ids[k].ordinal);
     }
     return ledger.empty() ? juce::String() : "L" + text;
 }
@@ -1868,15 +1923,19 @@ Ledger ledgerOf(const juce::String& text)
             step = step.substring(1);
         if (step.isNotEmpty())
             for (const auto& id : parts(step, ','))
-                named.ids.emplace_back(
-                    id.upToLastOccurrenceOf(":", false, false),
-                    id.fromLastOccurrenceOf(":", false, false).getLargeIntValue());
+            {
+                const auto at = id.fromLastOccurrenceOf(":", false, false);
+                named.ids.push_back(
+                    {id.upToLastOccurrenceOf(":", false, false),
+                     (long)at.upToFirstOccurrenceOf(".", false, false).getLargeIntValue(),
+                     at.fromFirstOccurrenceOf(".", false, false).getIntValue()});
+            }
         ledger.push_back(std::move(named));
     }
     return ledger;
 }
 
-// Symbols past any a replay makes: an id named only by steps left out.
+// Symbols past any a replay makes: an id the candidate's world never named.
 constexpr int goneSymbols = 1000000;
 
 // Which steps of a sequence are left out, by index.
@@ -1890,119 +1949,165 @@ LeftOut leftOutRun(size_t length, size_t from, size_t to)
     return out;
 }
 
-// The sequence without the steps left out, each later "@<kind><n>" counted
-// again so that it names the id it named in the sequence: one that only the
-// left-out steps named becomes a symbol no replay makes (its event is left
-// out, as one naming an id the instance never made), and later ones count
-// down past those. Without a ledger of the sequence the events stay as
-// they were.
-Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, const LeftOut& gone)
+// An event's payload with each "@<kind><n>" the sequence meant (`meant`)
+// written as the number the world playing it now gives that id (`now`): an
+// id it never named becomes a symbol no replay makes (its event is left
+// out, as one naming an id the instance never made); one past what the
+// sequence named stays as it was.
+juce::var translated(const juce::var& value, const Meanings& meant, const Tracker& now)
 {
-    Sequence out;
+    if (value.isString())
+    {
+        const auto text = value.toString();
+        const auto kind = text.substring(1).initialSectionNotContaining("0123456789");
+        const auto number = text.substring(1 + kind.length());
+        if (!text.startsWith("@") || kind.isEmpty() || number.isEmpty() ||
+            !number.containsOnly("0123456789"))
+            return value;
+        const auto n = number.getIntValue();
+        const auto* identity = meant.of(kind, (size_t)n);
+        if (identity == nullptr)
+            return value; // nothing the sequence named: a text of its own
+        const auto counted = now.numberOf(*identity);
+        return "@" + kind + juce::String(counted ? *counted : goneSymbols + n);
+    }
+    if (const auto* array = value.getArray())
+    {
+        juce::Array<juce::var> copy;
+        for (const auto& element : *array)
+            copy.add(translated(element, meant, now));
+        return copy;
+    }
+    if (auto* object = value.getDynamicObject())
+    {
+        auto* copy = new juce::DynamicObject();
+        for (const auto& property : object->getProperties())
+            copy->setProperty(property.name, translated(property.value, meant, now));
+        return juce::var(copy);
+    }
+    return value;
+}
+
+// A candidate as it replayed: how it failed, and the events it played up to
+// the failing step, as written for a world that plays them from its start,
+// with what each named.
+struct Played
+{
+    std::optional<Failure> failure;
+    Sequence sequence;
+    Ledger ledger;
+};
+
+// Plays the steps of `sequence` from `from` on that `gone` keeps, in a
+// world that played the steps before `from` (what it named in `tracker`,
+// the ledger's rows up to `from` alike); every kept event names the ids the
+// sequence named (by its ledger), counted as this world counts them, so
+// that a step left out before a reopen, which counts them anew in tree
+// order (a node left alive, a slot more), moves no later event onto
+// another node. Held to the undo model at every step and to the fresh
+// restore at the last step kept only.
+Played playCandidate(ReplayedWorld& world, Tracker tracker, const Sequence& sequence,
+                     const Ledger& ledger, const LeftOut& gone, size_t from)
+{
     const auto isGone = [&gone](size_t i) { return i < gone.size() && gone[i]; };
-    if (ledger.size() != sequence.size() + 1)
+    const bool known = ledger.size() == sequence.size() + 1;
+    size_t last = sequence.size();
+    while (last > from && isGone(last - 1))
+        --last;
+    Played played;
+    Meanings meant;
+    for (size_t i = 0; i < from && i < sequence.size(); ++i)
     {
-        for (size_t i = 0; i < sequence.size(); ++i)
-            if (!isGone(i))
-                out.push_back(sequence[i]);
-        return out;
+        played.sequence.push_back(sequence[i]);
+        if (known)
+        {
+            meant.take(ledger[i]);
+            played.ledger.push_back(ledger[i]);
+        }
     }
-    // The first steps of the ids each symbol names now, by kind.
-    std::map<juce::String, std::vector<long>> counted;
-    const auto take = [&counted](const Named& named)
-    {
-        if (named.anew)
-            counted.clear();
-        for (const auto& [kind, first] : named.ids)
-            counted[kind].push_back(first);
-    };
-    const auto left = [&isGone](long first) { return first >= 0 && isGone((size_t)first); };
-    std::function<juce::var(const juce::var&)> renamed = [&](const juce::var& value) -> juce::var
-    {
-        if (value.isString())
-        {
-            const auto text = value.toString();
-            const auto kind = text.substring(1).initialSectionNotContaining("0123456789");
-            const auto number = text.substring(1 + kind.length());
-            if (!text.startsWith("@") || kind.isEmpty() || number.isEmpty() ||
-                !number.containsOnly("0123456789"))
-                return value;
-            const auto n = (size_t)number.getIntValue();
-            const auto& firsts = counted[kind];
-            if (n >= firsts.size())
-                return value;
-            if (left(firsts[n]))
-                return "@" + kind + juce::String(goneSymbols + (int)n);
-            const auto before = std::count_if(firsts.begin(), firsts.begin() + (long)n, left);
-            return "@" + kind + juce::String((int)n - (int)before);
-        }
-        if (const auto* array = value.getArray())
-        {
-            juce::Array<juce::var> copy;
-            for (const auto& element : *array)
-                copy.add(renamed(element));
-            return copy;
-        }
-        if (auto* object = value.getDynamicObject())
-        {
-            auto* copy = new juce::DynamicObject();
-            for (const auto& property : object->getProperties())
-                copy->setProperty(property.name, renamed(property.value));
-            return juce::var(copy);
-        }
-        return value;
-    };
-    take(ledger[0]);
-    bool anyGone = false;
-    for (size_t i = 0; i < sequence.size(); ++i)
-    {
-        anyGone = anyGone || isGone(i);
+    if (known)
+        played.ledger.push_back(ledger[from]);
+    // A step's index in the candidate, by its index in the sequence.
+    std::vector<long> newIndex(sequence.size(), -1);
+    for (size_t i = 0, kept = 0; i < sequence.size(); ++i)
         if (!isGone(i))
-            out.push_back(anyGone ? PageEvent{sequence[i].name, renamed(sequence[i].payload)}
-                                  : sequence[i]);
-        take(ledger[i + 1]);
-    }
-    return out;
-}
-
-Sequence withoutSteps(const Sequence& sequence, const Ledger& ledger, size_t from, size_t to)
-{
-    return withoutSteps(sequence, ledger, leftOutRun(sequence.size(), from, to));
-}
-
-// The ledger of the sequence without the steps left out (withoutSteps), cut
-// to `length` steps: as the steps kept named, less the ids only the
-// left-out ones named.
-Ledger ledgerWithout(const Ledger& ledger, const LeftOut& gone, size_t length)
-{
-    if (ledger.empty())
-        return {};
-    // How many steps before each step are left out.
-    std::vector<long> goneBefore(ledger.size(), 0);
-    for (size_t i = 1; i < ledger.size(); ++i)
-        goneBefore[i] = goneBefore[i - 1] + (i - 1 < gone.size() && gone[i - 1] ? 1 : 0);
-    const auto left = [&gone](long first)
-    { return first >= 0 && (size_t)first < gone.size() && gone[(size_t)first]; };
-    Ledger out;
-    for (size_t i = 0; i < ledger.size() && out.size() < length + 1; ++i)
+            newIndex[i] = (long)kept++;
+    for (size_t i = from; i < last; ++i)
     {
-        if (i > 0 && left((long)i - 1))
+        if (known)
+            meant.take(ledger[i]);
+        if (isGone(i))
             continue;
-        Named named{ledger[i].anew, {}};
-        for (const auto& [kind, first] : ledger[i].ids)
-            if (!left(first))
-                named.ids.emplace_back(kind, first < 0 || (size_t)first >= ledger.size()
-                                                 ? first
-                                                 : first - goneBefore[(size_t)first]);
-        out.push_back(std::move(named));
+        const auto event =
+            known ? PageEvent{sequence[i].name, translated(sequence[i].payload, meant, tracker)}
+                  : sequence[i];
+        world.play(event);
+        auto named = tracker.note(world.named(), (long)i);
+        for (auto& identity : named.ids)
+            if (identity.step >= 0 && (size_t)identity.step < newIndex.size())
+                identity.step = newIndex[(size_t)identity.step];
+        played.sequence.push_back(event);
+        played.ledger.push_back(std::move(named));
+        if (auto report = world.check(i + 1 == last); report.isNotEmpty())
+        {
+            played.failure = Failure{played.sequence.size() - 1, report};
+            return played;
+        }
     }
-    return out.size() == length + 1 ? out : Ledger{};
+    return played;
 }
 
-Ledger ledgerWithout(const Ledger& ledger, size_t from, size_t to, size_t length)
+// Plays the candidate in a world of its own (see playCandidate).
+Played playCandidate(const WorldMaker& make, const Sequence& sequence, const Ledger& ledger,
+                     const LeftOut& gone)
 {
-    return ledgerWithout(ledger, leftOutRun(ledger.empty() ? 0 : ledger.size() - 1, from, to),
-                         length);
+    const auto world = make();
+    Tracker tracker;
+    const auto made = tracker.note(world->named(), -1);
+    auto played = playCandidate(*world, tracker, sequence, ledger, gone, 0);
+    // Without a ledger the events stay as they were; what they named is
+    // noted all the same.
+    if (ledger.size() != sequence.size() + 1)
+        played.ledger.insert(played.ledger.begin(), made);
+    if (played.ledger.size() != played.sequence.size() + 1)
+        played.ledger.clear();
+    return played;
+}
+
+// A candidate's answer through a pipe: "pass", or the failing step, the
+// ledger, the length of the sequence's text and the text, each up to a
+// newline, then the report.
+juce::String toldOf(const Played& played)
+{
+    if (!played.failure)
+        return "pass";
+    const auto text = toText(played.sequence);
+    return juce::String((juce::int64)played.failure->step) + "\n" + ledgerText(played.ledger) +
+           "\n" + juce::String(text.length()) + "\n" + text + played.failure->report;
+}
+
+// A candidate's answer (toldOf); one that ended without telling counts as
+// no failure.
+Played playedOf(const juce::String& told)
+{
+    Played played;
+    if (told.isEmpty() || told == "pass")
+        return played;
+    const auto line = [](juce::String& rest)
+    {
+        const auto out = rest.upToFirstOccurrenceOf("\n", false, false);
+        rest = rest.fromFirstOccurrenceOf("\n", false, false);
+        return out;
+    };
+    auto rest = told;
+    const auto step = (size_t)line(rest).getLargeIntValue();
+    played.ledger = ledgerOf(line(rest));
+    const auto length = line(rest).getIntValue();
+    played.sequence = fromText(rest.substring(0, length));
+    played.failure = Failure{step, rest.substring(length)};
+    if (played.ledger.size() != played.sequence.size() + 1)
+        played.ledger.clear();
+    return played;
 }
 
 // What each step of the sequence names, from one replay of it held to the
@@ -2010,33 +2115,32 @@ Ledger ledgerWithout(const Ledger& ledger, size_t from, size_t to, size_t length
 Ledger ledgerOfReplay(const Sequence& sequence, const WorldMaker& make)
 {
     const auto world = make();
-    FirstNamed firsts;
-    Ledger ledger{firsts.note(world->named(), -1)};
+    Tracker tracker;
+    Ledger ledger{tracker.note(world->named(), -1)};
     for (size_t i = 0; i < sequence.size(); ++i)
     {
         world->play(sequence[i]);
-        ledger.push_back(firsts.note(world->named(), (long)i));
+        ledger.push_back(tracker.note(world->named(), (long)i));
         world->check(false);
     }
     return ledger;
 }
 
-// Replays each candidate in a process of its own, at most `jobs` at once
-// (forked from this one before any instance of the candidate exists, so
-// each has its own simulated REAPER and project folder), and returns how
-// each failed. A candidate is held to the undo model at every step and to
-// the fresh restore at its last step only: a restore that differs earlier
-// is found at the last step or not at all, which shrinks less, never
-// wrongly (the shrinker replays its result in full at the end).
-std::vector<std::optional<Failure>> replayEach(const std::vector<Sequence>& candidates,
-                                               const WorldMaker& make, int jobs)
+// Replays each candidate (the sequence without the steps it leaves out) in
+// a process of its own, at most `jobs` at once (forked from this one before
+// any instance of the candidate exists, so each has its own simulated
+// REAPER and project folder), and returns how each played. A candidate is
+// held to the undo model at every step and to the fresh restore at its last
+// step only: a restore that differs earlier is found at the last step or
+// not at all, which shrinks less, never wrongly (the shrinker replays its
+// result in full at the end).
+std::vector<Played> replayEach(const Sequence& sequence, const Ledger& ledger,
+                               const std::vector<LeftOut>& candidates, const WorldMaker& make,
+                               int jobs)
 {
-    std::vector<std::optional<Failure>> outcomes(candidates.size());
+    std::vector<Played> outcomes(candidates.size());
     const auto replayed = [&](size_t i)
-    {
-        const auto& candidate = candidates[i];
-        return replay(candidate, make, candidate.empty() ? 0 : candidate.size() - 1);
-    };
+    { return playCandidate(make, sequence, ledger, candidates[i]); };
     if (jobs < 2 || candidates.size() < 2)
     {
         for (size_t i = 0; i < candidates.size(); ++i)
@@ -2046,7 +2150,7 @@ std::vector<std::optional<Failure>> replayEach(const std::vector<Sequence>& cand
     std::vector<std::pair<Forked, size_t>> running;
     const auto collect = [&](const std::pair<Forked, size_t>& child)
     {
-        outcomes[child.second] = failureTold(hear(child.first.pipe));
+        outcomes[child.second] = playedOf(hear(child.first.pipe));
         waitFor(child.first.pid);
     };
     for (size_t i = 0; i < candidates.size(); ++i)
@@ -2056,14 +2160,7 @@ std::vector<std::optional<Failure>> replayEach(const std::vector<Sequence>& cand
             collect(running.front());
             running.erase(running.begin());
         }
-        const auto child = forkWith(
-            [&](int told)
-            {
-                const auto failure = replayed(i);
-                tell(told, failure
-                               ? juce::String((juce::int64)failure->step) + "\n" + failure->report
-                               : juce::String("pass"));
-            });
+        const auto child = forkWith([&](int told) { tell(told, toldOf(replayed(i))); });
         if (child.pid < 0)
             outcomes[i] = replayed(i);
         else
@@ -2128,9 +2225,9 @@ bool foldersOfTheirOwn()
 // on to the next runs while at most `jobs` candidates replay; otherwise,
 // and for the last run, the world waits for the candidate and puts the
 // folder back.
-// A candidate names the ids the sequence named (withoutSteps); the world
-// notes what each step it plays names, in place of what the ledger had
-// from the steps taken out before.
+// A candidate names the ids the sequence named (playCandidate), and a
+// removal taken is the sequence as its candidate played it, with what each
+// step named there.
 // Tells `out` the budget left, the world's folder, the ledger and the
 // sequence, each up to a newline.
 // `prefixesTried`: lengths of the prefix whose removal from this very
@@ -2144,9 +2241,9 @@ bool foldersOfTheirOwn()
 {
     auto* world = make().release(); // the process ends without taking it down
     const auto folder = world->folder();
-    FirstNamed firsts;
-    if (!ledger.empty())
-        ledger[0] = firsts.note(world->named(), -1);
+    Tracker tracker;
+    if (const auto made = tracker.note(world->named(), -1); !ledger.empty())
+        ledger[0] = made;
     const auto finish = [&]()
     {
         tell(out, juce::String(budget) + "\n" + folder + "\n" + ledgerText(ledger) + "\n" +
@@ -2155,12 +2252,18 @@ bool foldersOfTheirOwn()
         std::fflush(nullptr);
         ::_exit(0);
     };
-    const auto takeRemoval = [&](size_t start, size_t failingStep)
+    // A candidate taken: the sequence as it played it, up to its failing
+    // step, with what each step named.
+    const auto takeRemoval = [&](const Played& played)
     {
-        failing = withoutSteps(failing, ledger, start, start + run);
-        failing.resize(failingStep + 1);
-        ledger = ledgerWithout(ledger, start, start + run, failing.size());
+        failing = played.sequence;
+        ledger = played.ledger;
         prefixesTried.clear();
+    };
+    const auto candidateFrom = [&](size_t start)
+    {
+        return playCandidate(*world, tracker, failing, ledger,
+                             leftOutRun(failing.size(), start, start + run), start);
     };
     // Plays the run from `start`; a step that fails ends the pass, at that
     // step where it fails alike.
@@ -2169,8 +2272,8 @@ bool foldersOfTheirOwn()
         for (size_t i = start; i < start + run; ++i)
         {
             world->play(failing[i]);
-            if (!ledger.empty())
-                ledger[i + 1] = firsts.note(world->named(), (long)i);
+            if (auto named = tracker.note(world->named(), (long)i); !ledger.empty())
+                ledger[i + 1] = std::move(named);
             if (auto report = world->check(false); report.isNotEmpty())
                 return Failure{i, report};
         }
@@ -2215,8 +2318,9 @@ bool foldersOfTheirOwn()
     {
         const auto p = pending.front();
         pending.pop_front();
-        const auto outcome =
-            p.candidate.pid < 0 ? std::nullopt : failureTold(hear(p.candidate.pipe));
+        const auto told = p.candidate.pid < 0 ? juce::String() : hear(p.candidate.pipe);
+        const auto played = playedOf(told);
+        const auto& outcome = played.failure;
         if (p.candidate.pid >= 0)
             waitFor(p.candidate.pid);
         std::error_code ignored;
@@ -2239,7 +2343,7 @@ bool foldersOfTheirOwn()
             pending.clear();
         if (p.keeper > 0 && alike(outcome))
         {
-            tell(p.control, juce::String((juce::int64)outcome->step) + " " + juce::String(budget));
+            tell(p.control, juce::String(budget) + "\n" + told);
             ::close(p.control);
             if (waitFor(p.keeper))
             {
@@ -2247,7 +2351,7 @@ bool foldersOfTheirOwn()
                 ::_exit(0);
             }
             // The keeper could not go on: the pass ends with the removal.
-            takeRemoval(p.start, outcome->step);
+            takeRemoval(played);
             finish();
         }
         if (p.keeper > 0)
@@ -2259,7 +2363,7 @@ bool foldersOfTheirOwn()
         if (alike(outcome))
         {
             // No keeper could be had: the removal is taken, the pass ends.
-            takeRemoval(p.start, outcome->step);
+            takeRemoval(played);
             finish();
         }
     };
@@ -2295,24 +2399,13 @@ bool foldersOfTheirOwn()
                     closeEnds(earlier);
                 if (ownFolders && !lastRun && !ownFolder(folder, aside + "-candidate"))
                     return;
-                const auto replayed = withoutSteps(failing, ledger, start, start + run);
-                const auto last = replayed.size() - 1;
-                for (size_t i = start; i < replayed.size(); ++i)
-                {
-                    world->play(replayed[i]);
-                    if (auto report = world->check(i == last); report.isNotEmpty())
-                    {
-                        tell(told, juce::String((juce::int64)i) + "\n" + report);
-                        return;
-                    }
-                }
-                tell(told, "pass");
+                tell(told, toldOf(candidateFrom(start)));
             });
         std::error_code ignored;
         if (!ownFolders || lastRun)
         {
-            const auto outcome =
-                candidate.pid < 0 ? std::nullopt : failureTold(hear(candidate.pipe));
+            const auto played = candidate.pid < 0 ? Played{} : playedOf(hear(candidate.pipe));
+            const auto& outcome = played.failure;
             if (candidate.pid >= 0)
                 waitFor(candidate.pid);
             std::filesystem::remove_all(folder, ignored);
@@ -2320,7 +2413,7 @@ bool foldersOfTheirOwn()
             std::filesystem::remove_all(aside + "-candidate", ignored);
             if (alike(outcome))
             {
-                takeRemoval(start, outcome->step);
+                takeRemoval(played);
                 continue;
             }
             playOn(start);
@@ -2349,14 +2442,12 @@ bool foldersOfTheirOwn()
                 for (const auto& earlier : pending)
                     closeEnds(earlier);
                 pending.clear();
-                // "<failing step> <budget left>" when the candidate is taken.
+                // The budget left and the candidate's answer when it is taken.
                 const auto told = hear(control[0]);
                 if (told.isEmpty() || !ownFolder(folder, aside + "-keeper"))
                     ::_exit(1);
-                takeRemoval(
-                    start,
-                    (size_t)told.upToFirstOccurrenceOf(" ", false, false).getLargeIntValue());
-                budget = told.fromFirstOccurrenceOf(" ", false, false).getIntValue();
+                takeRemoval(playedOf(told.fromFirstOccurrenceOf("\n", false, false)));
+                budget = told.upToFirstOccurrenceOf("\n", false, false).getIntValue();
                 continue;
             }
             ::close(control[0]);
@@ -2408,7 +2499,7 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
     const auto alike = [&kind](const std::optional<Failure>& failure)
     { return failure && failureOf(failure->report) == kind; };
     // What each step names, so that a candidate without some of them names
-    // the same things (withoutSteps).
+    // the same things (playCandidate).
     auto ledger = ledgerOfReplay(failing, make);
     // The prefixes whose removal from the sequence as it stands failed
     // otherwise or not at all: the passes over runs of their length leave
@@ -2421,14 +2512,14 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
     while (budget > 0 && failing.size() > 2)
     {
         const size_t before = failing.size() - 1;
-        std::vector<Sequence> candidates{withoutSteps(failing, ledger, 0, before / 2)};
+        std::vector<LeftOut> candidates{leftOutRun(failing.size(), 0, before / 2)};
         if (jobs > 1 && before / 4 > 0)
-            candidates.push_back(withoutSteps(failing, ledger, 0, before / 4));
+            candidates.push_back(leftOutRun(failing.size(), 0, before / 4));
         budget -= (int)candidates.size();
-        const auto outcomes = replayEach(candidates, make, jobs);
+        const auto outcomes = replayEach(failing, ledger, candidates, make, jobs);
         size_t taken = candidates.size();
         for (size_t i = 0; i < outcomes.size() && taken == candidates.size(); ++i)
-            if (alike(outcomes[i]))
+            if (alike(outcomes[i].failure))
                 taken = i;
         if (taken == candidates.size())
         {
@@ -2437,9 +2528,8 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
                 prefixesTried.insert(before / 4);
             break;
         }
-        failing.assign(candidates[taken].begin(),
-                       candidates[taken].begin() + (long)outcomes[taken]->step + 1);
-        ledger = ledgerWithout(ledger, 0, taken == 0 ? before / 2 : before / 4, failing.size());
+        failing = outcomes[taken].sequence;
+        ledger = outcomes[taken].ledger;
     }
     // Then every event of one name at once (the failing step stays), the
     // names most played first, `jobs` of them side by side: most of a long
@@ -2458,8 +2548,7 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
                   [](const auto& a, const auto& b) { return a.first > b.first; });
         for (size_t next = 0; next < names.size() && budget > 0 && failing.size() > 2;)
         {
-            std::vector<Sequence> candidates;
-            std::vector<LeftOut> gone;
+            std::vector<LeftOut> candidates;
             std::vector<size_t> nameOf;
             for (; next < names.size() && (int)candidates.size() < std::max(1, jobs); ++next)
             {
@@ -2468,18 +2557,16 @@ Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs,
                     out[i] = failing[i].name == names[next].second;
                 if (std::find(out.begin(), out.end(), true) == out.end())
                     continue;
-                gone.push_back(out);
                 nameOf.push_back(next);
-                candidates.push_back(withoutSteps(failing, ledger, out));
+                candidates.push_back(out);
             }
             budget -= (int)candidates.size();
-            const auto outcomes = replayEach(candidates, make, jobs);
+            const auto outcomes = replayEach(failing, ledger, candidates, make, jobs);
             for (size_t i = 0; i < outcomes.size(); ++i)
-                if (alike(outcomes[i]))
+                if (alike(outcomes[i].failure))
                 {
-                    failing.assign(candidates[i].begin(),
-                                   candidates[i].begin() + (long)outcomes[i]->step + 1);
-                    ledger = ledgerWithout(ledger, gone[i], failing.size());
+                    failing = outcomes[i].sequence;
+                    ledger = outcomes[i].ledger;
                     prefixesTried.clear();
                     // The names after it were tried without it: again.
                     next = nameOf[i] + 1;
