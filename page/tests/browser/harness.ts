@@ -174,15 +174,31 @@ export async function settled(page: Page, selector: string): Promise<void> {
   }, selector);
 }
 
-/** Waits until the page has drawn `count` more frames: what an update sends on its way to the screen has gone out. */
-export async function framesDrawn(page: Page, count = 2): Promise<void> {
-  await page.evaluate(
+/**
+ * Waits until the page has drawn `count` more frames: what an update sends on
+ * its way to the screen has gone out. A page that draws none for
+ * `timeoutMs` (its script stuck, or its frames stopped) fails the wait
+ * rather than holding the test until its time runs out.
+ */
+export async function framesDrawn(page: Page, count = 2, timeoutMs = 30_000): Promise<void> {
+  const drawn = page.evaluate(
     (n) => new Promise<void>((resolve) => {
       const next = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
       next(n);
     }),
     count,
   );
+  // Settled later (the page closed) after the wait gave up: nothing to report then.
+  drawn.catch(() => undefined);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the page drew no ${count} frames in ${timeoutMs / 1000} s`)), timeoutMs);
+  });
+  try {
+    await Promise.race([drawn, late]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 /** Waits until a press at `point` (client coordinates) would land on, or inside, what `selector` names. */
