@@ -52,8 +52,7 @@ export class Harness {
   static async start(fixturesDir?: string): Promise<Harness> {
     const args = fixturesDir ? ["--fixtures", fixturesDir] : [];
     const harness = new Harness(spawn(harnessProgram(), args, { stdio: "pipe" }));
-    await harness.nextAddress(0);
-    return harness;
+    return harness.whenStarted(() => harness.nextAddress(0));
   }
 
   /**
@@ -67,8 +66,19 @@ export class Harness {
     const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
     delete env.FERRULO_PROXY_URL;
     const harness = new Harness(spawn(program, ["--plugin", plugin, ...args], { stdio: "pipe", env }), home);
-    await harness.nextAddress(0);
-    return harness;
+    return harness.whenStarted(() => harness.nextAddress(0));
+  }
+
+  // The program once `ready` resolves; one that never gets there is ended
+  // here, since no test holds it to end it.
+  private async whenStarted(ready: () => Promise<unknown>): Promise<Harness> {
+    try {
+      await ready();
+      return this;
+    } catch (error) {
+      await this.stop();
+      throw error;
+    }
   }
 
   /** Waits for the page's address printed at or after line `since`, and takes it. */
@@ -114,12 +124,15 @@ export class Harness {
     return this.lines.filter((l) => l.startsWith(prefix)).map((l) => JSON.parse(l.slice(prefix.length)));
   }
 
+  /** Ends the program with its "quit" command; one that has not ended 30 s later is killed. */
   async stop(): Promise<void> {
     if (this.process.exitCode === null && this.process.signalCode === null) {
       const exited = new Promise((r) => this.process.once("exit", r));
       this.send("quit");
       this.process.stdin.end();
+      const killer = setTimeout(() => this.process.kill("SIGKILL"), 30_000);
       await exited;
+      clearTimeout(killer);
     }
     if (this.home) await rm(this.home, { recursive: true, force: true });
   }

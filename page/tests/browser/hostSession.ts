@@ -40,7 +40,13 @@ export class HostSession {
 
   static async start(args: string[] = []): Promise<HostSession> {
     const host = await Harness.startHost(args);
-    return new HostSession(host, await launchChromium());
+    try {
+      return new HostSession(host, await launchChromium());
+    } catch (error) {
+      // No session to close for the test: the host ends here.
+      await host.stop();
+      throw error;
+    }
   }
 
   /**
