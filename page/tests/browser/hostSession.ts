@@ -111,9 +111,13 @@ export class HostSession {
       .join("\n");
   }
 
+  /** Closes the browser and ends the host program, the program even when the browser fails to close. */
   async close(): Promise<void> {
-    await this.context?.close();
-    await this.host?.stop();
+    try {
+      await this.context?.close();
+    } finally {
+      await this.host?.stop();
+    }
   }
 
   /** A new tab on the editor page, at the plug-in window's size unless given, once its graph is drawn. */
