@@ -189,11 +189,13 @@ export async function settled(page: Page, selector: string): Promise<void> {
 
 /**
  * Waits until the page has drawn `count` more frames: what an update sends on
- * its way to the screen has gone out. A page that draws none for
- * `timeoutMs` (its script stuck, or its frames stopped) fails the wait
- * rather than holding the test until its time runs out.
+ * its way to the screen has gone out. On 2 cores beside busy loops a page
+ * that still answers scripts has been seen to draw no frame for about a
+ * minute after a zoom; one that draws none for `timeoutMs` (its script
+ * stuck, or its frames stopped) fails the wait rather than holding the test
+ * until its time runs out.
  */
-export async function framesDrawn(page: Page, count = 2, timeoutMs = 30_000): Promise<void> {
+export async function framesDrawn(page: Page, count = 2, timeoutMs = 120_000): Promise<void> {
   const drawn = page.evaluate(
     (n) => new Promise<void>((resolve) => {
       const next = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
