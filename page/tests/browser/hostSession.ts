@@ -99,7 +99,6 @@ export class HostSession {
         debug.send("Debugger.pause").then(() => paused),
         (frames) => frames,
       )}`;
-      await debug.send("Debugger.resume").catch(() => undefined);
     }
     return `page answers a script: ${script}; draws a frame: ${frame}${stack}`;
   }
@@ -129,8 +128,11 @@ export class HostSession {
     page.on("console", (message) => void (message.type() === "error" && this.pageErrors.push(message.text())));
     page.on("websocket", (socket) => socket.on("framesent", ({ payload }) => this.recordSent(String(payload))));
     if (process.env.FERRULO_STEPS) {
-      this.debugger = await this.context.newCDPSession(page);
-      await this.debugger.send("Debugger.enable");
+      const debug = await this.context.newCDPSession(page);
+      // A pause the probe asked for goes on at once, even one that comes late.
+      debug.on("Debugger.paused", () => void debug.send("Debugger.resume").catch(() => undefined));
+      await debug.send("Debugger.enable");
+      this.debugger = debug;
     }
     await page.goto(this.host.address);
     await page.locator(waitFor).first().waitFor();
