@@ -52,8 +52,7 @@ export class Harness {
   static async start(fixturesDir?: string): Promise<Harness> {
     const args = fixturesDir ? ["--fixtures", fixturesDir] : [];
     const harness = new Harness(spawn(harnessProgram(), args, { stdio: "pipe" }));
-    await harness.nextAddress(0);
-    return harness;
+    return harness.whenStarted(() => harness.nextAddress(0));
   }
 
   /**
@@ -67,8 +66,19 @@ export class Harness {
     const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
     delete env.FERRULO_PROXY_URL;
     const harness = new Harness(spawn(program, ["--plugin", plugin, ...args], { stdio: "pipe", env }), home);
-    await harness.nextAddress(0);
-    return harness;
+    return harness.whenStarted(() => harness.nextAddress(0));
+  }
+
+  // The program once `ready` resolves; one that never gets there is ended
+  // here, since no test holds it to end it.
+  private async whenStarted(ready: () => Promise<unknown>): Promise<Harness> {
+    try {
+      await ready();
+      return this;
+    } catch (error) {
+      await this.stop();
+      throw error;
+    }
   }
 
   /** Waits for the page's address printed at or after line `since`, and takes it. */
@@ -114,12 +124,15 @@ export class Harness {
     return this.lines.filter((l) => l.startsWith(prefix)).map((l) => JSON.parse(l.slice(prefix.length)));
   }
 
+  /** Ends the program with its "quit" command; one that has not ended 30 s later is killed. */
   async stop(): Promise<void> {
     if (this.process.exitCode === null && this.process.signalCode === null) {
       const exited = new Promise((r) => this.process.once("exit", r));
       this.send("quit");
       this.process.stdin.end();
+      const killer = setTimeout(() => this.process.kill("SIGKILL"), 30_000);
       await exited;
+      clearTimeout(killer);
     }
     if (this.home) await rm(this.home, { recursive: true, force: true });
   }
@@ -174,15 +187,33 @@ export async function settled(page: Page, selector: string): Promise<void> {
   }, selector);
 }
 
-/** Waits until the page has drawn `count` more frames: what an update sends on its way to the screen has gone out. */
-export async function framesDrawn(page: Page, count = 2): Promise<void> {
-  await page.evaluate(
+/**
+ * Waits until the page has drawn `count` more frames: what an update sends on
+ * its way to the screen has gone out. On 2 cores beside busy loops a page
+ * that still answers scripts has been seen to draw no frame for about a
+ * minute after a zoom; one that draws none for `timeoutMs` (its script
+ * stuck, or its frames stopped) fails the wait rather than holding the test
+ * until its time runs out.
+ */
+export async function framesDrawn(page: Page, count = 2, timeoutMs = 120_000): Promise<void> {
+  const drawn = page.evaluate(
     (n) => new Promise<void>((resolve) => {
       const next = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
       next(n);
     }),
     count,
   );
+  // Settled later (the page closed) after the wait gave up: nothing to report then.
+  drawn.catch(() => undefined);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the page drew no ${count} frames in ${timeoutMs / 1000} s`)), timeoutMs);
+  });
+  try {
+    await Promise.race([drawn, late]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 /** Waits until a press at `point` (client coordinates) would land on, or inside, what `selector` names. */

@@ -16,6 +16,10 @@ beforeEach(async () => {
 });
 
 afterEach(async (context) => {
+  // The steps a test that did not pass took, the one it stopped in last
+  // (with FERRULO_STEPS, those of every test, to see where the time goes).
+  const report = context.task.result?.state !== "pass" || Boolean(process.env.FERRULO_STEPS);
+  if (report && session?.steps.length) console.log(`${context.task.fullName}:\n${session.stepReport()}`);
   // What the canvas showed at the end, to look at.
   // The window's size is in the name, so that the two sizes' pictures are kept apart.
   const name = context.task.fullName.split(" > ").slice(1).join(" ").replace(/\W+/g, "-").slice(0, 90);
@@ -212,8 +216,9 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
   // Some thirty rounds of add, check and undo: on a machine whose cores other
   // work shares, more than the time one test of a few steps gets.
   it("puts a macro from the canvas menu on the clicked cell when it is free, else on the nearest free cell", async () => {
-    const page = await session.open(".react-flow__node-lfoDrawer", size);
-    await session.graphAtRest();
+    const step = session.step.bind(session);
+    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
+    await step("canvas at rest", () => session.graphAtRest());
     const pane = (await canvasView(page)).pane;
     // A 9 × 7 grid of points over the canvas, kept where it is empty.
     const points: XY[] = [];
@@ -232,17 +237,22 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
       if (expected.x === cell.x && expected.y === cell.y) ownCell++;
 
       const known = await drawnIds(page);
-      await session.canvasMenu(at, "Add Macro");
-      const [id] = await newNodes(page, known, "macro");
-      const corner = (await storedCorners()).get(id);
-      expect(corner, `a click at ${at.x},${at.y} (cell ${cell.x},${cell.y})`).toEqual(expected);
-      await expectInViewOnNoOtherNode(page, id);
+      const id = await step(`Add Macro at ${at.x.toFixed(0)},${at.y.toFixed(0)} (cell ${cell.x},${cell.y})`, async () => {
+        await session.canvasMenu(at, "Add Macro");
+        const [added] = await newNodes(page, known, "macro");
+        const corner = (await storedCorners()).get(added);
+        expect(corner, `a click at ${at.x},${at.y} (cell ${cell.x},${cell.y})`).toEqual(expected);
+        await expectInViewOnNoOtherNode(page, added);
+        return added;
+      });
 
       // Undone before the next click; the view stays where it moved.
-      await page.keyboard.press("Control+z");
-      await expect.poll(async () => (await storedCorners()).has(id)).toBe(false);
-      await expect.poll(() => session.node(id).count()).toBe(0);
-      await session.graphAtRest();
+      await step(`undo ${id}`, async () => {
+        await page.keyboard.press("Control+z");
+        await expect.poll(async () => (await storedCorners()).has(id)).toBe(false);
+        await expect.poll(() => session.node(id).count()).toBe(0);
+        await session.graphAtRest();
+      });
     }
     // Most of the empty canvas has its own cell free; some points lie in the
     // gaps between the demo's nodes, whose cells are taken.
@@ -252,8 +262,9 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
   }, 900_000);
 
   it("puts a node from the canvas menu where the menu opened, or beside it, in view", async () => {
-    const page = await session.open(".react-flow__node-lfoDrawer", size);
-    await session.graphAtRest();
+    const step = session.step.bind(session);
+    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
+    await step("canvas at rest", () => session.graphAtRest());
     const links = await session.nodeIds("control");
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
     const macroLink = (await session.node(links[0]).boundingBox())!;
@@ -270,72 +281,91 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     for (const pick of picks) {
       const known = await drawnIds(page);
       const chosen = await toCanvas(page, pick.at);
-      await session.canvasMenu(pick.at, pick.item);
-      const [id] = await newNodes(page, known, pick.prefix);
-      await expectPlacedWell(page, id, chosen);
+      await step(`${pick.item} at ${pick.at.x.toFixed(0)},${pick.at.y.toFixed(0)}`, async () => {
+        await session.canvasMenu(pick.at, pick.item);
+        const [id] = await newNodes(page, known, pick.prefix);
+        await expectPlacedWell(page, id, chosen);
+      });
     }
     expect(session.pageErrors).toEqual([]);
   });
 
   it("puts a macro made by dropping a connection on its placeholder at the placeholder, or beside it", async () => {
-    const page = await session.open(".react-flow__node-lfoDrawer", size);
-    await session.graphAtRest();
-    // In the small window the knob lies beyond the right edge: the user pans it into view first.
-    if (size.width < 1300) await pan(page, { x: 700, y: 300 }, { x: 700 - 400, y: 300 - 150 });
-    await session.graphAtRest();
-    const knob = await nodeWithText(page, "knob", "DEPTH (%)");
-    await expect.poll(async () => (await session.node(knob).boundingBox())!.x + 200 < size.width).toBe(true);
+    const step = session.step.bind(session);
+    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
+    await step("canvas at rest", () => session.graphAtRest());
+    const knob = await step("the DEPTH knob in view", async () => {
+      // In the small window the knob lies beyond the right edge: the user pans it into view first.
+      if (size.width < 1300) await pan(page, { x: 700, y: 300 }, { x: 700 - 400, y: 300 - 150 });
+      await session.graphAtRest();
+      const id = await nodeWithText(page, "knob", "DEPTH (%)");
+      await expect.poll(async () => (await session.node(id).boundingBox())!.x + 200 < size.width).toBe(true);
+      return id;
+    });
 
     const known = await drawnIds(page);
-    const chosen = await dropOnMacroPlaceholder(page, knob);
+    const chosen = await step("drop the knob's input on the macro placeholder", () => dropOnMacroPlaceholder(page, knob));
 
-    const [macro] = await newNodes(page, known, "macro");
-    await expectPlacedWell(page, macro, chosen);
-    // Its link joins it (where links go is the comment box test's).
-    await newNodes(page, known, "control");
+    await step("the new macro placed at the placeholder, and its link", async () => {
+      const [macro] = await newNodes(page, known, "macro");
+      await expectPlacedWell(page, macro, chosen);
+      // Its link joins it (where links go is the comment box test's).
+      await newNodes(page, known, "control");
+    });
     expect(session.pageErrors).toEqual([]);
   });
 
   it("pastes at the middle of the canvas and loads a patch where the menu opened, each as a group beside the point, in view", async () => {
-    const page = await session.open(".react-flow__node-lfoDrawer", size);
-    await session.graphAtRest();
+    const step = session.step.bind(session);
+    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
+    await step("canvas at rest", () => session.graphAtRest());
     // Macro 1 and its link node, copied and kept as a patch.
     const links = await session.nodeIds("control");
     const macro = (await session.nodeIds("macro"))[0];
-    await session.node(macro).click({ position: { x: 20, y: 30 } });
-    await session.node(links[0]).click({ position: { x: 20, y: 30 }, modifiers: ["Control"] });
-    await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(2);
-    await page.keyboard.press("Control+c");
-    await page.keyboard.press("p");
-    await page.getByPlaceholder("My Patch").fill("Macro Pair");
-    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
-    await page.locator(".patch-save-box").waitFor({ state: "detached" });
-    await page.keyboard.press("Escape");
-    await page.locator(".patch-window").waitFor({ state: "detached" });
+    await step("select Macro 1 and its link", async () => {
+      await session.node(macro).click({ position: { x: 20, y: 30 } });
+      await session.node(links[0]).click({ position: { x: 20, y: 30 }, modifiers: ["Control"] });
+      await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(2);
+    });
+    await step("copy them and save them as a patch", async () => {
+      await page.keyboard.press("Control+c");
+      await page.keyboard.press("p");
+      await page.getByPlaceholder("My Patch").fill("Macro Pair");
+      await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
+      await page.locator(".patch-save-box").waitFor({ state: "detached" });
+      await page.keyboard.press("Escape");
+      await page.locator(".patch-window").waitFor({ state: "detached" });
+    });
 
     // Pasted: the middle of the canvas lies among the demo's nodes.
     let known = await drawnIds(page);
     const view = await canvasView(page);
     const middle = await toCanvas(page, { x: view.pane.x + view.pane.width / 2, y: view.pane.y + view.pane.height / 2 });
-    await page.keyboard.press("Control+v");
-    const [pastedMacro] = await newNodes(page, known, "macro");
-    const [pastedLink] = await newNodes(page, known, "control");
-    // The group's top-left node lands near the point; its link keeps its place beside it.
-    await expectPlacedWell(page, pastedMacro, middle);
-    await expectInViewOnNoOtherNode(page, pastedLink);
+    const [pastedMacro, pastedLink] = await step("paste", async () => {
+      await page.keyboard.press("Control+v");
+      const [m] = await newNodes(page, known, "macro");
+      const [l] = await newNodes(page, known, "control");
+      // The group's top-left node lands near the point; its link keeps its place beside it.
+      await expectPlacedWell(page, m, middle);
+      await expectInViewOnNoOtherNode(page, l);
+      return [m, l];
+    });
 
     // Loaded where the menu opens, on the cutoff knob.
     known = await drawnIds(page);
     const cutoff = (await session.node(await nodeWithText(page, "knob", "CUTOFF")).boundingBox())!;
     const at = { x: cutoff.x + 30, y: cutoff.y + 30 };
     const chosen = await toCanvas(page, at);
-    await session.canvasMenu(at, "Load Patch...");
-    await page.locator(".patch-row", { hasText: "Macro Pair" }).click();
-    await page.getByRole("button", { name: "Load (new track)" }).click();
-    const [loadedMacro] = await newNodes(page, known, "macro");
-    const [loadedLink] = await newNodes(page, known, "control");
-    await expectPlacedWell(page, loadedMacro, chosen);
-    await expectInViewOnNoOtherNode(page, loadedLink);
+    const [loadedMacro, loadedLink] = await step("load the patch where the menu opened", async () => {
+      await session.canvasMenu(at, "Load Patch...");
+      await page.locator(".patch-row", { hasText: "Macro Pair" }).click();
+      await page.getByRole("button", { name: "Load (new track)" }).click();
+      const [m] = await newNodes(page, known, "macro");
+      const [l] = await newNodes(page, known, "control");
+      await expectPlacedWell(page, m, chosen);
+      await expectInViewOnNoOtherNode(page, l);
+      return [m, l];
+    });
 
     // Each copy keeps the pair's layout: the link where it stands from its macro in the demo.
     const corners = await storedCorners();
@@ -349,56 +379,76 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
   });
 
   it("keeps a link made by dropping a connection off a node inside a comment box", async () => {
-    const page = await session.open(".react-flow__node-lfoDrawer", size);
-    await session.graphAtRest();
+    const step = session.step.bind(session);
+    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
+    await step("canvas at rest", () => session.graphAtRest());
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
 
     // Macro 2 below LFO 1, the drums' EQ Mid Gain beside it.
     let known = await drawnIds(page);
     const below = { x: lfo.x + 60, y: lfo.y + lfo.height + 14 };
-    await session.canvasMenu(below, "Add Macro");
-    const [macro2] = await newNodes(page, known, "macro");
-    await shownAtRest(page, macro2);
-    await session.param("Drums", 1, 1, "touch");
-    await page.waitForFunction(() => JSON.stringify(window.__lastTouchedParam ?? "").includes("Mid Gain"));
+    const macro2 = await step("add Macro 2 below LFO 1", async () => {
+      await session.canvasMenu(below, "Add Macro");
+      const [id] = await newNodes(page, known, "macro");
+      await shownAtRest(page, id);
+      return id;
+    });
+    await step("touch the drums' EQ Mid Gain", async () => {
+      await session.param("Drums", 1, 1, "touch");
+      await page.waitForFunction(() => JSON.stringify(window.__lastTouchedParam ?? "").includes("Mid Gain"));
+    });
     const macroBox = (await session.node(macro2).boundingBox())!;
     known = await drawnIds(page);
-    await session.canvasMenu({ x: macroBox.x + macroBox.width + 40, y: macroBox.y + 40 }, "Add JS: 3-Band EQ: Mid Gain");
-    const [knob] = await newNodes(page, known, "knob");
-    await shownAtRest(page, knob);
+    const knob = await step("add the Mid Gain knob beside Macro 2", async () => {
+      await session.canvasMenu({ x: macroBox.x + macroBox.width + 40, y: macroBox.y + 40 }, "Add JS: 3-Band EQ: Mid Gain");
+      const [id] = await newNodes(page, known, "knob");
+      await shownAtRest(page, id);
+      return id;
+    });
 
     // Linked: a link node between them.
     known = await drawnIds(page);
-    const output = await handleOf(macro2, "output");
-    await page.mouse.move(output.x, output.y);
-    await page.mouse.down();
-    await session.dropOn(handleSelector(knob, "input"));
-    const [firstLink] = await newNodes(page, known, "control");
-    await shownAtRest(page, firstLink);
+    await step("link Macro 2 to the knob", async () => {
+      const output = await handleOf(macro2, "output");
+      await page.mouse.move(output.x, output.y);
+      await page.mouse.down();
+      await session.dropOn(handleSelector(knob, "input"));
+      const [firstLink] = await newNodes(page, known, "control");
+      await shownAtRest(page, firstLink);
+    });
 
     // Macro 2 in a comment box of its own.
-    await page.mouse.click(5, size.height - 5);
-    await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(0);
-    await session.node(macro2).click({ position: { x: 20, y: 30 } });
-    await expect.poll(() => page.locator(".react-flow__node.selected").evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-id")))).toEqual([macro2]);
-    await page.keyboard.press("c");
-    await page.locator(".react-flow__node-comment .comment-title").waitFor();
-    await page.keyboard.press("Escape");
-    await expect.poll(async () => (await storedCorners()).has(macro2) && (await session.state()).includes("ParentComment")).toBe(true);
-    await session.graphAtRest();
+    await step("select Macro 2 alone", async () => {
+      await page.mouse.click(5, size.height - 5);
+      await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(0);
+      await session.node(macro2).click({ position: { x: 20, y: 30 } });
+      await expect.poll(() => page.locator(".react-flow__node.selected").evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-id")))).toEqual([macro2]);
+    });
+    await step("put Macro 2 in a comment box", async () => {
+      await page.keyboard.press("c");
+      await page.locator(".react-flow__node-comment .comment-title").waitFor();
+      await page.keyboard.press("Escape");
+      await expect.poll(async () => (await storedCorners()).has(macro2) && (await session.state()).includes("ParentComment")).toBe(true);
+      await session.graphAtRest();
+    });
 
     // The knob's input dropped on the macro placeholder: a new macro, and a
     // new link, whose place left of the knob is Macro 2's. The user zooms out
     // first, so that the placeholder, below what is in the way, is in view.
-    const zoomed = (await canvasView(page)).zoom;
-    for (let step = 0; step < (size.width < 1300 ? 4 : 2); step++) await page.locator(".react-flow__controls-zoomout").click();
-    await expect.poll(async () => (await canvasView(page)).zoom).toBeLessThan(zoomed * 0.8);
-    await session.graphAtRest();
+    await step("zoom out", async () => {
+      const zoomed = (await canvasView(page)).zoom;
+      for (let step = 0; step < (size.width < 1300 ? 4 : 2); step++) await page.locator(".react-flow__controls-zoomout").click();
+      await expect.poll(async () => (await canvasView(page)).zoom).toBeLessThan(zoomed * 0.8);
+      await session.graphAtRest();
+    });
     known = await drawnIds(page);
-    await dropOnMacroPlaceholder(page, knob);
-    const [link] = await newNodes(page, known, "control");
-    const knobCorner = (await storedCorners()).get(knob)!;
-    await expectPlacedWell(page, link, { x: knobCorner.x - 200, y: knobCorner.y });
+    await step("drop the knob's input on the macro placeholder", () => dropOnMacroPlaceholder(page, knob));
+    const link = await step("the new link placed left of the knob", async () => {
+      const [id] = await newNodes(page, known, "control");
+      const knobCorner = (await storedCorners()).get(knob)!;
+      await expectPlacedWell(page, id, { x: knobCorner.x - 200, y: knobCorner.y });
+      return id;
+    });
     const corners = await storedCorners();
     expect(corners.get(link)).not.toEqual(corners.get(macro2));
     expect(session.pageErrors).toEqual([]);

@@ -2,7 +2,7 @@
 // simulated REAPER, in headless Chromium: what the browser tests against the
 // whole product share. The REAPER side and the plug-in's state tree are read
 // through the host program's commands, never through the page.
-import type { BrowserContext, Page } from "playwright-core";
+import type { BrowserContext, CDPSession, Page } from "playwright-core";
 import { expect } from "vitest";
 import { framesDrawn, launchChromium, Harness, settled } from "./harness";
 
@@ -24,6 +24,14 @@ export class HostSession {
    * {name, params}.
    */
   readonly sent: { eventId: string; payload: unknown }[] = [];
+  /**
+   * The steps a test took through step(), in order, each with its start (ms
+   * since the epoch) and, once it ended, its duration: what a test that
+   * failed or ran out of time was doing.
+   */
+  readonly steps: { name: string; at: number; ms?: number }[] = [];
+  /** With FERRULO_STEPS, the open page's debugger, ready to read where a busy script runs. */
+  private debugger: CDPSession | undefined;
 
   private constructor(
     readonly host: Harness,
@@ -32,12 +40,83 @@ export class HostSession {
 
   static async start(args: string[] = []): Promise<HostSession> {
     const host = await Harness.startHost(args);
-    return new HostSession(host, await launchChromium());
+    try {
+      return new HostSession(host, await launchChromium());
+    } catch (error) {
+      // No session to close for the test: the host ends here.
+      await host.stop();
+      throw error;
+    }
   }
 
+  /**
+   * Runs one named step of a test. With FERRULO_STEPS set, each step's start
+   * is written out as it begins, and a step still running after a minute
+   * writes, each minute, whether the page still answers a script and still
+   * draws frames: so that a run that stops answering names the step it
+   * stopped in, and what stopped.
+   */
+  async step<T>(name: string, act: () => Promise<T>): Promise<T> {
+    const entry: { name: string; at: number; ms?: number } = { name, at: Date.now() };
+    this.steps.push(entry);
+    const live = Boolean(process.env.FERRULO_STEPS);
+    if (live) console.log(`${new Date(entry.at).toISOString()} step: ${name}`);
+    const watch = live ? setInterval(() => void this.probe().then((state) => console.log(`${new Date().toISOString()} step still running: ${name}; ${state}`)), 60_000) : undefined;
+    try {
+      return await act();
+    } finally {
+      clearInterval(watch);
+      entry.ms = Date.now() - entry.at;
+    }
+  }
+
+  /**
+   * Whether the open page answers a script, and draws a frame, within 5 s
+   * each; when it answers no script, where its script is running (the page
+   * is paused for a moment through the debugger to read its call stack: a
+   * busy script answers nothing else, so the debugger is ready from the
+   * page's opening on).
+   */
+  private async probe(): Promise<string> {
+    const page = this.page;
+    if (!page) return "no page open";
+    const within = <V>(work: Promise<V>, answer: (value: V) => string = () => "yes") =>
+      Promise.race([
+        work.then(answer, (e: Error) => `failed (${e.message.split("\n")[0]})`),
+        new Promise<string>((r) => setTimeout(() => r("no answer in 5 s"), 5_000)),
+      ]);
+    const script = await within(page.evaluate(() => document.visibilityState));
+    const frame = await within(page.evaluate(() => new Promise((r) => requestAnimationFrame(r))));
+    let stack = "";
+    const debug = this.debugger;
+    if (script !== "yes" && debug) {
+      const paused = new Promise<string>((resolve) =>
+        debug.once("Debugger.paused", (event) =>
+          resolve(event.callFrames.slice(0, 12).map((f) => `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.location.lineNumber + 1}`).join(" < ")),
+        ),
+      );
+      stack = `; its script runs in: ${await within(
+        debug.send("Debugger.pause").then(() => paused),
+        (frames) => frames,
+      )}`;
+    }
+    return `page answers a script: ${script}; draws a frame: ${frame}${stack}`;
+  }
+
+  /** The steps taken so far, one a line, with their start and duration; the one that never ended is marked. */
+  stepReport(): string {
+    return this.steps
+      .map((s) => `${new Date(s.at).toISOString()} ${s.ms === undefined ? "STILL RUNNING" : `${(s.ms / 1000).toFixed(1)} s`}  ${s.name}`)
+      .join("\n");
+  }
+
+  /** Closes the browser and ends the host program, the program even when the browser fails to close. */
   async close(): Promise<void> {
-    await this.context?.close();
-    await this.host?.stop();
+    try {
+      await this.context?.close();
+    } finally {
+      await this.host?.stop();
+    }
   }
 
   /** A new tab on the editor page, at the plug-in window's size unless given, once its graph is drawn. */
@@ -48,6 +127,13 @@ export class HostSession {
     page.on("pageerror", (error) => this.pageErrors.push(error.message));
     page.on("console", (message) => void (message.type() === "error" && this.pageErrors.push(message.text())));
     page.on("websocket", (socket) => socket.on("framesent", ({ payload }) => this.recordSent(String(payload))));
+    if (process.env.FERRULO_STEPS) {
+      const debug = await this.context.newCDPSession(page);
+      // A pause the probe asked for goes on at once, even one that comes late.
+      debug.on("Debugger.paused", () => void debug.send("Debugger.resume").catch(() => undefined));
+      await debug.send("Debugger.enable");
+      this.debugger = debug;
+    }
     await page.goto(this.host.address);
     await page.locator(waitFor).first().waitFor();
     // The editor state has arrived once the slot list shows its slots; the
