@@ -48,9 +48,13 @@ bool PrivateXServer::start(std::string& error)
     }
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const std::string displayFd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",     "-displayfd",   displayFd.c_str(), "-screen",
-                          "0",        "1600x1200x24", "-nolisten",       "tcp",
-                          "-noreset", nullptr};
+    // Nothing the host shows draws with OpenGL. Without GLX the server loads
+    // no GL driver, whose start-up pins the server to each CPU of the machine
+    // in turn, outside any CPU mask (taskset) it was given: on a busy machine
+    // that held a start for over a minute, waiting on CPUs others kept busy.
+    const char* argv[] = {
+        "Xvfb",      "-displayfd", displayFd.c_str(), "-screen",    "0",   "1600x1200x24",
+        "-nolisten", "tcp",        "-noreset",        "-extension", "GLX", nullptr};
     const pid_t parent = ::getpid();
     // fork and exec rather than posix_spawn, so that the server is told to
     // end when this process does, however it ends (kill -9 included).
