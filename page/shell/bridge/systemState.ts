@@ -4,7 +4,7 @@
 // and leaves the page as it was.
 import { decodeBase64Json } from "./decode";
 import { attachPresets, buildNodeRecords, parseHandOff, type FlowNodeObject } from "./stateDocument";
-import { emptyPresetBank, type ModRow, type PresetSlot, type ReaperTrack } from "../store/records";
+import { emptyPresetBank, withPlaceholderRecords, type ModRow, type PresetSlot, type ReaperTrack } from "../store/records";
 import { useAppStore } from "../store/useAppStore";
 import { keepUnchangedRecords, sameValue } from "../store/keepUnchanged";
 
@@ -69,10 +69,10 @@ export function createSystemState(onPending: (state: PendingGraphState) => void)
         // so that only what changed is drawn again.
         const held = useAppStore.getState();
         useAppStore.setState({
-          knobs: keepUnchangedRecords(held.knobs, records.knobs),
-          macros: keepUnchangedRecords(held.macros, records.macros),
+          knobs: keepUnchangedRecords(held.knobs, withPlaceholderRecords(held.knobs, records.knobs)),
+          macros: keepUnchangedRecords(held.macros, withPlaceholderRecords(held.macros, records.macros)),
           controls: keepUnchangedRecords(held.controls, records.controls),
-          lfos: keepUnchangedRecords(held.lfos, records.lfos),
+          lfos: keepUnchangedRecords(held.lfos, withPlaceholderRecords(held.lfos, records.lfos)),
           comments: keepUnchangedRecords(held.comments, records.comments),
           modTableRows: sameValue(held.modTableRows, modTableRows) ? held.modTableRows : modTableRows,
         });

@@ -58,6 +58,32 @@ describe("a document sent again", () => {
   });
 });
 
+describe("a connection drag", () => {
+  afterEach(() => delete (document as Partial<Document>).elementFromPoint);
+
+  it("keeps its placeholders, and their records, through a document that arrives during it", async () => {
+    const nodes = [node("knob-1", "knob", 0, 0)];
+    const { container } = showGraph(nodes);
+    await instanceReady();
+    const handle = container.querySelector('.react-flow__node[data-id="knob-1"] .react-flow__handle.target')!;
+    const at = { bubbles: true, button: 0, clientX: 10, clientY: 10 };
+    // The drag starts at the first move, which asks what lies under the pointer.
+    document.elementFromPoint = () => null;
+    fire(handle, new MouseEvent("mousedown", at));
+    fire(document, new MouseEvent("mousemove", { ...at, clientX: 60 }));
+    expect(canvasIds(container)).toEqual(["knob-1", "__virtual_macro__", "__virtual_lfo__"]);
+
+    native(() => juce.loadState({ nodes: [...nodes, node("macro-1", "macro", 0, 200)] }));
+    expect(canvasIds(container)).toEqual(["knob-1", "macro-1", "__virtual_macro__", "__virtual_lfo__"]);
+    expect(Object.keys(useAppStore.getState().macros).sort()).toEqual(["__virtual_macro__", "macro-1"]);
+    expect(Object.keys(useAppStore.getState().lfos)).toEqual(["__virtual_lfo__"]);
+
+    fire(document, new MouseEvent("mouseup", at));
+    expect(canvasIds(container)).toEqual(["knob-1", "macro-1"]);
+    expect(Object.keys(useAppStore.getState().macros)).toEqual(["macro-1"]);
+  });
+});
+
 describe("the canvas's slot", () => {
   it("shows the active slot's nodes and nodes of no slot, and only edges between shown nodes", () => {
     const nodes = [

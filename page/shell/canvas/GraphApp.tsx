@@ -33,6 +33,7 @@ import { useJuceBridge } from "../bridge/useJuceBridge";
 import { receiveSelectedTracks } from "../bridge/systemState";
 import { useAppStore } from "../store/useAppStore";
 import { keepUnchangedItems } from "../store/keepUnchanged";
+import { withPlaceholderItems } from "../store/records";
 import { GlobalSettings } from "../components/GlobalSettings";
 import { PatchBrowser } from "../../library/patches/PatchBrowser";
 import { loadPatchPayload, selectedNodeIdsWithMembers, type LoadMode, type PatchRecord } from "../../library/patches/patchRecords";
@@ -166,7 +167,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     setNodes: (next) => {
       const made = commentAsked.current ? newCommentIn(readNodes(), next as Node[]) : null;
       if (made) commentAsked.current = false;
-      updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, next as Node[])));
+      updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, withPlaceholderItems(list, next as Node[]))));
       useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1, ...(made ? { newCommentId: made } : {}) }));
       showPlaced(true);
     },

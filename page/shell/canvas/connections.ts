@@ -3,22 +3,16 @@
 // finished connection becomes. Pure; `useGraphInteractions` wires it to the
 // graph library.
 import { absolutePosition, indexNodes, isComment, type CanvasNode, type XY } from "./geometry";
+import { VIRTUAL_KNOB_ID, VIRTUAL_LFO_ID, VIRTUAL_MACRO_ID, isPlaceholderId } from "../store/records";
 
-export const VIRTUAL_MACRO_ID = "__virtual_macro__";
-export const VIRTUAL_LFO_ID = "__virtual_lfo__";
-export const VIRTUAL_KNOB_ID = "__virtual_knob__";
+export { VIRTUAL_KNOB_ID, VIRTUAL_LFO_ID, VIRTUAL_MACRO_ID, isPlaceholderId };
+
 /** Placeholders go on this grid whatever the canvas grid is. */
 export const GRID = 200;
 
 export const RESTING_LINE_COLOR = "#b1b1b7";
 const BLUE = "#0088ff";
 const RED = "#ff0055";
-
-const PLACEHOLDER_IDS = new Set([VIRTUAL_MACRO_ID, VIRTUAL_LFO_ID, VIRTUAL_KNOB_ID]);
-
-export function isPlaceholderId(id: string | null | undefined): boolean {
-  return typeof id === "string" && PLACEHOLDER_IDS.has(id);
-}
 
 export type ConnectionEnds = {
   source: string | null;

@@ -4,6 +4,32 @@
 
 export type ThemeId = string;
 
+// The placeholder nodes a connection drag offers to drop on. The page alone
+// makes them and no document carries them: a document that arrives during
+// the drag leaves them, with their records, where they are.
+export const VIRTUAL_MACRO_ID = "__virtual_macro__";
+export const VIRTUAL_LFO_ID = "__virtual_lfo__";
+export const VIRTUAL_KNOB_ID = "__virtual_knob__";
+const PLACEHOLDER_IDS: readonly string[] = [VIRTUAL_MACRO_ID, VIRTUAL_LFO_ID, VIRTUAL_KNOB_ID];
+
+export function isPlaceholderId(id: string | null | undefined): boolean {
+  return typeof id === "string" && PLACEHOLDER_IDS.includes(id);
+}
+
+/** A document's records, with the placeholders' records that `held` has and it lacks. */
+export function withPlaceholderRecords<T>(held: Record<string, T>, next: Record<string, T>): Record<string, T> {
+  let kept = next;
+  for (const id of PLACEHOLDER_IDS)
+    if (Object.hasOwn(held, id) && !Object.hasOwn(next, id)) kept = { ...kept, [id]: held[id] };
+  return kept;
+}
+
+/** A document's items, followed by the placeholders that `shown` has and it lacks. */
+export function withPlaceholderItems<T extends { id: string }>(shown: readonly T[], next: readonly T[]): readonly T[] {
+  const kept = shown.filter((item) => isPlaceholderId(item.id) && !next.some((n) => n.id === item.id));
+  return kept.length === 0 ? next : [...next, ...kept];
+}
+
 /** One curve point; x and y in 0..1, tension 0.5 is a straight segment. */
 export type CurveAnchor = { x: number; y: number; tension: number };
 

@@ -45,10 +45,17 @@ async function canvasView(page: Page) {
   });
 }
 
+type CanvasView = Awaited<ReturnType<typeof canvasView>>;
+
+/** The canvas point under a client point in that view. */
+const canvasPoint = (view: CanvasView, client: XY): XY => ({
+  x: (client.x - view.pane.x - view.x) / view.zoom,
+  y: (client.y - view.pane.y - view.y) / view.zoom,
+});
+
 /** The canvas point under a client point. */
 async function toCanvas(page: Page, client: XY): Promise<XY> {
-  const view = await canvasView(page);
-  return { x: (client.x - view.pane.x - view.x) / view.zoom, y: (client.y - view.pane.y - view.y) / view.zoom };
+  return canvasPoint(await canvasView(page), client);
 }
 
 /** The drawn boxes of the canvas nodes other than comment boxes, in client coordinates. */
@@ -219,18 +226,22 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     const step = session.step.bind(session);
     const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
     await step("canvas at rest", () => session.graphAtRest());
-    const pane = (await canvasView(page)).pane;
-    // A 9 × 7 grid of points over the canvas, kept where it is empty.
-    const points: XY[] = [];
-    for (let row = 0; row < 7; row++)
-      for (let column = 0; column < 9; column++)
-        points.push({ x: pane.x + (pane.width * (column + 0.5)) / 9, y: pane.y + (pane.height * (row + 0.5)) / 7 });
+    // A 9 × 7 grid of points over the canvas, kept where it is empty. Each
+    // add may move the view, so each point and what lies under it is read
+    // from the canvas as it is at that click, once the view is at rest.
+    const fractions: XY[] = [];
+    for (let row = 0; row < 7; row++) for (let column = 0; column < 9; column++) fractions.push({ x: (column + 0.5) / 9, y: (row + 0.5) / 7 });
     let tried = 0;
     let ownCell = 0;
-    for (const at of points) {
+    for (const fraction of fractions) {
+      const { at, click } = await step(`the point at ${fraction.x.toFixed(2)},${fraction.y.toFixed(2)} of the canvas`, async () => {
+        await session.graphAtRest();
+        const view = await canvasView(page);
+        const at = { x: view.pane.x + view.pane.width * fraction.x, y: view.pane.y + view.pane.height * fraction.y };
+        return { at, click: canvasPoint(view, at) };
+      });
       if (!(await onEmptyCanvas(page, at))) continue;
       tried++;
-      const click = await toCanvas(page, at);
       const cell = { x: Math.floor(click.x / GRID) * GRID, y: Math.floor(click.y / GRID) * GRID };
       const obstacles = await storedFootprints();
       const expected = cellByTheRule(cell, obstacles);

@@ -257,14 +257,20 @@ export class HostSession {
   }
 
   /**
-   * Waits until the canvas's nodes keep their drawn boxes from one frame to
-   * the next: the saved view and the nodes' measured sizes reach the canvas
-   * after its first frames, so boxes read before then miss the nodes.
+   * Waits until the view and the canvas's nodes' drawn boxes stay the same
+   * from one frame to the next: the saved view and the nodes' measured sizes
+   * reach the canvas after its first frames, and the view moves to a node
+   * just placed, so boxes or points read before then miss the nodes.
    */
   async graphAtRest(): Promise<void> {
     const page = this.current;
     const drawn = () =>
-      page.locator(".react-flow__node").evaluateAll((nodes) => JSON.stringify(nodes.map((n) => n.getBoundingClientRect())));
+      page.evaluate(() =>
+        JSON.stringify([
+          (document.querySelector(".react-flow__viewport") as HTMLElement | null)?.style.transform ?? "",
+          [...document.querySelectorAll(".react-flow__node")].map((n) => n.getBoundingClientRect()),
+        ]),
+      );
     await expect
       .poll(async () => {
         const before = await drawn();
