@@ -66,18 +66,12 @@ export function slotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSide
 /**
  * The handlers for the slot list, and the "slotsLoaded" listener: a document's
  * slots replace the list, its selected slot (or the first) becomes active, and
- * when that slot is not the one whose view the canvas last got, its view is
- * given to the canvas two frames later without being reported back.
+ * its view is given to the canvas two frames later without being reported back.
  */
 export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSidebarHandlers {
   useEffect(() => {
     // Of documents arriving close together, the last one's view is the one given.
     let frame = 0;
-    // A slot's stored view is given when the slot comes into view: on opening
-    // and on a switch. Later documents for the same slot carry the view as the
-    // native side last heard of it, which may be older than a pan the page
-    // made since (one that shows a node just placed), so they leave it alone.
-    let viewGivenFor: string | null = null;
     const onLoaded = (event: Event) => {
       try {
         const loaded = loadedSlots((event as CustomEvent).detail);
@@ -86,8 +80,7 @@ export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotS
         const held = useAppStore.getState().slots;
         useAppStore.setState({ slots: sameValue(held, loaded.slots) ? held : loaded.slots, activeSlotId: loaded.activeSlotId });
         const viewport = loaded.viewport;
-        if (!viewport || loaded.activeSlotId === viewGivenFor) return;
-        viewGivenFor = loaded.activeSlotId;
+        if (!viewport) return;
         cancelAnimationFrame(frame);
         frame = requestAnimationFrame(() => {
           frame = requestAnimationFrame(() => canvas.current?.setViewport(viewport));
