@@ -49,6 +49,7 @@ import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
 import { capturePreviewImage } from "./previewImage";
 import { PLACING_EVENTS, arrivedArea, viewportShowing, visibleCanvasRect } from "./placement";
+import { reportViewport } from "./viewReports";
 import {
   commentBodyAt,
   lassoSelection,
@@ -268,7 +269,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
         const moved = viewport && pane && area ? viewportShowing(viewport, pane.size, area, pane.coveredLeft) : null;
         if (!moved) return;
         moveView(moved);
-        sendToJuce("VIEWPORT_CHANGED", { x: moved.x, y: moved.y, zoom: moved.zoom });
+        reportViewport(moved);
       };
       if (!fromDocument) reveal();
       else requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(reveal)));
@@ -552,8 +553,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
               const start = moveStartViewport.current;
               moveStartViewport.current = null;
               const moved = !start || start.x !== viewport.x || start.y !== viewport.y || start.zoom !== viewport.zoom;
-              if (moved && !window.__viewportChangeBlocked)
-                sendToJuce("VIEWPORT_CHANGED", { x: viewport.x, y: viewport.y, zoom: viewport.zoom });
+              if (moved && !window.__viewportChangeBlocked) reportViewport(viewport);
             }}
             isValidConnection={interactions.isValidConnection}
             onConnectStart={interactions.onConnectStart}

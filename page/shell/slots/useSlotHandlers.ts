@@ -7,7 +7,8 @@ import { useAppStore } from "../store/useAppStore";
 import { sameValue } from "../store/keepUnchanged";
 import type { GraphAppHandle } from "../canvas/GraphApp";
 import type { SlotSidebarHandlers } from "./SlotSidebar";
-import { activeAfterRemove, loadedSlots, movedSlots, renamedTo, toggledVisibility } from "./slotRules";
+import { isOlderView, viewReportMark, viewsReportedSince } from "../canvas/viewReports";
+import { activeAfterRemove, loadedSlots, movedSlots, renamedTo, toggledVisibility, type CanvasViewport } from "./slotRules";
 
 export function slotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSidebarHandlers {
   const store = () => useAppStore.getState();
@@ -66,12 +67,18 @@ export function slotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSide
 /**
  * The handlers for the slot list, and the "slotsLoaded" listener: a document's
  * slots replace the list, its selected slot (or the first) becomes active, and
- * its view is given to the canvas two frames later without being reported back.
+ * its view is given to the canvas two frames later without being reported back,
+ * unless it is the page's own older view coming back (`isOlderView`) or the
+ * page reports a view of its own in the meantime.
  */
 export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotSidebarHandlers {
   useEffect(() => {
     // Of documents arriving close together, the last one's view is the one given.
     let frame = 0;
+    // The slot shown, the view last given for it and the reports made since.
+    let shownSlot: string | null = null;
+    let given: CanvasViewport | null = null;
+    let mark = viewReportMark();
     const onLoaded = (event: Event) => {
       try {
         const loaded = loadedSlots((event as CustomEvent).detail);
@@ -81,9 +88,16 @@ export function useSlotHandlers(canvas: RefObject<GraphAppHandle | null>): SlotS
         useAppStore.setState({ slots: sameValue(held, loaded.slots) ? held : loaded.slots, activeSlotId: loaded.activeSlotId });
         const viewport = loaded.viewport;
         if (!viewport) return;
+        if (loaded.activeSlotId !== shownSlot) shownSlot = loaded.activeSlotId;
+        else if (isOlderView(viewport, given, viewsReportedSince(mark))) return;
+        given = viewport;
+        mark = viewReportMark();
+        const givenAt = mark;
         cancelAnimationFrame(frame);
         frame = requestAnimationFrame(() => {
-          frame = requestAnimationFrame(() => canvas.current?.setViewport(viewport));
+          frame = requestAnimationFrame(() => {
+            if (viewReportMark() === givenAt) canvas.current?.setViewport(viewport);
+          });
         });
       } catch (error) {
         console.error("[App] Failed to load slots:", error);
