@@ -192,20 +192,18 @@ void BM_PasteOntoABlock_Grid10(benchmark::State& run)
     pasteOntoABlock(run, true);
 }
 
-BENCHMARK(BM_PasteOntoABlock_Grid200)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK(BM_PasteOntoABlock_Grid10)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+// Both grids at the same sizes, each paste timed alone.
+void pasteSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(250)
+        ->Arg(1000)
+        ->Arg(4000)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity();
+}
+
+BENCHMARK(BM_PasteOntoABlock_Grid200)->Apply(pasteSizes);
+BENCHMARK(BM_PasteOntoABlock_Grid10)->Apply(pasteSizes);
 } // namespace
