@@ -49,9 +49,20 @@ export class Harness {
     process.stderr.resume();
   }
 
+  // Each program runs in a session of its own, as Playwright starts the
+  // browser. Under Linux's automatic scheduling groups (one per session) a
+  // program left in the test run's session shares one group with whatever
+  // else that session runs, busy loops included, and the browser in its own
+  // group was seen to get almost no CPU beside them: a launch took over three
+  // minutes. The program still ends when the test run does: it quits at the
+  // end of its input, which closes with the run.
+  private static spawnProgram(program: string, args: string[], env?: NodeJS.ProcessEnv): ChildProcessWithoutNullStreams {
+    return spawn(program, args, { stdio: "pipe", env, detached: true });
+  }
+
   static async start(fixturesDir?: string): Promise<Harness> {
     const args = fixturesDir ? ["--fixtures", fixturesDir] : [];
-    const harness = new Harness(spawn(harnessProgram(), args, { stdio: "pipe" }));
+    const harness = new Harness(Harness.spawnProgram(harnessProgram(), args));
     return harness.whenStarted(() => harness.nextAddress(0));
   }
 
@@ -65,7 +76,7 @@ export class Harness {
     const home = await mkdtemp(join(tmpdir(), "ferrulo-host-home-"));
     const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
     delete env.FERRULO_PROXY_URL;
-    const harness = new Harness(spawn(program, ["--plugin", plugin, ...args], { stdio: "pipe", env }), home);
+    const harness = new Harness(Harness.spawnProgram(program, ["--plugin", plugin, ...args], env), home);
     return harness.whenStarted(() => harness.nextAddress(0));
   }
 

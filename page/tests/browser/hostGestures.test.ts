@@ -207,14 +207,22 @@ describe("nodes the product places", () => {
   it("puts a macro and an LFO from the canvas menu clear of the nodes where the menu was opened", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
     await session.graphAtRest();
-    const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
+    const lfo1 = page.locator(".react-flow__node-lfoDrawer");
     const knownIds = new Set((await drawnNodes(page)).map((n) => n.id));
+    const newNodes = async () => (await storedFootprints()).filter((n) => !knownIds.has(n.id));
 
-    // Just below LFO 1, then just right of it.
-    await session.canvasMenu({ x: lfo.x + 60, y: lfo.y + lfo.height + 14 }, "Add Macro");
-    await session.canvasMenu({ x: lfo.x + lfo.width + 80, y: lfo.y + lfo.height + 14 }, "Add LFO");
+    // Just below LFO 1, then just right of it, each point read from the
+    // canvas as drawn at that click: the view moves to show the macro when
+    // it lands partly out of view.
+    const below = (await lfo1.boundingBox())!;
+    await session.canvasMenu({ x: below.x + 60, y: below.y + below.height + 14 }, "Add Macro");
+    const [macro] = await until(newNodes, (nodes) => nodes.length === 1);
+    await session.node(macro.id).waitFor();
+    await session.graphAtRest();
+    const beside = (await lfo1.boundingBox())!;
+    await session.canvasMenu({ x: beside.x + beside.width + 80, y: beside.y + beside.height + 14 }, "Add LFO");
     const added = await until(
-      async () => (await storedFootprints()).filter((n) => !knownIds.has(n.id)),
+      newNodes,
       (nodes) => nodes.length === 2,
     );
     expect(added.map((n) => n.id.split("-")[0]).sort()).toEqual(["lfo", "macro"]);
@@ -227,7 +235,9 @@ describe("nodes the product places", () => {
     expect(placed.map((c) => [c.nodeId, c.x, c.y]).sort()).toEqual(added.map((n) => [n.id, n.x, n.y]).sort());
     expect(session.calls("requestAddComponent").map((c) => (c as { type: string }).type)).toEqual(["macro", "lfo"]);
 
-    // As drawn: the new nodes cover none of the others.
+    // As drawn: the new nodes cover none of the others. The view shows the
+    // LFO, which may leave the macro out of it: the whole graph is fitted in.
+    await page.locator(".react-flow__controls-fitview").click();
     for (const node of added) await session.node(node.id).waitFor();
     const drawn = await drawnNodes(page);
     const news = drawn.filter((n) => !knownIds.has(n.id));
