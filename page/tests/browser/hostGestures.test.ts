@@ -266,13 +266,7 @@ describe("nodes the product places", () => {
     const newest = (nodes: Rect[], known: Rect[]) => nodes.filter((n) => !known.some((k) => k.id === n.id));
 
     // The selection copied, and kept as a patch.
-    await page.keyboard.press("Control+c");
-    await page.keyboard.press("p");
-    await page.getByPlaceholder("My Patch").fill("Demo Group");
-    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
-    await page.locator(".patch-save-box").waitFor({ state: "detached" });
-    await page.keyboard.press("Escape");
-    await page.locator(".patch-window").waitFor({ state: "detached" });
+    await session.copyAsPatch("Demo Group");
 
     // Pasted at the middle of the canvas, on the demo's nodes.
     await page.keyboard.press("Control+v");

@@ -27,6 +27,16 @@ afterEach(async (context) => {
   await session?.close();
 });
 
+/** One named step of the running test (`HostSession.step`). */
+const step = <T>(name: string, act: () => Promise<T>): Promise<T> => session.step(name, act);
+
+/** The demo in a page of the given size, its canvas at rest: each test's first steps. */
+async function openDemo(size: { width: number; height: number }): Promise<Page> {
+  const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
+  await step("canvas at rest", () => session.graphAtRest());
+  return page;
+}
+
 const SIZES = [
   { width: 1300, height: 747 },
   { width: 1024, height: 640 },
@@ -223,9 +233,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
   // Some thirty rounds of add, check and undo: on a machine whose cores other
   // work shares, more than the time one test of a few steps gets.
   it("puts a macro from the canvas menu on the clicked cell when it is free, else on the nearest free cell", async () => {
-    const step = session.step.bind(session);
-    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
-    await step("canvas at rest", () => session.graphAtRest());
+    const page = await openDemo(size);
     // A 9 × 7 grid of points over the canvas, kept where it is empty. Each
     // add may move the view, so each point and what lies under it is read
     // from the canvas as it is at that click, once the view is at rest.
@@ -273,9 +281,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
   }, 900_000);
 
   it("puts a node from the canvas menu where the menu opened, or beside it, in view", async () => {
-    const step = session.step.bind(session);
-    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
-    await step("canvas at rest", () => session.graphAtRest());
+    const page = await openDemo(size);
     const links = await session.nodeIds("control");
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
     const macroLink = (await session.node(links[0]).boundingBox())!;
@@ -302,9 +308,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
   });
 
   it("puts a macro made by dropping a connection on its placeholder at the placeholder, or beside it", async () => {
-    const step = session.step.bind(session);
-    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
-    await step("canvas at rest", () => session.graphAtRest());
+    const page = await openDemo(size);
     const knob = await step("the DEPTH knob in view", async () => {
       // In the small window the knob lies beyond the right edge: the user pans it into view first.
       if (size.width < 1300) await pan(page, { x: 700, y: 300 }, { x: 700 - 400, y: 300 - 150 });
@@ -327,9 +331,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
   });
 
   it("pastes at the middle of the canvas and loads a patch where the menu opened, each as a group beside the point, in view", async () => {
-    const step = session.step.bind(session);
-    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
-    await step("canvas at rest", () => session.graphAtRest());
+    const page = await openDemo(size);
     // Macro 1 and its link node, copied and kept as a patch.
     const links = await session.nodeIds("control");
     const macro = (await session.nodeIds("macro"))[0];
@@ -338,15 +340,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
       await session.node(links[0]).click({ position: { x: 20, y: 30 }, modifiers: ["Control"] });
       await expect.poll(() => page.locator(".react-flow__node.selected").count()).toBe(2);
     });
-    await step("copy them and save them as a patch", async () => {
-      await page.keyboard.press("Control+c");
-      await page.keyboard.press("p");
-      await page.getByPlaceholder("My Patch").fill("Macro Pair");
-      await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
-      await page.locator(".patch-save-box").waitFor({ state: "detached" });
-      await page.keyboard.press("Escape");
-      await page.locator(".patch-window").waitFor({ state: "detached" });
-    });
+    await step("copy them and save them as a patch", () => session.copyAsPatch("Macro Pair"));
 
     // Pasted: the middle of the canvas lies among the demo's nodes.
     let known = await drawnIds(page);
@@ -390,9 +384,7 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
   });
 
   it("keeps a link made by dropping a connection off a node inside a comment box", async () => {
-    const step = session.step.bind(session);
-    const page = await step("open the page", () => session.open(".react-flow__node-lfoDrawer", size));
-    await step("canvas at rest", () => session.graphAtRest());
+    const page = await openDemo(size);
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;
 
     // Macro 2 below LFO 1, the drums' EQ Mid Gain beside it.

@@ -123,6 +123,8 @@ export class HostSession {
   async open(waitFor = ".react-flow__pane", size = { width: 1300, height: 747 }): Promise<Page> {
     await this.page?.close();
     const page = await this.context.newPage();
+    // Held from here on, so that a step's probe and a test's end picture see a page still opening.
+    this.page = page;
     await page.setViewportSize(size);
     page.on("pageerror", (error) => this.pageErrors.push(error.message));
     page.on("console", (message) => void (message.type() === "error" && this.pageErrors.push(message.text())));
@@ -140,7 +142,6 @@ export class HostSession {
     // list then slides away if the saved state has it closed.
     await page.locator(".slot-row").first().waitFor({ state: "attached" });
     await settled(page, ".slot-sidebar");
-    this.page = page;
     return page;
   }
 
@@ -335,6 +336,18 @@ export class HostSession {
   async canvasMenu(at: XY, item: string | RegExp): Promise<void> {
     await this.current.mouse.click(at.x, at.y, { button: "right" });
     await this.current.locator(".canvas-menu-item", { hasText: item }).click();
+  }
+
+  /** Copies the selected nodes and keeps them as a patch named `name` (the patch window opened and closed again). */
+  async copyAsPatch(name: string): Promise<void> {
+    const page = this.current;
+    await page.keyboard.press("Control+c");
+    await page.keyboard.press("p");
+    await page.getByPlaceholder("My Patch").fill(name);
+    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
+    await page.locator(".patch-save-box").waitFor({ state: "detached" });
+    await page.keyboard.press("Escape");
+    await page.locator(".patch-window").waitFor({ state: "detached" });
   }
 }
 
