@@ -12,7 +12,7 @@ export default defineConfig({
   define: pageDefines({ proxyUrl: "" }),
   test: {
     environment: "jsdom",
-    include: ["{shell,nodes,lfo,library}/**/*.test.{ts,tsx}"],
+    include: ["{shell,nodes,lfo,library,core}/**/*.test.{ts,tsx}"],
     setupFiles: ["tests/support/setup.ts"],
     // Each test file gets a fresh process (its own simulated DOM and module
     // state), so most of a file's time is starting one: a worker per core

@@ -1,8 +1,8 @@
 import { act, createRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { lfoRecord } from "../shell/bridge/stateDocument";
-import { emptyPresetBank, type PresetSlot } from "../shell/store/records";
-import { useAppStore } from "../shell/store/useAppStore";
+import { lfoRecord } from "../core/bridge/stateDocument";
+import { emptyPresetBank, type PresetSlot } from "../core/store/records";
+import { useAppStore } from "../core/store/useAppStore";
 import { curve } from "../tests/support/curves";
 import { base64Json, installJuceDouble, type JuceDouble } from "../tests/support/juceDouble";
 import { click, fire, render as renderInto, type Rendered } from "../tests/support/render";

@@ -5,13 +5,13 @@
 // for every editor on the page at once: it goes into every LFO record, so an
 // editor out of view (not mounted) shows it when it comes into view.
 import { useEffect, useState } from "react";
-import { sendToJuce } from "../shell/bridge/sendToJuce";
-import { sendOncePerDocument } from "../shell/bridge/sendOncePerDocument";
-import { useAppStore } from "../shell/store/useAppStore";
+import { sendToJuce } from "../core/bridge/sendToJuce";
+import { sendOncePerDocument } from "../core/bridge/sendOncePerDocument";
+import { useAppStore } from "../core/store/useAppStore";
 import { LfoThumbnail } from "./LfoThumbnail";
 import { PaginatedGrid } from "./PaginatedGrid";
 import { updateLfoRecord, useLfoRecord, type PresetSlot } from "./lfoStore";
-import { emptyPresetBank } from "../shell/store/records";
+import { emptyPresetBank } from "../core/store/records";
 import { decodePresetBank, isFilled } from "./presetBank";
 
 export type PresetOverlayProps = {

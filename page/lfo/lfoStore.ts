@@ -1,10 +1,10 @@
 // The LFO editor's view of the page store: one node's record, read with a
 // selector, the count of documents taken in, and the store's merge action for
 // it (which ignores ids the store holds no record for).
-import type { LfoState } from "../shell/store/records";
-import { useAppStore } from "../shell/store/useAppStore";
+import type { LfoState } from "../core/store/records";
+import { useAppStore } from "../core/store/useAppStore";
 
-export type { CurveAnchor, LfoState, PresetSlot } from "../shell/store/records";
+export type { CurveAnchor, LfoState, PresetSlot } from "../core/store/records";
 
 export function useLfoRecord(nodeId: string): LfoState | undefined {
   return useAppStore((s) => s.lfos[nodeId]);

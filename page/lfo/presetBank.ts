@@ -1,6 +1,6 @@
 // The preset bank as the native side sends it: Base64 of the UTF-8 bytes of
 // a JSON array, one entry per slot, each null or the slot's curve.
-import { decodeBase64Json } from "../shell/bridge/decode";
+import { decodeBase64Json } from "../core/bridge/decode";
 import type { PresetSlot } from "./lfoStore";
 
 // Throws on anything but Base64 of a JSON array, so a bad message changes nothing.

@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { lfoRecord } from "../shell/bridge/stateDocument";
-import { useAppStore } from "../shell/store/useAppStore";
+import { lfoRecord } from "../core/bridge/stateDocument";
+import { useAppStore } from "../core/store/useAppStore";
 import { curve, expectCurve, triples, type Triple } from "../tests/support/curves";
 import { installJuceDouble, type JuceDouble } from "../tests/support/juceDouble";
 import { fire, render } from "../tests/support/render";

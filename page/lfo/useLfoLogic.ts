@@ -5,7 +5,7 @@
 // native side as "LFO_SHAPE_UPDATE"; the first update of each gesture or
 // command is marked as an undo checkpoint, so a whole drag is one undo step.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
-import { sendToJuce } from "../shell/bridge/sendToJuce";
+import { sendToJuce } from "../core/bridge/sendToJuce";
 import {
   anchorsInRect,
   bendSegment,
@@ -37,7 +37,7 @@ import {
 } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
 import { updateLfoRecord, useLfoRecord } from "./lfoStore";
-import { sameValue } from "../shell/store/keepUnchanged";
+import { sameValue } from "../core/store/keepUnchanged";
 import { useDocumentVersion } from "./lfoStore";
 import { playheadLoop, watchOnScreen, type Playhead } from "./playheadLoop";
 

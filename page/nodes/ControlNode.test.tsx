@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installJuceDouble, type JuceDouble } from "../tests/support/juceDouble";
 import { click, fire, key, mouse, native, render, renderCanvasNodes } from "../tests/support/render";
-import { initialAppState, useAppStore } from "../shell/store/useAppStore";
-import type { ControlState } from "../shell/store/records";
+import { initialAppState, useAppStore } from "../core/store/useAppStore";
+import type { ControlState } from "../core/store/records";
 import { ControlNodeComponent } from "./ControlNode";
 import { HorizontalSlider } from "./controls/HorizontalSlider";
 

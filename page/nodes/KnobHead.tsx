@@ -2,10 +2,10 @@
 // for fine steps), Alt+press or a double-click to centre it, and the
 // modulation arcs of the links that drive it around its edge.
 import { memo, useEffect, useRef, type MouseEvent } from "react";
-import { sendOncePerDocument } from "../shell/bridge/sendOncePerDocument";
-import { useParamAttachment } from "../shell/bridge/useParamAttachment";
-import { useAppStore } from "../shell/store/useAppStore";
-import type { ModArc } from "../shell/store/records";
+import { sendOncePerDocument } from "../core/bridge/sendOncePerDocument";
+import { useParamAttachment } from "../core/bridge/useParamAttachment";
+import { useAppStore } from "../core/store/useAppStore";
+import type { ModArc } from "../core/store/records";
 import { arcPath, dragValue, knobArcs, valueAngle, type ArcPiece } from "./knobMath";
 import { followPointer } from "./controls/pointer";
 

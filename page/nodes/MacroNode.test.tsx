@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installJuceDouble, type JuceDouble } from "../tests/support/juceDouble";
 import { click, native, renderCanvasNodes } from "../tests/support/render";
-import { initialAppState, useAppStore } from "../shell/store/useAppStore";
-import type { MacroState } from "../shell/store/records";
+import { initialAppState, useAppStore } from "../core/store/useAppStore";
+import type { MacroState } from "../core/store/records";
 import { MacroNodeComponent } from "./MacroNode";
 import { KnobNode } from "./KnobNode";
 import { ControlNodeComponent } from "./ControlNode";

@@ -1,6 +1,6 @@
 // Which handles light up while a connection is dragged: a node that may take
 // the connection being drawn shows its matching handle pulsing.
-import type { PageNodeType } from "../shell/store/records";
+import type { PageNodeType } from "../core/store/records";
 
 type NodeType = PageNodeType | string | null | undefined;
 

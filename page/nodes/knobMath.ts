@@ -1,6 +1,6 @@
 // The arithmetic of the rotary knob: display text, drags, and the modulation
 // arcs drawn around it. Pure; KnobHead draws what these return.
-import type { ModArc } from "../shell/store/records";
+import type { ModArc } from "../core/store/records";
 
 export const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
 

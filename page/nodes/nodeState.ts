@@ -2,8 +2,8 @@
 // node re-renders only when what it shows changes.
 import { useEffect, useRef } from "react";
 import { useUpdateNodeInternals } from "@xyflow/react";
-import { useAppStore } from "../shell/store/useAppStore";
-import type { PageNodeType } from "../shell/store/records";
+import { useAppStore } from "../core/store/useAppStore";
+import type { PageNodeType } from "../core/store/records";
 import { isValidSource, isValidTarget } from "./handleGlow";
 
 export const useFlowing = (id: string) => useAppStore((s) => s.flowingNodeIds.has(id));

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App, forwardSpace } from "./App";
-import { initialAppState, useAppStore } from "./store/useAppStore";
+import { initialAppState, useAppStore } from "../core/store/useAppStore";
 import { installJuceDouble, type JuceDouble } from "../tests/support/juceDouble";
 import { click, fire, native, render } from "../tests/support/render";
 

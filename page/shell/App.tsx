@@ -4,8 +4,8 @@
 // handlers. Starts the theme list and, once the first list has
 // arrived, hands the factory themes to the native side.
 import { useEffect, useRef } from "react";
-import { sendToJuce } from "./bridge/sendToJuce";
-import { useAppStore } from "./store/useAppStore";
+import { sendToJuce } from "../core/bridge/sendToJuce";
+import { useAppStore } from "../core/store/useAppStore";
 import { ControlPanel } from "./components/ControlPanel";
 import { UnsavedNotice, UpdateBanner } from "./components/Notices";
 import { TextContextMenu } from "./components/TextContextMenu";

@@ -5,7 +5,7 @@
 // (in view) or not, and its sync division through window.setLfoRate.
 import { memo, useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
-import { sendOncePerDocument } from "../../shell/bridge/sendOncePerDocument";
+import { sendOncePerDocument } from "../../core/bridge/sendOncePerDocument";
 import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "../../nodes/nodeState";
 import { ENV_BASE_DURATION, type Anchor } from "../curveMath";
 import { updateLfoRecord, useLfoRecord } from "../lfoStore";

@@ -4,7 +4,7 @@
 import { memo, useEffect, useRef, type MouseEvent as ReactMouseEvent } from "react";
 import { createPortal } from "react-dom";
 import { Eraser, FlipHorizontal2, FlipVertical2, Grid3x3, Magnet, Trash2 } from "lucide-react";
-import { useParamAttachment } from "../../shell/bridge/useParamAttachment";
+import { useParamAttachment } from "../../core/bridge/useParamAttachment";
 import { followPointer, keepKeyInField } from "../../nodes/controls/pointer";
 import { MidiLearnButton } from "../../nodes/controls/MidiLearnButton";
 import { useLfoRecord } from "../lfoStore";

@@ -3,7 +3,7 @@
 // theme and delete controls. Its background drags the node.
 import { memo, useState } from "react";
 import { ChevronDown, ChevronRight, Eye, EyeOff, Power } from "lucide-react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { labelToCommit } from "../../nodes/controls/editRules";
 import { InlineTextField } from "../../nodes/controls/InlineTextField";
 import { AutomationModeSelector } from "../../nodes/controls/AutomationModeSelector";

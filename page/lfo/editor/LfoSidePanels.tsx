@@ -2,7 +2,7 @@
 // draw modes, morph snapshots) or the envelope's stage sliders, on the right
 // the trigger switches and the note range that gates the node.
 import { memo, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type MutableRefObject } from "react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { followPointer, keepKeyInField } from "../../nodes/controls/pointer";
 import { leaveOnEnterOrEscape } from "../../nodes/controls/InlineTextField";
 import { BASIC_SHAPES, DRAW_MODES } from "../curveTables";

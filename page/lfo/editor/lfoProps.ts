@@ -1,8 +1,8 @@
 // Writing one setting of an LFO or envelope node: the store first, then the
 // native side.
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
-import { useParamAttachment } from "../../shell/bridge/useParamAttachment";
-import type { AttachmentValue } from "../../shell/bridge/paramAttachment";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useParamAttachment } from "../../core/bridge/useParamAttachment";
+import type { AttachmentValue } from "../../core/bridge/paramAttachment";
 import { updateLfoRecord } from "../lfoStore";
 
 export function writeLfoProp(nodeId: string, prop: string, val: unknown): void {

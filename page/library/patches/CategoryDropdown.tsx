@@ -3,7 +3,7 @@
 // clip it; a click anywhere outside closes it.
 import { useRef, useState } from "react";
 import { ChevronDown } from "lucide-react";
-import { useOutsideClick } from "../../shell/components/useOutsideClick";
+import { useOutsideClick } from "../../core/useOutsideClick";
 import { categoryLabel, RECORD_CATEGORIES } from "./patchRecords";
 
 export function CategoryDropdown(props: {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { PatchBrowser, type PatchBrowserProps } from "./PatchBrowser";
 import type { PatchRecord } from "./patchRecords";
-import { initialAppState, useAppStore } from "../../shell/store/useAppStore";
+import { initialAppState, useAppStore } from "../../core/store/useAppStore";
 import { installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
 import { click, fire, key, native, render } from "../../tests/support/render";
 

@@ -5,9 +5,9 @@
 // and are replaced by every "patchesLoaded".
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Check, Folder, Pencil, Search, Star, X } from "lucide-react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
-import { useAppStore } from "../../shell/store/useAppStore";
-import type { PatchBrowserMode } from "../../shell/store/records";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
+import type { PatchBrowserMode } from "../../core/store/records";
 import { CategoryDropdown } from "./CategoryDropdown";
 import { INITIAL_SAVE_FIELDS, SaveDialog, type SaveFields } from "./SaveDialog";
 import { TagPicker } from "./TagPicker";

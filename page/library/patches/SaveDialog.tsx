@@ -3,8 +3,8 @@
 // renames or overwrites; the native side captures the nodes and answers with
 // the new library.
 import { useEffect, useRef } from "react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
-import { useAppStore } from "../../shell/store/useAppStore";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
 import { CategoryDropdown } from "./CategoryDropdown";
 import { TagPicker } from "./TagPicker";
 import { findNameConflict, newPatchId, newPatchMeta, type PatchRecord } from "./patchRecords";

@@ -4,8 +4,8 @@
 // category's list in the settings.
 import { useState } from "react";
 import { Tag } from "lucide-react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
-import { useAppStore } from "../../shell/store/useAppStore";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
 import type { PatchRecord } from "./patchRecords";
 import {
   addTag,

@@ -2,7 +2,7 @@
 // "patchesLoaded", the browser's categories and filters, the FX names a patch
 // needs, and the records the page writes back. Records are kept exactly as
 // received; the readers below make sense of hand-made files that lack a field.
-import { decodeBase64Json, isPlainObject } from "../../shell/bridge/decode";
+import { decodeBase64Json, isPlainObject } from "../../core/bridge/decode";
 
 /** One stored patch. The native side keeps every key the page writes. */
 export interface PatchRecord {

@@ -10,7 +10,7 @@ import {
   pickerTags,
   toggleTag,
 } from "./tagVocabulary";
-import type { GlobalSettings } from "../../shell/store/useAppStore";
+import type { GlobalSettings } from "../../core/store/useAppStore";
 
 const SEEDED: GlobalSettings = {
   tagCategories: "music,soundDesign",

@@ -2,7 +2,7 @@
 // without the "global." prefix): the categories, their labels and their tag
 // lists, and the tags text of the save dialog and the edit form (the chosen
 // tags joined by ", ").
-import type { GlobalSettings } from "../../shell/store/useAppStore";
+import type { GlobalSettings } from "../../core/store/useAppStore";
 import { recordTags, type PatchRecord } from "./patchRecords";
 
 export const TAG_CATEGORY_LABEL_FALLBACKS: Record<string, string> = { music: "Music", soundDesign: "Sound Design" };

@@ -7,7 +7,7 @@
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { Redo2, Undo2, X } from "lucide-react";
 import { getNativeFunction } from "juce-framework-frontend-mirror";
-import { isPlainObject } from "../../shell/bridge/decode";
+import { isPlainObject } from "../../core/bridge/decode";
 import { VARIABLE_GROUPS } from "./factoryThemes";
 import {
   createEditHoldBack,

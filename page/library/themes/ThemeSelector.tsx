@@ -6,7 +6,7 @@ import { createPortal } from "react-dom";
 import { ChevronDown } from "lucide-react";
 import { getThemeColor, getThemeLabel } from "./themeManager";
 import { useAvailableThemes } from "./useThemeManager";
-import { useOutsideClick } from "../../shell/components/useOutsideClick";
+import { useOutsideClick } from "../../core/useOutsideClick";
 
 type Position = { top: number; left: number };
 

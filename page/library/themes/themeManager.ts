@@ -8,8 +8,8 @@
 // comment or a string, use an escape, or load anything is left out (that
 // variable then falls back to the defaults). A record without a "variables"
 // object gets no rule; the other themes keep theirs.
-import { decodeBase64Json, isPlainObject } from "../../shell/bridge/decode";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { decodeBase64Json, isPlainObject } from "../../core/bridge/decode";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import type { ThemeRecord } from "./factoryThemes";
 
 export type ThemeSummary = { id: string; label: string; color: string };

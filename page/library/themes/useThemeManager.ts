@@ -2,7 +2,7 @@
 // installs the page's "themesLoaded" listener; every mount asks the native
 // side for the list once.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import {
   attachThemesListener,
   getAvailableThemes,

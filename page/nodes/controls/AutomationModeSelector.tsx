@@ -4,9 +4,9 @@
 import { memo, useRef, useState, type CSSProperties } from "react";
 import { createPortal } from "react-dom";
 import { Eye, EyeOff, Power } from "lucide-react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
-import { useAppStore } from "../../shell/store/useAppStore";
-import { useOutsideClick } from "../../shell/components/useOutsideClick";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
+import { useOutsideClick } from "../../core/useOutsideClick";
 import { automationOptions, modeButtonStyle } from "./automation";
 
 export type AutomationModeSelectorProps = {

@@ -1,7 +1,7 @@
 // One of a link's on/off settings (bipolar, direction, bypass) as an icon
 // button, bound through the attachment to its store key and native key.
 import { memo, type ComponentType } from "react";
-import { useParamAttachment } from "../../shell/bridge/useParamAttachment";
+import { useParamAttachment } from "../../core/bridge/useParamAttachment";
 
 export type ControlToggleProps = {
   linkId: string;

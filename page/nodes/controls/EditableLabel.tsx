@@ -2,7 +2,7 @@
 // Committing sends the new name through the label attachment; in compact mode
 // a name wider than its box scrolls back and forth while the pointer is on it.
 import { memo, useEffect, useRef, useState } from "react";
-import { useParamAttachment, type AttachmentSlice } from "../../shell/bridge/useParamAttachment";
+import { useParamAttachment, type AttachmentSlice } from "../../core/bridge/useParamAttachment";
 import { labelToCommit } from "./editRules";
 import { InlineTextField } from "./InlineTextField";
 

@@ -2,8 +2,8 @@
 // one, cut to the record's decimals. A click opens a field whose text goes to
 // the native side to be parsed; the new value comes back with the batch.
 import { memo, useState } from "react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
-import { useAppStore } from "../../shell/store/useAppStore";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
 import { truncateDecimals } from "../knobMath";
 import { valueTextToCommit } from "./editRules";
 import { InlineTextField } from "./InlineTextField";

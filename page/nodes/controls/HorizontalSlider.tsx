@@ -3,7 +3,7 @@
 // moves), Ctrl/Meta+press or a double-click restores the default. Shared by
 // the link node, the modulation table and the LFO editor.
 import { memo, useRef, type MouseEvent } from "react";
-import { useParamAttachment, type AttachmentSlice } from "../../shell/bridge/useParamAttachment";
+import { useParamAttachment, type AttachmentSlice } from "../../core/bridge/useParamAttachment";
 import { fillSpan, fineMove, norm, overlaySpan, valueAtFraction } from "./sliderMath";
 import { followPointer } from "./pointer";
 

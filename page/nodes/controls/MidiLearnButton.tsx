@@ -1,7 +1,7 @@
 // A macro's MIDI learn button: starts learning, shows the learned controller,
 // and offers a clear button while one is assigned.
 import { memo } from "react";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { compactLabels, midiLearnLabel, wideLabels } from "./automation";
 
 export type MidiLearnButtonProps = {

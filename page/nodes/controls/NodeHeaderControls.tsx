@@ -3,8 +3,8 @@
 import { memo } from "react";
 import { X } from "lucide-react";
 import { CompactThemeSelector } from "../../library/themes/ThemeSelector";
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
-import { useParamAttachment, type AttachmentSlice } from "../../shell/bridge/useParamAttachment";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useParamAttachment, type AttachmentSlice } from "../../core/bridge/useParamAttachment";
 
 export type NodeHeaderControlsProps = {
   nodeId: string;

@@ -1,6 +1,6 @@
 // The automation modes a macro's carrier track can take, in menu order, and
 // the MIDI learn button's labels.
-import type { AutomationMode } from "../../shell/store/records";
+import type { AutomationMode } from "../../core/store/records";
 
 export type AutomationOption = { value: AutomationMode; label: string; color?: string };
 

@@ -1,7 +1,7 @@
 // An LFO source's rate in the modulation table: "Sync" or "Free" (click to
 // switch), then the note-value menu in sync mode or the free-rate slider.
 import { memo } from "react";
-import { useAppStore } from "../../shell/store/useAppStore";
+import { useAppStore } from "../../core/store/useAppStore";
 import { Dropdown } from "../controls/Dropdown";
 import { HorizontalSlider } from "../controls/HorizontalSlider";
 import { DEFAULT_SYNC_RATE, SYNC_RATE_OPTIONS } from "./tableLayout";

@@ -1,6 +1,6 @@
 // The small drawing of an LFO's curve in the modulation table.
 import { memo, useMemo } from "react";
-import type { CurveAnchor } from "../../shell/store/records";
+import type { CurveAnchor } from "../../core/store/records";
 import { generateLfoPath } from "../curvePath";
 
 function LfoMiniThumbnailView({ anchors }: { anchors: readonly CurveAnchor[] }) {

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
 import { click, fire, mouse, native, render } from "../../tests/support/render";
-import { initialAppState, useAppStore } from "../../shell/store/useAppStore";
-import type { LfoState, ModRow } from "../../shell/store/records";
+import { initialAppState, useAppStore } from "../../core/store/useAppStore";
+import type { LfoState, ModRow } from "../../core/store/records";
 import { ModTable } from "./ModTable";
 import { chooseLfoRate } from "./lfoModeChange";
 

@@ -4,8 +4,8 @@
 // nodes on the canvas; nodes selected on the canvas light up their rows.
 import { memo, useCallback, useState, type ReactNode } from "react";
 import { ArrowLeftRight, ArrowUpDown, Power } from "lucide-react";
-import { useAppStore } from "../../shell/store/useAppStore";
-import type { ModRow } from "../../shell/store/records";
+import { useAppStore } from "../../core/store/useAppStore";
+import type { ModRow } from "../../core/store/records";
 import { EditableLabel } from "../controls/EditableLabel";
 import { HorizontalSlider } from "../controls/HorizontalSlider";
 import { ControlToggle } from "../controls/ControlToggle";

@@ -1,7 +1,7 @@
 // The LFO source control's edits: switching sync and free, and choosing a
 // rate (which first switches a free LFO to sync).
-import { sendToJuce } from "../../shell/bridge/sendToJuce";
-import { useAppStore } from "../../shell/store/useAppStore";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
 
 export function setLfoMode(lfoId: string, mode: "SYNC" | "FREE"): void {
   useAppStore.getState().updateLfo(lfoId, { mode });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ModRow, SelectedNodeIds } from "../../shell/store/records";
+import type { ModRow, SelectedNodeIds } from "../../core/store/records";
 import {
   SYNC_RATE_OPTIONS,
   isRowHighlighted,

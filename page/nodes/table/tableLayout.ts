@@ -1,7 +1,7 @@
 // The modulation table's shape: its width and columns (an LFO column only
 // when some row has an LFO source), which rows are highlighted, and the
 // sync rates of the LFO rate menu.
-import type { ModRow, SelectedNodeIds } from "../../shell/store/records";
+import type { ModRow, SelectedNodeIds } from "../../core/store/records";
 
 export const TABLE_WIDTH_BASE = 480;
 export const LFO_COLUMN_WIDTH = 64;

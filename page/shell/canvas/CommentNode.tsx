@@ -9,8 +9,8 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { NodeResizer, type NodeProps } from "@xyflow/react";
 import { ChevronDown, ChevronUp, X } from "lucide-react";
-import { sendToJuce } from "../bridge/sendToJuce";
-import { useAppStore } from "../store/useAppStore";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
 import { ThemeSelector } from "../../library/themes/ThemeSelector";
 import { useAvailableThemes } from "../../library/themes/useThemeManager";
 import { useCanvasActions, useGridStep } from "./canvasContext";

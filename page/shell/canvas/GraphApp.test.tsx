@@ -2,7 +2,7 @@ import { act, createRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { GraphApp, type GraphAppHandle } from "./GraphApp";
 import { App } from "../App";
-import { initialAppState, useAppStore } from "../store/useAppStore";
+import { initialAppState, useAppStore } from "../../core/store/useAppStore";
 import { installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
 import { click, fire, key, native, render } from "../../tests/support/render";
 import { comment, edge, node, type TestNode } from "../../tests/support/canvasNodes";

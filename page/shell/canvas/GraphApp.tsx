@@ -27,17 +27,17 @@ import {
   getViewportForBounds,
   useViewport,
 } from "@xyflow/react";
-import { sendToJuce } from "../bridge/sendToJuce";
-import { callNative } from "../bridge/nativeFunctions";
-import { useJuceBridge } from "../bridge/useJuceBridge";
-import { receiveSelectedTracks } from "../bridge/systemState";
-import { useAppStore } from "../store/useAppStore";
-import { keepUnchangedItems } from "../store/keepUnchanged";
-import { withPlaceholderItems } from "../store/records";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { callNative } from "../../core/bridge/nativeFunctions";
+import { useJuceBridge } from "../../core/bridge/useJuceBridge";
+import { receiveSelectedTracks } from "../../core/bridge/systemState";
+import { useAppStore } from "../../core/store/useAppStore";
+import { keepUnchangedItems } from "../../core/store/keepUnchanged";
+import { withPlaceholderItems } from "../../core/store/records";
 import { GlobalSettings } from "../components/GlobalSettings";
 import { PatchBrowser } from "../../library/patches/PatchBrowser";
 import { loadPatchPayload, selectedNodeIdsWithMembers, type LoadMode, type PatchRecord } from "../../library/patches/patchRecords";
-import { nodeTypes } from "../../nodes/nodeTypes";
+import { nodeTypes } from "./nodeTypes";
 import { CanvasContext, type CanvasActions } from "./canvasContext";
 import { ContextMenu, type MenuItem } from "./ContextMenu";
 import { HintBar } from "./HintBar";

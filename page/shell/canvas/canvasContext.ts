@@ -1,7 +1,7 @@
 // What the canvas offers the components it renders: comment boxes report
 // their resize gestures.
 import { createContext, useContext } from "react";
-import { useAppStore } from "../store/useAppStore";
+import { useAppStore } from "../../core/store/useAppStore";
 import { gridStep } from "./geometry";
 
 export interface CanvasActions {

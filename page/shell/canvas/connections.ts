@@ -3,7 +3,7 @@
 // finished connection becomes. Pure; `useGraphInteractions` wires it to the
 // graph library.
 import { absolutePosition, indexNodes, isComment, type CanvasNode, type XY } from "./geometry";
-import { VIRTUAL_KNOB_ID, VIRTUAL_LFO_ID, VIRTUAL_MACRO_ID, isPlaceholderId } from "../store/records";
+import { VIRTUAL_KNOB_ID, VIRTUAL_LFO_ID, VIRTUAL_MACRO_ID, isPlaceholderId } from "../../core/store/records";
 
 export { VIRTUAL_KNOB_ID, VIRTUAL_LFO_ID, VIRTUAL_MACRO_ID, isPlaceholderId };
 

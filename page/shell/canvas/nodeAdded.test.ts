@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode, type AddedNode } from "./nodeAdded";
-import { emptyPresetBank, type NodeRecords } from "../store/records";
+import { emptyPresetBank, type NodeRecords } from "../../core/store/records";
 import { comment, node } from "../../tests/support/canvasNodes";
 
 const added = (over: Partial<AddedNode> = {}): AddedNode => ({

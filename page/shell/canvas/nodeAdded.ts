@@ -10,7 +10,7 @@ import {
   type CanvasNode,
   type XY,
 } from "./geometry";
-import { lfoRecord } from "../bridge/stateDocument";
+import { lfoRecord } from "../../core/bridge/stateDocument";
 import {
   emptyPresetBank,
   type AutomationMode,
@@ -19,7 +19,7 @@ import {
   type LfoState,
   type MacroState,
   type NodeRecords,
-} from "../store/records";
+} from "../../core/store/records";
 import type { PageEvent } from "./connections";
 
 /** The notice as the native side sends it. */

@@ -10,7 +10,7 @@
 // whatever the screen's pixel ratio.
 import { getViewportForBounds, type Edge } from "@xyflow/react";
 import { toPng } from "html-to-image";
-import { useAppStore } from "../store/useAppStore";
+import { useAppStore } from "../../core/store/useAppStore";
 import { previewFrame } from "./selection";
 import type { CanvasNode } from "./geometry";
 

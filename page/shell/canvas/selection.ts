@@ -16,7 +16,7 @@ import {
   type Rect,
   type XY,
 } from "./geometry";
-import type { SelectedNodeIds } from "../store/records";
+import type { SelectedNodeIds } from "../../core/store/records";
 
 export const COMMENT_HEADER_HEIGHT = 70;
 

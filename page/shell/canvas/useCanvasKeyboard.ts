@@ -4,8 +4,8 @@
 // keys go no further. Also reports focus entering and leaving text fields.
 import { useEffect, useRef } from "react";
 import type { Edge, Node } from "@xyflow/react";
-import { sendToJuce } from "../bridge/sendToJuce";
-import { useAppStore } from "../store/useAppStore";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
 import { isEditableTarget, isTextField } from "../components/textTargets";
 import { flowHighlight } from "./flow";
 import { ALIGN_KEYS, alignPayload, commentRequest, selectedNodes } from "./selection";

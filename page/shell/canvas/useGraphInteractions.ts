@@ -6,10 +6,10 @@
 // show the result.
 import { useCallback, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
 import type { Connection, Edge, IsValidConnection, Node, OnConnectStartParams } from "@xyflow/react";
-import { sendToJuce } from "../bridge/sendToJuce";
-import { lfoRecord } from "../bridge/stateDocument";
-import { useAppStore } from "../store/useAppStore";
-import type { KnobState, MacroState, PageNodeType } from "../store/records";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { lfoRecord } from "../../core/bridge/stateDocument";
+import { useAppStore } from "../../core/store/useAppStore";
+import type { KnobState, MacroState, PageNodeType } from "../../core/store/records";
 import {
   RESTING_LINE_COLOR,
   VIRTUAL_KNOB_ID,

@@ -3,7 +3,7 @@
 // and finishes comment resizes (commentResize.ts).
 import { useCallback, useEffect, useRef } from "react";
 import type { Node, NodeChange } from "@xyflow/react";
-import { sendToJuce } from "../bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { applyPlacements, beginDrag, endDrag, positionReply, type DragState } from "./moves";
 import { endResize } from "./commentResize";
 import type { XY } from "./geometry";

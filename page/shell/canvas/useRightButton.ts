@@ -4,7 +4,7 @@
 // touches. Every press asks the host for its selected tracks. The browser's
 // own menu shows only with Shift.
 import { useEffect, useRef, useState } from "react";
-import { sendToJuce } from "../bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { isTextField } from "../components/textTargets";
 import type { Rect, XY } from "./geometry";
 

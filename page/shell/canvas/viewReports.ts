@@ -3,7 +3,7 @@
 // slot's view as the native side last heard of it, and one built before the
 // latest report got there carries the page's own older view back.
 import type { Viewport } from "@xyflow/react";
-import { sendToJuce } from "../bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 
 const KEPT = 64;
 let reportCount = 0;

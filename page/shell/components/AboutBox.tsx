@@ -1,6 +1,6 @@
 // Product name, maker, version, where to get help, and the feedback form.
 import { version } from "../../package.json";
-import { sendToJuce } from "../bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { ModalOverlay } from "./ModalOverlay";
 import { FeedbackBox } from "../../library/assistant/FeedbackBox";
 

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { ControlPanel } from "./ControlPanel";
 import { App } from "../App";
 import { GlobalSettings } from "./GlobalSettings";
-import { initialAppState, useAppStore, type AppState } from "../store/useAppStore";
+import { initialAppState, useAppStore, type AppState } from "../../core/store/useAppStore";
 import { base64Json, installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
 import { click, key, native, render } from "../../tests/support/render";
 

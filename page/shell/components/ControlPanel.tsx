@@ -14,8 +14,8 @@ import {
   Trash2,
   Undo2,
 } from "lucide-react";
-import { sendToJuce } from "../bridge/sendToJuce";
-import { useAppStore } from "../store/useAppStore";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
 import { makerLogo, productLogo } from "../logos";
 import { getThemeColor, getThemeLabel } from "../../library/themes/themeManager";
 import { useAvailableThemes } from "../../library/themes/useThemeManager";
@@ -23,7 +23,7 @@ import { IconButton, type IconComponent } from "./IconButton";
 import { ClearCanvasDialog } from "./ClearCanvasDialog";
 import { AboutBox } from "./AboutBox";
 import { isEditableTarget } from "./textTargets";
-import { useOutsideClick } from "./useOutsideClick";
+import { useOutsideClick } from "../../core/useOutsideClick";
 import { TestDialog, useTestDialogState } from "./TestDialog";
 
 export function undo() {

@@ -2,9 +2,9 @@
 // for the settings when it opens and takes every "globalSettingsLoaded".
 import { useEffect, useState } from "react";
 import { X } from "lucide-react";
-import { sendToJuce } from "../bridge/sendToJuce";
-import { decodeBase64Json, isPlainObject } from "../bridge/decode";
-import { useAppStore } from "../store/useAppStore";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { decodeBase64Json, isPlainObject } from "../../core/bridge/decode";
+import { useAppStore } from "../../core/store/useAppStore";
 import { ModalOverlay } from "./ModalOverlay";
 
 export type SettingEntry = { key: string; label: string; description: string };

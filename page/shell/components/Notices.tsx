@@ -1,8 +1,8 @@
 // Page-wide notices from the native side: the unsaved-project overlay and the
 // update banner.
 import { useEffect, useState } from "react";
-import { sendToJuce } from "../bridge/sendToJuce";
-import { isPlainObject } from "../bridge/decode";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { isPlainObject } from "../../core/bridge/decode";
 
 /** Shown on every "projectUnsaved" until dismissed. */
 export function UnsavedNotice() {

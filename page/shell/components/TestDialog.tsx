@@ -3,7 +3,7 @@
 // bar (useTestDialogState); no control of the page opens it.
 import { useState } from "react";
 import { FlaskConical } from "lucide-react";
-import { sendToJuce } from "../bridge/sendToJuce";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
 import {
   cancelButtonStyle,
   clearButtonStyle,

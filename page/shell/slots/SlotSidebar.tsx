@@ -7,7 +7,7 @@ import { AnimatePresence, motion } from "framer-motion";
 import { Check, Eraser, Eye, GripVertical, Pencil, Plus, Trash2, X } from "lucide-react";
 import { getThemeColor } from "../../library/themes/themeManager";
 import { ThemeSelector } from "../../library/themes/ThemeSelector";
-import type { SlotState } from "../store/records";
+import type { SlotState } from "../../core/store/records";
 import { activeNameLook, rowLook } from "./rowLook";
 import "./slotSidebar.css";
 

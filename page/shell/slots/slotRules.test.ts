@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { activeAfterRemove, loadedSlots, movedSlots, renamedTo, toggledVisibility } from "./slotRules";
-import type { SlotState } from "../store/records";
+import type { SlotState } from "../../core/store/records";
 
 const slot = (id: string, extra: Partial<SlotState> = {}): SlotState => ({
   id,

@@ -1,7 +1,7 @@
 // The slot list's rules, apart from any layout: which slot becomes active when
 // one is removed, what a rename sends, how a move reorders the list, and what
 // a loaded document's "slotsLoaded" puts into the store.
-import type { SlotState } from "../store/records";
+import type { SlotState } from "../../core/store/records";
 
 export type CanvasViewport = { x: number; y: number; zoom: number };
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSlotHandlers } from "./useSlotHandlers";
 import type { GraphAppHandle } from "../canvas/GraphApp";
 import { reportViewport } from "../canvas/viewReports";
-import { initialAppState, useAppStore } from "../store/useAppStore";
+import { initialAppState, useAppStore } from "../../core/store/useAppStore";
 import { installJuceDouble } from "../../tests/support/juceDouble";
 import { fire, render } from "../../tests/support/render";
 import type { SlotSidebarHandlers } from "./SlotSidebar";

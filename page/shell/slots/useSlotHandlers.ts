@@ -2,9 +2,9 @@
 // once and tells the native side, which answers with its next document. Also
 // takes the slot list out of every loaded document ("slotsLoaded").
 import { useEffect, useMemo, type RefObject } from "react";
-import { sendToJuce } from "../bridge/sendToJuce";
-import { useAppStore } from "../store/useAppStore";
-import { sameValue } from "../store/keepUnchanged";
+import { sendToJuce } from "../../core/bridge/sendToJuce";
+import { useAppStore } from "../../core/store/useAppStore";
+import { sameValue } from "../../core/store/keepUnchanged";
 import type { GraphAppHandle } from "../canvas/GraphApp";
 import type { SlotSidebarHandlers } from "./SlotSidebar";
 import { isOlderView, viewReportMark, viewsReportedSince } from "../canvas/viewReports";

@@ -5,7 +5,7 @@ import { framesDrawn } from "./harness";
 import { pageSession } from "./staticPage";
 import { stubControl, type ServiceStubControl, type StubRequest } from "../support/serviceStub";
 import type { JuceDouble } from "../support/juceDouble";
-import type { useAppStore } from "../../shell/store/useAppStore";
+import type { useAppStore } from "../../core/store/useAppStore";
 
 // The patch browser, the assistant chat and the feedback form in the built
 // page, with the bridge double playing the native side's patch library and

@@ -4,7 +4,7 @@
 import { createElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot, type Root } from "react-dom/client";
-import { useAppStore } from "../../shell/store/useAppStore";
+import { useAppStore } from "../../core/store/useAppStore";
 import { ThemeEditorV3Component } from "../../library/themes/ThemeEditorV3Component";
 
 export interface ThemeEditorHook {

@@ -1,6 +1,6 @@
 // Curves for the LFO editor's tests, written as (x, y, tension) triples.
 import { expect } from "vitest";
-import type { CurveAnchor } from "../../shell/store/records";
+import type { CurveAnchor } from "../../core/store/records";
 
 export type Triple = [number, number, number];
 
