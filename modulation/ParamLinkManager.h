@@ -4,10 +4,10 @@
 #include "modulation/graph/ModulationNode.h"
 #include "modulation/graph/ModulationNodeBinding.h"
 #include "modulation/graph/ModulationQueues.h"
-#include "modulation/graph/OutsideEdits.h"
 #include "modulation/graph/PropertyLink.h"
-#include "modulation/StageLinkUndo.h"
 #include "modulation/realtime/BlockLookups.h"
+#include "modulation/undo/OutsideEdits.h"
+#include "modulation/undo/StageLinkUndo.h"
 #include "foundation/shared/TextHash.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -5,7 +5,7 @@
 #include "foundation/shared/Identifiers.h"
 #include "handlers/events/LfoPropEdit.h"
 #include "modulation/modulators/ModulatorProps.h"
-#include "modulation/StageLinkUndo.h"
+#include "modulation/undo/StageLinkUndo.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "editing/library/lfopresets/LfoPresetFiles.h"
 #include "foundation/shared/Identifiers.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
-#include "modulation/StageLinkUndo.h"
+#include "modulation/undo/StageLinkUndo.h"
 
 namespace
 {

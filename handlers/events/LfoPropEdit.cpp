@@ -4,7 +4,7 @@
 #include "modulation/carriers/CarrierSliders.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/modulators/ModulatorProps.h"
-#include "modulation/StageLinkUndo.h"
+#include "modulation/undo/StageLinkUndo.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberProperties.h"
 #include "extension/pagemessages/EnvelopeAnchorsMessage.h"

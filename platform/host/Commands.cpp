@@ -27,6 +27,9 @@ const char* const commandHelp =
     "  insert-track INDEX NAME         insert a track at INDEX (later tracks move down)\n"
     "  delete-track TRACK              delete a track with its effects, items and sends\n"
     "  move-track TRACK INDEX          move a track so that it lands at INDEX\n"
+    "  wait TICKS [BLOCKS]             answer \"waited T B\" (timer ticks and audio blocks\n"
+    "                                  so far) once TICKS more timer ticks have fired and\n"
+    "                                  BLOCKS more audio blocks have run\n"
     "  state                           print the plug-in's saved state (XML as a JSON string)\n"
     "  save FILE                       save the plug-in's state to FILE\n"
     "  load FILE                       load FILE into a fresh instance of the plug-in\n"
@@ -123,6 +126,8 @@ public:
             deleteTrack();
         else if (name == "move-track")
             moveTrack();
+        else if (name == "wait")
+            wait();
         else if (name == "state")
             host.print("state " + quoted(vst3host::xmlOfStateBlob(host.saveState())));
         else if (name == "save" || name == "load")
@@ -137,6 +142,15 @@ private:
     template <typename Fn> Fn api(const char* fn) const { return host.reaper.function<Fn>(fn); }
 
     void error(const std::string& message) { host.print("error: " + message); }
+
+    void wait()
+    {
+        int ticks = 0, blocks = 0;
+        if (w.size() < 2 || w.size() > 3 || !toInt(w[1], ticks) ||
+            (w.size() == 3 && !toInt(w[2], blocks)) || ticks < 0 || blocks < 0)
+            return error("usage: wait TICKS [BLOCKS]");
+        host.wait(ticks, blocks);
+    }
 
     MediaTrack* track(const std::string& word) const
     {

@@ -26,6 +26,10 @@ struct CommandHost
     // Replaces the plug-in with a fresh instance that restores `state`.
     std::function<bool(const std::vector<std::uint8_t>& state)> loadFreshInstance;
     std::function<void()> quit;
+    // Answers "waited TICKS BLOCKS" (the timer ticks fired and audio blocks
+    // run since the start) once `ticks` more timer ticks have fired and
+    // `blocks` more audio blocks have run.
+    std::function<void(long long ticks, long long blocks)> wait;
 };
 
 // Runs one line; an unknown or malformed one is answered with an error.

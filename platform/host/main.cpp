@@ -13,6 +13,7 @@
 #include "platform/reaper/SimulatedReaper.h"
 #include "platform/vst3host/Vst3Host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -195,9 +196,54 @@ private:
     long long blocks = 0;
 };
 
-void runMainLoop(vst3host::Vst3Host& host, simreaper::SimulatedReaper& reaper, Session& session,
-                 ferrulohost::CommandHost& commands, InputLines& input,
-                 std::atomic<int>& windowRequest, double seconds)
+// The "wait" commands not yet answered: each is answered once the timer
+// ticks and the audio blocks have reached its counts.
+class Waits
+{
+public:
+    explicit Waits(const Session& audio) : session(audio) {}
+
+    void add(long long ticks, long long blocks)
+    {
+        pending.push_back({timerTicks + ticks, session.blocksProcessed() + blocks});
+    }
+
+    void tickFired() { ++timerTicks; }
+    bool counting() const { return !pending.empty(); }
+
+    void answerReached()
+    {
+        const long long blocks = session.blocksProcessed();
+        for (auto it = pending.begin(); it != pending.end();)
+        {
+            if (timerTicks < it->ticks || blocks < it->blocks)
+            {
+                ++it;
+                continue;
+            }
+            printLine("waited " + std::to_string(timerTicks) + " " + std::to_string(blocks));
+            it = pending.erase(it);
+        }
+    }
+
+private:
+    struct Until
+    {
+        long long ticks;
+        long long blocks;
+    };
+    const Session& session;
+    long long timerTicks = 0;
+    std::deque<Until> pending;
+};
+
+// How long the main loop may sleep: until the next tick, or a few
+// milliseconds while a wait counts audio blocks.
+constexpr auto blockCountPeriod = milliseconds(2);
+
+void runMainLoop(vst3host::Vst3Host& host, simreaper::SimulatedReaper& reaper,
+                 ferrulohost::CommandHost& commands, Waits& waits, InputLines& input,
+                 Session& session, std::atomic<int>& windowRequest, double seconds)
 {
     const auto start = steady_clock::now();
     auto nextTick = start;
@@ -209,12 +255,14 @@ void runMainLoop(vst3host::Vst3Host& host, simreaper::SimulatedReaper& reaper, S
         if (now >= nextTick)
         {
             reaper.fireTimer();
+            waits.tickFired();
             nextTick += timerPeriod;
             if (nextTick < now)
                 nextTick = now + timerPeriod;
         }
         for (std::string line; !stopRequested && input.take(line);)
             ferrulohost::runCommand(commands, line);
+        waits.answerReached();
         // The end of the input stops the program as "quit" does, unless it
         // runs for a given time.
         if (seconds <= 0 && input.finished())
@@ -222,7 +270,10 @@ void runMainLoop(vst3host::Vst3Host& host, simreaper::SimulatedReaper& reaper, S
         if (const int request = windowRequest.exchange(-1);
             request >= 0 && session.instance() != nullptr)
             session.instance()->showEditor(request == 1);
-        host.pump(duration_cast<milliseconds>(nextTick - steady_clock::now()) + milliseconds(1));
+        auto sleep = duration_cast<milliseconds>(nextTick - steady_clock::now()) + milliseconds(1);
+        if (waits.counting())
+            sleep = std::min<milliseconds>(sleep, blockCountPeriod);
+        host.pump(sleep);
     }
 }
 
@@ -293,6 +344,7 @@ int main(int argc, char** argv)
                  "the commands\n",
                  displayName.c_str(), options.seconds > 0 ? "" : " (Ctrl-C stops)");
 
+    Waits waits(session);
     ferrulohost::CommandHost commands{
         reaper, printLine,
         [&session]
@@ -308,10 +360,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ferrulo_host: %s\n", problem.c_str());
             return false;
         },
-        [] { stopRequested = true; }};
+        [] { stopRequested = true; },
+        [&waits](long long ticks, long long blocks) { waits.add(ticks, blocks); }};
     auto& input = InputLines::start();
     input.setWake(&host);
-    runMainLoop(host, reaper, session, commands, input, windowRequest, options.seconds);
+    runMainLoop(host, reaper, commands, waits, input, session, windowRequest, options.seconds);
     input.setWake(nullptr);
 
     wakeTarget = nullptr;

@@ -56,6 +56,12 @@ public:
         socket->sendText(bridge_client::pageMessage(eventId, payload));
     }
 
+    // Calls a native function of the page's bridge, as the page does.
+    void call(const juce::String& name, const juce::Array<juce::var>& params)
+    {
+        socket->sendText(bridge_client::nativeCall(name, params, ++lastResultId));
+    }
+
     // The JSON of the next "<name>" custom event the plug-in sends the page
     // (its detail is Base64 of the JSON text); void when none came in time.
     // The names of the custom events passed over on the way are added to
@@ -71,6 +77,7 @@ public:
             if (!frame)
                 continue;
             const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
+            observe(script);
             if (const auto other = eventNameOf(script); other.isNotEmpty() && other != name)
                 passedOver.add(other);
             for (const auto* quote : {"'", "\""})
@@ -132,6 +139,7 @@ public:
             if (const auto frame = socket->readText(100ms))
             {
                 const auto script = juce::String::fromUTF8(frame->data(), (int)frame->size());
+                observe(script);
                 if (const auto name = eventNameOf(script); name.isNotEmpty())
                     passedOver.add(name);
             }
@@ -153,18 +161,40 @@ public:
             .has_value();
     }
 
+    // Sends a command to the program and waits (`timeout`) for its answer,
+    // the first line after it that starts with `answer`; the page's socket is
+    // read meanwhile. Nothing when none came.
+    std::optional<std::string> command(const std::string& line, const std::string& answer,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        const auto since = process.lineCount();
+        process.send(line);
+        return waitForLine([&answer](const std::string& l) { return l.rfind(answer, 0) == 0; },
+                           timeout, since);
+    }
+
+    // Runs the program until `ticks` more timer ticks have fired and `blocks`
+    // more audio blocks have run, reading the page's socket meanwhile (its
+    // scripts reach `onScript`); false when the program did not answer.
+    bool runFor(int ticks, int blocks)
+    {
+        return command("wait " + std::to_string(ticks) + " " + std::to_string(blocks), "waited ")
+            .has_value();
+    }
+
+    // The plug-in's saved state as the program prints it.
+    juce::String stateXml()
+    {
+        const auto line = command("state", "state ");
+        return line ? juce::JSON::fromString(juce::String(line->substr(6))).toString()
+                    : juce::String();
+    }
+
     // The id of the demo graph's LFO, from the plug-in's saved state.
     juce::String lfoId()
     {
-        using namespace std::chrono_literals;
-        const auto since = process.lineCount();
-        process.send("state");
-        const auto line = process.waitForLine(
-            [](const std::string& l) { return l.rfind("state ", 0) == 0; }, 15s, since);
-        if (!line)
-            return {};
-        const auto xml = juce::JSON::fromString(juce::String(line->substr(6))).toString();
-        return xml.fromFirstOccurrenceOf("<LFO1", false, false)
+        return stateXml()
+            .fromFirstOccurrenceOf("<LFO1", false, false)
             .fromFirstOccurrenceOf(" id=\"", false, false)
             .upToFirstOccurrenceOf("\"", false, false);
     }
@@ -172,8 +202,19 @@ public:
     HostProcess process;
     std::unique_ptr<bridge_client::Socket> socket;
     juce::StringArray passedOver;
+    // Every script of the plug-in's that nextEvent and waitForLine (so also
+    // command and runFor) read from the page's socket, in the order they came.
+    std::function<void(const juce::String& script)> onScript;
 
 private:
+    int lastResultId = 0;
+
+    void observe(const juce::String& script)
+    {
+        if (onScript)
+            onScript(script);
+    }
+
     // The name of the custom event a script dispatches; empty for any other.
     static juce::String eventNameOf(const juce::String& script)
     {

@@ -2,7 +2,7 @@
 // an undo or redo that reaches that place again puts them back over what
 // its step gives back; steps made since, or a cleared list, drop them.
 
-#include "modulation/graph/OutsideEdits.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,13 @@ protected:
     {
         std::vector<std::string> printed;
         ferrulohost::CommandHost host{
-            sim, [&printed](const std::string& text) { printed.push_back(text); },
+            sim,
+            [&printed](const std::string& text) { printed.push_back(text); },
             [] { return std::vector<std::uint8_t>(); },
-            [](const std::vector<std::uint8_t>&) { return false; }, [] {}};
+            [](const std::vector<std::uint8_t>&) { return false; },
+            [] {},
+            [&printed](long long ticks, long long blocks)
+            { printed.push_back("wait " + std::to_string(ticks) + " " + std::to_string(blocks)); }};
         ferrulohost::runCommand(host, line);
         return printed;
     }

@@ -1,4 +1,4 @@
-#include "modulation/StageLinkUndo.h"
+#include "modulation/undo/StageLinkUndo.h"
 
 #include "modulation/ParamLinkManager.h"
 #include "modulation/timerside/PropertyLinkRelease.h"

@@ -1,4 +1,4 @@
-#include "modulation/graph/OutsideEdits.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include <algorithm>
 

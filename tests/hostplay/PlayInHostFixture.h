@@ -1,0 +1,115 @@
+#pragma once
+
+// The host program's demo project with the real plug-in, driven as a user
+// drives it (the page's events and native functions over the page's socket,
+// REAPER's side by the program's commands), its own timer and audio thread
+// running. What plays is read after counted timer ticks and audio blocks:
+// the positions the page is sent, REAPER's parameters and the saved state.
+
+#include "support/HostPage.h"
+#include "support/TemporaryFolder.h"
+#include "support/VarObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace host_play
+{
+using test_support::HostPage;
+using test_support::object;
+
+// About 32 ms of audio (48 kHz, 512 frames) per timer tick of 33 ms.
+constexpr int blocksPerTick = 3;
+
+class PlayInHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<HostPage>(home.path());
+        ASSERT_TRUE(host->connect());
+        ASSERT_TRUE(host->waitUntilRunning());
+        host->onScript = [this](const juce::String& script) { readPositions(script); };
+        // The page's first requests done, the demo graph running.
+        run(10);
+    }
+
+    // The program runs on for `ticks` timer ticks and at least as many
+    // audio blocks as they span.
+    void run(int ticks) { ASSERT_TRUE(host->runFor(ticks, ticks * blocksPerTick)); }
+
+    void send(const juce::String& eventId, const juce::var& payload = object({}))
+    {
+        host->send(eventId, payload);
+    }
+
+    // A parameter's normalised value as REAPER holds it ("get TRACK FX PARAM").
+    double parameter(const std::string& track, int fx, int param)
+    {
+        const auto line = host->command("get " + track + " " + std::to_string(fx) + " " +
+                                            std::to_string(param),
+                                        "param ");
+        double value = -1.0;
+        if (line)
+            std::sscanf(line->c_str(), "param %*s %*s %*s %lf", &value);
+        return value;
+    }
+
+    // The saved state's node of "Macros" that `matches` picks, or null.
+    std::unique_ptr<juce::XmlElement>
+    macrosNode(const std::function<bool(const juce::XmlElement&)>& matches)
+    {
+        auto state = juce::parseXML(host->stateXml());
+        if (state == nullptr)
+            return nullptr;
+        if (auto* macros = state->getChildByName("Macros"))
+            for (auto* node : macros->getChildIterator())
+                if (matches(*node))
+                    return std::make_unique<juce::XmlElement>(*node);
+        return nullptr;
+    }
+
+    // The last position of a modulator the page was sent, if any.
+    std::optional<double> position(const juce::String& id) const
+    {
+        const auto found = positions.find(id);
+        return found == positions.end() ? std::nullopt : std::optional<double>(found->second);
+    }
+
+    // The highest position of a modulator the page was sent from now on.
+    void forgetPeaks() { peaks.clear(); }
+    double peak(const juce::String& id) const
+    {
+        const auto found = peaks.find(id);
+        return found == peaks.end() ? 0.0 : found->second;
+    }
+
+    TemporaryFolder home;
+    std::unique_ptr<HostPage> host;
+
+private:
+    void readPositions(const juce::String& script)
+    {
+        const juce::String prefix = "window.__LFO_POSITIONS__ = ";
+        // Each script comes after a line with its number.
+        const auto text = script.fromFirstOccurrenceOf("\n", false, false);
+        if (!text.startsWith(prefix))
+            return;
+        const auto read = juce::JSON::parse(text.substring(prefix.length()));
+        if (auto* values = read.getDynamicObject())
+            for (const auto& [id, value] : values->getProperties())
+            {
+                positions[id.toString()] = (double)value;
+                peaks[id.toString()] = std::max(peaks[id.toString()], (double)value);
+            }
+    }
+
+    std::map<juce::String, double> positions;
+    std::map<juce::String, double> peaks;
+};
+} // namespace host_play
