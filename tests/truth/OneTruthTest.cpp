@@ -12,7 +12,7 @@
 // (FERRULO_TRUTH_SHRINK replays, FERRULO_TRUTH_SHRINK_JOBS of them at once),
 // which a test here can replay with truth::fromText.
 
-#include "TruthWorld.h"
+#include "Shrinker.h"
 
 #include <gtest/gtest.h>
 

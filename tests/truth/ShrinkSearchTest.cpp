@@ -11,7 +11,7 @@
 // With two jobs or three, the candidates of later runs replay beside those
 // of earlier ones.
 
-#include "TruthWorld.h"
+#include "Shrinker.h"
 
 #include "support/TemporaryFolder.h"
 

@@ -39,6 +39,7 @@
 // "then" of the other key, all before the next tick), "@SELF_TEST"
 // {"selectedTests"} (the run, played to its end).
 
+#include "IdTracking.h"
 #include "UndoModel.h"
 
 #include "support/ProcessorProject.h"
@@ -93,15 +94,6 @@ struct WorldOptions
     bool undoModel = true;
 };
 
-// The ids a play named for the first time (see "@<kind><n>" above), in the
-// order it named them, and whether it began naming anew (a reopen: every id
-// the instance holds named again, in tree order).
-struct Naming
-{
-    bool anew = false;
-    std::vector<juce::String> ids;
-};
-
 // A world a sequence replays in: it plays an event, then checks (empty when
 // all holds; `withRestore` false leaves out the costly parts that a check
 // at a later step still makes). Its project folder is its own; processes
@@ -148,7 +140,7 @@ public:
     int undoComparisons() const { return undoModel.comparisons; }
     // The project's folder (the resource path: carrier scripts, presets).
     std::string folder() const override { return project.resource.path(); }
-    Naming named() const override { return lastNamed; }
+    Naming named() const override { return names.named(); }
 
 private:
     struct Page;
@@ -161,10 +153,7 @@ private:
                                            bool learnedOnly = false) const;
     Snapshot snapshot(const juce::String& engine, const juce::String& reaper,
                       const juce::var& document) const;
-    void noteNewIds();
-    juce::String resolve(const juce::String& text) const;
-    juce::var resolve(const juce::var& value) const;
-    juce::String symbol(const juce::String& id) const;
+    juce::String symbol(const juce::String& id) const { return names.symbol(id); }
     juce::var documentOf(AudioPluginAudioProcessor& processor) const;
     // Each slot's track GUID, by the slot's symbol.
     std::map<juce::String, juce::String> slotTracks() const;
@@ -186,8 +175,7 @@ private:
     WorldOptions options;
     ProcessorProject project{{}, true};
     std::unique_ptr<Page> page;
-    std::vector<juce::String> ids; // in the order they first appeared
-    Naming lastNamed;              // by the last play
+    WorldIds names;
     // Slots (by id) whose track's automation mode was set in REAPER: the
     // undo snapshots leave that mode out (the instance puts its own back).
     std::set<juce::String> handSetModes;
@@ -236,24 +224,4 @@ std::optional<Failure> replay(const Sequence& sequence, WorldOptions options = {
 std::optional<Failure> replay(const Sequence& sequence, const WorldMaker& make,
                               std::size_t restoreFrom = 0);
 WorldMaker worldOf(WorldOptions options);
-
-// A failure's report as the shrinker matches it: the kind of its first
-// difference (modulator, binding, track, send, fx, document, the undo
-// snapshots' parts), whether both sides name the same thing, and the word
-// the differing lines part at, its ids and numbers left out ("Attack=" of
-// "Attack=0.27"; the key before a document's differing value).
-juce::String failureOf(const juce::String& report);
-
-// The shortest sequence found, by cutting it after its first failing step
-// and leaving out runs of events, that still fails with the same failure
-// (failureOf) when replayed (at most `budget` replays, `jobs` of them at
-// once, each in a process of its own); `known`, the failure a replay of the
-// whole sequence shows, spares that replay. The events kept name the ids
-// they named in the whole sequence (see ReplayedWorld::named), so that one
-// replay is made first to note what each step names.
-Sequence shrink(Sequence failing, int budget, WorldOptions options = {}, int jobs = 2,
-                std::optional<Failure> known = {});
-// The same in worlds `make` makes.
-Sequence shrink(Sequence failing, int budget, const WorldMaker& make, int jobs = 2,
-                std::optional<Failure> known = {});
 } // namespace truth
