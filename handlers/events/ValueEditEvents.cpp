@@ -7,7 +7,7 @@
 #include "foundation/host/ReaperText.h"
 #include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
-#include "foundation/shared/NumberText.h"
+#include "foundation/shared/TypedValueSearch.h"
 
 #include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationDestination.h"
@@ -15,15 +15,15 @@
 #include "modulation/graph/ModulationNodeBinding.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <optional>
 
 namespace
 {
+using typed_value::comparable;
+using typed_value::readShownNumber;
+using typed_value::readTypedNumber;
+
 // The knob's track: the master track for -1 or the track count, else the
 // track at that index (null when there is none or REAPER is not bound).
 MediaTrack* knobTrack(int trackIndex)
@@ -46,40 +46,9 @@ void endParamEdit(const juce::ValueTree& knob)
                                         static_cast<int>(knob[IDs::Param]));
 }
 
-// A typed number: leading blanks, a sign, digits with a fraction and an
-// exponent, or inf and nan in any case, whatever the locale; the rest is
-// ignored. The decimal point is the point, or the comma in a text without a
-// point ("0,5" is a half, "1,000" still 1). Nothing when the text does not
-// begin with a number. A number beyond the double range reads as infinity,
-// as "inf" does. REAPER's display texts are read the same way.
-std::optional<double> readTypedNumber(const juce::String& text)
-{
-    return number_text::readLeading(text.containsChar('.') ? text
-                                                           : text.replaceCharacter(',', '.'));
-}
-
 bool isPanKind(int kind)
 {
     return kind == DestinationKind::trackPan || kind == DestinationKind::sendPan;
-}
-
-// A number as typed values and display texts are compared: a negative zero
-// ("-0.0 dB", a gain a hair below 0) just below zero, so that a typed 0 is
-// not taken for it.
-double comparable(double number)
-{
-    return number == 0.0 && std::signbit(number) ? -std::numeric_limits<double>::denorm_min()
-                                                 : number;
-}
-
-// A text's number as typed values and display texts are compared: a zero
-// written with a minus ("-0.0 dB") keeps its sign.
-std::optional<double> readShownNumber(const juce::String& text)
-{
-    const auto number = readTypedNumber(text);
-    if (number && *number == 0.0 && text.trimStart().startsWithChar('-'))
-        return -0.0;
-    return number;
 }
 
 // The number a text typed into a knob, or its display text, reads as: a pan
@@ -163,64 +132,6 @@ private:
     int fx = -1;
     int param = -1;
 };
-
-// The value whose display text reads as the number nearest v (of two equally
-// near, the lower value), when the display reads as a number at both ends
-// and at 31 even steps between, and those numbers rise (or fall) from one
-// end to the other; nothing otherwise. The value is a float, as the
-// parameter holds it, so that the parameter shows what was found: the
-// search runs over the floats from 0 to 1, whose bit patterns are in the
-// order of their values.
-std::optional<double> valueDisplaying(const ParameterDisplay& display, double v)
-{
-    constexpr int steps = 32;
-    std::array<double, steps + 1> sampled{};
-    for (int i = 0; i <= steps; ++i)
-    {
-        const auto number = display.number(static_cast<double>(i) / steps);
-        if (!number)
-            return std::nullopt;
-        sampled[static_cast<size_t>(i)] = *number;
-    }
-    if (sampled.front() == sampled.back())
-        return std::nullopt;
-    // Searched as a rising display: a falling one and v turned round.
-    const double sign = sampled.back() > sampled.front() ? 1.0 : -1.0;
-    for (int i = 1; i <= steps; ++i)
-        if (sign * sampled[static_cast<size_t>(i)] < sign * sampled[static_cast<size_t>(i - 1)])
-            return std::nullopt;
-    const double target = sign * comparable(v);
-    if (sign * sampled.back() < target)
-        return 1.0;
-    if (sign * sampled.front() >= target)
-        return 0.0;
-
-    // Below: a value whose number is below the target; above: one whose
-    // number is not, until they are neighbours.
-    const auto valueOf = [](std::uint32_t bits) { return (double)std::bit_cast<float>(bits); };
-    std::uint32_t below = std::bit_cast<std::uint32_t>(0.0f);
-    std::uint32_t above = std::bit_cast<std::uint32_t>(1.0f);
-    double belowNumber = sign * sampled.front();
-    double aboveNumber = sign * sampled.back();
-    while (above - below > 1)
-    {
-        const std::uint32_t middle = below + (above - below) / 2;
-        const auto number = display.number(valueOf(middle));
-        if (!number)
-            return std::nullopt;
-        if (sign * *number >= target)
-        {
-            above = middle;
-            aboveNumber = sign * *number;
-        }
-        else
-        {
-            below = middle;
-            belowNumber = sign * *number;
-        }
-    }
-    return aboveNumber - target < target - belowNumber ? valueOf(above) : valueOf(below);
-}
 
 // The number the knob's value field shows for its base (REAPER's display
 // text for an effect's parameter, the volume's dB, the pan's percent), as
@@ -417,7 +328,10 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     // An effect's parameter whose display reads as a number takes the value
     // its display shows the typed number at; other parameters take the typed
     // number over the knob's user range, volumes and pans in their own units.
-    auto normalised = fxParameter ? valueDisplaying(display, *v) : std::nullopt;
+    auto normalised =
+        fxParameter
+            ? typed_value::valueDisplaying([&display](double c) { return display.number(c); }, *v)
+            : std::nullopt;
     const bool foundByDisplay = normalised.has_value();
     if (!normalised)
         normalised = knobNormalised(knob, track, *v + 0.0); // a zero, without its sign
