@@ -15,14 +15,13 @@
 #include "modulation/graph/ModulationNodeBinding.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <optional>
 
 namespace
 {
 using typed_value::comparable;
-using typed_value::readShownNumber;
-using typed_value::readTypedNumber;
 
 // The knob's track: the master track for -1 or the track count, else the
 // track at that index (null when there is none or REAPER is not bound).
@@ -49,16 +48,6 @@ void endParamEdit(const juce::ValueTree& knob)
 bool isPanKind(int kind)
 {
     return kind == DestinationKind::trackPan || kind == DestinationKind::sendPan;
-}
-
-// The number a text typed into a knob, or its display text, reads as: a pan
-// shows its centre as "C", which reads as 0.
-std::optional<double> readKnobNumber(const juce::ValueTree& knob, const juce::String& text)
-{
-    if (static_cast<int>(knob[IDs::FX]) == -1 && isPanKind(knob[IDs::Param]) &&
-        text.trim().equalsIgnoreCase("C"))
-        return 0.0;
-    return readShownNumber(text);
 }
 
 // The normalised value of a typed text for a knob, or nothing when the knob
@@ -104,9 +93,8 @@ public:
             track = knobsTrack;
     }
 
-    // The number the text at c reads as; nothing when REAPER gives no text
-    // or the text holds no number.
-    std::optional<double> number(double c) const
+    // REAPER's text at c; nothing when it gives none.
+    std::optional<juce::String> text(double c) const
     {
         char text[textSize] = {};
         bool given = false;
@@ -119,10 +107,7 @@ public:
                 ReaperApi::TrackFX_FormatParamValueNormalized(track, fx, param, c, text, textSize);
         if (!given)
             return std::nullopt;
-        const auto number = readShownNumber(textFromReaperBuffer(text, textSize));
-        if (!number || std::isnan(*number))
-            return std::nullopt;
-        return comparable(*number);
+        return textFromReaperBuffer(text, textSize);
     }
 
 private:
@@ -133,37 +118,53 @@ private:
     int param = -1;
 };
 
-// The number the knob's value field shows for its base (REAPER's display
-// text for an effect's parameter, the volume's dB, the pan's percent), as
-// comparable() gives it; nothing when it shows none.
-std::optional<double> shownNumber(const juce::ValueTree& knob, const ParameterDisplay& display)
+// The display of a knob's value field: REAPER's display text for an
+// effect's parameter, the volume's dB, the pan's side and percent; none for
+// other knobs.
+typed_value::DisplayText knobDisplay(const juce::ValueTree& knob, MediaTrack* track)
 {
-    if (!knob.hasProperty(IDs::BaseValue))
-        return std::nullopt;
-    const double base = knob[IDs::BaseValue];
     const int fx = knob[IDs::FX];
     const int param = knob[IDs::Param];
     if (fx >= 0)
-        return display.number(base);
-    std::optional<double> number;
+        return [parameter = std::make_shared<ParameterDisplay>(knob, track)](double c)
+        { return parameter->text(c); };
     if (fx == -1 && (param == DestinationKind::trackVolume || param == DestinationKind::sendVolume))
-        number = readKnobNumber(knob, volumeText(base));
-    else if (fx == -1 && isPanKind(param))
-        number = readKnobNumber(knob, panText(base));
-    if (!number || std::isnan(*number))
-        return std::nullopt;
-    return comparable(*number);
+        return [](double c) -> std::optional<juce::String> { return volumeText(c); };
+    if (fx == -1 && isPanKind(param))
+        return [](double c) -> std::optional<juce::String> { return panText(c); };
+    return [](double) -> std::optional<juce::String> { return std::nullopt; };
+}
+
+// Whether a track effect's knob stands where its effect no longer is: the
+// track's effects were reordered, and the knob's target is not found again
+// yet. A knob without a stored effect identity goes by its index.
+bool effectHasMoved(const juce::ValueTree& knob, MediaTrack* track)
+{
+    const auto fxGuid = knob[IDs::FXGUID].toString();
+    if (static_cast<int>(knob[IDs::FX]) < 0 || knob.hasProperty(IDs::Item) || track == nullptr ||
+        fxGuid.isEmpty())
+        return false;
+    ModulationDestination destination;
+    destination.fxIndex = static_cast<int>(knob[IDs::FX]);
+    destination.setFxGuid(fxGuid);
+    return !destination.isStoredTrackFx(track);
 }
 
 // Says in REAPER's console that a typed text held no number, on one line.
-void tellNoNumber(const juce::String& text)
+// A typed text as the console quotes it: on one line, at most 80 characters.
+juce::String oneLine(const juce::String& text)
 {
     auto shown = text.substring(0, 80);
     for (const auto c : {'\r', '\n', '\t'})
         shown = shown.replaceCharacter(static_cast<juce::juce_wchar>(c), ' ');
     if (text.length() > 80)
         shown << "...";
-    showConsoleMessage("The value typed, \"" + shown +
+    return shown;
+}
+
+void tellNoNumber(const juce::String& text)
+{
+    showConsoleMessage("The value typed, \"" + oneLine(text) +
                        "\", holds no number: the value stays as it was.");
 }
 
@@ -297,8 +298,8 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
             return;
         // Not a number: the value stays as it was, and nothing non-finite
         // reaches the tree.
-        const auto v = readTypedNumber(rawText);
-        if (!v || std::isnan(*v))
+        const auto v = typed_value::readTyped(rawText, nullptr, typed_value::Field::macro);
+        if (!v)
             return tellNoNumber(rawText);
         beginTypedValueStep(context);
         macro.setProperty(IDs::Value, juce::jlimit(0.0, 1.0, *v), &context.undoManager);
@@ -314,24 +315,31 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     auto knob = context.findParam(parentId);
     if (!knob.isValid())
         return;
-    const auto v = readKnobNumber(knob, rawText);
-    if (!v || std::isnan(*v))
-        return tellNoNumber(rawText);
     auto* track = knobTrack(knob[IDs::Track]);
-    const ParameterDisplay display(knob, track);
+    if (effectHasMoved(knob, track))
+        return showConsoleMessage("The value typed, \"" + oneLine(rawText) +
+                                  "\", was not set: the knob's effect has moved on its track "
+                                  "and is not found again yet.");
+    const typed_value::Display display(knobDisplay(knob, track));
+    const auto v =
+        typed_value::readTyped(rawText, &display,
+                               isPanKind(knob[IDs::Param]) && static_cast<int>(knob[IDs::FX]) == -1
+                                   ? typed_value::Field::pan
+                                   : typed_value::Field::knob);
+    if (!v)
+        return tellNoNumber(rawText);
     // The value field shows the typed number already: nothing changes.
     // (Typed back unchanged, the field's text would otherwise move the knob
     // by the display's rounding.)
-    if (const auto shown = shownNumber(knob, display); shown && *shown == comparable(*v))
-        return;
+    if (knob.hasProperty(IDs::BaseValue))
+        if (const auto shown = display.number(knob[IDs::BaseValue]);
+            shown && *shown == comparable(*v))
+            return;
     const bool fxParameter = static_cast<int>(knob[IDs::FX]) >= 0;
     // An effect's parameter whose display reads as a number takes the value
     // its display shows the typed number at; other parameters take the typed
     // number over the knob's user range, volumes and pans in their own units.
-    auto normalised =
-        fxParameter
-            ? typed_value::valueDisplaying([&display](double c) { return display.number(c); }, *v)
-            : std::nullopt;
+    auto normalised = fxParameter ? typed_value::valueDisplaying(display, *v) : std::nullopt;
     const bool foundByDisplay = normalised.has_value();
     if (!normalised)
         normalised = knobNormalised(knob, track, *v + 0.0); // a zero, without its sign
