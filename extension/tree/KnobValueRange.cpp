@@ -4,6 +4,7 @@
 #include "modulation/graph/ModulationDestination.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberText.h"
+#include "foundation/shared/TypedValueSearch.h"
 #include "foundation/host/ReaperApi.h"
 #include "foundation/host/ReaperText.h"
 
@@ -27,20 +28,26 @@ void writeRange(juce::ValueTree& knob, double minimum, double maximum)
 }
 
 // Sets the parameter to 0 and to 1, reading its formatted value at each,
-// then to `base`.
+// then to `base`. The two texts are read as typed values are read against
+// the display: in one unit ("20.0 Hz" and "20.0 kHz" are 20 and 20000),
+// thousands grouped or decimals with a comma as the two texts write them;
+// a text without a finite number reads as 0.
 template <typename Target, typename SetParam, typename Format>
 ProbedRange probe(Target* target, int fx, int param, double base, SetParam setParam, Format format)
 {
-    ProbedRange range;
-    for (auto [at, number] : {std::pair{0.0, &range.atZero}, std::pair{1.0, &range.atOne}})
+    juce::StringArray texts;
+    for (const double at : {0.0, 1.0})
     {
         char text[formattedBufferSize] = {};
         setParam(target, fx, param, at);
         format(target, fx, param, text, formattedBufferSize);
-        *number = leadingNumber(textFromReaperBuffer(text, formattedBufferSize));
+        texts.add(textFromReaperBuffer(text, formattedBufferSize));
     }
     setParam(target, fx, param, base);
-    return range;
+    const auto numbers = typed_value::readDisplayTexts(texts);
+    const auto finite = [](const std::optional<double>& number)
+    { return number && std::isfinite(*number) ? *number + 0.0 : 0.0; };
+    return {finite(numbers[0]), finite(numbers[1])};
 }
 
 std::optional<ProbedRange> probeTakeFx(const juce::ValueTree& knob, MediaTrack* track, int fx,

@@ -7,7 +7,7 @@
 #include "foundation/host/ReaperText.h"
 #include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
-#include "foundation/shared/NumberText.h"
+#include "foundation/shared/TypedValueSearch.h"
 
 #include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationDestination.h"
@@ -15,15 +15,14 @@
 #include "modulation/graph/ModulationNodeBinding.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
+#include <memory>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <optional>
 
 namespace
 {
+using typed_value::comparable;
+
 // The knob's track: the master track for -1 or the track count, else the
 // track at that index (null when there is none or REAPER is not bound).
 MediaTrack* knobTrack(int trackIndex)
@@ -46,50 +45,9 @@ void endParamEdit(const juce::ValueTree& knob)
                                         static_cast<int>(knob[IDs::Param]));
 }
 
-// A typed number: leading blanks, a sign, digits with a fraction and an
-// exponent, or inf and nan in any case, whatever the locale; the rest is
-// ignored. The decimal point is the point, or the comma in a text without a
-// point ("0,5" is a half, "1,000" still 1). Nothing when the text does not
-// begin with a number. A number beyond the double range reads as infinity,
-// as "inf" does. REAPER's display texts are read the same way.
-std::optional<double> readTypedNumber(const juce::String& text)
-{
-    return number_text::readLeading(text.containsChar('.') ? text
-                                                           : text.replaceCharacter(',', '.'));
-}
-
 bool isPanKind(int kind)
 {
     return kind == DestinationKind::trackPan || kind == DestinationKind::sendPan;
-}
-
-// A number as typed values and display texts are compared: a negative zero
-// ("-0.0 dB", a gain a hair below 0) just below zero, so that a typed 0 is
-// not taken for it.
-double comparable(double number)
-{
-    return number == 0.0 && std::signbit(number) ? -std::numeric_limits<double>::denorm_min()
-                                                 : number;
-}
-
-// A text's number as typed values and display texts are compared: a zero
-// written with a minus ("-0.0 dB") keeps its sign.
-std::optional<double> readShownNumber(const juce::String& text)
-{
-    const auto number = readTypedNumber(text);
-    if (number && *number == 0.0 && text.trimStart().startsWithChar('-'))
-        return -0.0;
-    return number;
-}
-
-// The number a text typed into a knob, or its display text, reads as: a pan
-// shows its centre as "C", which reads as 0.
-std::optional<double> readKnobNumber(const juce::ValueTree& knob, const juce::String& text)
-{
-    if (static_cast<int>(knob[IDs::FX]) == -1 && isPanKind(knob[IDs::Param]) &&
-        text.trim().equalsIgnoreCase("C"))
-        return 0.0;
-    return readShownNumber(text);
 }
 
 // The normalised value of a typed text for a knob, or nothing when the knob
@@ -135,9 +93,8 @@ public:
             track = knobsTrack;
     }
 
-    // The number the text at c reads as; nothing when REAPER gives no text
-    // or the text holds no number.
-    std::optional<double> number(double c) const
+    // REAPER's text at c; nothing when it gives none.
+    std::optional<juce::String> text(double c) const
     {
         char text[textSize] = {};
         bool given = false;
@@ -150,10 +107,7 @@ public:
                 ReaperApi::TrackFX_FormatParamValueNormalized(track, fx, param, c, text, textSize);
         if (!given)
             return std::nullopt;
-        const auto number = readShownNumber(textFromReaperBuffer(text, textSize));
-        if (!number || std::isnan(*number))
-            return std::nullopt;
-        return comparable(*number);
+        return textFromReaperBuffer(text, textSize);
     }
 
 private:
@@ -164,95 +118,53 @@ private:
     int param = -1;
 };
 
-// The value whose display text reads as the number nearest v (of two equally
-// near, the lower value), when the display reads as a number at both ends
-// and at 31 even steps between, and those numbers rise (or fall) from one
-// end to the other; nothing otherwise. The value is a float, as the
-// parameter holds it, so that the parameter shows what was found: the
-// search runs over the floats from 0 to 1, whose bit patterns are in the
-// order of their values.
-std::optional<double> valueDisplaying(const ParameterDisplay& display, double v)
+// The display of a knob's value field: REAPER's display text for an
+// effect's parameter, the volume's dB, the pan's side and percent; none for
+// other knobs.
+typed_value::DisplayText knobDisplay(const juce::ValueTree& knob, MediaTrack* track)
 {
-    constexpr int steps = 32;
-    std::array<double, steps + 1> sampled{};
-    for (int i = 0; i <= steps; ++i)
-    {
-        const auto number = display.number(static_cast<double>(i) / steps);
-        if (!number)
-            return std::nullopt;
-        sampled[static_cast<size_t>(i)] = *number;
-    }
-    if (sampled.front() == sampled.back())
-        return std::nullopt;
-    // Searched as a rising display: a falling one and v turned round.
-    const double sign = sampled.back() > sampled.front() ? 1.0 : -1.0;
-    for (int i = 1; i <= steps; ++i)
-        if (sign * sampled[static_cast<size_t>(i)] < sign * sampled[static_cast<size_t>(i - 1)])
-            return std::nullopt;
-    const double target = sign * comparable(v);
-    if (sign * sampled.back() < target)
-        return 1.0;
-    if (sign * sampled.front() >= target)
-        return 0.0;
-
-    // Below: a value whose number is below the target; above: one whose
-    // number is not, until they are neighbours.
-    const auto valueOf = [](std::uint32_t bits) { return (double)std::bit_cast<float>(bits); };
-    std::uint32_t below = std::bit_cast<std::uint32_t>(0.0f);
-    std::uint32_t above = std::bit_cast<std::uint32_t>(1.0f);
-    double belowNumber = sign * sampled.front();
-    double aboveNumber = sign * sampled.back();
-    while (above - below > 1)
-    {
-        const std::uint32_t middle = below + (above - below) / 2;
-        const auto number = display.number(valueOf(middle));
-        if (!number)
-            return std::nullopt;
-        if (sign * *number >= target)
-        {
-            above = middle;
-            aboveNumber = sign * *number;
-        }
-        else
-        {
-            below = middle;
-            belowNumber = sign * *number;
-        }
-    }
-    return aboveNumber - target < target - belowNumber ? valueOf(above) : valueOf(below);
-}
-
-// The number the knob's value field shows for its base (REAPER's display
-// text for an effect's parameter, the volume's dB, the pan's percent), as
-// comparable() gives it; nothing when it shows none.
-std::optional<double> shownNumber(const juce::ValueTree& knob, const ParameterDisplay& display)
-{
-    if (!knob.hasProperty(IDs::BaseValue))
-        return std::nullopt;
-    const double base = knob[IDs::BaseValue];
     const int fx = knob[IDs::FX];
     const int param = knob[IDs::Param];
     if (fx >= 0)
-        return display.number(base);
-    std::optional<double> number;
+        return [parameter = std::make_shared<ParameterDisplay>(knob, track)](double c)
+        { return parameter->text(c); };
     if (fx == -1 && (param == DestinationKind::trackVolume || param == DestinationKind::sendVolume))
-        number = readKnobNumber(knob, volumeText(base));
-    else if (fx == -1 && isPanKind(param))
-        number = readKnobNumber(knob, panText(base));
-    if (!number || std::isnan(*number))
-        return std::nullopt;
-    return comparable(*number);
+        return [](double c) -> std::optional<juce::String> { return volumeText(c); };
+    if (fx == -1 && isPanKind(param))
+        return [](double c) -> std::optional<juce::String> { return panText(c); };
+    return [](double) -> std::optional<juce::String> { return std::nullopt; };
+}
+
+// Whether a track effect's knob stands where its effect no longer is: the
+// track's effects were reordered, and the knob's target is not found again
+// yet. A knob without a stored effect identity goes by its index.
+bool effectHasMoved(const juce::ValueTree& knob, MediaTrack* track)
+{
+    const auto fxGuid = knob[IDs::FXGUID].toString();
+    if (static_cast<int>(knob[IDs::FX]) < 0 || knob.hasProperty(IDs::Item) || track == nullptr ||
+        fxGuid.isEmpty())
+        return false;
+    ModulationDestination destination;
+    destination.fxIndex = static_cast<int>(knob[IDs::FX]);
+    destination.setFxGuid(fxGuid);
+    return !destination.isStoredTrackFx(track);
 }
 
 // Says in REAPER's console that a typed text held no number, on one line.
-void tellNoNumber(const juce::String& text)
+// A typed text as the console quotes it: on one line, at most 80 characters.
+juce::String oneLine(const juce::String& text)
 {
     auto shown = text.substring(0, 80);
     for (const auto c : {'\r', '\n', '\t'})
         shown = shown.replaceCharacter(static_cast<juce::juce_wchar>(c), ' ');
     if (text.length() > 80)
         shown << "...";
-    showConsoleMessage("The value typed, \"" + shown +
+    return shown;
+}
+
+void tellNoNumber(const juce::String& text)
+{
+    showConsoleMessage("The value typed, \"" + oneLine(text) +
                        "\", holds no number: the value stays as it was.");
 }
 
@@ -386,8 +298,8 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
             return;
         // Not a number: the value stays as it was, and nothing non-finite
         // reaches the tree.
-        const auto v = readTypedNumber(rawText);
-        if (!v || std::isnan(*v))
+        const auto v = typed_value::readTyped(rawText, nullptr, typed_value::Field::macro);
+        if (!v)
             return tellNoNumber(rawText);
         beginTypedValueStep(context);
         macro.setProperty(IDs::Value, juce::jlimit(0.0, 1.0, *v), &context.undoManager);
@@ -403,21 +315,31 @@ void onKnobValueTextInput(EventContext& context, const juce::var& payload)
     auto knob = context.findParam(parentId);
     if (!knob.isValid())
         return;
-    const auto v = readKnobNumber(knob, rawText);
-    if (!v || std::isnan(*v))
-        return tellNoNumber(rawText);
     auto* track = knobTrack(knob[IDs::Track]);
-    const ParameterDisplay display(knob, track);
+    if (effectHasMoved(knob, track))
+        return showConsoleMessage("The value typed, \"" + oneLine(rawText) +
+                                  "\", was not set: the knob's effect has moved on its track "
+                                  "and is not found again yet.");
+    const typed_value::Display display(knobDisplay(knob, track));
+    const auto v =
+        typed_value::readTyped(rawText, &display,
+                               isPanKind(knob[IDs::Param]) && static_cast<int>(knob[IDs::FX]) == -1
+                                   ? typed_value::Field::pan
+                                   : typed_value::Field::knob);
+    if (!v)
+        return tellNoNumber(rawText);
     // The value field shows the typed number already: nothing changes.
     // (Typed back unchanged, the field's text would otherwise move the knob
     // by the display's rounding.)
-    if (const auto shown = shownNumber(knob, display); shown && *shown == comparable(*v))
-        return;
+    if (knob.hasProperty(IDs::BaseValue))
+        if (const auto shown = display.number(knob[IDs::BaseValue]);
+            shown && *shown == comparable(*v))
+            return;
     const bool fxParameter = static_cast<int>(knob[IDs::FX]) >= 0;
     // An effect's parameter whose display reads as a number takes the value
     // its display shows the typed number at; other parameters take the typed
     // number over the knob's user range, volumes and pans in their own units.
-    auto normalised = fxParameter ? valueDisplaying(display, *v) : std::nullopt;
+    auto normalised = fxParameter ? typed_value::valueDisplaying(display, *v) : std::nullopt;
     const bool foundByDisplay = normalised.has_value();
     if (!normalised)
         normalised = knobNormalised(knob, track, *v + 0.0); // a zero, without its sign

@@ -212,6 +212,10 @@ DemoProject buildDemoProject(simreaper::SimulatedReaper& reaper, const std::stri
     addByName(drums, "3-Band EQ", false, -1);
     MediaTrack* bass = reaper.addTrack("Bass");
     addByName(bass, "JS:Demo/tremolo.jsfx", false, -1);
+    // Last, so that the tracks before it keep their places: an effect whose
+    // displays switch units and group digits, to type values into.
+    MediaTrack* tone = reaper.addTrack("Tone");
+    addByName(tone, "SimTone", false, -1);
 
     if (withGraph)
     {

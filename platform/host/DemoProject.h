@@ -3,7 +3,8 @@
 // The project the host program opens, saved under a file name: the first
 // track holds the plug-in as FX 0; further tracks hold effects whose
 // parameters can be modulated (the stand-in's plug-in types, the stock
-// "3-Band EQ" and a JSFX read from the resource folder).
+// "3-Band EQ" and a JSFX read from the resource folder); the last track,
+// "Tone", holds an effect whose displays switch units and group digits.
 //
 // With the demo graph the project is one the plug-in has already worked in:
 // its slot track sits below the host track, and the plug-in's saved state

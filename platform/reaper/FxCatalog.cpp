@@ -29,6 +29,13 @@ FxParam param(const char* name, double min, double max, double def, double step,
     return p;
 }
 
+FxParam styled(FxParam p, FxParam::Style style, const char* thousandUnit = "")
+{
+    p.style = style;
+    p.thousandUnit = thousandUnit;
+    return p;
+}
+
 const char* const stockEqText = "desc:3-Band EQ\n"
                                 "slider1:0<-24,24,0.1>Low Gain\n"
                                 "slider2:0<-24,24,0.1>Mid Gain\n"
@@ -202,6 +209,19 @@ const std::vector<PluginType>& pluginTypes()
         {"SimGain",
          "Simulated Audio",
          {param("Gain", -60.0, 12.0, 0.0, 0.1, "dB"), param("Pan", -100.0, 100.0, 0.0, 1.0, "")}},
+        // Displays as real plug-ins write them: a frequency and a time that
+        // switch units ("999 Hz", "1.00 kHz"; "999 ms", "1.00 s"), a
+        // frequency in whole hertz with its thousands grouped ("12,000 Hz")
+        // and a gain with the Unicode minus ("\u22126.0 dB").
+        {"SimTone",
+         "Simulated Audio",
+         {styled(param("Frequency", 20.0, 20000.0, 1000.0, 0.0, "Hz", Scale::Logarithmic),
+                 FxParam::Style::threeDigits, "kHz"),
+          styled(param("Center", 20.0, 20000.0, 1050.0, 1.0, "Hz", Scale::Logarithmic),
+                 FxParam::Style::groupedWhole),
+          styled(param("Release", 0.1, 10000.0, 250.0, 0.0, "ms", Scale::Logarithmic),
+                 FxParam::Style::threeDigits, "s"),
+          styled(param("Level", -48.0, 12.0, 0.0, 0.1, "dB"), FxParam::Style::unicodeMinus)}},
         // A third party's names as they come: quotes, backslashes, line
         // breaks, U+2028 and markup.
         {"SimOddNames",

@@ -32,6 +32,26 @@ int decimalsFor(double step)
         return 2;
     return std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 6);
 }
+// Three significant digits of a number below 1000.
+std::string threeDigits(double value)
+{
+    const double size = std::abs(value);
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", size < 9.995 ? 2 : size < 99.95 ? 1 : 0, value);
+    return text;
+}
+
+// A whole number with a comma between each group of three digits.
+std::string grouped(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.0f", value);
+    std::string digits = text;
+    const size_t start = digits.front() == '-' ? 1 : 0;
+    for (auto at = static_cast<long>(digits.size()) - 3; at > static_cast<long>(start); at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
 } // namespace
 
 std::string FxParam::format(double normalizedValue) const
@@ -43,11 +63,34 @@ std::string FxParam::format(double normalizedValue) const
         if (index >= 0 && index < static_cast<long>(labels.size()))
             return labels[static_cast<size_t>(index)];
     }
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*f", decimalsFor(step), native);
-    std::string result = text;
-    if (!unit.empty())
-        result += " " + unit;
-    return result;
+    std::string number;
+    std::string shownUnit = unit;
+    switch (style)
+    {
+    case Style::threeDigits:
+        if (std::abs(native) >= 999.5 && !thousandUnit.empty())
+        {
+            number = threeDigits(native / 1000.0);
+            shownUnit = thousandUnit;
+        }
+        else
+            number = threeDigits(native);
+        break;
+    case Style::groupedWhole:
+        number = grouped(native);
+        break;
+    case Style::plain:
+    case Style::unicodeMinus:
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.*f", decimalsFor(step), native);
+        number = text;
+        if (style == Style::unicodeMinus && number.front() == '-')
+            number = "\u2212" + number.substr(1);
+    }
+    }
+    if (!shownUnit.empty())
+        number += " " + shownUnit;
+    return number;
 }
 } // namespace simreaper

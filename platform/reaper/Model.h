@@ -60,6 +60,19 @@ struct FxParam
     std::string unit;                // appended to the formatted value, e.g. "dB"
     std::vector<std::string> labels; // enumerated values (JSFX "{a,b,c}")
     double normalized = 0.0;
+    // How the value is written, as real plug-ins vary: with `step`'s
+    // decimals (plain); with three significant digits, in `thousandUnit`
+    // from 1000 of `unit` on ("999 Hz", "1.00 kHz"); as a whole number with
+    // its thousands grouped ("12,000 Hz"); or with the Unicode minus.
+    enum class Style
+    {
+        plain,
+        threeDigits,
+        groupedWhole,
+        unicodeMinus
+    };
+    Style style = Style::plain;
+    std::string thousandUnit;
 
     double toNative(double normalizedValue) const;
     double toNormalized(double nativeValue) const;

@@ -848,8 +848,8 @@ TEST_F(LiveGraph, AValueTypedIntoAKnobIsAnUndoStepOfItsOwn)
         const char* text;
         double typed; // the knob's base once typed
     } cases[] = {
-        // Its text, "0.75", shows from 0.745 up: the lowest value that shows it.
-        {"the filter's resonance, as its text shows it", 0, 1, nullptr, 0.745},
+        // Its text, "0.75", shows from 0.745 to 0.755: the value halfway.
+        {"the filter's resonance, as its text shows it", 0, 1, nullptr, 0.75},
         {"the synth's volume, in dB", -1, 2, "-6", volumeRange.convertTo0to1(std::pow(10.0, -0.3))},
     };
     for (const auto& c : cases)
@@ -1179,9 +1179,9 @@ TEST_F(LiveGraph, AValueTypedIntoAModulatedKnobIsItsNewBase)
          object({{"parentId", knob[IDs::id]}, {"rawText", "0.3"}, {"nodeType", "knob"}}));
     play();
     play();
-    // The lowest value whose text is "0.30".
-    EXPECT_NEAR((double)knob[IDs::BaseValue], 0.295, 1e-6);
-    EXPECT_NEAR(cutoff(), 0.295 + offset, 1e-6);
+    // Halfway between the lowest and the highest value whose text is "0.30".
+    EXPECT_NEAR((double)knob[IDs::BaseValue], 0.3, 1e-6);
+    EXPECT_NEAR(cutoff(), 0.3 + offset, 1e-6);
 }
 
 // An envelope's sustain dragged while its slot track is in touch mode, a slot

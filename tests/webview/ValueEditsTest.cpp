@@ -438,7 +438,7 @@ TEST_F(ValueEdits, DisplaysThatFallOrTurnAround)
         double base;
     } cases[] = {
         {"falling", [](double v) { return std::to_string(std::lround(100.0 * (1.0 - v))); }, "25",
-         0.745},
+         0.75},
         {"rising and falling",
          [](double v) { return std::to_string(std::lround(100.0 * std::sin(3.14159 * v))); }, "25",
          0.25},
@@ -492,8 +492,8 @@ TEST_F(ValueEdits, ATextWithoutANumberChangesNothingAndSaysSo)
 TEST_F(ValueEdits, ACommaIsTheDecimalPointWhenTheTextHasNoPoint)
 {
     const std::pair<const char*, double> cases[] = {
-        {"0,5", 0.5},   {" ,25", 0.25}, {"0,75 %", 0.75}, {"1,000", 1.0},
-        {"0,2.5", 0.0}, {"0.3,5", 0.3}, {"-0,5", 0.0},    {"1e-1,5", 0.1},
+        {"0,5", 0.5},   {" ,25", 0.25}, {"75,5 %", 0.755}, {"1,000", 1.0},
+        {"0,2.5", 0.0}, {"0.3,5", 0.3}, {"-0,5", 0.0},     {"1e-1,5", 0.1},
     };
     for (const auto& [text, value] : cases)
     {
