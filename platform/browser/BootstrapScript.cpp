@@ -16,10 +16,10 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
   var outbox = [];
   var inbox = [];
   var documentReady = document.readyState !== "loading";
-  var elsewhere = false;
+  var silenced = false;
 
   function send(envelope) {
-    if (elsewhere) return;
+    if (silenced) return;
     var text = JSON.stringify(envelope);
     if (socket !== null && socket.readyState === 1) socket.send(text);
     else outbox.push(text);
@@ -61,11 +61,13 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
   // The bridge serves one page at a time: a page opened beside the one that
   // holds it (a reload's new page is let in once the old one has gone) is
   // closed with %ELSEWHERE%. That page says so over everything it shows and
-  // sends nothing, then or later. A socket closed after opening with
-  // %BEHIND% has fallen too far behind what the native side sent, which
-  // dropped the rest: the page loads afresh, but not again within a minute
-  // of doing so, so that it never reloads in a loop. Any other close means
-  // the native side has gone.
+  // sends nothing, then or later. A socket closed with %CLOSED% belongs to
+  // an editor that has closed (its plug-in instance has ended): the page
+  // says that, the same way. A socket closed after opening with %BEHIND%
+  // has fallen too far behind what the native side sent, which dropped the
+  // rest: the page loads afresh, but not again within a minute of doing so,
+  // so that it never reloads in a loop. Any other close means the native
+  // side has gone without a word.
   var url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + %SOCKET%;
   var behindKey = "__bridgeLoadedAfreshAt";
   function loadAfresh() {
@@ -82,22 +84,30 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
     } catch (e) {}
     location.reload();
   }
-  function showElsewhere() {
+  function showNotice(id, title, detail) {
     var note = document.createElement("div");
-    note.id = "bridge-elsewhere";
+    note.id = id;
     note.setAttribute("role", "alert");
-    note.textContent = "The editor is open in another window";
     note.style.cssText =
-      "position:fixed;inset:0;z-index:2147483647;display:flex;align-items:center;justify-content:center;" +
-      "background:#1b1d21;color:#e8e8e8;font:16px system-ui,sans-serif;";
+      "position:fixed;inset:0;z-index:2147483647;display:flex;flex-direction:column;gap:10px;" +
+      "align-items:center;justify-content:center;background:#1b1d21;color:#e8e8e8;font:16px system-ui,sans-serif;";
+    note.appendChild(document.createElement("div")).textContent = title;
+    if (detail) {
+      var more = note.appendChild(document.createElement("div"));
+      more.textContent = detail;
+      more.style.cssText = "font-size:13px;color:#9a9a9a;";
+    }
     document.body.appendChild(note);
   }
-  function standAside() {
-    elsewhere = true;
+  function standAside(id, title, detail) {
+    silenced = true;
     outbox.length = 0;
     inbox.length = 0;
-    if (documentReady) showElsewhere();
-    else document.addEventListener("DOMContentLoaded", showElsewhere);
+    var show = function () {
+      showNotice(id, title, detail);
+    };
+    if (documentReady) show();
+    else document.addEventListener("DOMContentLoaded", show);
   }
   function connect() {
     var opened = false;
@@ -107,12 +117,18 @@ constexpr const char* bootstrapTemplate = R"JS((function () {
       while (outbox.length > 0) socket.send(outbox.shift());
     };
     socket.onmessage = function (event) {
-      if (elsewhere) return;
+      if (silenced) return;
       if (documentReady) run(String(event.data));
       else inbox.push(String(event.data));
     };
     socket.onclose = function (event) {
-      if (event.code === %ELSEWHERE%) standAside();
+      if (event.code === %ELSEWHERE%) standAside("bridge-elsewhere", "The editor is open in another window");
+      else if (event.code === %CLOSED%)
+        standAside(
+          "bridge-closed",
+          "The editor has closed",
+          "When the program opens the editor again, it prints a new address to open."
+        );
       else if (opened && event.code === %BEHIND%) loadAfresh();
     };
   }
@@ -174,6 +190,7 @@ juce::String makeBootstrapScript(const BootstrapFacts& facts)
         .replace("%SOCKET%", scriptJson(facts.socketPath))
         .replace("%BEHIND%", juce::String(LoopbackServer::backlogCloseCode))
         .replace("%ELSEWHERE%", juce::String(LoopbackServer::anotherPageCloseCode))
+        .replace("%CLOSED%", juce::String(LoopbackServer::editorClosedCode))
         .replace("%JUCE%", juce);
 }
 

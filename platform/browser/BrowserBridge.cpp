@@ -94,6 +94,9 @@ void BrowserBridge::shutdown()
         std::lock_guard lock(serverLock);
         stopping = std::move(server);
     }
+    // The page is told that its editor has gone before the server stops.
+    if (stopping)
+        stopping->closePages();
     stopping.reset();
     std::lock_guard lock(evaluationLock);
     pendingEvaluations.clear();

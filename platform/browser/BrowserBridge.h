@@ -24,8 +24,9 @@ public:
     static std::shared_ptr<BrowserBridge> start(const Options& options);
     ~BrowserBridge();
 
-    // Stops serving; no message, completion or result is handled afterwards.
-    // Message thread.
+    // Stops serving, closing the page's socket with the code that tells the
+    // page its editor has closed; no message, completion or result is
+    // handled afterwards. Message thread.
     void shutdown();
 
     // "http://127.0.0.1:<port>/<token>/": the resource-provider root here;

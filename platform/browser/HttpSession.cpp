@@ -121,6 +121,11 @@ template <class Response> void HttpSession::write(std::shared_ptr<Response> resp
 void HttpSession::upgrade(http::request<http::string_body> request)
 {
     stream.expires_never();
+    if (state.closedForGood)
+    {
+        waitingRequest = std::move(request);
+        return turnAway(LoopbackServer::editorClosedCode, editorClosedReason);
+    }
     if (!state.pageSocketTaken)
         return becomePageSocket(std::move(request));
     waitingRequest = std::move(request);
@@ -137,7 +142,8 @@ void HttpSession::upgrade(http::request<http::string_body> request)
             if (error || at == waiting.end())
                 return;
             waiting.erase(at);
-            self->turnAway();
+            self->turnAway(LoopbackServer::anotherPageCloseCode,
+                           "the editor is open in another window");
         });
 }
 
@@ -153,23 +159,21 @@ void HttpSession::becomePageSocket(http::request<http::string_body> request)
     std::make_shared<PageSocket>(stream.release_socket(), state)->accept(std::move(request));
 }
 
-// Accepts the socket and closes it at once with the code that tells the page
-// another holds the bridge; nothing it sends is read.
-void HttpSession::turnAway()
+void HttpSession::turnAway(std::uint16_t code, const char* reason, std::shared_ptr<void> hold)
 {
+    if (waitDeadline)
+        waitDeadline->cancel();
     auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(stream.release_socket());
     ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws->async_accept(
         waitingRequest,
-        [ws](beast::error_code error)
+        [ws, code, reason, hold = std::move(hold)](beast::error_code error)
         {
             if (error)
                 return;
             ws->async_close(
-                websocket::close_reason(
-                    static_cast<websocket::close_code>(LoopbackServer::anotherPageCloseCode),
-                    "the editor is open in another window"),
-                [ws](beast::error_code) {});
+                websocket::close_reason(static_cast<websocket::close_code>(code), reason),
+                [ws, hold](beast::error_code) {});
         });
 }
 } // namespace ferrulo::browser

@@ -2,6 +2,9 @@
 
 #include <boost/asio/post.hpp>
 
+#include <future>
+#include <utility>
+
 namespace ferrulo::browser
 {
 LoopbackServer::State::State(std::string tokenIn, Handlers handlersIn)
@@ -63,6 +66,20 @@ void LoopbackServer::State::pageSocketClosed(const PageSocket* socket)
     }
 }
 
+void LoopbackServer::State::closePages(const std::shared_ptr<void>& whenClosed)
+{
+    closedForGood = true;
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    for (auto& waiting : waitingPages)
+        waiting->turnAway(editorClosedCode, editorClosedReason, whenClosed);
+    waitingPages.clear();
+    if (pageSocket)
+        pageSocket->closeWith(editorClosedCode, editorClosedReason,
+                              std::chrono::milliseconds(editorClosedWaitMilliseconds),
+                              whenClosed);
+}
+
 void LoopbackServer::State::deliver(std::string frame)
 {
     if (pageSocket)
@@ -108,6 +125,23 @@ void LoopbackServer::sendToPage(std::string frame)
 {
     asio::post(state->io, [s = state.get(), frame = std::move(frame)]() mutable
                { s->deliver(std::move(frame)); });
+}
+
+void LoopbackServer::closePages()
+{
+    if (state->port == 0)
+        return; // nothing was served, and the server's thread has ended
+    // Fulfils its promise once the last close holding it has ended.
+    struct Watch
+    {
+        std::promise<void> closed;
+        ~Watch() { closed.set_value(); }
+    };
+    auto watch = std::make_shared<Watch>();
+    auto closed = watch->closed.get_future();
+    asio::post(state->io, [s = state.get(), watch = std::move(watch)]() mutable
+               { s->closePages(std::exchange(watch, nullptr)); });
+    closed.wait_for(std::chrono::milliseconds(editorClosedWaitMilliseconds));
 }
 #pragma GCC diagnostic pop
 } // namespace ferrulo::browser

@@ -56,6 +56,14 @@ public:
     static constexpr int anotherPageWaitMilliseconds = 3000;
     static constexpr std::uint16_t anotherPageCloseCode = 4001;
 
+    // When the browser component ends (the editor's instance has gone), the
+    // page's socket and those waiting for it are closed with
+    // editorClosedCode, which makes the page's bridge say that the editor
+    // has closed and send nothing from then on. The close waits this long
+    // at most for the frame being written and the page's answer.
+    static constexpr std::uint16_t editorClosedCode = 4002;
+    static constexpr int editorClosedWaitMilliseconds = 1000;
+
     // Largest message the page may send.
     static constexpr std::size_t pageMessageLimitBytes = 64u << 20;
 
@@ -67,6 +75,12 @@ public:
 
     // Sends a text frame to the page, in call order, from any thread.
     void sendToPage(std::string frame);
+
+    // Closes the page sockets with editorClosedCode and takes no more
+    // connections; returns once they are closed, or after
+    // editorClosedWaitMilliseconds. Called once, before the server is
+    // destroyed, from any thread but the server's.
+    void closePages();
 
     struct State;
 

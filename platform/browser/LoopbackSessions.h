@@ -10,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <chrono>
 #include <deque>
 #include <set>
 #include <thread>
@@ -25,6 +26,9 @@ using tcp = asio::ip::tcp;
 class HttpSession;
 class PageSocket;
 
+// The reason sent with LoopbackServer::editorClosedCode.
+inline constexpr const char* editorClosedReason = "the editor has closed";
+
 // Everything below is touched only on the server's thread.
 struct LoopbackServer::State
 {
@@ -34,6 +38,9 @@ struct LoopbackServer::State
     void pageSocketOpened(const std::shared_ptr<PageSocket>& socket);
     void pageSocketClosed(const PageSocket* socket);
     void deliver(std::string frame);
+    // Closes every page socket for good; each close holds `whenClosed`
+    // until it has ended.
+    void closePages(const std::shared_ptr<void>& whenClosed);
 
     asio::io_context io;
     tcp::acceptor acceptor;
@@ -42,6 +49,9 @@ struct LoopbackServer::State
     unsigned short port = 0;
 
     bool pageSocketTaken = false;
+    // Set once the pages are closed for good: a socket that opens after
+    // that is closed at once.
+    bool closedForGood = false;
     std::shared_ptr<PageSocket> pageSocket;
     // Sockets of further pages waiting for the page socket, oldest first.
     std::deque<std::shared_ptr<HttpSession>> waitingPages;
@@ -59,6 +69,10 @@ public:
     void run();
     // A waiting page's socket becomes the page socket.
     void takeOver();
+    // Accepts the waiting socket and closes it at once with `code`, which
+    // tells the page why; nothing it sends is read. The close holds `hold`
+    // until it has ended.
+    void turnAway(std::uint16_t code, const char* reason, std::shared_ptr<void> hold = {});
 
 private:
     void read();
@@ -67,7 +81,6 @@ private:
     void serve(const http::request<http::string_body>& request, const std::string& path);
     void upgrade(http::request<http::string_body> request);
     void becomePageSocket(http::request<http::string_body> request);
-    void turnAway();
     template <class Response> void write(std::shared_ptr<Response> response);
 
     beast::tcp_stream stream;
@@ -87,6 +100,11 @@ public:
     PageSocket(tcp::socket socket, LoopbackServer::State& state);
     void accept(http::request<http::string_body> request);
     void send(std::string frame);
+    // Drops what waits to be written and closes with `code` once the frame
+    // being written is out; a page that has not answered by `deadline` has
+    // its connection cut. The close holds `hold` until it has ended.
+    void closeWith(std::uint16_t code, const char* reason, std::chrono::milliseconds deadline,
+                   std::shared_ptr<void> hold = {});
 
 private:
     void read();
@@ -102,8 +120,10 @@ private:
     std::deque<std::string> outbox;
     std::size_t waitingBytes = 0;
     std::multiset<std::size_t> waitingSizes;
-    // Cuts the connection when a close for falling behind takes too long.
+    // Cuts the connection when a close takes too long.
     asio::steady_timer closeDeadline;
+    websocket::close_reason closeReason;
+    std::shared_ptr<void> closeHold;
     LoopbackServer::State& state;
     bool writing = false;
     bool closing = false;

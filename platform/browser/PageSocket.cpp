@@ -26,6 +26,12 @@ void PageSocket::accept(http::request<http::string_body> request)
                             return self->finish();
                         self->state.pageSocketOpened(self);
                         self->read();
+                        // Opened while the pages were being closed for good.
+                        if (self->state.closedForGood)
+                            self->closeWith(
+                                LoopbackServer::editorClosedCode, editorClosedReason,
+                                std::chrono::milliseconds(
+                                    LoopbackServer::editorClosedWaitMilliseconds));
                     });
 }
 
@@ -92,12 +98,23 @@ void PageSocket::writeNext()
 // nothing more within the deadline has its connection cut.
 void PageSocket::fallBehind()
 {
+    closeWith(LoopbackServer::backlogCloseCode, "the page fell behind",
+              std::chrono::seconds(LoopbackServer::backlogCloseSeconds));
+}
+
+void PageSocket::closeWith(std::uint16_t code, const char* reason,
+                           std::chrono::milliseconds deadline, std::shared_ptr<void> hold)
+{
+    if (closing || finished)
+        return;
     closing = true;
+    closeReason = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
+    closeHold = std::move(hold);
     const auto keep = writing ? std::size_t{1} : std::size_t{0};
     outbox.erase(outbox.begin() + static_cast<std::ptrdiff_t>(keep), outbox.end());
     waitingBytes = 0;
     waitingSizes.clear();
-    closeDeadline.expires_after(std::chrono::seconds(LoopbackServer::backlogCloseSeconds));
+    closeDeadline.expires_after(deadline);
     closeDeadline.async_wait(
         [self = shared_from_this()](beast::error_code error)
         {
@@ -113,9 +130,7 @@ void PageSocket::fallBehind()
 
 void PageSocket::close()
 {
-    ws.async_close(websocket::close_reason(
-                       static_cast<websocket::close_code>(LoopbackServer::backlogCloseCode),
-                       "the page fell behind"),
+    ws.async_close(closeReason,
                    [self = shared_from_this()](beast::error_code)
                    {
                        self->closeDeadline.cancel();
@@ -128,6 +143,7 @@ void PageSocket::finish()
     if (finished)
         return;
     finished = true;
+    closeHold.reset();
     state.pageSocketClosed(this);
 }
 } // namespace ferrulo::browser

@@ -357,6 +357,35 @@ TEST_F(BridgeTest, NothingIsHandledAfterTheComponentIsDestroyed)
     EXPECT_THROW(get(port, page()), boost::system::system_error) << "the port is closed";
 }
 
+// When the component ends (its editor's instance has gone), the page that
+// holds the socket and one waiting for it are closed with the code on which
+// the page's bridge says that the editor has closed; a script sent before
+// still reaches the page first.
+TEST_F(BridgeTest, ClosesThePageSocketsWithTheEditorClosedCodeWhenTheComponentEnds)
+{
+    auto first = connectPage();
+    ASSERT_TRUE(first->open());
+    auto second = std::async(std::launch::async, [this] { return connectPage(); });
+    ASSERT_EQ(second.wait_for(300ms), std::future_status::timeout) << "it waits for the first";
+
+    browser->evaluateJavascript("last()");
+    auto firstEnd = std::async(std::launch::async,
+                               [&first]
+                               {
+                                   auto frame = first->readText(10s);
+                                   return std::make_pair(frame, first->closeCode(10s));
+                               });
+    browser.reset();
+
+    const auto [frame, code] = firstEnd.get();
+    EXPECT_EQ(frame, "0\nlast()");
+    EXPECT_EQ(code, LoopbackServer::editorClosedCode);
+    const auto turnedAway = second.get();
+    ASSERT_TRUE(turnedAway->open());
+    EXPECT_EQ(turnedAway->closeCode(10s), LoopbackServer::editorClosedCode);
+    EXPECT_THROW(get(port, page()), boost::system::system_error) << "the port is closed";
+}
+
 // A page that takes nothing more (here a client that never reads) while the
 // native side goes on sending: once more than the backlog limit waits for
 // it, the rest is dropped and its socket closed with the code on which the
