@@ -537,8 +537,8 @@ TEST_F(PropertyLinks, LinksPastAnEndAddUpClampedOnceWhicheverCameFirst)
                     settle();
                     expectHeld(both);
 
-                    for (const auto& source : sources)
-                        removeNode(source);
+                    for (const auto& macro : sources)
+                        removeNode(macro);
                     removeNode(target);
                     ASSERT_TRUE(rebuild());
                 }
