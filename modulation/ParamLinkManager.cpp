@@ -3,6 +3,7 @@
 #include "modulation/realtime/GraphHandshake.h"
 #include "modulation/graph/rebuild/GraphRebuild.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/Identifiers.h"
 
 ParamLinkManager::ParamLinkManager() = default;
@@ -35,6 +36,13 @@ void ParamLinkManager::pushLfoPropUpdate(const juce::String& nodeId, const juce:
                                          double value)
 {
     lfoPropPushes.push_back({nodeId, prop, value, {}, false});
+}
+
+// An entry no built link holds: its offset goes out of the stage, and the
+// running envelope is handed the stage.
+void ParamLinkManager::takeStageOffsetOut(const PropertyLink& link)
+{
+    releasePropertyModulation(*this, link, nullptr);
 }
 
 void ParamLinkManager::clearGraph()

@@ -174,7 +174,8 @@ public:
     juce::Array<juce::ValueTree> linkTrees; // one per link, at the link's index
     std::vector<PropertyLink> propertyLinks;
     // The links' offsets in envelope stages across undos and redos.
-    StageLinkUndo stageLinks{*this};
+    StageLinkUndo stageLinks{
+        {propertyLinks, rootTree, [this](const PropertyLink& link) { takeStageOffsetOut(link); }}};
     std::vector<EnvStageUpdate> envStageUpdates;
     std::vector<ValuePush> valuePushes;
     std::vector<LfoPropPush> lfoPropPushes;
@@ -212,6 +213,7 @@ public:
 
 private:
     void clearGraphNow();
+    void takeStageOffsetOut(const PropertyLink& link);
     void switchNodes(bool on);
 
     bool clearPending = false;

@@ -1,10 +1,10 @@
 // Property links: a macro, LFO or envelope modulating a setting of an LFO or
 // envelope instead of a REAPER parameter. The rate and morph are modulated
 // in the running state and the page alone, and the tree keeps the user's
-// value; an envelope stage holds the modulated value in the tree, and each
-// link remembers the offset it put in (in its entry too, for a restore), so
-// the user's value can always be taken back out: the stage less the offsets
-// of all links onto it.
+// value, under the sum of the links' offsets clamped once; an envelope stage holds the modulated
+// value in the tree, and each link remembers the offset it put in (in its entry too, for a
+// restore), so the user's value can always be taken back out: the stage less the offsets of all
+// links onto it.
 
 #include "modulation/timerside/TimerSideModulation.h"
 
@@ -67,6 +67,17 @@ double othersOnProperty(const std::vector<PropertyLink>& links, const PropertyLi
     return sum;
 }
 
+// Another link onto the same property, not bypassed, whose offset is in it.
+bool drivenByAnother(const std::vector<PropertyLink>& links, const PropertyLink& link)
+{
+    return std::any_of(links.begin(), links.end(),
+                       [&link](const PropertyLink& other)
+                       {
+                           return &other != &link && onSameProperty(other, link) &&
+                                  !(bool)other.linkEntry.getProperty(IDs::Bypass, false);
+                       });
+}
+
 // What the link adds for this source value, shaped by the entry's settings
 // exactly as a link onto a parameter is.
 double contributionOf(const juce::ValueTree& entry, double sourceValue)
@@ -101,7 +112,16 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
 {
     if ((bool)link.linkEntry.getProperty(IDs::Bypass, false))
     {
-        releasePropertyModulation(graph, link, link.targetState);
+        // A rate or morph other links still drive keeps their sum.
+        const bool hasState = link.prop == IDs::morphValue || link.targetState != nullptr;
+        if (keepsBaseInTree(link.prop) && hasState && link.appliedOffset != 0.0 &&
+            drivenByAnother(graph.propertyLinks, link))
+        {
+            link.appliedOffset = 0.0;
+            applySumOverTreeValue(link, true);
+        }
+        else
+            releasePropertyModulation(graph, link, link.targetState);
         link.appliedOffset = 0.0;
         link.roundingHeld = 0.0;
         link.lastApplied = PropertyLink::applyAgain;
@@ -113,6 +133,12 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
         return;
     if (link.prop == IDs::freeRate)
         followModeChange(link, *link.targetState);
+    if (keepsBaseInTree(link.prop))
+    {
+        link.appliedOffset = contributionOf(link.linkEntry, sourceValueOf(link.sourceIndex));
+        applySumOverTreeValue(link, false);
+        return;
+    }
 
     // The others keep their offsets in the property; this link changes its
     // own only, over the user's value they all share.
@@ -157,6 +183,25 @@ void TimerSideModulation::applyPropertyLink(PropertyLink& link)
     else if (stage >= 0)
         link.appliedOffset = stageChangeOnGrid(stage, link.appliedOffset);
     link.lastApplied = value;
+    applyPropertyValue(link, value);
+}
+
+// A rate or morph: the tree holds the user's value, and every link onto it
+// adds its whole offset, the sum clamped once, so that the speed or morph
+// does not hang on the order the links were made or applied in (nor on a
+// reopen). The links onto one property share the value last put in: the
+// first link of a pass may have summed another's offset from the last pass,
+// and that other puts the sum in again when its own offset moved it.
+void TimerSideModulation::applySumOverTreeValue(PropertyLink& link, bool evenIfHeld)
+{
+    const double others = othersOnProperty(graph.propertyLinks, link);
+    const double value =
+        std::clamp(propertyBase(link, others) + others + link.appliedOffset, 0.0, 1.0);
+    if (!evenIfHeld && std::abs(value - link.lastApplied) <= valueChangeThreshold)
+        return;
+    for (auto& other : graph.propertyLinks)
+        if (onSameProperty(other, link))
+            other.lastApplied = value;
     applyPropertyValue(link, value);
 }
 

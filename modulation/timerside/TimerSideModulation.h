@@ -41,6 +41,7 @@ private:
     // PropertyLinkModulation.cpp
     void applyPropertyLinks();
     void applyPropertyLink(PropertyLink& link);
+    void applySumOverTreeValue(PropertyLink& link, bool evenIfHeld);
     static void followModeChange(PropertyLink& link, ModulatorState& state);
     double sourceValueOf(int sourceIndex) const;
     double propertyBase(const PropertyLink& link, double others) const;

@@ -1,6 +1,5 @@
 #include "modulation/undo/StageLinkUndo.h"
 
-#include "modulation/ParamLinkManager.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/Identifiers.h"
 
@@ -48,7 +47,7 @@ private:
     bool done = false;
 };
 
-StageLinkUndo::StageLinkUndo(ParamLinkManager& manager) : graph(manager) {}
+StageLinkUndo::StageLinkUndo(Graph links) : graph(std::move(links)) {}
 
 void StageLinkUndo::takenAway(const juce::ValueTree& removed)
 {
@@ -88,7 +87,7 @@ void StageLinkUndo::releaseOffsetsOfUnbuiltEntries(const juce::ValueTree& remove
         link.prop = prop;
         link.appliedOffset = entry[IDs::StageOffset];
         const auto before = props[prop];
-        releasePropertyModulation(graph, link, nullptr);
+        graph.takeOffsetOut(link);
         if (props[prop] != before)
             writeStageIntoCurve(props, envelopeStageOf(prop), prop);
     };

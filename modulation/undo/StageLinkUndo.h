@@ -5,10 +5,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
-
-class ParamLinkManager;
 
 // The offsets links put into envelope stages, across undos and redos. A
 // stage holds the modulated value, and each link onto it its own offset (in
@@ -23,7 +22,19 @@ class ParamLinkManager;
 class StageLinkUndo
 {
 public:
-    explicit StageLinkUndo(ParamLinkManager& graph);
+    // What it works on: the built property links (it gives them the offsets
+    // an undo or redo brought back), the state tree, under whose "Macros" an
+    // entry's envelope is found by the entry's name, and what takes a link's
+    // offset out of its stage (the tree without undo, and the running
+    // envelope), for an entry no built link holds.
+    struct Graph
+    {
+        std::vector<PropertyLink>& propertyLinks;
+        const juce::ValueTree& rootTree;
+        std::function<void(const PropertyLink&)> takeOffsetOut;
+    };
+
+    explicit StageLinkUndo(Graph graph);
     StageLinkUndo(const StageLinkUndo&) = delete;
     StageLinkUndo& operator=(const StageLinkUndo&) = delete;
 
@@ -88,7 +99,7 @@ private:
 
     class OffsetsBack;
 
-    ParamLinkManager& graph;
+    Graph graph;
     juce::UndoManager* undoManager = nullptr;
     juce::Array<juce::ValueTree> linkEntriesBroughtBack;
     std::vector<std::pair<juce::ValueTree, juce::Identifier>> stagesGivenBack;

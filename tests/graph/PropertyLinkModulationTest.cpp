@@ -10,6 +10,7 @@
 #include "foundation/shared/Identifiers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -459,6 +460,88 @@ TEST_F(PropertyLinks, LinksOntoOnePropertyAddUpOverTheUsersValue)
         EXPECT_FLOAT_EQ(modulatorOf(env)->getEnvelopeStages()[3], (float)props[IDs::envDecay]);
         EXPECT_NEAR(state->rateHz, hz(c.rate), 1e-4);
     }
+}
+
+// Two links onto one rate, morph or stage of 0.82, one pushing it 0.5 past
+// the top and one pulling it back: it holds the user's value plus both
+// offsets clamped once (at the top still, or within the range), whichever
+// link was made first and whichever source comes first in the graph, when
+// the links are built anew from the tree (a reopen), and with one bypassed
+// the other's offset in full. Each link onto a rate or morph kept only the
+// share the clamp let in: pulled back by 0.1, the rate stayed at 0.9 or went
+// to 1.0 as the links came.
+TEST_F(PropertyLinks, LinksPastAnEndAddUpClampedOnceWhicheverCameFirst)
+{
+    constexpr int pullingIndex = 0, pushingIndex = 1;
+    for (const double pull : {0.1, 0.4})
+        for (const auto& prop : {IDs::freeRate, IDs::morphValue, IDs::envAttack})
+            for (const int sourceFirst : {pullingIndex, pushingIndex})
+                for (const int madeFirst : {pullingIndex, pushingIndex})
+                {
+                    const double both = std::min(1.0, 0.82 + 0.5 - pull);
+                    SCOPED_TRACE(
+                        prop.toString() + " pulled by " + juce::String(pull) + ", sources " +
+                        (sourceFirst == pushingIndex ? "pushing" : "pulling") + " first, made " +
+                        (madeFirst == pushingIndex ? "pushing" : "pulling") + " first");
+                    const bool stage = envelopeStageOf(prop) >= 0;
+                    auto target = addLfo(1, stage);
+                    auto props = target.getChildWithName(IDs::Props);
+                    props.setProperty(prop, 0.82, nullptr);
+                    double morphShown = 0.82;
+                    const auto settle = [&]
+                    {
+                        for (int i = 0; i < 2; ++i)
+                        {
+                            tick();
+                            for (const auto& push : propPushesFor(target))
+                                if (push.prop == IDs::morphValue.toString())
+                                    morphShown = push.value;
+                        }
+                    };
+                    const auto expectHeld = [&](double expected)
+                    {
+                        if (prop == IDs::freeRate)
+                            EXPECT_NEAR(stateOf(target)->rateHz, hz(expected), 1e-4);
+                        else if (prop == IDs::morphValue)
+                            EXPECT_NEAR(morphShown, expected, 1e-6);
+                        else
+                        {
+                            EXPECT_NEAR((double)props[prop], expected, 1e-6);
+                            EXPECT_FLOAT_EQ(modulatorOf(target)->getEnvelopeStages()[1],
+                                            (float)(double)props[prop]);
+                        }
+                    };
+                    std::array<juce::ValueTree, 2> sources, entries;
+                    sources[(size_t)sourceFirst] = addMacro(8, 1.0);
+                    sources[(size_t)(1 - sourceFirst)] = addMacro(9, 1.0);
+                    for (const int index : {madeFirst, 1 - madeFirst})
+                    {
+                        auto& entry = entries[(size_t)index];
+                        entry = addEntry(sources[(size_t)index], target,
+                                         index == pushingIndex ? 0.5 : pull);
+                        entry.setProperty(IDs::Direction, index == pullingIndex, nullptr);
+                        entry.setProperty(IDs::destProp, prop.toString(), nullptr);
+                        settle();
+                    }
+                    expectHeld(both);
+
+                    graph.propertyLinks.clear();
+                    graph.needsRebuild = true;
+                    settle();
+                    expectHeld(both);
+
+                    entries[pushingIndex].setProperty(IDs::Bypass, true, nullptr);
+                    settle();
+                    expectHeld(0.82 - pull);
+                    entries[pushingIndex].setProperty(IDs::Bypass, false, nullptr);
+                    settle();
+                    expectHeld(both);
+
+                    for (const auto& macro : sources)
+                        removeNode(macro);
+                    removeNode(target);
+                    ASSERT_TRUE(rebuild());
+                }
 }
 
 // Two links whose sum the clamp cuts short at 0: whichever goes first, the

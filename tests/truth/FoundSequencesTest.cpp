@@ -850,6 +850,54 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "rate", "val": "1"}}
     ])"},
 
+    // Two macros onto one LFO's free rate of 0.82 at depth 0.5, one pushing
+    // it past the top, the other at 0.05 and reversed pulling it back: each
+    // link kept only the share of its offset the clamp let in, so the live
+    // LFO ran at 15 Hz or 13.55 Hz as the links happened to be made, and a
+    // restore at 13.55 Hz.
+    {"RateLinksPastTheTopOneReversedRunTheRestoresRate", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 0, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 700, "y": 900}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 0}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.82}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo0", "targetHandle": "input"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro1", "nodeType": "macro", "vals": [0.05]}},
+        {"name": "MACRO_FLIP_CHILDREN", "payload": {"macroId": "@macro1"}}
+    ])"},
+    {"RateLinksMadeInTheOtherOrderRunTheRestoresRate", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 0, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 700, "y": 900}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 0}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.82}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro1", "nodeType": "macro", "vals": [0.05]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo0", "targetHandle": "input"}},
+        {"name": "MACRO_FLIP_CHILDREN", "payload": {"macroId": "@macro1"}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
+        {"name": "@REOPEN", "payload": {}}
+    ])"},
+    // The same with a rate driven by a flipped macro and a running LFO, the
+    // macro then dragged.
+    {"ARateUnderAMacroAndAnLfoRunsTheRestoresRateAfterAGesture", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 500, "y": 800}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 600, "y": 700}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 600}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro1", "targetId": "@lfo0", "targetHandle": "morph"}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 1100, "y": 0}},
+        {"name": "@REOPEN", "payload": {}},
+        {"name": "COPY_NODES", "payload": {"nodeIds": ["@lfo0", "@control0", "@macro2"]}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 200, "y": 400}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 700}},
+        {"name": "PASTE_NODES", "payload": {"dropX": 300, "dropY": 900, "loadMode": "on-track"}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo2", "targetHandle": "input"}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 300, "y": 200}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 5, "param": 0, "value": 0.92}},
+        {"name": "MACRO_FLIP_CHILDREN", "payload": {"macroId": "@macro0"}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo3", "targetId": "@lfo2", "targetHandle": "input"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.05, 0.14]}}
+    ])"},
+
     // A macro drives an envelope's decay; the envelope deleted, then undone. The
     // rebuild that dropped the link had given the deleted envelope its own decay
     // and taken the offset out of the link's entry, while its curve kept the
