@@ -271,6 +271,7 @@ juce::PropertiesFile::Options ApplicationSettings::storageOptions()
     options.doNotSave = true;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
+    // save() takes a lock between processes of its own, for its reading too.
     options.processLock = nullptr;
     return options;
 }

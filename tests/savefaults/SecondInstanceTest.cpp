@@ -2,12 +2,12 @@
 // plug-in and the page's socket: while the second lists a library without
 // pause, every save of the first reaches its file and its reply, for
 // patches, themes and LFO presets; the listing never removes the first's
-// temporary file. Settings each program sets in turn are all kept through a
-// restart, and new patches of one name saved by both at once are both kept.
-// A save whose temporary file is removed before its move says so on the
-// console, keeps the earlier file and sends no reply; so does a settings
-// save whose folder is gone, and the value it could not store is neither
-// read back nor stored by a later save.
+// temporary file. Settings each program sets in turn, or both change a few
+// milliseconds apart, are all kept through a restart, and new patches of
+// one name saved by both at once are both kept. A save whose temporary file
+// is removed before its move says so on the console, keeps the earlier file
+// and sends no reply; so does a settings save whose folder is gone, and the
+// value it could not store is neither read back nor stored by a later save.
 
 #include "support/HostPage.h"
 #include "support/TemporaryFolder.h"
