@@ -7,6 +7,7 @@
 #include "pagechannel/protocol/JsonText.h"
 #include "pagechannel/protocol/PageScript.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -64,28 +65,40 @@ std::unique_ptr<juce::XmlElement> readableDocument(std::string_view fileContent)
     return xml;
 }
 
+// The settings file's number: one past the number of the file each save
+// read (none, or not a number, reads as 0).
+const juce::Identifier saveCountAttribute{"saveCount"};
+
+struct SettingsOnDisk
+{
+    juce::StringPairArray values{false};
+    juce::int64 saveCount = 0;
+};
+
 // The settings a settings file's content holds, each read as the framework
 // reads its file: a VALUE's child element as its single-line XML text, else
 // the text of its "val" attribute; entries without a name are left out.
 // Nothing when it is not a file we open.
-std::optional<juce::StringPairArray> settingsIn(const juce::MemoryBlock& bytes)
+std::optional<SettingsOnDisk> settingsIn(const juce::MemoryBlock& bytes)
 {
     const auto xml = readableDocument({static_cast<const char*>(bytes.getData()), bytes.getSize()});
     if (xml == nullptr)
         return std::nullopt;
-    juce::StringPairArray values(false);
+    SettingsOnDisk settings;
+    settings.saveCount =
+        std::max(juce::int64{0}, xml->getStringAttribute(saveCountAttribute).getLargeIntValue());
     for (const auto* entry : xml->getChildWithTagNameIterator("VALUE"))
     {
         const auto name = entry->getStringAttribute("name");
         if (name.isEmpty())
             continue;
         const auto* child = entry->getFirstChildElement();
-        values.set(
+        settings.values.set(
             name, child != nullptr
                       ? child->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
                       : entry->getStringAttribute("val"));
     }
-    return values;
+    return settings;
 }
 
 bool holdsText(const juce::MemoryBlock& bytes, const juce::String& text)
@@ -103,6 +116,19 @@ juce::File damagedCopyOf(const juce::File& file)
     for (int n = 2; candidate.exists() || candidate.isSymbolicLink(); ++n)
         candidate = file.getSiblingFile(base + "." + juce::String(n));
     return candidate;
+}
+
+// Moves a settings file that cannot be read to the first free
+// "<name>.damaged" name and says so, ending the line with `consequence`;
+// false when it could not be moved.
+bool setAside(const juce::File& file, const juce::String& consequence)
+{
+    const auto copy = damagedCopyOf(file);
+    if (!file.moveFileTo(copy))
+        return false;
+    showConsoleMessage("The settings file could not be read and was set aside as \"" +
+                       copy.getFullPathName() + "\"; " + consequence);
+    return true;
 }
 
 // The framework's settings file reads itself with the framework's XML
@@ -131,12 +157,7 @@ bool setAsideUnreadable(const juce::File& file)
             return true;
         }
     }
-    const auto copy = damagedCopyOf(file);
-    if (!file.moveFileTo(copy))
-        return false;
-    showConsoleMessage("The settings file could not be read and was set aside as \"" +
-                       copy.getFullPathName() + "\"; the settings start afresh.");
-    return true;
+    return setAside(file, "the settings start afresh.");
 }
 
 // The settings file's content: the framework's XML properties form, one
@@ -144,9 +165,10 @@ bool setAsideUnreadable(const juce::File& file)
 // "val" attribute, so that it reads back exactly as it was given (a value
 // that looks like XML too). Written by our code so that the framework's XML
 // parser never sees a value.
-juce::String settingsFileText(const juce::StringPairArray& values)
+juce::String settingsFileText(const juce::StringPairArray& values, juce::int64 saveCount)
 {
     juce::XmlElement document("PROPERTIES");
+    document.setAttribute(saveCountAttribute, juce::String(saveCount));
     for (int i = 0; i < values.size(); ++i)
     {
         auto* entry = document.createNewChildElement("VALUE");
@@ -155,6 +177,38 @@ juce::String settingsFileText(const juce::StringPairArray& values)
     }
     return document.toString();
 }
+
+// The settings file's lock between processes, held while the object lives:
+// taken within ApplicationSettings::processLockWaitMs, or not at all, and
+// then the console says so.
+class SettingsFileLock
+{
+public:
+    explicit SettingsFileLock(const juce::File& file)
+        : lock(ApplicationSettings::processLockName(file)),
+          taken(lock.enter(ApplicationSettings::processLockWaitMs))
+    {
+        if (!taken)
+            showConsoleMessage(
+                "\"" + file.getFullPathName() +
+                "\" is saved without waiting longer: another program has held its lock for " +
+                juce::String(ApplicationSettings::processLockWaitMs / 1000) +
+                " seconds, and a setting it saves at the same moment may be lost.");
+    }
+
+    ~SettingsFileLock()
+    {
+        if (taken)
+            lock.exit();
+    }
+
+    SettingsFileLock(const SettingsFileLock&) = delete;
+    SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+
+private:
+    juce::InterProcessLock lock;
+    bool taken;
+};
 
 // The text a page's value is stored as; nothing for a value whose text
 // would not be its content (an object or an array).
@@ -217,6 +271,7 @@ juce::PropertiesFile::Options ApplicationSettings::storageOptions()
     options.doNotSave = true;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
+    // save() takes a lock between processes of its own, for its reading too.
     options.processLock = nullptr;
     return options;
 }
@@ -259,10 +314,12 @@ void ApplicationSettings::seedTagSettings()
             return;
     }
 
-    // When they cannot be written, they are taken out again; the next
-    // instance to start seeds them again.
+    // Held even when they cannot be written: a later save stores them.
     for (const auto& [key, value] : defaultTagSettings)
+    {
         userSettings->setValue(key, value);
+        unsavedDefaults.set(key, value);
+    }
     saveChanges();
 }
 
@@ -312,28 +369,53 @@ bool ApplicationSettings::save()
     return saveChanges() == SaveOutcome::saved;
 }
 
-ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges()
+juce::String ApplicationSettings::processLockName(const juce::File& settingsFile)
+{
+    return settingsFile.getFileName() + "-" +
+           juce::String::toHexString(settingsFile.getFullPathName().hashCode64());
+}
+
+ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges(bool checkFile)
 {
     const juce::ScopedLock scoped(userSettings->getLock());
     auto& held = userSettings->getAllProperties();
-    if (held == savedValues)
+    if (held == savedValues && (!checkFile || writtenSaveCount == 0))
     {
         userSettings->setNeedsToBeSaved(false);
         return SaveOutcome::saved;
     }
 
+    // The reading, the merge and the move: no other process's save between.
+    const auto file = userSettings->getFile();
+    const SettingsFileLock processLock(file);
+
     // The file as it stands (another process may have written it since),
     // with what this process holds and the file lacks (the file was deleted,
     // or set aside as unreadable), and this process's changes on top.
-    const auto file = userSettings->getFile();
-    juce::StringPairArray values(false);
-    if (const auto bytes = readRegularFile(file))
+    auto outcome = SaveOutcome::saved;
+    const auto bytes = readRegularFile(file);
+    const bool asWritten = bytes && writtenText.isNotEmpty() && holdsText(*bytes, writtenText);
+    const auto read = asWritten ? std::optional<SettingsOnDisk>({writtenValues, writtenSaveCount})
+                      : bytes   ? settingsIn(*bytes)
+                                : std::nullopt;
+    if (!read && file.existsAsFile() &&
+        !setAside(file, "the settings held are saved in its place."))
     {
-        if (writtenText.isNotEmpty() && holdsText(*bytes, writtenText))
-            values = writtenValues;
-        else if (auto onDisk = settingsIn(*bytes))
-            values = *onDisk;
+        showConsoleMessage("\"" + file.getFullPathName() +
+                           "\" was not saved: it cannot be read, nor set aside. The file as it "
+                           "is is kept.");
+        outcome = SaveOutcome::notWritten;
     }
+    const auto onDisk = read.value_or(SettingsOnDisk{});
+
+    auto values = onDisk.values;
+    // A save that read the file before this process's last save wrote over
+    // it (it did not wait for the lock): what this process saved is put
+    // back. A later save numbers the file past this process's last one.
+    if (!asWritten && onDisk.saveCount <= writtenSaveCount)
+        for (const auto& key : ownKeys)
+            if (values.containsKey(key) && writtenValues.containsKey(key))
+                values.set(key, writtenValues[key]);
     for (int i = 0; i < savedValues.size(); ++i)
     {
         const auto& key = savedValues.getAllKeys()[i];
@@ -342,45 +424,67 @@ ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges()
         if (!held.containsKey(key))
             values.remove(juce::StringRef(key));
     }
+    // The seeded defaults give way to a file another process has seeded.
+    const bool seededElsewhere = onDisk.values.containsKey(defaultTagSettings[0].first);
+    juce::StringArray changed;
     for (int i = 0; i < held.size(); ++i)
     {
         const auto& key = held.getAllKeys()[i];
         const auto& text = held.getAllValues()[i];
-        if (!savedValues.containsKey(key) || savedValues[key] != text)
-            values.set(key, text);
+        if (savedValues.containsKey(key) && savedValues[key] == text)
+            continue;
+        if (seededElsewhere && unsavedDefaults.containsKey(key) && unsavedDefaults[key] == text)
+            continue;
+        values.set(key, text);
+        changed.add(key);
     }
 
-    auto outcome = SaveOutcome::saved;
-    const auto text = settingsFileText(values);
-    if (text.getNumBytesAsUTF8() > (size_t)largestReadableFileBytes)
-        outcome = SaveOutcome::fileTooLarge;
-    else if (!fitsOnePageReply(json_text::toMultiLineString(globalSettingsOf(values))))
-        outcome = SaveOutcome::replyTooLarge;
-    else
+    // On quitting, a file that holds what this process saved is left as it is.
+    const bool unchanged = read.has_value() && values == onDisk.values && changed.isEmpty();
+    const auto text = settingsFileText(values, onDisk.saveCount + 1);
+    if (outcome == SaveOutcome::saved && !unchanged)
     {
-        file.getParentDirectory().createDirectory();
-        if (!saveFileContent(file, text))
-            outcome = SaveOutcome::notWritten;
+        if (text.getNumBytesAsUTF8() > (size_t)largestReadableFileBytes)
+            outcome = SaveOutcome::fileTooLarge;
+        else if (!fitsOnePageReply(json_text::toMultiLineString(globalSettingsOf(values))))
+            outcome = SaveOutcome::replyTooLarge;
+        else
+        {
+            file.getParentDirectory().createDirectory();
+            if (!saveFileContent(file, text))
+                outcome = SaveOutcome::notWritten;
+        }
     }
 
     // What could not be written does not stay as if it were stored: it
     // would read back until the next start, and every later save would try
-    // it again.
+    // it again. The seeded defaults stay: they are no choice of the user's.
     if (outcome == SaveOutcome::saved)
     {
         savedValues = held;
-        writtenText = text;
-        writtenValues = values;
+        if (!unchanged)
+        {
+            writtenText = text;
+            writtenValues = values;
+            writtenSaveCount = onDisk.saveCount + 1;
+        }
+        ownKeys.mergeArray(changed);
+        unsavedDefaults.clear();
     }
     else
+    {
         held = savedValues;
+        for (int i = 0; i < unsavedDefaults.size(); ++i)
+            held.set(unsavedDefaults.getAllKeys()[i], unsavedDefaults.getAllValues()[i]);
+    }
     userSettings->setNeedsToBeSaved(false);
     return outcome;
 }
 
 ApplicationSettings::~ApplicationSettings()
 {
-    save();
+    if (userSettings != nullptr)
+        saveChanges(true);
 }
 
 juce::var ApplicationSettings::getGlobalSettings() const

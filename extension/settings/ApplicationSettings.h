@@ -15,7 +15,10 @@ public:
 
     // Sets the storage options, opens the settings file (deleting what a
     // save stopped before its move left beside it), creates the data folder
-    // and seeds the tag settings when they are missing. A settings file that
+    // and seeds the tag settings when they are missing. The seeded tag
+    // settings are defaults: held (and sent to the page) even when they
+    // cannot be stored, and stored by the next save that succeeds, unless
+    // another process has seeded the file meanwhile. A settings file that
     // cannot be read (see isReadable), or is not a regular file, is kept
     // beside under the first free name of "<name>.damaged", "<name>.damaged.2"
     // and on, and the settings start empty (and so are seeded); the console
@@ -58,12 +61,33 @@ public:
     // have saved since), with what is held and the file lacks, and these
     // changes on top, in the framework's XML properties form, through a
     // temporary file and a move; the framework's own writer never writes
-    // it. A save that fails, or would make the file larger than is read back
-    // or the settings larger than the page is sent, takes the changes out of
-    // the held settings again (the console names the file when the write
-    // failed). Returns whether the file holds every change. Any thread.
+    // it. The reading, the merge and the move are one step no other
+    // process's save comes between: they hold the settings file's lock
+    // between processes (processLockName). When another process holds it
+    // past processLockWaitMs the save goes on without it, and the console
+    // says so. A file that cannot be read is first set aside as open() sets
+    // it aside (the console names the copy), never written over. Each save
+    // numbers the file one past the number it read ("saveCount" of the
+    // root): a file numbered no later than this process's last save, yet
+    // holding another value for a setting this process saved, was written
+    // by a save that read the file before that one, and the value is put
+    // back. A save that fails, or would make the file larger than is read
+    // back or the settings larger than the page is sent, takes the changes
+    // out of the held settings again (the console names the file when the
+    // write failed), though not the seeded defaults. Returns whether the
+    // file holds every change. Any thread.
     bool save();
 
+    // The name of the lock between processes that a save of `settingsFile`
+    // holds (juce::InterProcessLock): one per settings file.
+    static juce::String processLockName(const juce::File& settingsFile);
+
+    // How long a save waits for another process's save to let the lock go.
+    static constexpr int processLockWaitMs = 2000;
+
+    // Saves what is unsaved, and checks that the file still holds what this
+    // process saved (as every save does), writing it again where it does
+    // not.
     ~ApplicationSettings();
 
 private:
@@ -77,7 +101,9 @@ private:
 
     void createPresetsFolder();
     void seedTagSettings();
-    SaveOutcome saveChanges();
+    // `checkFile`: read and merge the file even when nothing held has
+    // changed (on quitting, after any save of this process).
+    SaveOutcome saveChanges(bool checkFile = false);
 
     // The held settings as the file held them when this process last read
     // or saved it: what is held beside them is a change not yet saved.
@@ -86,4 +112,10 @@ private:
     // holds: a file that still holds exactly that is not parsed again.
     juce::String writtenText;
     juce::StringPairArray writtenValues{false};
+    // The number this process last gave the file (0 before its first save),
+    // and the settings it has changed and saved.
+    juce::int64 writtenSaveCount = 0;
+    juce::StringArray ownKeys;
+    // The seeded tag settings while no save has stored them.
+    juce::StringPairArray unsavedDefaults{false};
 };

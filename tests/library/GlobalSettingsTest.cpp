@@ -5,6 +5,16 @@
 
 #include "extension/settings/ApplicationSettings.h"
 #include "editing/library/settings/GlobalSettingsReply.h"
+#include "foundation/files/ReadFile.h"
+#include "support/ConsoleLines.h"
+#include "support/WatchedFifo.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using theme_fixture::oneLine;
 
@@ -180,4 +190,296 @@ TEST_F(GlobalSettingsTest, ASaveKeepsWhatAnotherProcessStoredMeanwhile)
     expected.add("global.afterDeletion=4");
     EXPECT_EQ(savedEntries().joinIntoString("\n"), expected.joinIntoString("\n"))
         << "what this one holds is written back";
+}
+
+namespace
+{
+// The settings file's text with one more entry, as another process's save
+// that read it writes it.
+std::string withEntry(const juce::String& text, const juce::String& key, const juce::String& value)
+{
+    return text
+        .replace("</PROPERTIES>",
+                 "<VALUE name=\"" + key + "\" val=\"" + value + "\"/></PROPERTIES>")
+        .toStdString();
+}
+
+// Another process holding the settings file's lock between processes, taken
+// before the constructor returns. It lets it go `holdFor` later (never, when
+// none is given, until release()), first writing `saved` over the file when
+// it is given, as a save of that process would. A child of the test process,
+// ended with the object.
+class LockHolder
+{
+public:
+    LockHolder(const juce::File& file, std::optional<std::chrono::milliseconds> holdFor,
+               const std::string& saved)
+    {
+        const auto name = ApplicationSettings::processLockName(file);
+        const auto path = file.getFullPathName().toStdString();
+        int taken[2], release[2];
+        if (::pipe(taken) != 0 || ::pipe(release) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::close(taken[0]);
+            ::close(release[1]);
+            juce::InterProcessLock lock(name);
+            if (!lock.enter(5000))
+                ::_exit(1);
+            const char ready = 1;
+            [[maybe_unused]] const auto sent = ::write(taken[1], &ready, 1);
+            pollfd wait{release[0], POLLIN, 0};
+            ::poll(&wait, 1, holdFor ? (int)holdFor->count() : -1);
+            if (!saved.empty())
+            {
+                const auto fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+                [[maybe_unused]] const auto written = ::write(fd, saved.data(), saved.size());
+                ::close(fd);
+            }
+            lock.exit();
+            ::_exit(0);
+        }
+        ::close(taken[1]);
+        ::close(release[0]);
+        toChild = release[1];
+        char ready = 0;
+        holding = pid > 0 && ::read(taken[0], &ready, 1) == 1;
+        ::close(taken[0]);
+    }
+
+    ~LockHolder()
+    {
+        release();
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+    }
+
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    void release()
+    {
+        if (toChild >= 0)
+            ::close(toChild);
+        toChild = -1;
+    }
+
+    bool holding = false;
+
+private:
+    pid_t pid = -1;
+    int toChild = -1;
+};
+} // namespace
+
+// A save reads, merges and moves while holding the file's lock between
+// processes: when another process holds it, the save waits for it, and
+// then reads what that process saved meanwhile; when it is not let go
+// within the wait, the save goes on without it and the console says so.
+TEST_F(GlobalSettingsTest, ASaveWaitsForAnotherProcessHoldingTheLockOrGoesOnWithALine)
+{
+    using namespace std::chrono_literals;
+    const auto file = settings->userSettings->getFile();
+    const auto waitLine = "[Quorvel] \"" + file.getFullPathName().toStdString() +
+                          "\" is saved without waiting longer: another program has held its "
+                          "lock for 2 seconds, and a setting it saves at the same moment may be "
+                          "lost.\n";
+    const struct
+    {
+        const char* what;
+        std::optional<std::chrono::milliseconds> holdFor;
+        bool othersSaveKept;
+        std::vector<std::string> console;
+    } cases[] = {
+        {"let go at once, after its save", 0ms, true, {}},
+        {"let go within the wait, after its save", 400ms, true, {}},
+        {"held past the wait", std::nullopt, false, {waitLine}},
+    };
+    test_support::ConsoleLines console;
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto value = juce::String(++round);
+        const auto others = c.holdFor
+                                ? withEntry(file.loadFileAsString(), "global.other" + value, "o")
+                                : std::string();
+        LockHolder other(file, c.holdFor, others);
+        ASSERT_TRUE(other.holding);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(settings->setGlobalSetting("mine" + value, value));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        other.release();
+
+        if (c.holdFor)
+            EXPECT_GE(waited, *c.holdFor * 3 / 4);
+        else
+            EXPECT_GE(waited, std::chrono::milliseconds(ApplicationSettings::processLockWaitMs));
+        EXPECT_EQ(console.take(), c.console);
+        EXPECT_TRUE(savedEntries().contains("global.mine" + value + "=" + value));
+        EXPECT_EQ(savedEntries().contains("global.other" + value + "=o"), c.othersSaveKept);
+    }
+}
+
+// A settings file that another program made unreadable while this one ran
+// is not written over at the next save: it is set aside as a file that
+// cannot be read at the start is, the console names the copy, and the
+// settings held are written in its place with the change.
+TEST_F(GlobalSettingsTest, AFileThatCannotBeReadAtASaveIsSetAsideAndTheSettingsWritten)
+{
+    const auto file = settings->userSettings->getFile();
+    const auto copyLine = [&file](const char* copy)
+    {
+        return std::vector<std::string>{
+            "[Quorvel] The settings file could not be read and was set aside as \"" +
+            file.getSiblingFile(copy).getFullPathName().toStdString() +
+            "\"; the settings held are saved in its place.\n"};
+    };
+    const struct
+    {
+        const char* what;
+        std::string bytes; // empty: a FIFO
+        const char* copy;
+    } cases[] = {
+        {"cut short", "<PROPERTIES><VALUE name=\"global.x\" val=\"1\"/></PROPER",
+         "Ferrulo.settings.damaged"},
+        {"another document", "<Ferrulo><VALUE name=\"global.x\" val=\"1\"/></Ferrulo>",
+         "Ferrulo.settings.damaged.2"},
+        {"a FIFO", "", "Ferrulo.settings.damaged.3"},
+    };
+    test_support::ConsoleLines console;
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto value = juce::String(++round);
+        ASSERT_TRUE(file.deleteFile());
+        std::optional<test_support::WatchedFifo> fifo;
+        if (c.bytes.empty())
+            ASSERT_TRUE(fifo.emplace(file).wasMade());
+        else
+            ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
+
+        EXPECT_TRUE(settings->setGlobalSetting("round", value));
+
+        EXPECT_EQ(console.take(), copyLine(c.copy));
+        const auto copy = file.getSiblingFile(c.copy);
+        if (fifo)
+            EXPECT_FALSE(fifo->waitedOn()) << "the FIFO was opened and waited on";
+        else
+            EXPECT_EQ(copy.loadFileAsString().toStdString(), c.bytes) << "kept byte for byte";
+        const auto entries = savedEntries();
+        EXPECT_EQ(entries.size(), (int)std::size(seededKeys) + 1) << entries.joinIntoString("\n");
+        EXPECT_TRUE(entries.contains("global.tagCategories=music,soundDesign"));
+        EXPECT_TRUE(entries.contains("global.round=" + value));
+        EXPECT_FALSE(entries.joinIntoString(" ").contains("global.x"));
+    }
+}
+
+// The seeded tag lists are defaults, not the user's values: on a settings
+// folder that cannot be written (a file stands where it belongs) they are
+// held and sent to the page all the same, while a user's value that could
+// not be stored is taken back; once the folder can be written, the next save
+// stores them with the change.
+TEST_F(GlobalSettingsTest, SeededTagsAreHeldOnAnUnwritableFolderAndStoredByALaterSave)
+{
+    settings.reset();
+    const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE(folder.deleteRecursively());
+    ASSERT_TRUE(folder.replaceWithText("in the way"));
+    test_support::ConsoleLines console;
+    settings = ApplicationSettings::getInstance();
+    settings->open();
+    ASSERT_NE(settings->userSettings, nullptr);
+
+    const auto seen = settingsSeenByPage(*settings);
+    EXPECT_EQ(seen["tagCategories"].toString(), "music,soundDesign");
+    EXPECT_EQ(seen["tagCategory"].toString(), "music");
+    EXPECT_EQ(juce::StringArray::fromTokens(seen["tags.music"].toString(), ",", "").size(), 39);
+    EXPECT_FALSE(settings->setGlobalSetting("lost", "not stored"));
+    EXPECT_FALSE(settings->setGlobalSetting("tags.music", "mine"));
+    const auto after = settingsSeenByPage(*settings);
+    EXPECT_FALSE(after.hasProperty("lost")) << "the user's value is taken back";
+    EXPECT_EQ(after["tags.music"], seen["tags.music"]) << "the default, not the user's value";
+    EXPECT_EQ(oneLine(after), oneLine(seen));
+    const auto lines = console.take();
+    ASSERT_EQ(lines.size(), 3u) << "one for each save";
+    EXPECT_TRUE(juce::String(lines[0]).contains("was not saved: its folder cannot be written"))
+        << lines[0];
+
+    ASSERT_TRUE(folder.deleteFile());
+    ASSERT_TRUE(folder.createDirectory());
+    EXPECT_TRUE(settings->setGlobalSetting("later", "saved"));
+    auto expected = juce::StringArray(seededKeys, (int)std::size(seededKeys));
+    expected.add("global.later");
+    juce::StringArray keys;
+    for (const auto& entry : savedEntries())
+        keys.add(entry.upToFirstOccurrenceOf("=", false, false));
+    EXPECT_EQ(keys.joinIntoString(" "), expected.joinIntoString(" "));
+    EXPECT_EQ(juce::PropertiesFile(settingsFile(), ApplicationSettings::storageOptions())
+                  .getValue("global.tags.music"),
+              seen["tags.music"].toString());
+    EXPECT_TRUE(console.take().empty());
+}
+
+// A process that quits checks that the file holds what it saved: a save of
+// another process that read the file before this one's last save (one that
+// did not wait for the lock) and wrote it after is undone, for a changed
+// value and a new key alike; what a save that read it after wrote is kept;
+// a file that holds what it saved is left as it is.
+TEST_F(GlobalSettingsTest, OnQuittingWhatAnEarlierReadingSaveWroteOverIsSavedAgain)
+{
+    struct Case
+    {
+        const char* what;
+        // Run after this process saved global.grid = "2" and global.added;
+        // `before` is the file's text before that save.
+        std::function<void(const juce::String& before)> otherProcess;
+        std::map<juce::String, juce::String> expected; // "" for absent
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"a save that read the file before this one's",
+         [](const juce::String& before)
+         { ASSERT_TRUE(settingsFile().replaceWithText(withEntry(before, "global.other", "o"))); },
+         {{"global.grid", "2"}, {"global.added", "a"}, {"global.other", "o"}},
+         true},
+        {"a save that read the file after this one's",
+         [](const juce::String&)
+         {
+             ApplicationSettings other;
+             other.open();
+             ASSERT_TRUE(other.setGlobalSetting("grid", "3"));
+         },
+         {{"global.grid", "3"}, {"global.added", "a"}, {"global.other", ""}},
+         false},
+        {"none",
+         [](const juce::String&) {},
+         {{"global.grid", "2"}, {"global.added", "a"}, {"global.other", ""}},
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        settings.reset();
+        settingsFile().getParentDirectory().deleteRecursively();
+        settings = ApplicationSettings::getInstance();
+        settings->open();
+        ASSERT_TRUE(settings->setGlobalSetting("grid", "1"));
+        const auto before = settingsFile().loadFileAsString();
+        ASSERT_TRUE(settings->setGlobalSetting("grid", "2"));
+        ASSERT_TRUE(settings->setGlobalSetting("added", "a"));
+        c.otherProcess(before);
+        const auto stamp = fileStampOf(settingsFile());
+
+        settings.reset();
+
+        EXPECT_EQ(fileStampOf(settingsFile()) != stamp, c.rewritten);
+        const juce::PropertiesFile onDisk(settingsFile(), ApplicationSettings::storageOptions());
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(onDisk.getValue(key), value) << key;
+        EXPECT_EQ(onDisk.getValue("global.tagCategories"), "music,soundDesign");
+    }
 }

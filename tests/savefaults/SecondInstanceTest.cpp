@@ -2,12 +2,12 @@
 // plug-in and the page's socket: while the second lists a library without
 // pause, every save of the first reaches its file and its reply, for
 // patches, themes and LFO presets; the listing never removes the first's
-// temporary file. Settings each program sets in turn are all kept through a
-// restart, and new patches of one name saved by both at once are both kept.
-// A save whose temporary file is removed before its move says so on the
-// console, keeps the earlier file and sends no reply; so does a settings
-// save whose folder is gone, and the value it could not store is neither
-// read back nor stored by a later save.
+// temporary file. Settings each program sets in turn, or both change a few
+// milliseconds apart, are all kept through a restart, and new patches of
+// one name saved by both at once are both kept. A save whose temporary file
+// is removed before its move says so on the console, keeps the earlier file
+// and sends no reply; so does a settings save whose folder is gone, and the
+// value it could not store is neither read back nor stored by a later save.
 
 #include "support/HostPage.h"
 #include "support/TemporaryFolder.h"
@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -415,4 +416,85 @@ TEST(FailingSettingsSave, SaysSoAndKeepsEveryEarlierSettingThroughARestart)
     EXPECT_EQ(settings["later"].toString(), "saved");
     EXPECT_FALSE(settings.hasProperty("lost"));
     EXPECT_EQ(settings["tagCategories"].toString(), "music,soundDesign");
+}
+
+namespace second_instance
+{
+// The settings the file on disk holds now, by key.
+std::map<juce::String, juce::String> settingsOnDisk(const TemporaryFolder& home)
+{
+    std::map<juce::String, juce::String> values;
+    if (const auto xml = juce::parseXML(settingsFolderIn(home).getChildFile("Ferrulo.settings")))
+        for (const auto* entry : xml->getChildWithTagNameIterator("VALUE"))
+            values[entry->getStringAttribute("name")] = entry->getStringAttribute("val");
+    return values;
+}
+} // namespace second_instance
+
+// Both programs change a setting a few milliseconds apart, round after
+// round: one an existing setting, the other a new one, in turn. Each save
+// reads the file, merges and moves it while no other save can, so after
+// every round the file holds both changes, and after a restart every one.
+TEST(TwoProcessesOnOneHome, SettingsSavedMillisecondsApartAreAllKept)
+{
+    using second_instance::set;
+    using second_instance::settingsOf;
+    using namespace std::chrono_literals;
+    TemporaryFolder home;
+    const int offsetsMs[] = {0, 0, 1, 2, 3, 5, 7, 10};
+    const int roundsPerOffset = 6;
+    juce::StringArray lost;
+    std::map<juce::String, juce::String> expected;
+    {
+        HostPage first(home.path());
+        HostPage second(home.path());
+        ASSERT_TRUE(first.connect());
+        ASSERT_TRUE(second.connect());
+        ASSERT_TRUE(first.waitUntilRunning());
+        ASSERT_TRUE(second.waitUntilRunning());
+        set(first, "first", "0");
+        set(second, "second", "0");
+        const auto since = std::make_pair(first.process.lineCount(), second.process.lineCount());
+
+        int round = 0;
+        for (const auto offset : offsetsMs)
+            for (int n = 0; n < roundsPerOffset; ++n)
+            {
+                const auto value = "v" + juce::String(++round);
+                // In turn, each process changes its existing setting or adds a new one.
+                const auto firstKey = round % 2 == 0 ? juce::String("first") : "first" + value;
+                const auto secondKey = round % 2 == 1 ? juce::String("second") : "second" + value;
+                first.send("SET_GLOBAL_SETTING", object({{"key", firstKey}, {"value", value}}));
+                std::this_thread::sleep_for(std::chrono::milliseconds(offset));
+                second.send("SET_GLOBAL_SETTING", object({{"key", secondKey}, {"value", value}}));
+                ASSERT_TRUE(settingsOf(first).isObject());
+                ASSERT_TRUE(settingsOf(second).isObject());
+                expected["global." + firstKey] = value;
+                expected["global." + secondKey] = value;
+
+                auto onDisk = second_instance::settingsOnDisk(home);
+                for (const auto& key : {firstKey, secondKey})
+                    if (onDisk["global." + key] != value)
+                        lost.add(key + " at " + juce::String(offset) + " ms");
+            }
+        for (auto* host : {&first, &second})
+        {
+            const auto from = host == &first ? since.first : since.second;
+            EXPECT_FALSE(host->process.waitForLine(
+                [](const std::string& l) { return l.find("without waiting") != std::string::npos; },
+                0ms, from))
+                << "a save did not get the lock in time";
+        }
+    }
+    EXPECT_TRUE(lost.isEmpty()) << "lost in the file: " << lost.joinIntoString(", ");
+
+    HostPage again(home.path());
+    ASSERT_TRUE(again.connect());
+    const auto settings = settingsOf(again);
+    juce::StringArray lostAfterRestart;
+    for (const auto& [key, value] : expected)
+        if (settings[juce::Identifier(key.fromFirstOccurrenceOf("global.", false, false))]
+                .toString() != value)
+            lostAfterRestart.add(key);
+    EXPECT_TRUE(lostAfterRestart.isEmpty()) << lostAfterRestart.joinIntoString(", ");
 }
