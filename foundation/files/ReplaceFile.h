@@ -40,9 +40,9 @@ bool deleteSavedFile(const juce::File& file);
 // leaves no half-written file; the next name is then tried. A name that is a
 // file, a folder or a link is not free, and is passed over. Returns the file
 // written; none when nothing was, after a console line naming the file.
-// `beforeClaim`, when given, is called with each name
-// just before it is claimed (tests take a name there, as another process
-// would). Message thread.
+// `beforeClaim`, when given, is called with each name just before it is
+// claimed (tests take a name there, as another process would). Message
+// thread.
 juce::File saveNewFileContent(const std::function<juce::File(int n)>& nameFor,
                               const juce::String& text,
                               const std::function<void(const juce::File&)>& beforeClaim = {});
