@@ -331,6 +331,15 @@ bool saveFileContent(const juce::File& file, const juce::String& text)
     return false;
 }
 
+bool deleteSavedFile(const juce::File& file)
+{
+    if (file.deleteFile())
+        return true;
+    showConsoleMessage("\"" + file.getFullPathName() +
+                       "\" was not deleted: it or its folder cannot be changed. The file is kept.");
+    return false;
+}
+
 juce::File saveNewFileContent(const std::function<juce::File(int)>& nameFor,
                               const juce::String& text,
                               const std::function<void(const juce::File&)>& beforeClaim)
@@ -343,9 +352,8 @@ juce::File saveNewFileContent(const std::function<juce::File(int)>& nameFor,
     auto target = first;
     for (int n = 2; outcome == WriteOutcome::written; target = nameFor(n++))
     {
-        if (target.isDirectory())
-            return {};
-        // A name known to be taken is passed over without a try.
+        // A name known to be taken (by a file, a folder or a link) is passed
+        // over without a try.
         if (target.exists() || target.isSymbolicLink())
             continue;
         if (beforeClaim)
@@ -357,8 +365,6 @@ juce::File saveNewFileContent(const std::function<juce::File(int)>& nameFor,
             removeTemporaryFilesOf(target);
             return target;
         }
-        if (claimed == ClaimOutcome::taken && target.isDirectory())
-            return {};
     }
     showConsoleMessage("\"" + target.getFullPathName() + "\" was not saved: " + reasonFor(outcome) +
                        ".");

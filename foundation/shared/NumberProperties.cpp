@@ -41,7 +41,43 @@ juce::var keptNumber(const juce::var& value)
     return number_text::shortestText(number_text::numberOf(value));
 }
 
-void removeNonFiniteNumbers(juce::ValueTree tree)
+namespace
+{
+// The number properties whose stored value is held to a range: an LFO's
+// grid, in cells across and up, which the editor draws line by line.
+struct StoredRange
+{
+    const juce::Identifier* property;
+    int lowest;
+    int highest;
+};
+
+const StoredRange storedRanges[] = {
+    {&IDs::gridX, lfoGridLowest, lfoGridHighest},
+    {&IDs::gridY, lfoGridLowest, lfoGridHighest},
+};
+
+const StoredRange* storedRangeOf(const juce::Identifier& property)
+{
+    for (const auto& range : storedRanges)
+        if (*range.property == property)
+            return &range;
+    return nullptr;
+}
+
+// The value held to the range: itself when within it, else the nearer end,
+// as text when the value was text (as every value of a stored state is).
+juce::var heldTo(const StoredRange& range, const juce::var& value)
+{
+    const auto number = number_text::numberOf(value);
+    if (number >= range.lowest && number <= range.highest)
+        return value;
+    const auto end = number < range.lowest ? range.lowest : range.highest;
+    return value.isString() ? juce::var(juce::String(end)) : juce::var(end);
+}
+} // namespace
+
+void boundStoredNumbers(juce::ValueTree tree)
 {
     for (int i = tree.getNumProperties(); --i >= 0;)
     {
@@ -50,10 +86,16 @@ void removeNonFiniteNumbers(juce::ValueTree tree)
             continue;
         const auto value = tree[name];
         if (!readsAsFiniteNumber(value))
+        {
             tree.removeProperty(name, nullptr);
-        else if (const auto kept = keptNumber(value); !kept.equalsWithSameType(value))
+            continue;
+        }
+        auto kept = keptNumber(value);
+        if (const auto* range = storedRangeOf(name))
+            kept = heldTo(*range, kept);
+        if (!kept.equalsWithSameType(value))
             tree.setProperty(name, kept, nullptr);
     }
     for (auto child : tree)
-        removeNonFiniteNumbers(child);
+        boundStoredNumbers(child);
 }

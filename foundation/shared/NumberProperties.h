@@ -24,8 +24,17 @@ bool isNumberProperty(const juce::Identifier& property);
 // number it reads as ("inf" beyond the double range), which they read alike.
 juce::var keptNumber(const juce::var& value);
 
-// Removes from `tree` and its descendants every number property whose value
-// does not read as a finite number, so that it reads as absent; a tree from
-// a stored state or a file goes through this before it is used. Every other
-// number property is set to its keptNumber.
-void removeNonFiniteNumbers(juce::ValueTree tree);
+// The sizes of an LFO's grid ("gridX" cells across, "gridY" up) that the
+// editor's fields allow; the editor draws the grid line by line.
+constexpr int lfoGridLowest = 1;
+constexpr int lfoGridHighest = 32;
+
+// Makes the numbers of a tree read from a stored state or a file (a preset,
+// a patch) sound before it is used: removes from `tree` and its descendants
+// every number property whose value does not read as a finite number, so
+// that it reads as absent, and sets every other number property to its
+// keptNumber, the grid sizes held to lfoGridLowest..lfoGridHighest (a value
+// past an end becomes that end, as text when it was text). Every other
+// number stays as stored, however large: an envelope's length, say, is the
+// user's.
+void boundStoredNumbers(juce::ValueTree tree);

@@ -3,6 +3,7 @@
 #include "extension/instance/Extension.h"
 #include "extension/tree/TreeListenerSteps.h"
 #include "editing/library/lfopresets/LfoPresetFiles.h"
+#include "foundation/files/ReplaceFile.h"
 #include "foundation/shared/Identifiers.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/undo/StageLinkUndo.h"
@@ -86,7 +87,7 @@ void onDeleteLfoPreset(EventContext& context, const juce::var& payload)
     {
         file.getParentDirectory().createDirectory();
         if (file.existsAsFile())
-            file.deleteFile();
+            deleteSavedFile(file);
     }
     sendLfoPresetBank(context, readBool(payload, "isEnv"));
 }

@@ -57,7 +57,7 @@ bool restoreExtensionState(Extension& extension, const void* data, int sizeInByt
     const auto restored = state_blob::read(data, sizeInBytes, IDs::Ferrulo);
     if (!restored.isValid())
         return false;
-    removeNonFiniteNumbers(restored);
+    boundStoredNumbers(restored);
     applyRestoredState(extension, restored);
     return true;
 }

@@ -13,7 +13,8 @@ void saveExtensionState(const Extension& extension, juce::MemoryBlock& destinati
 // Reads a blob (see state_blob::read) and, when it holds a "Ferrulo" tree,
 // makes the live tree equal to it and prepares the run-time side for the new
 // content (applyRestoredState); a number property that does not read as a
-// finite number is left out (see removeNonFiniteNumbers). A refused blob
+// finite number is left out, the grid sizes held to their range (see
+// boundStoredNumbers). A refused blob
 // changes nothing. True when the state was replaced.
 bool restoreExtensionState(Extension& extension, const void* data, int sizeInBytes);
 

@@ -176,7 +176,7 @@ TEST(NumberProperties, StoredNumbersTheFrameworkWouldMisreadAreRewrittenOrLeftOu
         props.setProperty(IDs::freeRate, c.stored, nullptr)
             .setProperty(IDs::rate, c.stored, nullptr);
         anchor.setProperty(IDs::tension, c.stored, nullptr);
-        removeNonFiniteNumbers(props);
+        boundStoredNumbers(props);
 
         EXPECT_EQ(props[IDs::rate].toString(), c.stored) << "a text that is not a number stays";
         const std::pair<juce::ValueTree, juce::Identifier> places[] = {{props, IDs::freeRate},

@@ -43,7 +43,7 @@ std::unique_ptr<juce::XmlElement> presetXml(const juce::File& file)
 juce::ValueTree presetTree(const juce::XmlElement& xml)
 {
     auto props = safe_xml::treeOf(xml);
-    removeNonFiniteNumbers(props);
+    boundStoredNumbers(props);
     return props;
 }
 

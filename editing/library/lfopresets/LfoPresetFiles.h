@@ -31,7 +31,8 @@ juce::String presetText(const juce::ValueTree& props);
 bool writePreset(const juce::File& file, const juce::ValueTree& props);
 
 // The tree in a preset file (attributes as text; a number property that
-// does not read as a finite number left out); invalid when the file is
+// does not read as a finite number left out, the grid sizes held to their
+// range: see boundStoredNumbers); invalid when the file is
 // missing, a folder or not XML.
 juce::ValueTree readPreset(const juce::File& file);
 

@@ -200,9 +200,11 @@ juce::String listPatchFiles(const juce::File& dataFolder)
 juce::String patchFileBaseName(const juce::String& name)
 {
     static const juce::String replaced{"\"*/:<>?\\|"};
+    const auto isControl = [](juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); };
     juce::String base;
     for (auto c : name)
-        base += replaced.containsChar(c) ? juce::juce_wchar('_') : c;
+        if (!isControl(c))
+            base += replaced.containsChar(c) ? juce::juce_wchar('_') : c;
     base = withinBytes(base.trim(), longestBaseNameBytes).trim();
     return base.isEmpty() ? juce::String("Untitled") : base;
 }
@@ -210,10 +212,19 @@ juce::String patchFileBaseName(const juce::String& name)
 PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
                     const std::function<void(const juce::File&)>& beforeClaim)
 {
+    const auto folder = patchFilesFolderIn(dataFolder);
+    if (!isRecord(record) || folder == juce::File())
+        return {};
+    const auto isNotText = [](const juce::var& value)
+    { return !value.isVoid() && !value.isString(); };
+    if (isNotText(record["id"]) || isNotText(record["name"]))
+    {
+        showConsoleMessage("A patch was not saved: its \"id\" and \"name\" must be texts.");
+        return {};
+    }
     const auto name = record["name"].toString();
     const auto id = record["id"].toString();
-    const auto folder = patchFilesFolderIn(dataFolder);
-    if (!isRecord(record) || name.isEmpty() || id.isEmpty() || folder == juce::File())
+    if (name.isEmpty() || id.isEmpty())
         return {};
     folder.createDirectory();
 
@@ -249,7 +260,7 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
     auto expected = nameFor(1);
     if (isNew)
     {
-        for (int n = 2; expected.existsAsFile() || expected.isSymbolicLink(); ++n)
+        for (int n = 2; expected.exists() || expected.isSymbolicLink(); ++n)
             expected = nameFor(n);
         insertInOrder(entries, savedEntry(expected, stored));
     }
@@ -294,7 +305,7 @@ bool deletePatchFile(const juce::File& dataFolder, const juce::String& id)
     if (id.isEmpty())
         return false;
     const auto file = fileOfId(patchFilesFolderIn(dataFolder), id);
-    return file != juce::File() && file.deleteFile();
+    return file != juce::File() && deleteSavedFile(file);
 }
 
 juce::var findPatchRecord(const juce::File& dataFolder, const juce::String& id)

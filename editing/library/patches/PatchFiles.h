@@ -20,9 +20,10 @@ juce::File patchFilesFolderIn(const juce::File& dataFolder);
 juce::String listPatchFiles(const juce::File& dataFolder);
 
 // The file name (without extension) a new record named `name` starts from:
-// the characters " * / : < > ? \ | become underscores, the ends are trimmed,
-// and nothing left gives "Untitled". Every other character stays (a leading
-// "~" too); a name longer than 200 UTF-8 bytes is cut to its first 200 (the
+// the characters " * / : < > ? \ | become underscores, control characters
+// (a tab, a line break, U+0001...) are left out, the ends are trimmed, and
+// nothing left gives "Untitled". Every other character stays (a leading "~"
+// too); a name longer than 200 UTF-8 bytes is cut to its first 200 (the
 // record keeps its whole name).
 juce::String patchFileBaseName(const juce::String& name);
 
@@ -42,18 +43,20 @@ struct PatchSave
 // file of the id and the bound's check come from that reading; after the
 // write, only the files another process added or changed meanwhile are read
 // again, so that the library returned is the one a listing then reads, the
-// record just saved in it. Nothing
-// is written without a name or id, when a folder is in the new file's way,
-// or when the write fails; and, with a console line, for a record larger
-// than a patch file that is read back, or when the library's reply would
-// grow larger than the page is sent.
+// record just saved in it. Nothing is written without a name or id, or
+// when the write fails; and, with a console line, for a record whose "id"
+// or "name" is not text, for a record larger than a patch file that is read
+// back, or when the library's reply would grow larger than the page is
+// sent.
 PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
                     const std::function<void(const juce::File&)>& beforeClaim = {});
 
 // savePatch without the library: whether the record was written.
 bool savePatchFile(const juce::File& dataFolder, const juce::var& record);
 
-// Deletes the first file whose record has this id; true when one was deleted.
+// Deletes the first file whose record has this id; true when one was
+// deleted. A file that cannot be deleted is kept, with a console line
+// naming it.
 bool deletePatchFile(const juce::File& dataFolder, const juce::String& id);
 
 // The record of this id in the library, void when there is none.

@@ -124,6 +124,6 @@ PatchReading readPatchText(const juce::String& text)
         return {{}, "the patch is not a tree of nodes"};
     if (auto error = checkPatch(patch); error.isNotEmpty())
         return {{}, error};
-    removeNonFiniteNumbers(patch);
+    boundStoredNumbers(patch);
     return {patch, {}};
 }

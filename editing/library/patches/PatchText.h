@@ -24,7 +24,8 @@ struct PatchReading
 // ("Track", "FX", "Item", "origIndex" and "nestLevel" within 32-bit range).
 // Absent values are fine: they read as the loader's defaults. Any other
 // number property that does not read as a finite number (such as a link's
-// "ModDepth" of "nan") is left out of the tree, and so reads as absent.
+// "ModDepth" of "nan") is left out of the tree, and so reads as absent; an
+// LFO's grid sizes are held to their range (see boundStoredNumbers).
 PatchReading readPatchText(const juce::String& text);
 
 // The number a property holds (a number, or text that is one whole finite

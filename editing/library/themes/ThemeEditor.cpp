@@ -123,12 +123,18 @@ void ThemeEditor::writeFactoryThemes(const juce::var& records)
     folder.createDirectory();
     if (const auto* array = records.getArray())
         for (const auto& record : *array)
-            writeRecordFile(record.getProperty(IDs::id, {}).toString(), record);
+            if (const auto& id = record.getProperty(IDs::id, {}); id.isString())
+                writeRecordFile(id.toString(), record);
     loadThemes();
 }
 
 bool ThemeEditor::saveThemePreset(const juce::var& record)
 {
+    if (const auto& given = record.getProperty(IDs::id, {}); !given.isVoid() && !given.isString())
+    {
+        showConsoleMessage("A theme was not saved: its \"id\" must be text.");
+        return false;
+    }
     const auto id = record.getProperty(IDs::id, {}).toString();
     if (const auto target = themeFileFor(id); target != juce::File())
     {
@@ -157,7 +163,7 @@ bool ThemeEditor::saveThemePreset(const juce::var& record)
 bool ThemeEditor::deleteThemePreset(const juce::var& payload)
 {
     const auto file = themeFileFor(payload.getProperty(IDs::themeId, {}).toString());
-    if (file == juce::File() || !file.existsAsFile() || !file.deleteFile())
+    if (file == juce::File() || !file.existsAsFile() || !deleteSavedFile(file))
         return false;
     loadThemes();
     return true;

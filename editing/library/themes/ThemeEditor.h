@@ -36,16 +36,19 @@ public:
     bool writeThemeFile(const juce::var& record);
 
     // The page's factory themes (an array of records): each record with an
-    // acceptable id is written over its file, whatever that held. Elements
-    // without one are skipped; a payload that is not an array writes nothing.
+    // acceptable id (text) is written over its file, whatever that held.
+    // Elements without one are skipped; a payload that is not an array
+    // writes nothing.
     void writeFactoryThemes(const juce::var& records);
 
     // One record from the page, written over its file. Returns whether it
-    // was written (an empty or refused id writes nothing).
+    // was written (an empty or refused id writes nothing; an id that is not
+    // text, with a console line).
     bool saveThemePreset(const juce::var& record);
 
     // Deletes the file of the payload's "themeId". Returns whether a file
-    // was deleted (a missing file or a refused id deletes nothing).
+    // was deleted (a missing file or a refused id deletes nothing; a file
+    // that cannot be deleted is kept, with a console line naming it).
     bool deleteThemePreset(const juce::var& payload);
 
     // Every record of the folder for the page, in file-name order: each

@@ -3,13 +3,13 @@
 // auto-zoom while the envelope's end is dragged, and taking over anchors the
 // native side recomputed after a stage change.
 import { memo, useCallback, useEffect, useRef, useState, type RefObject } from "react";
-import { ENV_BASE_DURATION, type Anchor } from "../curveMath";
+import type { Anchor } from "../curveMath";
 import { useLfoRecord } from "../lfoStore";
 import { PresetOverlay } from "../PresetOverlay";
 import type { LfoLogic } from "../useLfoLogic";
 import { EnvCanvasSvg, LfoCanvasSvg } from "./LfoCanvas";
 import { LfoLeftSidebar, LfoRightPanel } from "./LfoSidePanels";
-import { autoZoomLength } from "./editorRules";
+import { autoZoomLength, envZoom } from "./editorRules";
 import { writeLfoProp } from "./lfoProps";
 import { useNodeWindowEvent } from "./windowEvent";
 
@@ -44,7 +44,7 @@ function LfoBodyView(props: LfoBodyProps) {
   const drawMode = record?.drawMode ?? "GATE";
   const env = (record?.nodeMode ?? "LFO") === "ENV";
   const envLength = record?.envLength ?? 2.5;
-  const zoom = env ? envLength / ENV_BASE_DURATION : 1;
+  const zoom = env ? envZoom(envLength) : 1;
   const [drawTabActive, setDrawTab] = useState(false);
   const autoZoomEnabled = useRef(false);
 

@@ -7,12 +7,13 @@ import { memo, useCallback, useEffect, useRef, useState, type CSSProperties } fr
 import { Handle, Position, type NodeProps } from "@xyflow/react";
 import { sendOncePerDocument } from "../../core/bridge/sendOncePerDocument";
 import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "../../nodes/nodeState";
-import { ENV_BASE_DURATION, type Anchor } from "../curveMath";
+import type { Anchor } from "../curveMath";
 import { updateLfoRecord, useLfoRecord } from "../lfoStore";
 import { DocumentCurveSync, useLfoLogic } from "../useLfoLogic";
 import { LfoBody } from "./LfoBody";
 import { LfoFooter } from "./LfoFooter";
 import { LfoHeader, type PresetMode } from "./LfoHeader";
+import { envZoom } from "./editorRules";
 import "./lfoDrawer.css";
 
 export type LfoPropUpdate = { nodeId?: string; prop: string; val: unknown };
@@ -105,7 +106,7 @@ function LfoDrawerView({ id, data }: NodeProps) {
   const logic = useLfoLogic(id, {
     anchors: (data?.anchors as Anchor[] | undefined) ?? null,
     envMode: env,
-    envZoomX: env ? envLength / ENV_BASE_DURATION : 1,
+    envZoomX: env ? envZoom(envLength) : 1,
   });
 
   useEffect(() => sendOncePerDocument("REQUEST_LFO_MOD_VALUES", id, { nodeId: id }), [id]);

@@ -2,7 +2,11 @@ import { describe, expect, it } from "vitest";
 import {
   autoZoomLength,
   canvasCurvePath,
+  ENV_DRAWN_MOST,
+  ENV_GRID_MOST_LINES,
   envGridLines,
+  envGridStep,
+  envZoom,
   envLengthText,
   gridStep,
   gridValue,
@@ -116,6 +120,47 @@ describe("canvas geometry", () => {
       [1, true, "1s"],
     ]);
     expect(envGridLines(1).length).toBe(3);
+  });
+
+  // Stored sizes reach the page as the files gave them; the grid never draws
+  // more than the grid fields allow.
+  it.each([
+    [32, 32, 33, 33],
+    [33, 1e7, 33, 33],
+    [1e308, 4, 33, 5],
+    [0, -5, 2, 2],
+    [Number.NaN, Infinity, 2, 2],
+    [2.5, 3, 3, 4],
+  ])("draws an LFO grid of %d by %d with %d verticals and %d horizontals", (gridX, gridY, vertical, horizontal) => {
+    const lines = lfoGridLines(gridX, gridY);
+    expect(lines.filter((l) => l.x1 === l.x2).length).toBe(vertical);
+    expect(lines.filter((l) => l.y1 === l.y2).length).toBe(horizontal);
+    expect(lines.every((l) => [l.x1, l.y1, l.x2, l.y2].every(Number.isFinite))).toBe(true);
+  });
+
+  // A stored length far past the zoom slider's 12 s: the step grows, and
+  // the canvas spans at most ENV_DRAWN_MOST seconds.
+  it.each([
+    [12, 0.25, 47],
+    [75, 0.25, 299],
+    [75.25, 0.5, 150],
+    [200, 1, 199],
+    [2e5, 1000, 199],
+    [1e6, 5000, 199],
+    [1e308, 5000, 199],
+    [Infinity, 5000, 199],
+  ])("an envelope of %d s has a time line every %d s, %d of them", (envLength, step, count) => {
+    expect(envGridStep(Math.min(envLength, ENV_DRAWN_MOST))).toBeCloseTo(step, 9);
+    const lines = envGridLines(envLength);
+    expect(lines.length).toBe(count);
+    expect(lines.length).toBeLessThanOrEqual(ENV_GRID_MOST_LINES);
+    expect(lines.every((l) => l.solid === (l.label !== undefined))).toBe(true);
+    const zoom = envZoom(envLength);
+    expect(lines.every((l) => l.x1 > 0 && l.x1 < 1800 * zoom)).toBe(true);
+  });
+
+  it("draws no time lines for a length that is not a positive number", () => {
+    expect([Number.NaN, -1, 0].map((length) => envGridLines(length).length)).toEqual([0, 0, 0]);
   });
 
   it("raises envLength to the next quarter second past the end, never lowers it", () => {

@@ -89,27 +89,67 @@ const PLOT_BOTTOM = 452;
 const CURVE_LEFT = GRID_PADDING + 5;
 const GRID_LEFT = GRID_PADDING + 4;
 
+// The cells an LFO's grid fields allow, across and up.
+const GRID_LEAST = 1;
+const GRID_MOST = 32;
+
 export type GridLine = { x1: number; y1: number; x2: number; y2: number; solid: boolean; label?: string };
 
-/** An LFO's grid: the left border, gridX verticals and gridY + 1 horizontals. */
+/** The cells of an LFO's grid the editor draws: a stored size held to what its grid fields allow. */
+export function gridCells(size: number): number {
+  return Number.isFinite(size) ? Math.min(GRID_MOST, Math.max(GRID_LEAST, size)) : GRID_LEAST;
+}
+
+/** An LFO's grid: the left border, gridX verticals and gridY + 1 horizontals, each size held to 1..32. */
 export function lfoGridLines(gridX: number, gridY: number): GridLine[] {
+  const across = gridCells(gridX);
+  const up = gridCells(gridY);
   const lines: GridLine[] = [{ x1: GRID_LEFT, y1: 30, x2: GRID_LEFT, y2: PLOT_BOTTOM, solid: true }];
-  for (let i = 1; i <= gridX; i++) {
-    const x = GRID_LEFT + (i / gridX) * PLOT_W;
+  for (let i = 1; i <= across; i++) {
+    const x = GRID_LEFT + (i / across) * PLOT_W;
     lines.push({ x1: x, y1: 30, x2: x, y2: PLOT_BOTTOM, solid: true });
   }
-  for (let i = 0; i <= gridY; i++) {
-    const y = PLOT_BOTTOM - (i / gridY) * PLOT_H;
+  for (let i = 0; i <= up; i++) {
+    const y = PLOT_BOTTOM - (i / up) * PLOT_H;
     lines.push({ x1: GRID_LEFT, y1: y, x2: GRID_LEFT + PLOT_W, y2: y, solid: true });
   }
   return lines;
 }
 
-/** An envelope's time lines every 0.25 s below envLength; whole seconds solid and labelled. */
+/**
+ * The longest time an envelope's canvas spans, in seconds: a longer envelope
+ * plays as long as it is, but its canvas stops there, so that every drawn
+ * coordinate stays a number the browser can draw.
+ */
+export const ENV_DRAWN_MOST = 1e6;
+
+/** The horizontal zoom of an envelope's canvas: the time it spans over the curve's own 2.5 s. */
+export function envZoom(envLength: number): number {
+  return Math.min(envLength, ENV_DRAWN_MOST) / ENV_BASE_DURATION;
+}
+
+/** The most time lines an envelope's grid draws. */
+export const ENV_GRID_MOST_LINES = 300;
+
+/**
+ * The seconds between an envelope's time lines: a quarter second, or, where
+ * that would draw more than ENV_GRID_MOST_LINES, the least of 0.5, 1, 2, 5,
+ * 10, 20, 50... seconds that draws no more.
+ */
+export function envGridStep(envLength: number): number {
+  const least = envLength / ENV_GRID_MOST_LINES;
+  if (!(least > 0.25)) return 0.25;
+  const decade = Math.pow(10, Math.floor(Math.log10(least)));
+  return [1, 2, 5, 10].map((m) => m * decade).find((step) => step >= least) ?? Infinity;
+}
+
+/** An envelope's time lines every envGridStep below envLength (as far as the canvas spans); whole seconds solid and labelled. */
 export function envGridLines(envLength: number): GridLine[] {
   const lines: GridLine[] = [];
-  for (let k = 1; k * 0.25 < envLength - 1e-9; k++) {
-    const t = k * 0.25;
+  const drawn = Math.min(envLength, ENV_DRAWN_MOST);
+  const step = envGridStep(drawn);
+  for (let k = 1; k <= ENV_GRID_MOST_LINES && k * step < drawn - 1e-9; k++) {
+    const t = k * step;
     const x = GRID_LEFT + (t / ENV_BASE_DURATION) * PLOT_W;
     const whole = Math.abs(t - Math.round(t)) < 0.001;
     lines.push({ x1: x, y1: 30, x2: x, y2: PLOT_BOTTOM, solid: whole, label: whole ? `${Math.round(t)}s` : undefined });
@@ -188,10 +228,10 @@ export const RATE_COLUMNS: ReadonlyArray<ReadonlyArray<string>> = [
 /** A grid field's typed text: 1..32, or null to ignore it. */
 export function gridValue(text: string): number | null {
   const n = Number(text);
-  return Number.isInteger(n) && n >= 1 && n <= 32 ? n : null;
+  return Number.isInteger(n) && n >= GRID_LEAST && n <= GRID_MOST ? n : null;
 }
 
 export function gridStep(current: unknown, delta: number): number {
   const n = typeof current === "number" && Number.isFinite(current) ? current : 1;
-  return Math.min(32, Math.max(1, n + delta));
+  return Math.min(GRID_MOST, Math.max(GRID_LEAST, n + delta));
 }

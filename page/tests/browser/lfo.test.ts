@@ -87,6 +87,30 @@ describe("LFO and envelope nodes in Chromium", () => {
     await shot(page, "env-node", '.react-flow__node[data-id="lfo-2"]');
   });
 
+  // Stored sizes far past the editor's own (a grid field allows 1 to 32, the
+  // zoom slider 12 s): the page draws a bounded grid at once and keeps
+  // answering, and the envelope's length is shown as stored.
+  it("draws a bounded grid for an LFO of the largest grid and an envelope of 1e308 s", async () => {
+    await openLfos({ gridX: 1e7, gridY: 1e308 }, { envLength: 1e308 });
+    const lines = (id: string) =>
+      lfoNode(id)
+        .locator(".lfo-grid line")
+        .evaluateAll((ls) => ls.map((l) => ["x1", "y1", "x2", "y2"].map((a) => Number(l.getAttribute(a)))));
+    await eventually(async () => {
+      const lfo = await lines("lfo-1");
+      expect([lfo.filter(([x1, , x2]) => x1 === x2).length, lfo.filter(([, y1, , y2]) => y1 === y2).length]).toEqual([33, 33]);
+    });
+    const env = lfoNode("lfo-2");
+    await expect.poll(() => env.locator(".env-zoom-text").textContent()).toBe("1e+308s");
+    const envLines = await lines("lfo-2");
+    expect(envLines.length).toBeGreaterThan(100);
+    expect(envLines.length).toBeLessThanOrEqual(300);
+    expect(envLines.flat().every(Number.isFinite)).toBe(true);
+    const viewBox = (await env.locator(".env-canvas").getAttribute("viewBox"))!.split(" ").map(Number);
+    expect(viewBox.every(Number.isFinite)).toBe(true);
+    expect(await page.evaluate(() => document.querySelectorAll(".lfo-grid line").length)).toBe(66 + envLines.length);
+  });
+
   it("hides every handle while anchors are hidden and shows the blended snapshots", async () => {
     const snapshots = [[pt(0, 0), pt(1, 1)], [pt(0, 1), pt(1, 0)]];
     await openLfos({ showAnchors: false, morphSnapshots: snapshots, morphValue: 0.5 });

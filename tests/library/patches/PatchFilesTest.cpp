@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -128,7 +129,7 @@ TEST_F(PatchFiles, ANewRecordTakesTheFirstNameNoOtherProcessTookMeanwhile)
         const char* what;
         std::vector<const char*> before;         // files there before the save
         std::vector<const char*> takenMeanwhile; // made just before their claim
-        const char* expected;                    // nullptr: not saved
+        const char* expected;
     };
     const Case cases[] = {
         {"a free name", {}, {}, "Bass.frpatch"},
@@ -142,7 +143,9 @@ TEST_F(PatchFiles, ANewRecordTakesTheFirstNameNoOtherProcessTookMeanwhile)
          {"Alpha.frpatch", "Zulu.frpatch"},
          {"Bass.frpatch"},
          "Bass 2.frpatch"},
-        {"a folder made meanwhile", {}, {"Bass.frpatch/"}, nullptr},
+        // A folder in the way is passed over as a file is.
+        {"a folder there before", {"Bass.frpatch/"}, {}, "Bass 2.frpatch"},
+        {"a folder made meanwhile", {"Bass 2.frpatch/"}, {"Bass.frpatch/"}, "Bass 3.frpatch"},
     };
     const auto theirs = json_text::toMultiLineString(record("patch-theirs", "Theirs"));
     const auto make = [this, &theirs](const juce::String& name)
@@ -151,6 +154,11 @@ TEST_F(PatchFiles, ANewRecordTakesTheFirstNameNoOtherProcessTookMeanwhile)
             ASSERT_TRUE(folder().getChildFile(name.dropLastCharacters(1)).createDirectory());
         else
             ASSERT_TRUE(folder().getChildFile(name).replaceWithText(theirs));
+    };
+    const auto isKept = [this, &theirs](const juce::String& name)
+    {
+        const auto file = folder().getChildFile(name.trimCharactersAtEnd("/"));
+        return name.endsWithChar('/') ? file.isDirectory() : file.loadFileAsString() == theirs;
     };
     int n = 0;
     for (const auto& c : cases)
@@ -177,22 +185,15 @@ TEST_F(PatchFiles, ANewRecordTakesTheFirstNameNoOtherProcessTookMeanwhile)
             for (const auto* name : list)
                 if (!juce::String(name).endsWithChar('/'))
                     expectedFiles.add(name);
-        if (c.expected != nullptr)
-            expectedFiles.add(c.expected);
+        expectedFiles.add(c.expected);
         expectedFiles.sort(true);
         EXPECT_EQ(fileNames(), expectedFiles) << "no temporary file is left";
         for (const auto* name : c.before)
-            EXPECT_EQ(folder().getChildFile(name).loadFileAsString(), theirs) << name;
+            EXPECT_TRUE(isKept(name)) << name;
 
-        EXPECT_EQ(save.saved, c.expected != nullptr);
-        if (c.expected == nullptr)
-        {
-            EXPECT_TRUE(folder().getChildFile("Bass.frpatch").isDirectory());
-            continue;
-        }
+        EXPECT_TRUE(save.saved);
         for (const auto* name : c.takenMeanwhile)
-            EXPECT_EQ(folder().getChildFile(name).loadFileAsString(), theirs)
-                << name << " is not replaced";
+            EXPECT_TRUE(isKept(name)) << name << " is not replaced";
         EXPECT_EQ(folder().getChildFile(c.expected).loadFileAsString(),
                   json_text::toMultiLineString(mine));
         EXPECT_EQ(claims[claims.size() - 1], c.expected);
@@ -319,11 +320,76 @@ TEST_F(PatchFiles, RecordsWithoutNameOrIdAreNotWritten)
     EXPECT_TRUE(page.scripts.isEmpty());
 }
 
-TEST_F(PatchFiles, AFolderInTheWayOfANewFileFailsTheSaveAndStaysAFolder)
+// A page other than the editor's may send a record whose id or name is not
+// text: it is refused with a console line, and nothing is written or sent.
+// Control characters of a name are left out of its new file's name; the
+// record keeps its name as given.
+TEST_F(PatchFiles, ARecordWhoseIdOrNameIsNotTextIsRefusedAndControlCharactersStayOutOfFileNames)
 {
-    folder().getChildFile("Bass.frpatch").createDirectory();
-    EXPECT_FALSE(savePatchFile(data, record("patch-1", "Bass")));
-    EXPECT_TRUE(folder().getChildFile("Bass.frpatch").isDirectory());
+    const struct
+    {
+        const char* payload;
+        const char* file; // nullptr: refused
+    } cases[] = {
+        {R"({"id": {}, "name": []})", nullptr},
+        {R"({"id": "p-1", "name": ["Bass"]})", nullptr},
+        {R"({"id": "p-1", "name": {"text": "Bass"}})", nullptr},
+        {R"({"id": "p-1", "name": 5})", nullptr},
+        {R"({"id": 7, "name": "Seven"})", nullptr},
+        {R"({"id": true, "name": "True"})", nullptr},
+        {R"({"id": ["p-1"], "name": "Bass"})", nullptr},
+        {R"({"id": "p-1", "name": "A\u0001B"})", "AB.frpatch"},
+        {R"({"id": "p-2", "name": "Line\nbreak"})", "Linebreak.frpatch"},
+        {R"({"id": "p-3", "name": "\tTab\tbed\r"})", "Tabbed.frpatch"},
+        {R"({"id": "p-4", "name": "\n\u0007\u007f\u0085"})", "Untitled.frpatch"},
+        {R"({"id": "p-5", "name": "Bell \u0007 1"})", "Bell  1.frpatch"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.payload);
+        const auto payload = juce::JSON::parse(c.payload);
+        ASSERT_TRUE(payload.isObject());
+        ReaperApi::ShowConsoleMsg("");
+        page.scripts.clear();
+        const auto before = fileNames();
+        send(page_events::onSavePatch, payload);
+        if (c.file == nullptr)
+        {
+            EXPECT_EQ(fileNames(), before);
+            EXPECT_TRUE(page.scripts.isEmpty());
+            EXPECT_EQ(sim.console(), "[Quorvel] A patch was not saved: its \"id\" and \"name\" "
+                                     "must be texts.\n");
+            continue;
+        }
+        EXPECT_EQ(sim.console(), "");
+        EXPECT_EQ(json(juce::JSON::parse(folder().getChildFile(c.file))), json(payload));
+        const auto listed = lastLibrary();
+        ASSERT_TRUE(listed.isArray());
+        EXPECT_TRUE(std::any_of(listed.getArray()->begin(), listed.getArray()->end(),
+                                [&payload](const juce::var& r)
+                                { return json(r) == json(payload); }));
+    }
+    EXPECT_FALSE(folder().getChildFile("[Array].frpatch").exists());
+}
+
+// Files named with control characters, as an earlier version or the user
+// named them, are listed, loaded from and deleted as any other.
+TEST_F(PatchFiles, FilesNamedWithControlCharactersStayListedLoadableAndDeletable)
+{
+    const auto odd = record("p-odd", "Odd\x01\n\tname");
+    folder().createDirectory();
+    const auto file = folder().getChildFile("Odd\x01\n\tname.frpatch");
+    ASSERT_TRUE(file.replaceWithText(json_text::toMultiLineString(odd)));
+
+    send(page_events::onGetAllPatches, {});
+    EXPECT_EQ(json(lastLibrary()), json(array({odd})));
+    EXPECT_EQ(json(findPatchRecord(data, "p-odd")), json(odd));
+    ASSERT_TRUE(savePatchFile(data, odd));
+    EXPECT_EQ(fileNames(), juce::StringArray(file.getFileName()));
+    page.scripts.clear();
+    send(page_events::onDeletePatch, object({{"id", "p-odd"}}));
+    EXPECT_FALSE(file.exists());
+    EXPECT_EQ(json(lastLibrary()), "[]");
 }
 
 TEST_F(PatchFiles, FilesThatHoldNoRecordAreSkippedByEveryReader)
