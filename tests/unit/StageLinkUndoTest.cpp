@@ -3,7 +3,7 @@
 // "Macros", a real undo manager, and a release that takes an offset out of
 // its stage and notes it.
 
-#include "modulation/StageLinkUndo.h"
+#include "modulation/undo/StageLinkUndo.h"
 
 #include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/modulators/ModulatorProps.h"
