@@ -8,6 +8,7 @@ import { useParamAttachment } from "../core/bridge/useParamAttachment";
 import { useAppStore } from "../core/store/useAppStore";
 import { CurveEditor } from "./CurveEditor";
 import { depthText, typedDepth } from "./linkMath";
+import { valueTextToCommit } from "./controls/editRules";
 import { ControlToggle } from "./controls/ControlToggle";
 import { HorizontalSlider } from "./controls/HorizontalSlider";
 import { NodeHeaderControls } from "./controls/NodeHeaderControls";
@@ -38,9 +39,11 @@ function Depth({ id }: { id: string }) {
     skipFacingValue: true,
   });
   const bipolar = useAppStore((s) => (Object.hasOwn(s.controls, id) ? s.controls[id].isBipolar === true : false));
-  const [typing, setTyping] = useState(false);
+  // The text the typed-depth field opened with while it is open, else null.
+  const [opened, setOpened] = useState<string | null>(null);
 
   const commit = (text: string) => {
+    if (opened === null || valueTextToCommit(text, opened) === null) return;
     const value = typedDepth(text);
     if (value === null) return;
     depth.beginTouch();
@@ -52,22 +55,22 @@ function Depth({ id }: { id: string }) {
     <div className="control-depth">
       <div className="control-depth-label">
         <span>Depth</span>
-        {!typing ? (
+        {opened === null ? (
           <span
             className="control-depth-value nodrag"
             onDoubleClick={(e) => {
               e.stopPropagation();
-              setTyping(true);
+              setOpened(String(Math.round(depth.value * 100)));
             }}
           >
             {depthText(depth.value)}
           </span>
         ) : (
           <InlineTextField
-            initial={String(Math.round(depth.value * 100))}
+            initial={opened}
             className="control-depth-input"
             onCommit={commit}
-            onClose={() => setTyping(false)}
+            onClose={() => setOpened(null)}
           />
         )}
       </div>

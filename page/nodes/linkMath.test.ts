@@ -12,6 +12,19 @@ describe("typed depth", () => {
     ["", null],
     ["   ", null],
     ["12abc", null],
+    ["0,3", 0.003],
+    ["-9,5", -0.095],
+    ["1,000", 0.01],
+    ["0,2.5", 0],
+    ["50%", 0.5],
+    [" 50 % ", 0.5],
+    ["-100%", -1],
+    ["\u221240", -0.4],
+    ["1e1", 0.1],
+    ["%", null],
+    ["50%%", null],
+    ["50 dB", null],
+    ["Infinity", null],
   ] as const)("%j sets %s", (text, depth) => {
     expect(typedDepth(text)).toBe(depth);
   });

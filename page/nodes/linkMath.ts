@@ -37,11 +37,24 @@ export function skewFromPointer(y: number, top: number, h: number, size: number)
   return clamp01(1 - (y - top - (h * PADDING) / size) / span);
 }
 
-/** A typed depth in percent as the link's depth (−1..1), or null when it is no number. */
+/** A number at the start of a text: a sign (or the Unicode minus), digits with a fraction, an exponent. */
+const LEADING_NUMBER = /^[+\-\u2212]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?/;
+
+/**
+ * A typed depth in percent as the link's depth (−1..1), or null when it holds
+ * no number. Read as the value fields read a number: the comma is the decimal
+ * point in a text without a point ("0,5"), a trailing "%" is the depth's own
+ * unit, and letters after the number make it no number.
+ */
 export function typedDepth(text: string): number | null {
   const trimmed = text.trim();
-  if (trimmed === "") return null;
-  const n = Number(trimmed);
+  const pointed = trimmed.includes(".") ? trimmed : trimmed.replaceAll(",", ".");
+  const match = LEADING_NUMBER.exec(pointed);
+  if (!match) return null;
+  const rest = pointed.slice(match[0].length).trim();
+  const beforeUnit = rest.endsWith("%") ? rest.slice(0, -1) : rest;
+  if (/[\p{L}%]/u.test(beforeUnit)) return null;
+  const n = Number(match[0].replace("\u2212", "-"));
   if (!Number.isFinite(n)) return null;
   return Math.min(100, Math.max(-100, n)) / 100;
 }

@@ -71,7 +71,8 @@ const TextOf balance = [](double c) { return printed("%.0f", -100.0 + 200.0 * c)
 const TextOf sides = [](double c)
 {
     const double pan = -100.0 + 200.0 * c;
-    return std::abs(pan) < 0.5 ? std::string("C") : printed("%.0f", std::abs(pan)) + (pan < 0 ? "L" : "R");
+    return std::abs(pan) < 0.5 ? std::string("C")
+                               : printed("%.0f", std::abs(pan)) + (pan < 0 ? "L" : "R");
 };
 
 DisplayText displayOf(TextOf textOf)
@@ -164,8 +165,8 @@ TEST(TypedValueSearch, ATypedTextLandsOnTheDisplayTextItReadsAs)
     {
         SCOPED_TRACE(std::string(c.display) + " typed \"" + c.typed + "\"");
         const Display display(displayOf(c.textOf));
-        const auto number = typed_value::readTyped(juce::String::fromUTF8(c.typed), &display,
-                                                   Field::knob);
+        const auto number =
+            typed_value::readTyped(juce::String::fromUTF8(c.typed), &display, Field::knob);
         if (std::string(c.shown) == noNumber)
         {
             EXPECT_FALSE(number.has_value());
@@ -215,13 +216,10 @@ TEST(TypedValueSearch, MacroAndPanFields)
         const char* typed;
         std::optional<double> number;
     } cases[] = {
-        {Field::macro, "50%", 0.5},      {Field::macro, "50 %", 0.5},
-        {Field::macro, "0,5", 0.5},      {Field::macro, "0.5", 0.5},
-        {Field::macro, "0.5 abc", {}},   {Field::macro, "0.5 k", {}},
-        {Field::macro, "L", {}},         {Field::pan, "50L", -50.0},
-        {Field::pan, "L50", -50.0},      {Field::pan, "-50R", 50.0},
-        {Field::pan, "c", 0.0},
-        {Field::knob, "C", {}},
+        {Field::macro, "50%", 0.5}, {Field::macro, "50 %", 0.5},   {Field::macro, "0,5", 0.5},
+        {Field::macro, "0.5", 0.5}, {Field::macro, "0.5 abc", {}}, {Field::macro, "0.5 k", {}},
+        {Field::macro, "L", {}},    {Field::pan, "50L", -50.0},    {Field::pan, "L50", -50.0},
+        {Field::pan, "-50R", 50.0}, {Field::pan, "c", 0.0},        {Field::knob, "C", {}},
     };
     for (const auto& c : cases)
     {

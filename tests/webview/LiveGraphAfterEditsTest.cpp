@@ -1307,3 +1307,38 @@ TEST_F(LiveGraph, AnUndoUnderAStageOffsetGivesTheCurveItsStagesBack)
     EXPECT_NEAR(modulator(envId)->envRelease, 0.3f, 1e-6f);
     EXPECT_NEAR(modulator(envId)->envAttack, 0.45f, 1e-6f);
 }
+
+// A knob on the master's volume kept in a state, its track stored as -1 or
+// as the track count of its day (with the master's GUID), restored into the
+// project after a track was added at its end (as the run command's demo
+// project gained one): the master count moved on, and the knob still
+// reaches the master, not the track added, both for its running base and
+// for a typed value.
+TEST_F(LiveGraph, AStoredMasterTrackKnobReachesTheMasterAfterATrackIsAddedAtTheEnd)
+{
+    MediaTrack* master = ReaperApi::GetMasterTrack(nullptr);
+    for (const bool countForm : {false, true})
+    {
+        SCOPED_TRACE(countForm ? "stored as the track count" : "stored as -1");
+        juce::ValueTree knob("Param" + juce::String(++knobs));
+        knob.setProperty(IDs::Track, countForm ? trackCount() : -1, nullptr);
+        knob.setProperty(IDs::TrackGUID, trackGuidHex(master), nullptr);
+        knob.setProperty(IDs::FX, -1, nullptr);
+        knob.setProperty(IDs::Param, 2, nullptr);
+        knob.setProperty(IDs::BaseValue, 0.5, nullptr);
+        MediaTrack* added = sim.addTrack("Added");
+        setInfo(master, "D_VOL", 0.25);
+        extension.paramsTree.appendChild(knob, nullptr);
+        play();
+        play();
+        EXPECT_NEAR(volume(master), 1.0, 1e-6); // the base 0.5 is 0 dB
+        EXPECT_DOUBLE_EQ(volume(added), 1.0);
+
+        type(knob[IDs::id].toString(), "-6");
+        play();
+        EXPECT_NEAR(volume(master), std::pow(10.0, -6.0 / 20.0), 1e-6);
+        EXPECT_DOUBLE_EQ(volume(added), 1.0);
+        extension.paramsTree.removeChild(knob, nullptr);
+        play();
+    }
+}

@@ -1,6 +1,7 @@
 // A knob's or macro's value as text: REAPER's display text when there is
 // one, cut to the record's decimals. A click opens a field whose text goes to
-// the native side to be parsed; the new value comes back with the batch.
+// the native side to be parsed; the new value comes back with the batch. A
+// field left with the text it opened with sends nothing.
 import { memo, useState } from "react";
 import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { useAppStore } from "../../core/store/useAppStore";
@@ -22,17 +23,15 @@ function EditableValueView({ nodeId, nodeType }: EditableValueProps) {
     const map = (nodeType === "knob" ? s.knobs : s.macros) as Record<string, { value: number; displayValue?: string; decimals?: number }>;
     return shownValueText(Object.hasOwn(map, nodeId) ? map[nodeId] : undefined);
   });
-  const [editing, setEditing] = useState(false);
+  // The text the field opened with while it is open, else null.
+  const [opened, setOpened] = useState<string | null>(null);
 
-  const commit = (typed: string) => {
-    const rawText = valueTextToCommit(typed);
-    if (rawText !== null) sendToJuce("KNOB_VALUE_TEXT_INPUT", { parentId: nodeId, rawText, nodeType });
-  };
-
-  if (editing) {
-    return (
-      <InlineTextField initial={shown} className="node-value-input" onCommit={commit} onClose={() => setEditing(false)} />
-    );
+  if (opened !== null) {
+    const commit = (typed: string) => {
+      const rawText = valueTextToCommit(typed, opened);
+      if (rawText !== null) sendToJuce("KNOB_VALUE_TEXT_INPUT", { parentId: nodeId, rawText, nodeType });
+    };
+    return <InlineTextField initial={opened} className="node-value-input" onCommit={commit} onClose={() => setOpened(null)} />;
   }
   return (
     <div
@@ -40,7 +39,7 @@ function EditableValueView({ nodeId, nodeType }: EditableValueProps) {
       title={shown}
       onClick={(e) => {
         e.stopPropagation();
-        setEditing(true);
+        setOpened(shown);
       }}
     >
       {shown}

@@ -40,7 +40,14 @@ describe("edit commits", () => {
     expect(labelToCommit(typed, stored)).toBe(sent);
   });
 
-  it("sends a typed value trimmed, and nothing when empty", () => {
-    expect([valueTextToCommit(" -6 dB "), valueTextToCommit("  ")]).toEqual(["-6 dB", null]);
+  it.each([
+    [" -6 dB ", "0.0 dB", "-6 dB"],
+    ["  ", "0.0 dB", null],
+    ["0.0 dB", "0.0 dB", null],
+    [" 0.0 dB ", "0.0 dB", null],
+    ["0.0 dB", " 0.0 dB", null],
+    ["0.00 dB", "0.0 dB", "0.00 dB"],
+  ] as const)("value %j typed into a field opened with %j sends %j", (typed, opened, sent) => {
+    expect(valueTextToCommit(typed, opened)).toBe(sent);
   });
 });

@@ -6,8 +6,12 @@ export function labelToCommit(typed: string, stored: string, fallback = "PARAM")
   return label === stored ? null : label;
 }
 
-/** The raw text a committed value edit sends; null when it is empty. */
-export function valueTextToCommit(typed: string): string | null {
+/**
+ * The raw text a committed value edit sends: trimmed; null when it is empty,
+ * or when it is the text the field opened with (the field was only looked
+ * at, or its edit taken back), so that leaving it changes nothing.
+ */
+export function valueTextToCommit(typed: string, opened: string): string | null {
   const text = typed.trim();
-  return text === "" ? null : text;
+  return text === "" || text === opened.trim() ? null : text;
 }

@@ -52,12 +52,13 @@ describe("a patch of the demo's LFO", () => {
     expect(loaded).toEqual(
       [
         ...before,
-        "Depth (%): 6 Bass / JS: Demo Tremolo / Depth (%)",
-        "Pan: 5 Drums / VST3: SimGain (Simulated Audio) / Pan",
+        "Depth (%): 7 Bass / JS: Demo Tremolo / Depth (%)",
+        "Pan: 6 Drums / VST3: SimGain (Simulated Audio) / Pan",
       ].sort(),
     );
     const tracks = await session.tracks();
-    expect(tracks.slice(5).map((t) => `${t.name}: ${t.fx.map((f) => f.name).join(", ")}`)).toEqual([
+    // After the demo's last track, "Tone".
+    expect(tracks.slice(6).map((t) => `${t.name}: ${t.fx.map((f) => f.name).join(", ")}`)).toEqual([
       "Drums: VST3: SimGain (Simulated Audio)",
       "Bass: JS: Demo Tremolo",
     ]);

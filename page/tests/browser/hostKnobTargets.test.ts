@@ -117,6 +117,38 @@ describe("an edit made in REAPER after a value typed into a knob", () => {
   });
 });
 
+describe("values typed into a knob on the demo's tone effect", () => {
+  // Its frequency shows "20.0 Hz" to "999 Hz", then "1.00 kHz" to "20.0 kHz".
+  it("are read in the display's units, and letters it does not use change nothing", async () => {
+    const page = await session.open(".react-flow__node-macro", { width: 1400, height: 900 });
+    await session.param("Tone", 0, 0, "touch");
+    await page.waitForFunction(() => JSON.stringify(window.__lastTouchedParam ?? "").includes("Frequency"));
+    await page.mouse.click(300, 720, { button: "right" });
+    await page.locator(".canvas-menu-item", { hasText: "Frequency" }).click();
+    const knob = page.locator(".react-flow__node-knob", { hasText: "Frequency" });
+    await knob.waitFor();
+    const frequency = () => session.param("Tone", 0, 0);
+    const typeIn = async (text: string) => {
+      await knob.locator(".node-value").click();
+      const field = knob.locator(".node-value-input");
+      await field.fill(text);
+      await field.press("Enter");
+    };
+
+    // 2 kHz, log(100) / log(1000) up the range.
+    await typeIn("2k");
+    expect(await until(frequency, (v) => near(v, 2 / 3))).toBeCloseTo(2 / 3, 3);
+    await expect.poll(() => knob.locator(".node-value").textContent()).toBe("2.00 kHz");
+    await typeIn("440");
+    await expect.poll(() => knob.locator(".node-value").textContent()).toBe("440 Hz");
+
+    const since = session.host.lines.length;
+    await typeIn("2 s");
+    await session.host.waitForLine((l) => l.includes('"2 s", holds no number'), 15_000, since);
+    expect(await knob.locator(".node-value").textContent()).toBe("440 Hz");
+  });
+});
+
 describe("a state saved in another run of the program", () => {
   // Its slot track and every GUID it names are absent here, as when the
   // plug-in's track comes from a template or another project: the knobs are
@@ -139,7 +171,7 @@ describe("a state saved in another run of the program", () => {
       const expected = await knobTargets(run);
       await run.command(`load ${saved}`, "loaded ");
       const names = async () => (await run.tracks()).map((t) => t.name);
-      expect(await until(names, (n) => n.length === 6)).toEqual(["Ferrulo", "Slot1", "Slot1", "Pad", "Drums", "Bass"]);
+      expect(await until(names, (n) => n.length === 7)).toEqual(["Ferrulo", "Slot1", "Slot1", "Pad", "Drums", "Bass", "Tone"]);
       expect(await until(() => knobTargets(run), (k) => same(k, expected))).toEqual(expected);
 
       // The LFO moves the drums' pan and the bass tremolo's depth, and nothing

@@ -1,4 +1,4 @@
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { eventually } from "./eventually";
 import { settled } from "./harness";
@@ -163,5 +163,58 @@ describe("canvas nodes in Chromium", () => {
       .poll(() => page.evaluate(() => [...document.querySelectorAll(".react-flow__node.selected")].map((n) => n.getAttribute("data-id")).sort()))
       .toEqual(["control-1", "knob-1", "macro-1"]);
     await expect.poll(() => page.locator('[data-row-id="Macro1-0-0"].highlighted').count()).toBe(1);
+  });
+});
+
+describe("value fields in Chromium", () => {
+  // Events a value field or the typed depth sends.
+  const typedEvents = () =>
+    page.evaluate(() => window.__juceDouble.sent.filter((e) => ["KNOB_VALUE_TEXT_INPUT", "CONTROL_MOD_DEPTH_CHANGED"].includes(e.eventId)));
+  const inNode = (id: string, selector: string) => page.locator(`.react-flow__node[data-id="${id}"] ${selector}`);
+
+  // Opens a field, then leaves it by Enter or by a click on the empty canvas.
+  async function openAndLeave(id: string, shown: string, input: string, how: "Enter" | "click", typed?: string): Promise<string> {
+    const opener = inNode(id, shown);
+    if (shown === ".control-depth-value") await opener.dblclick();
+    else await opener.click();
+    const field: Locator = inNode(id, input);
+    await field.waitFor();
+    const opened = await field.inputValue();
+    if (typed !== undefined) await field.fill(typed);
+    if (how === "Enter") await field.press("Enter");
+    else await page.mouse.click(10, 700);
+    await field.waitFor({ state: "detached" });
+    return opened;
+  }
+
+  it("send nothing when left with the text they opened with, by Enter or by a click elsewhere; a changed text is sent", async () => {
+    await openNodes();
+    const opened: string[] = [];
+    for (const how of ["Enter", "click"] as const) {
+      opened.push(await openAndLeave("macro-1", ".node-value", ".node-value-input", how));
+      opened.push(await openAndLeave("control-1", ".control-depth-value", ".control-depth-input", how));
+      // The knob at each decimals setting: 1, 2, then 0 (its text rounded).
+      for (let setting = 0; setting < 3; setting++) {
+        opened.push(await openAndLeave("knob-1", ".node-value", ".node-value-input", how));
+        await inNode("knob-1", ".knob-decimals").click();
+      }
+    }
+    expect(opened.slice(0, 5)).toEqual(["0.40", "-35", "1234.5 Hz", "1234.56 Hz", "1235 Hz"]);
+    expect(await typedEvents()).toEqual([]);
+
+    // Text typed and typed back is the text it opened with, too.
+    await openAndLeave("knob-1", ".node-value", ".node-value-input", "click", " 1234.5 Hz ");
+    expect(await typedEvents()).toEqual([]);
+
+    await openAndLeave("knob-1", ".node-value", ".node-value-input", "click", "1234 Hz");
+    await openAndLeave("macro-1", ".node-value", ".node-value-input", "Enter", "0.5");
+    await openAndLeave("control-1", ".control-depth-value", ".control-depth-input", "click", "-9,5");
+    await eventually(async () =>
+      expect(await typedEvents()).toEqual([
+        { eventId: "KNOB_VALUE_TEXT_INPUT", payload: { parentId: "knob-1", rawText: "1234 Hz", nodeType: "knob" } },
+        { eventId: "KNOB_VALUE_TEXT_INPUT", payload: { parentId: "macro-1", rawText: "0.5", nodeType: "macro" } },
+        { eventId: "CONTROL_MOD_DEPTH_CHANGED", payload: { id: "control-1", modDepth: -0.095 } },
+      ]),
+    );
   });
 });
