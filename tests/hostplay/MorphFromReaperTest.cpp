@@ -11,10 +11,10 @@ namespace host_play
 {
 namespace
 {
-// The demo LFO drives the drums' pan (depth 0.4) through a curve that is
+// The demo LFO drives the drums' pan (panDepth 0.4) through a curve that is
 // the blend of two flat snapshots, at 0 and at 1: the pan stands at its
 // base plus 0.4 times the morph.
-constexpr double depth = 0.4;
+constexpr double panDepth = 0.4;
 
 juce::var flatCurve(double y)
 {
@@ -35,9 +35,10 @@ protected:
         send("SAVE_MORPH_SNAPSHOTS",
              object({{"nodeId", lfo},
                      {"snapshots", juce::Array<juce::var>{flatCurve(0.0), flatCurve(1.0)}}}));
-        send("LFO_PROP_CHANGED", object({{"nodeId", lfo}, {"prop", "showAnchors"}, {"val", false}}));
+        send("LFO_PROP_CHANGED",
+             object({{"nodeId", lfo}, {"prop", "showAnchors"}, {"val", false}}));
         run(5);
-        panAtHalf = pan() - depth * (morphInTree() - 0.5);
+        panAtHalf = pan() - panDepth * (morphInTree() - 0.5);
     }
 
     double pan() { return parameter("Drums", 0, 1); }
@@ -62,7 +63,7 @@ protected:
         SCOPED_TRACE(when);
         EXPECT_NEAR(morphInTree(), morph, 1e-6);
         EXPECT_NEAR(slider(CarrierParam::morph), morph, 1e-6);
-        EXPECT_NEAR(pan(), panAtHalf + depth * (morph - 0.5), 1e-3);
+        EXPECT_NEAR(pan(), panAtHalf + panDepth * (morph - 0.5), 1e-3);
     }
 
     juce::String lfo;
