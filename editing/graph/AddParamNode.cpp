@@ -1,4 +1,5 @@
 #include "editing/graph/AddParamNode.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/instance/Extension.h"
 #include "editing/graph/ControlNode.h"
@@ -102,7 +103,7 @@ bool addParamNode(Extension& extension, const CapturedTarget& target, int x, int
 
     auto knob = buildKnob(number, target);
     if (!extension.suppressNewTransactions)
-        extension.undoManager.beginNewTransaction();
+        OutsideEdits::beginStep(extension.undoManager);
     if (!extension.parameterCapture.isMapping())
         return placeKnob(extension, knob, x, y);
     return linkKnobToMappingMacro(extension, knob, target.paramName);

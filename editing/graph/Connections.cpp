@@ -1,4 +1,5 @@
 #include "editing/graph/Connections.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/instance/Extension.h"
 #include "editing/graph/ControlNode.h"
@@ -37,7 +38,7 @@ void addEntryToward(GraphEditContext& context, juce::ValueTree first, juce::Valu
 {
     auto* undo = &context.undoManager;
     if (!context.extension.suppressNewTransactions)
-        context.undoManager.beginNewTransaction("Connection Change");
+        OutsideEdits::beginStep(context.undoManager, "Connection Change");
 
     auto parent = first.getParent();
     if (first.getType() == IDs::UnAssigned)
@@ -102,7 +103,7 @@ void directKnobConnection(GraphEditContext& context, const juce::var& payload)
     auto& extension = context.extension;
     auto* undo = &context.undoManager;
     if (!extension.suppressNewTransactions)
-        context.undoManager.beginNewTransaction();
+        OutsideEdits::beginStep(context.undoManager);
     // Cleared, not restored, when done: the connection always ends the
     // structural change it belongs to.
     context.structuralChangeGuard = true;

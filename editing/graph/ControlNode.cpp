@@ -1,4 +1,5 @@
 #include "editing/graph/ControlNode.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
@@ -27,6 +28,6 @@ juce::ValueTree createControlNode(Extension& extension, const juce::Identifier& 
     entry.setProperty(IDs::id, newControlId(), nullptr);
     entry.setProperty(IDs::theme, slot_tree::selectedSlotTheme(extension.rootTree), nullptr);
     if (!extension.suppressNewTransactions)
-        extension.undoManager.beginNewTransaction();
+        OutsideEdits::beginStep(extension.undoManager);
     return entry;
 }

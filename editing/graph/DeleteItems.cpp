@@ -1,4 +1,5 @@
 #include "editing/graph/DeleteItems.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/tree/LinkEntries.h"
 #include "editing/graph/NodePlacement.h"
@@ -134,7 +135,7 @@ void detachFromDeletedComment::operator()(juce::ValueTree node) const
 void requestDeleteItems(GraphEditContext& context, const juce::var& payload)
 {
     const juce::ScopedValueSetter<bool> guard(context.structuralChangeGuard, true);
-    context.undoManager.beginNewTransaction("Delete");
+    OutsideEdits::beginStep(context.undoManager, "Delete");
     auto* undo = &context.undoManager;
     const auto groups = groupsOf(context.root);
 

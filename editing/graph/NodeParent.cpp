@@ -1,4 +1,5 @@
 #include "editing/graph/NodeParent.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "editing/graph/NodeLookup.h"
 #include "editing/graph/NodePlacement.h"
@@ -15,7 +16,7 @@ void nodeParentChanged(GraphEditContext& context, const juce::var& entry)
     if (!node.isValid())
         return;
     if (!context.batchInProgress)
-        context.undoManager.beginNewTransaction("Node Parent Changed");
+        OutsideEdits::beginStep(context.undoManager, "Node Parent Changed");
 
     auto* undo = &context.undoManager;
     setNodePositionSnapped(node, x, y, undo);

@@ -1,4 +1,5 @@
 #include "editing/graph/SourceNodes.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/slots/SlotTree.h"
 #include "editing/graph/NodeSettings.h"
@@ -137,7 +138,7 @@ void requestAddLfo(const juce::ValueTree& root, juce::UndoManager& undoManager, 
     setPosition(lfo, x, y);
     setIdentity(lfo, "lfo-", root);
     lfo.appendChild(lfoProps(), nullptr);
-    undoManager.beginNewTransaction("Add LFO");
+    OutsideEdits::beginStep(undoManager, "Add LFO");
     append(macros, lfo, undoManager);
 }
 
@@ -150,6 +151,6 @@ void requestAddEnv(const juce::ValueTree& root, juce::UndoManager& undoManager, 
     envelope.setProperty(IDs::Height, envelopeHeight, nullptr);
     setIdentity(envelope, "lfo-", root);
     envelope.appendChild(envelopeProps(), nullptr);
-    undoManager.beginNewTransaction("Add ENV");
+    OutsideEdits::beginStep(undoManager, "Add ENV");
     append(macros, envelope, undoManager);
 }

@@ -68,7 +68,7 @@ void followMorphController(Extension& extension, ParamLinkJSFX& carrier,
     if (!changedBeyondThreshold(v, carrier.lastMorphMidiIn))
         return;
     carrier.lastMorphMidiIn = v;
-    sendMorphValue(extension.pageUpdates, carrier.nodeId, v);
+    setMorphFromReaper(extension, carrier, v);
 }
 
 // The rate controller picks a division of a synced LFO's current row; the

@@ -9,12 +9,15 @@
 // rate controllers reach the node, and the rate slider and "freeRate"
 // follow each other by the slot track's automation mode (CarrierSyncRules).
 // Then the envelopes' stage sliders and stage values, then the LFOs' "Morph"
-// slider and morph position (a slider move is told to the page, which edits
-// the node). A value sliders and model exchange passes on however little it
+// slider and "morphValue". What REAPER moves (a slider, its automation, a
+// learned controller) reaches the tree without undo, the running modulator
+// and the page; a slider's move is kept across undo and redo as REAPER's
+// edit. A value sliders and model exchange passes on however little it
 // moved; learned controllers' inputs only when they move by more than 0.001.
 // Latched clears whenever playback is stopped or paused.
 
 class Extension;
+class ParamLinkJSFX;
 
 void syncCarrierSlidersWithModel(Extension& extension);
 
@@ -22,3 +25,8 @@ void syncCarrierSlidersWithModel(Extension& extension);
 void syncCarrierControllersAndRates(Extension& extension);
 void syncEnvelopeStageSliders(Extension& extension);
 void syncMorphSliders(Extension& extension);
+
+// A morph REAPER set, by the carrier's Morph slider or the controller learned
+// onto it: the LFO's "morphValue" without undo (the tree's listener hands it
+// to the running LFO), and the page.
+void setMorphFromReaper(Extension& extension, ParamLinkJSFX& carrier, double value);

@@ -13,6 +13,7 @@
 #include "modulation/modulators/EnvelopeShape.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/ChangeThreshold.h"
+#include "foundation/shared/Identifiers.h"
 
 #include <utility>
 
@@ -82,11 +83,13 @@ bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderA
     return false;
 }
 
-void syncMorph(Extension& extension, ParamLinkJSFX& carrier, const ModulatorNode& node)
+void syncMorph(Extension& extension, ParamLinkJSFX& carrier)
 {
     const CarrierSliderAccess sliders(carrier);
     const double s = sliders.read(CarrierParam::morph, carrier.lastMorph);
-    const double m = node.morphValue;
+    // The morph as the tree holds it, as a restore reads it (the node holds
+    // it in single precision).
+    const double m = carrier.props.getProperty(IDs::morphValue, 0.0);
     SliderSituation situation;
     situation.automationMode = sliders.automationMode();
     situation.touched = carrier.touched;
@@ -99,9 +102,14 @@ void syncMorph(Extension& extension, ParamLinkJSFX& carrier, const ModulatorNode
         sliders.write(CarrierParam::morph, m);
         break;
     case SliderSync::sliderToModel:
+    {
+        const auto before = carrier.props[IDs::morphValue];
         carrier.lastMorph = s;
-        sendMorphValue(extension.pageUpdates, carrier.nodeId, s);
+        setMorphFromReaper(extension, carrier, s);
+        extension.paramLinkManager.outsideEdits.note(carrier.props, IDs::morphValue, before,
+                                                     carrier.props[IDs::morphValue]);
         break;
+    }
     case SliderSync::none:
         break;
     }
@@ -136,11 +144,18 @@ void syncEnvelopeStageSliders(Extension& extension)
     }
 }
 
+void setMorphFromReaper(Extension& extension, ParamLinkJSFX& carrier, double value)
+{
+    // The tree's listener hands the morph to the running LFO.
+    if (carrier.props.isValid())
+        carrier.props.setProperty(IDs::morphValue, value, nullptr);
+    sendMorphValue(extension.pageUpdates, carrier.nodeId, value);
+}
+
 void syncMorphSliders(Extension& extension)
 {
     for (auto* carrier : extension.carriers)
-        if (carrier->isLfo && !carrier->isEnv)
-            if (const auto* node =
-                    firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId))
-                syncMorph(extension, *carrier, *node);
+        if (carrier->isLfo && !carrier->isEnv &&
+            firstModulatorNodeWithId(extension.modulatorNodes, carrier->nodeId) != nullptr)
+            syncMorph(extension, *carrier);
 }

@@ -1,4 +1,5 @@
 #include "extension/midilearn/MidiLearn.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
@@ -30,7 +31,7 @@ CarrierLocation findMacroCarrier(const Extension& extension, const juce::ValueTr
 
 void writeMacroLearn(Extension& extension, juce::ValueTree macro)
 {
-    extension.undoManager.beginNewTransaction("MIDI Learn");
+    OutsideEdits::beginStep(extension.undoManager, "MIDI Learn");
     macro.setProperty(IDs::MidiCC, extension.learnedMidiCc, &extension.undoManager);
     macro.setProperty(IDs::MidiChannel, extension.learnedMidiChannel, &extension.undoManager);
 

@@ -43,7 +43,7 @@ void pushModulatorSetting(Extension& extension, const juce::ValueTree& props,
     if (property == IDs::freeRate)
         modulator->setFreeRate(value);
     else
-        modulator->morphValue = static_cast<float>(value);
+        modulator->setMorphValue(static_cast<float>(value));
 }
 
 // The LFO or envelope node of "Macros" whose Props are `tree` or hold it;

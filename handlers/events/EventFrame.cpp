@@ -1,4 +1,5 @@
 #include "handlers/events/EventFrame.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/instance/Extension.h"
 #include "foundation/shared/ConsoleMessage.h"
@@ -102,12 +103,12 @@ juce::ValueTree EventContext::findSlot(const juce::String& id) const
 
 void EventContext::beginNamedTransaction(const juce::String& name)
 {
-    undoManager.beginNewTransaction(name);
+    OutsideEdits::beginStep(undoManager, name);
 }
 
 void EventContext::beginUnnamedTransaction()
 {
-    undoManager.beginNewTransaction();
+    OutsideEdits::beginStep(undoManager);
 }
 
 void EventContext::runInPage(const juce::String& script)

@@ -3,6 +3,7 @@
 // takes the carrier away again (Test 2: without touching another macro's).
 
 #include "handlers/selftest/JSFXSafetyTestRunner.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/instance/Extension.h"
 #include "editing/graph/SourceNodes.h"
@@ -41,7 +42,7 @@ bool JSFXSafetyTestRunner::addMacroAndVerify(juce::String& slot, bool& skip)
             auto group = macros();
             const int before = group.getNumChildren();
             const int c = countMacroNodes();
-            view->undoManager->beginNewTransaction("Add Macro");
+            OutsideEdits::beginStep(*view->undoManager, "Add Macro");
             requestAddMacro(view->root, *view->undoManager, 100, c * 100 + 100);
             if (group.isValid() && group.getNumChildren() > before)
             {

@@ -102,7 +102,7 @@ void TimerSideModulation::followMacroCarrier(ModulationNode& node, ModulationNod
     switch (ruleFor(carrier))
     {
     case AutomationModeRule::read:
-        readRule(node, binding, carrier.touched);
+        readRule(node, binding);
         break;
     case AutomationModeRule::touch:
         touchRule(node, binding, carrier.touched, learned);
@@ -155,12 +155,12 @@ bool TimerSideModulation::valueBroughtBack(ModulationNode& node, ModulationNodeB
     return true;
 }
 
-void TimerSideModulation::readRule(ModulationNode& node, ModulationNodeBinding& binding,
-                                   bool touched)
+// REAPER's move wins over the page's, during a gesture in the page too (as
+// a knob's base does): the slider, and so what plays, holds it already, and
+// the tree follows. The gesture's next value is the user's again.
+void TimerSideModulation::readRule(ModulationNode& node, ModulationNodeBinding& binding)
 {
-    if (touched)
-        node.externalValueSet.clear();
-    else if (node.externalValueSet.take())
+    if (node.externalValueSet.take())
     {
         if (const double value = sliderValue(node); isNews(binding, value))
         {

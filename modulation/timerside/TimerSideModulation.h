@@ -32,7 +32,7 @@ private:
     void takeMacroValue(ModulationNodeBinding& binding, double value);
     void takeReaperMacroValue(ModulationNodeBinding& binding, double value);
     bool valueBroughtBack(ModulationNode& node, ModulationNodeBinding& binding);
-    void readRule(ModulationNode& node, ModulationNodeBinding& binding, bool touched);
+    void readRule(ModulationNode& node, ModulationNodeBinding& binding);
     void touchRule(ModulationNode& node, ModulationNodeBinding& binding, bool touched,
                    bool learned);
     void latchRule(ModulationNode& node, ModulationNodeBinding& binding, bool touched,

@@ -2,29 +2,84 @@
 
 #include <algorithm>
 
-int OutsideEdits::undoable() const
+namespace
 {
-    return undo != nullptr ? undo->getUndoDescriptions().size() : 0;
+// The edits attached to each undo manager (message thread only).
+std::map<const juce::UndoManager*, OutsideEdits*>& attachedEdits()
+{
+    static std::map<const juce::UndoManager*, OutsideEdits*> edits;
+    return edits;
 }
 
-int OutsideEdits::redoable() const
+void detach(const juce::UndoManager* undoManager, const OutsideEdits* edits)
 {
-    return undo != nullptr ? undo->getRedoDescriptions().size() : 0;
+    if (const auto found = attachedEdits().find(undoManager);
+        found != attachedEdits().end() && found->second == edits)
+        attachedEdits().erase(found);
+}
+} // namespace
+
+OutsideEdits::~OutsideEdits()
+{
+    detach(undo, this);
+}
+
+void OutsideEdits::attach(juce::UndoManager& undoManager)
+{
+    detach(undo, this);
+    undo = &undoManager;
+    attachedEdits()[undo] = this;
+}
+
+void OutsideEdits::beginStep(juce::UndoManager& undoManager, const juce::String& name)
+{
+    if (const auto found = attachedEdits().find(&undoManager); found != attachedEdits().end())
+    {
+        // The step begun before, if it holds anything, is one of the list.
+        found->second->followNewSteps();
+        found->second->stepBegun = true;
+    }
+    undoManager.beginNewTransaction(name);
+}
+
+OutsideEdits::Look OutsideEdits::look() const
+{
+    return {undo->getNumberOfUnitsTakenUpByStoredCommands(),
+            undo->getNumActionsInCurrentTransaction(), undo->canUndo(), undo->canRedo()};
 }
 
 void OutsideEdits::followNewSteps()
 {
-    const int nowUndoable = undoable();
-    const int nowRedoable = redoable();
-    if (nowUndoable == seenUndoable && nowRedoable == seenRedoable)
+    if (undo == nullptr)
         return;
-    const bool shrank = nowUndoable < seenUndoable || nowUndoable + nowRedoable == 0;
-    const int kept = shrank ? -1 : seenUndoable;
-    edits.erase(std::remove_if(edits.begin(), edits.end(),
-                               [kept](const Edit& edit) { return edit.place > kept; }),
-                edits.end());
+    // A transaction begun holds a step once it holds an action.
+    const auto now = look();
+    const bool begunStepMade = stepBegun && now.actionsInStep > 0;
+    if (now == seen && !begunStepMade)
+        return;
+    const int nowUndoable = undo->getUndoDescriptions().size();
+    seen = now;
+    if (nowUndoable < seenUndoable || (!now.canUndo && !now.canRedo))
+    {
+        edits.clear();
+        place = nowUndoable;
+    }
+    else
+    {
+        // A full history keeps its count: the begun step took the oldest's
+        // place.
+        const int made = std::max(nowUndoable - seenUndoable, begunStepMade ? 1 : 0);
+        if (made > 0)
+        {
+            const auto kept = place;
+            edits.erase(std::remove_if(edits.begin(), edits.end(),
+                                       [kept](const Edit& edit) { return edit.place > kept; }),
+                        edits.end());
+            place += made;
+            stepBegun = stepBegun && now.actionsInStep == 0;
+        }
+    }
     seenUndoable = nowUndoable;
-    seenRedoable = nowRedoable;
 }
 
 void OutsideEdits::note(const juce::ValueTree& tree, const juce::Identifier& property,
@@ -33,7 +88,6 @@ void OutsideEdits::note(const juce::ValueTree& tree, const juce::Identifier& pro
     if (undo == nullptr || !tree.isValid() || before == after)
         return;
     followNewSteps();
-    const int place = seenUndoable;
     for (auto& edit : edits)
         if (edit.place == place && edit.tree == tree && edit.property == property)
         {
@@ -50,15 +104,24 @@ void OutsideEdits::beforeUndoRedo()
 
 void OutsideEdits::afterUndoRedo()
 {
-    seenUndoable = undoable();
-    seenRedoable = redoable();
-    if (seenUndoable + seenRedoable == 0)
+    if (undo == nullptr)
+        return;
+    const int nowUndoable = undo->getUndoDescriptions().size();
+    seen = look();
+    // The manager begins a transaction after each undo or redo.
+    stepBegun = true;
+    if (!seen.canUndo && !seen.canRedo)
     {
         edits.clear();
-        return;
+        place = 0;
     }
+    else
+        place += nowUndoable - seenUndoable; // one back for an undo, one on for a redo
+    seenUndoable = nowUndoable;
+    if (edits.empty())
+        return;
     for (auto& edit : edits)
-        if (edit.place == seenUndoable && edit.tree[edit.property] == edit.replaced)
+        if (edit.place == place && edit.tree[edit.property] == edit.replaced)
             edit.tree.setProperty(edit.property, edit.value, nullptr);
 }
 

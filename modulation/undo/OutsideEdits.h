@@ -8,15 +8,30 @@
 
 // Values REAPER set in the tree without undo (a knob's base following its
 // parameter, a carrier's slider moved there: a macro's value, an envelope's
-// stage, an LFO's rate). They are not the instance's to undo: each is kept
-// with the place of the undo list where it was made, and an undo or redo
-// that reaches that place again puts it back over the value its step gives
-// back. Leaving the place gives back what the step had (the value before the
-// step, by an undo).
+// stage, an LFO's rate or morph). They are not the instance's to undo: each
+// is kept with the place of the undo list where it was made, and an undo or
+// redo that reaches that place again puts it back over the value its step
+// gives back. Leaving the place gives back what the step had (the value
+// before the step, by an undo).
+//
+// A place is a count of the steps the instance made, kept here: the undo
+// manager's own count stays the same once its history is full, where each
+// new step drops the oldest. Steps are begun through beginStep, which tells
+// the edits of the undo manager they are attached to; a step begun directly
+// on the manager is still counted while the history has room.
 class OutsideEdits
 {
 public:
-    void attach(juce::UndoManager& undoManager) { undo = &undoManager; }
+    OutsideEdits() = default;
+    ~OutsideEdits();
+    OutsideEdits(const OutsideEdits&) = delete;
+    OutsideEdits& operator=(const OutsideEdits&) = delete;
+
+    void attach(juce::UndoManager& undoManager);
+
+    // Begins a new undo transaction on `undoManager`, counted as a step by
+    // the edits attached to it, if any.
+    static void beginStep(juce::UndoManager& undoManager, const juce::String& name = {});
 
     // REAPER changed `property` of `tree` from `before` to `after`.
     void note(const juce::ValueTree& tree, const juce::Identifier& property,
@@ -41,11 +56,20 @@ private:
         juce::Identifier property;
         juce::var replaced; // what the tree held at the place before REAPER's first edit
         juce::var value;    // what REAPER set last
-        int place = 0;
+        long long place = 0;
     };
 
-    int undoable() const;
-    int redoable() const;
+    // What changes in the manager with any step or undo, read without
+    // building its lists of step names.
+    struct Look
+    {
+        int units = 0;
+        int actionsInStep = 0;
+        bool canUndo = false, canRedo = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+
     // Steps made since the list was last seen take the places past the one
     // it stood at: edits kept for those places go. A list that shrank
     // without an undo (cleared, cut) drops every edit.
@@ -54,6 +78,8 @@ private:
     juce::UndoManager* undo = nullptr;
     std::vector<Edit> edits;
     std::map<juce::String, double> knobsLeft;
+    long long place = 0;   // the steps the instance made, less those undone
+    bool stepBegun = true; // a transaction is begun that holds no step yet
+    Look seen;
     int seenUndoable = 0;
-    int seenRedoable = 0;
 };

@@ -5,12 +5,17 @@
 // page that records what it is sent. One audio block runs between ticks,
 // untimed. With the transport stopped nothing moves and the page hears
 // next to nothing; with it playing (BM_TimerTick/1) the LFOs run and the
-// knobs they modulate move on every tick. Figures only:
+// knobs they modulate move on every tick. BM_TimerTick/2 plays REAPER's
+// automation besides, after a full undo history: between ticks the
+// parameters of 64 knobs and the value sliders of every carrier move, and
+// each tick takes every move in as REAPER's edit, kept with its place in the
+// undo list. Figures only:
 //
 // tick_fraction_of_goal  the mean tick over the 1 ms it should stay under
 // tick_per_reference     the mean tick over one pass of the reference loop
 //                        (ReferenceLoop.h), measured in the same run
 // page_bytes_per_tick    what the page was sent per tick
+// undo_steps             the steps of the undo list (2: the history full)
 //
 // e.g. build/tests/bench/timer_tick_bench
 
@@ -32,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,12 +50,21 @@ constexpr int carrierCount = 32;
 constexpr int knobCount = 256;
 constexpr int paramsPerFilter = 3;
 constexpr double tickGoalSeconds = 0.001;
+constexpr int automatedKnobCount = 64;
+
+enum Case
+{
+    stopped,
+    playing,
+    automationPlaying,
+};
 
 class TickProject
 {
 public:
-    explicit TickProject(bool playing)
+    explicit TickProject(Case played) : automated(played == automationPlaying)
     {
+        const bool playing = played != stopped;
         instance.addFilterTracks(effectTrackCount);
         instance.bind();
         addSlots();
@@ -68,10 +83,31 @@ public:
 
     Extension& extension() { return instance.extension(); }
 
-    // One audio block on this thread, then the scripts the page was sent
-    // since the last call dropped; returns their length in bytes.
+    // Steps on a tree of their own, in a history cleared first, until each
+    // new one drops the oldest (the instance keeps the undo manager's
+    // default limits).
+    void fillUndoHistory()
+    {
+        auto& undo = extension().undoManager;
+        undo.clearUndoHistory();
+        juce::ValueTree filler{"Filler"};
+        for (int i = 0, count = -1; count != undo.getUndoDescriptions().size(); ++i)
+        {
+            count = undo.getUndoDescriptions().size();
+            undo.beginNewTransaction("Step " + juce::String(i));
+            filler.setProperty(IDs::Value, i, &undo);
+        }
+    }
+
+    int undoSteps() { return extension().undoManager.getUndoDescriptions().size(); }
+
+    // One audio block on this thread (after REAPER's automation moved its
+    // parameters, when it plays), then the scripts the page was sent since
+    // the last call dropped; returns their length in bytes.
     std::size_t betweenTicks()
     {
+        if (automated)
+            playAutomation();
         instance.processor->processBlock(buffer, midi);
         if (transport.position.getIsPlaying())
         {
@@ -87,10 +123,33 @@ public:
     }
 
     int carriers() { return extension().carriers.size(); }
+    int automatedMoves() { return automated ? automatedKnobCount + carriers() : 0; }
     int trackCount() { return ReaperApi::CountTracks(nullptr); }
     int graphNodes() { return extension().paramLinkManager.nodes.size(); }
 
 private:
+    // REAPER's automation moves the first knobs' parameters and every
+    // carrier's value slider (a macro's value, an LFO's or envelope's rate).
+    void playAutomation()
+    {
+        automationPhase += 0.1;
+        const auto level = [this](int i)
+        { return 0.3 + 0.2 * std::sin(automationPhase + 0.1 * i); };
+        auto& ext = extension();
+        for (int k = 0; k < automatedKnobCount; ++k)
+        {
+            const auto knob = ext.paramsTree.getChild(k);
+            ReaperApi::TrackFX_SetParamNormalized(ReaperApi::GetTrack(nullptr, knob[IDs::Track]),
+                                                  knob[IDs::FX], knob[IDs::Param], level(k));
+        }
+        for (int c = 0; c < ext.carriers.size(); ++c)
+        {
+            const auto at = ext.carriers[c]->resolve();
+            if (at.found)
+                ReaperApi::TrackFX_SetParamNormalized(at.track, at.fxIndex, 0, level(c));
+        }
+    }
+
     void addSlots()
     {
         auto& ext = extension();
@@ -170,6 +229,8 @@ private:
         PositionInfo position;
     };
 
+    const bool automated;
+    double automationPhase = 0.0;
     BoundInstance instance{"Tick Bench.RPP"};
     Transport transport;
     RecordingWebView page;
@@ -180,8 +241,11 @@ private:
 void BM_TimerTick(benchmark::State& run)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TickProject project(run.range(0) != 0);
+    const auto played = static_cast<Case>(run.range(0));
+    TickProject project(played);
     auto& extension = project.extension();
+    if (played == automationPlaying)
+        project.fillUndoHistory();
     // The page's first batch states everything; the figures are about the
     // ticks after it.
     extension.timerTick();
@@ -205,9 +269,15 @@ void BM_TimerTick(benchmark::State& run)
     run.counters["carriers"] = project.carriers();
     run.counters["graph_nodes"] = project.graphNodes();
     run.counters["page_bytes_per_tick"] = (double)pageBytes / ticks;
-    run.counters["transport_playing"] = run.range(0);
+    run.counters["transport_playing"] = played != stopped;
+    run.counters["reaper_moves_per_tick"] = project.automatedMoves();
+    run.counters["undo_steps"] = project.undoSteps();
     run.counters["tick_fraction_of_goal"] = tick / tickGoalSeconds;
     run.counters["tick_per_reference"] = tick / bench_reference::referenceSeconds();
 }
-BENCHMARK(BM_TimerTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimerTick)
+    ->Arg(stopped)
+    ->Arg(playing)
+    ->Arg(automationPlaying)
+    ->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -171,8 +171,8 @@ TEST_F(CarrierSync, ARateMovedByAHairOnEitherSideReachesTheOther)
 
 // Stages and the morph position alike, in read mode: a hair moved in the
 // model reaches the slider, one moved on the slider reaches the model (the
-// morph through the page); the float a stage is held in does not count as a
-// move back.
+// tree and the running LFO, and the page); the float a stage or the morph is
+// held in does not count as a move back.
 TEST_F(CarrierSync, StagesAndMorphMovedByAHairOnEitherSideReachTheOther)
 {
     const struct
@@ -188,7 +188,7 @@ TEST_F(CarrierSync, StagesAndMorphMovedByAHairOnEitherSideReachTheOther)
         envRuntime->setEnvelopeStage(attack, 0.15f);
         env->stageValues[attack] = static_cast<double>(0.15f);
         setSlider(*env, attackValue, static_cast<double>(0.15f));
-        lfoRuntime->morphValue = 0.5f;
+        lfo->props.setProperty(IDs::morphValue, 0.5, nullptr);
         lfo->lastMorph = 0.5;
         setSlider(*lfo, CarrierParam::morph, 0.5);
         page.scripts.clear();
@@ -202,18 +202,18 @@ TEST_F(CarrierSync, StagesAndMorphMovedByAHairOnEitherSideReachTheOther)
         else
         {
             envRuntime->setEnvelopeStage(attack, static_cast<float>(stageHair));
-            lfoRuntime->morphValue = static_cast<float>(morphHair);
+            lfo->props.setProperty(IDs::morphValue, morphHair, nullptr);
         }
         tick();
-        if (c.onSlider)
-            lfoRuntime->morphValue = static_cast<float>(morphHair); // the page's edit
         tick();
 
         EXPECT_NEAR(sliderOf(*env, attackValue), stageHair, 1e-7);
         EXPECT_NEAR(envRuntime->envAttack, stageHair, 1e-7);
         EXPECT_NEAR(sliderOf(*lfo, CarrierParam::morph), morphHair, 1e-7);
+        EXPECT_DOUBLE_EQ(static_cast<double>(lfo->props[IDs::morphValue]), morphHair);
+        EXPECT_FLOAT_EQ(lfoRuntime->morphValue, static_cast<float>(morphHair));
         EXPECT_EQ(scriptsWith("\\\"morphValue\\\",\\\"val\\\":0.500600").size(), c.onSlider ? 1 : 0)
-            << "a slider move reaches the page once, which edits the node";
+            << "a slider move reaches the page once";
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F(CarrierSync, EnvelopeStagesAndTheMorphPositionFollowTheAutomationMode)
         env->stageValues[attack] = 0.15;
         setSlider(*env, attackValue, c.sliderMoves ? 0.4 : 0.15);
         setSlider(*env, attackCc, c.controllerLearned ? 20 : -1);
-        lfoRuntime->morphValue = c.modelMoves ? 0.3f : 0.0f;
+        lfo->props.setProperty(IDs::morphValue, c.modelMoves ? 0.3 : 0.0, nullptr);
         lfo->lastMorph = 0.0;
         setSlider(*lfo, CarrierParam::morph, c.sliderMoves ? 0.4 : 0.0);
         setSlider(*lfo, CarrierParam::morphCc, c.controllerLearned ? 21 : -1);
@@ -284,9 +284,11 @@ TEST_F(CarrierSync, EnvelopeStagesAndTheMorphPositionFollowTheAutomationMode)
         const double morphAfter = c.winner == modelWins ? (c.modelMoves ? 0.3 : 0.0) : 0.4;
         EXPECT_NEAR(sliderOf(*lfo, CarrierParam::morph), morphAfter, 1e-6);
         EXPECT_NEAR(lfo->lastMorph, morphAfter, 1e-6);
+        EXPECT_NEAR(static_cast<double>(lfo->props[IDs::morphValue]), morphAfter, 1e-9);
+        EXPECT_NEAR(lfoRuntime->morphValue, morphAfter, 1e-6);
         EXPECT_EQ(scriptsWith("\\\"morphValue\\\",\\\"val\\\":0.400000").size(),
                   c.winner == sliderWins ? 1 : 0)
-            << "a slider move reaches the page, which edits the node";
+            << "a slider move reaches the page";
     }
 }
 
@@ -437,6 +439,10 @@ TEST_F(CarrierSync, LearnedControllersMoveStagesMorphAndTheSyncedDivision)
     EXPECT_NEAR(envRuntime->envDecay, 1.0, 1e-6);
     EXPECT_EQ(scriptsWith("envAnchorsUpdated").size(), 1) << "once for the envelope";
     EXPECT_EQ(scriptsWith("\\\"morphValue\\\",\\\"val\\\":1.000000").size(), 1);
+    EXPECT_DOUBLE_EQ(static_cast<double>(lfo->props[IDs::morphValue]), 1.0) << "without undo";
+    EXPECT_FLOAT_EQ(lfoRuntime->morphValue, 1.0f);
+    tick();
+    EXPECT_NEAR(sliderOf(*lfo, CarrierParam::morph), 1.0, 1e-7) << "the Morph slider follows";
 
     // The rate controller picks a division in the current (triplet) row:
     // 0.504 and 0.598 both pick 1/4T, 0.701 picks 1/8T.

@@ -51,13 +51,30 @@ protected:
     // A parameter's normalised value as REAPER holds it ("get TRACK FX PARAM").
     double parameter(const std::string& track, int fx, int param)
     {
-        const auto line = host->command("get " + track + " " + std::to_string(fx) + " " +
-                                            std::to_string(param),
-                                        "param ");
+        const auto line = host->command(
+            "get " + track + " " + std::to_string(fx) + " " + std::to_string(param), "param ");
         double value = -1.0;
         if (line)
             std::sscanf(line->c_str(), "param %*s %*s %*s %lf", &value);
         return value;
+    }
+
+    // The effect index of the carrier of the node labelled `label` on the
+    // slot track, or -1.
+    int carrierFx(const juce::String& label)
+    {
+        const auto since = host->process.lineCount();
+        host->process.send("tracks");
+        if (!host->runFor(0, 0))
+            return -1;
+        const auto line = host->process.waitForLine(
+            [name = "\"JS: Quorvel " + label + "\""](const std::string& l)
+            { return l.rfind("  fx ", 0) == 0 && juce::String(l).contains(name); },
+            std::chrono::milliseconds(0), since);
+        int fx = -1;
+        if (line)
+            std::sscanf(line->c_str(), "  fx %d", &fx);
+        return fx;
     }
 
     // The saved state's node of "Macros" that `matches` picks, or null.

@@ -2203,6 +2203,18 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_UNDO", "payload": {}},
         {"name": "REQUEST_REDO", "payload": {}}
     ])"},
+    // A macro's carrier moved in REAPER while the page dragged the macro:
+    // the tree kept the drag's value while the carrier and the running graph
+    // held REAPER's, and a restore played the tree's.
+    {"AMacroCarrierMovedInReaperDuringADragIsTheMacrosValue", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "PARAM_EDIT_STARTED", "payload": {"parentId": "@macro0", "nodeType": "macro"}},
+        {"name": "REACT_PARAM_CHANGED", "payload": {"parentId": "@macro0", "nodeType": "macro", "val": 0.6}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.2}},
+        {"name": "PARAM_EDIT_ENDED", "payload": {"parentId": "@macro0", "nodeType": "macro"}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
 
     // A knob at 0.8 that a macro's link pushes past the top of its range,
     // its parameter then set to 0.9992 in REAPER: the running graph took the

@@ -14,11 +14,23 @@ struct KeptEdits : ::testing::Test
 {
     KeptEdits() { edits.attach(undo); }
 
-    // A page gesture: one undo step.
+    // A page gesture: one undo step, begun as the instance begins its steps.
     void step(const juce::ValueTree& node, double v)
     {
-        undo.beginNewTransaction();
+        OutsideEdits::beginStep(undo);
         juce::ValueTree(node).setProperty(keptValue, v, &undo);
+    }
+
+    // Steps on another tree until each new one drops the oldest (the
+    // manager's default limits: 30,000 units, 30 steps at least).
+    void fillHistory()
+    {
+        juce::ValueTree filler{"Filler"};
+        for (int i = 0, count = -1; count != undo.getUndoDescriptions().size(); ++i)
+        {
+            count = undo.getUndoDescriptions().size();
+            step(filler, i);
+        }
     }
 
     // REAPER's edit: written without undo, and noted.
@@ -108,4 +120,31 @@ TEST_F(KeptEdits, AKnobBackFromAwayTakesTheValueItsParameterWasMovedToOnce)
     EXPECT_EQ(edits.movedWhileAway("knob-2", 0.25), std::nullopt) << "not moved";
     EXPECT_EQ(edits.movedWhileAway("knob-3", 0.5), std::nullopt) << "never left";
     EXPECT_EQ(edits.movedWhileAway("knob-4", 0.5), std::nullopt) << "left out of reach";
+}
+
+// Once the history is full each new step drops the oldest and the manager's
+// count of steps stays the same: the places are the instance's own count.
+TEST_F(KeptEdits, AFullHistoryStillTellsANewStepFromTheOneBefore)
+{
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "the history full" : "the history with room");
+        undo.clearUndoHistory();
+        edits.afterUndoRedo();
+        if (full)
+            fillHistory();
+        a.setProperty(keptValue, 0.1, nullptr);
+        step(a, 0.5);
+        reaperSets(a, 0.7);
+        step(a, 0.5); // typed again
+        undoStep();
+        EXPECT_EQ((double)a[keptValue], 0.7) << "what the second step replaced";
+        redoStep();
+        EXPECT_EQ((double)a[keptValue], 0.5) << "the typed value, not REAPER's over it";
+        undoStep();
+        undoStep();
+        EXPECT_EQ((double)a[keptValue], 0.1);
+        redoStep();
+        EXPECT_EQ((double)a[keptValue], 0.7) << "REAPER's edit at the first step's place";
+    }
 }

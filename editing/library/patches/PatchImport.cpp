@@ -1,4 +1,5 @@
 #include "editing/library/patches/PatchImport.h"
+#include "modulation/undo/OutsideEdits.h"
 
 #include "extension/tree/LinkEntries.h"
 #include "editing/graph/NodeOverlaps.h"
@@ -92,7 +93,7 @@ public:
 
     PatchImportResult run()
     {
-        undoManager.beginNewTransaction("Import Patch");
+        OutsideEdits::beginStep(undoManager, "Import Patch");
         sortKnobs();
         mintMacroTypes();
         mintKnobTypes();

@@ -15,9 +15,9 @@ TEST_F(CommandTest, WaitTakesTicksAndBlocksOrSaysHowToWriteTheLine)
         std::string printed;
     };
     const Case cases[] = {
-        {"wait 30", "wait 30 0"},   {"wait 30 90", "wait 30 90"}, {"wait 0 0", "wait 0 0"},
-        {"wait", usage},            {"wait -1", usage},           {"wait 3 -1", usage},
-        {"wait x", usage},          {"wait 3 4 5", usage},        {"wait 3.5", usage},
+        {"wait 30", "wait 30 0"}, {"wait 30 90", "wait 30 90"}, {"wait 0 0", "wait 0 0"},
+        {"wait", usage},          {"wait -1", usage},           {"wait 3 -1", usage},
+        {"wait x", usage},        {"wait 3 4 5", usage},        {"wait 3.5", usage},
     };
     for (const auto& c : cases)
     {
