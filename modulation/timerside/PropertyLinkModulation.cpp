@@ -274,6 +274,8 @@ void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)
         // again joins that step (its undo gives back the stage and offset as
         // they were before), as long as the step is still the open one.
         auto* undo = graph.stageLinks.stepToJoin(link);
+        if (undo != nullptr && value != (double)link.targetProps[link.prop])
+            graph.stageLinks.stageWrittenInStep(link);
         link.targetProps.setProperty(link.prop, value, undo);
         if (const int stage = envelopeStageOf(link.prop); stage >= 0)
         {
