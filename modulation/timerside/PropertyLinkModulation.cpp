@@ -1,10 +1,10 @@
 // Property links: a macro, LFO or envelope modulating a setting of an LFO or
 // envelope instead of a REAPER parameter. The rate and morph are modulated
 // in the running state and the page alone, and the tree keeps the user's
-// value, under the sum of the links' offsets clamped once; an envelope stage holds the modulated
-// value in the tree, and each link remembers the offset it put in (in its entry too, for a
-// restore), so the user's value can always be taken back out: the stage less the offsets of all
-// links onto it.
+// value, under the sum of the links' offsets clamped once; an envelope stage
+// holds the modulated value in the tree, and each link remembers the offset
+// it put in (in its entry too, for a restore), so the user's value can
+// always be taken back out: the stage less the offsets of all links onto it.
 
 #include "modulation/timerside/TimerSideModulation.h"
 
@@ -274,6 +274,8 @@ void TimerSideModulation::applyPropertyValue(PropertyLink& link, double value)
         // again joins that step (its undo gives back the stage and offset as
         // they were before), as long as the step is still the open one.
         auto* undo = graph.stageLinks.stepToJoin(link);
+        if (undo != nullptr && value != (double)link.targetProps[link.prop])
+            graph.stageLinks.stageWrittenInStep(link);
         link.targetProps.setProperty(link.prop, value, undo);
         if (const int stage = envelopeStageOf(link.prop); stage >= 0)
         {

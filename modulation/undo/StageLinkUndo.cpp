@@ -111,6 +111,8 @@ void StageLinkUndo::givenBack(const juce::ValueTree& tree, const juce::Identifie
 
 void StageLinkUndo::offsetGivenBack(const juce::ValueTree& entry)
 {
+    if (!linkEntriesBroughtBack.isEmpty())
+        offsetsGivenBack.addIfNotAlreadyThere(entry);
     for (auto& link : graph.propertyLinks)
         if (link.linkEntry == entry && envelopeStageOf(link.prop) >= 0)
         {
@@ -143,11 +145,23 @@ void StageLinkUndo::stagesSetInStep(const juce::ValueTree& props, const StageVal
         undoManager->perform(new OffsetsBack(*this, std::move(held)));
 }
 
+void StageLinkUndo::stageWrittenInStep(const PropertyLink& writer)
+{
+    if (undoManager == nullptr)
+        return;
+    std::vector<std::pair<juce::ValueTree, double>> held;
+    for (const auto& link : graph.propertyLinks)
+        if (&link != &writer && onSameProperty(link, writer) && link.linkEntry != writer.linkEntry)
+            held.emplace_back(link.linkEntry, link.appliedOffset);
+    if (!held.empty())
+        undoManager->perform(new OffsetsBack(*this, std::move(held)));
+}
+
 bool StageLinkUndo::stageHeldItsOffset(const PropertyLink& link) const
 {
     const auto given = std::find(stagesGivenBack.begin(), stagesGivenBack.end(),
                                  std::make_pair(link.targetProps, link.prop));
-    if (given == stagesGivenBack.end())
+    if (given == stagesGivenBack.end() || offsetsGivenBack.contains(link.linkEntry))
         return false;
     for (const auto& added : linkEntriesBroughtBack)
         if (link.linkEntry == added || link.linkEntry.isAChildOf(added))
@@ -159,6 +173,7 @@ void StageLinkUndo::rebuilt()
 {
     linkEntriesBroughtBack.clear();
     stagesGivenBack.clear();
+    offsetsGivenBack.clear();
 }
 
 juce::UndoManager* StageLinkUndo::stepToJoin(const PropertyLink& link) const

@@ -81,7 +81,10 @@ public:
     // ---- The rebuild and the pass ----
 
     // A link built anew onto a stage an undo or redo gave back after its
-    // entry came back before the rebuild: the stage holds its offset.
+    // entry came back before the rebuild: the stage holds its offset. Not
+    // when the burst gave the entry back its offset as well: the step that
+    // gave both says which offset the stage holds, which the link's source
+    // may have moved from since.
     bool stageHeldItsOffset(const PropertyLink& link) const;
     // The rebuild read what the last undos and redos brought back.
     void rebuilt();
@@ -89,6 +92,12 @@ public:
     // The undo history a link's write into its stage joins (the step the
     // user just set the stage in, while it is still the open one), or null.
     juce::UndoManager* stepToJoin(const PropertyLink& link) const;
+    // `writer` puts another value into its stage within the step it joins:
+    // the offsets the other links onto the stage hold go into the step with
+    // it, so that its undo and redo give the stage back with the offsets it
+    // held then, which those links' sources may have moved since (written
+    // without undo).
+    void stageWrittenInStep(const PropertyLink& writer);
     // The pass applied the links: the steps the stages were set in are no
     // longer joined.
     void linksApplied();
@@ -103,5 +112,6 @@ private:
     juce::UndoManager* undoManager = nullptr;
     juce::Array<juce::ValueTree> linkEntriesBroughtBack;
     std::vector<std::pair<juce::ValueTree, juce::Identifier>> stagesGivenBack;
+    juce::Array<juce::ValueTree> offsetsGivenBack;
     juce::Array<juce::ValueTree> envelopesSetInStep;
 };

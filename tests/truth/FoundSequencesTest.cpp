@@ -471,6 +471,44 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_UNDO", "payload": {}}
     ])"},
 
+    // A macro and a running LFO on one envelope's attack, the sustain edited
+    // (the LFO link's next write joined that step), the macro link's skew
+    // changed, two undos then two redos, each within one tick: the undo gave
+    // back the attack as the edit's step held it, with the macro's offset from
+    // before the skew, while the macro's link kept the offset it had put in
+    // since: the user's attack under them lost the skew's share (the undo's
+    // 0.7224 for 0.76 with the LFO rewound).
+    {"UndosInABurstUnderTwoStageLinksGiveEachLinkTheOffsetTheStageHeld", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 500}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 600}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 800, "y": 0}},
+        {"name": "@TRANSPORT", "payload": {"playing": true}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.72]}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.62}},
+        {"name": "CONTROL_SKEW_CHANGED", "payload": {"id": "@control1", "skew": 0.63}},
+        {"name": "@UNDO", "payload": {"times": 2}},
+        {"name": "@REDO", "payload": {"times": 2}}
+    ])"},
+
+    // An LFO on an envelope's attack, the sustain edited (the link's next
+    // write joined the step), the slot removed, two undos in one tick: the
+    // slot came back with the link's entry, and the edit's undo gave back the
+    // attack and the entry's offset as the step held them, but the link built
+    // anew took the offset its LFO gives now as the one in the attack, so the
+    // user's attack took the LFO's drift since the edit (0.40668 for 0.40).
+    {"AStageAndItsLinksOffsetGivenBackInOneBurstKeepTheUsersStage", R"([
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 900}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 500}},
+        {"name": "@TRANSPORT", "payload": {"playing": true}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo1", "targetId": "@lfo0", "targetHandle": "env-attack"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envSustain", "val": 0.65}},
+        {"name": "SLOT_REMOVED", "payload": {"slotId": "@slot1"}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
+
     // A macro linked to an envelope's decay, the canvas cleared and the clear
     // undone: the envelope came back with its curve holding the link's offset
     // (the page had sent it back) while the clear had taken the offset out of

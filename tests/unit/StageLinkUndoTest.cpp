@@ -28,7 +28,21 @@ struct StageLinks : ::testing::Test
         root.appendChild(source, nullptr);
         stageLinks.setUndoManager(&undo);
         links.reserve(8); // the tests hold links by reference
+        root.addListener(&listener);
     }
+
+    // What the tree listeners report of an undo or redo.
+    struct GivenBack final : juce::ValueTree::Listener
+    {
+        explicit GivenBack(StageLinks& owner) : test(owner) {}
+        void valueTreePropertyChanged(juce::ValueTree& tree,
+                                      const juce::Identifier& property) override
+        {
+            if (test.undo.isPerformingUndoRedo())
+                test.stageLinks.givenBack(tree, property);
+        }
+        StageLinks& test;
+    };
 
     // A link entry under the source onto the envelope's `prop`, holding
     // `offset` in it (none when 0).
@@ -64,13 +78,14 @@ struct StageLinks : ::testing::Test
     juce::ValueTree source{"Macro1"};
     std::vector<PropertyLink> links;
     std::vector<double> released; // the offsets taken out, in order
-    StageLinkUndo stageLinks{{links, root, [this](const PropertyLink& link)
-                              {
-                                  released.push_back(link.appliedOffset);
-                                  props.setProperty(link.prop,
-                                                    (double)props[link.prop] - link.appliedOffset,
-                                                    nullptr);
-                              }}};
+    StageLinkUndo stageLinks{
+        {links, root,
+         [this](const PropertyLink& link)
+         {
+             released.push_back(link.appliedOffset);
+             props.setProperty(link.prop, (double)props[link.prop] - link.appliedOffset, nullptr);
+         }}};
+    GivenBack listener{*this};
 };
 } // namespace
 
@@ -94,11 +109,15 @@ TEST_F(StageLinks, WhatAnUndoTakesAwayIsNotedOrTakenOut)
     const double none = PropertyLink::applyAgain;
     const Case cases[] = {
         {"a built link's entry", &IDs::envAttack, 0.1, true, false, userAttack + 0.1, {}},
-        {"the node holding a built link's entry", &IDs::envAttack, 0.1, true, true,
-         userAttack + 0.1, {}},
+        {"the node holding a built link's entry",
+         &IDs::envAttack,
+         0.1,
+         true,
+         true,
+         userAttack + 0.1,
+         {}},
         {"an entry no link holds", &IDs::envAttack, 0.1, false, false, none, {0.1}},
-        {"the node holding an entry no link holds", &IDs::envAttack, 0.1, false, true, none,
-         {0.1}},
+        {"the node holding an entry no link holds", &IDs::envAttack, 0.1, false, true, none, {0.1}},
         {"an entry without an offset", &IDs::envAttack, 0.0, false, false, none, {}},
         {"an entry onto the rate", &IDs::freeRate, 0.1, false, false, none, {}},
     };
@@ -141,7 +160,9 @@ TEST_F(StageLinks, WhatAnUndoTakesAwayIsNotedOrTakenOut)
 
 // What an undo or redo gives back: an entry's offset reaches its built link
 // (applied anew from it); a stage given back in a burst after the link's
-// entry came back holds that link's offset, until the rebuild has read it.
+// entry came back holds that link's offset, until the rebuild has read it,
+// unless the burst gave the entry its offset back as well: that one is what
+// the stage holds, which the source may have moved from since.
 TEST_F(StageLinks, WhatAnUndoGivesBackReachesTheLinks)
 {
     auto entry = addEntry(IDs::envAttack, 0.1);
@@ -160,18 +181,21 @@ TEST_F(StageLinks, WhatAnUndoGivesBackReachesTheLinks)
     struct Case
     {
         const char* name;
-        bool entryBack, stageBack;
+        bool entryBack, offsetBack, stageBack;
         bool held;
     };
-    for (const auto& c : {Case{"entry and stage", true, true, true},
-                          Case{"the source holding the entry, then the stage", true, true, true},
-                          Case{"the stage alone", false, true, false},
-                          Case{"the entry alone", true, false, false}})
+    for (const auto& c :
+         {Case{"entry and stage", true, false, true, true},
+          Case{"the source holding the entry, then the stage", true, false, true, true},
+          Case{"the stage alone", false, false, true, false},
+          Case{"the entry alone", true, false, false, false},
+          Case{"the entry, its offset and the stage", true, true, true, false}})
     {
         SCOPED_TRACE(c.name);
         if (c.entryBack)
-            stageLinks.broughtBack(juce::String(c.name).startsWith("the source") ? source
-                                                                                 : entry);
+            stageLinks.broughtBack(juce::String(c.name).startsWith("the source") ? source : entry);
+        if (c.offsetBack)
+            stageLinks.givenBack(entry, IDs::StageOffset);
         if (c.stageBack)
             stageLinks.givenBack(props, IDs::envAttack);
         EXPECT_EQ(stageLinks.stageHeldItsOffset(link), c.held);
@@ -200,9 +224,9 @@ TEST_F(StageLinks, AStageSetInAStepKeepsItsLinksOffsetsWithIt)
         double offsetHeld;
         int actionsAdded;
     };
-    for (const auto& c : {Case{"the same value", userAttack + 0.1, 0.1, 0},
-                          Case{"a stage without an offset", 0.5, 0.0, 1},
-                          Case{"another value", 0.5, 0.1, 2}})
+    for (const auto& c :
+         {Case{"the same value", userAttack + 0.1, 0.1, 0},
+          Case{"a stage without an offset", 0.5, 0.0, 1}, Case{"another value", 0.5, 0.1, 2}})
     {
         SCOPED_TRACE(c.name);
         link.appliedOffset = c.offsetHeld;
@@ -237,5 +261,50 @@ TEST_F(StageLinks, AStageSetInAStepKeepsItsLinksOffsetsWithIt)
         EXPECT_DOUBLE_EQ((double)entry[IDs::StageOffset], 0.1);
         EXPECT_DOUBLE_EQ(link.appliedOffset, 0.1);
         EXPECT_DOUBLE_EQ(link.lastApplied, PropertyLink::applyAgain);
+    }
+}
+
+// A link's write into a stage that joins the open step: the offsets the
+// other links onto that stage hold go into the step with it, and its undo
+// and redo give them back, whatever their sources put in since without
+// undo; a link onto another stage is left alone.
+TEST_F(StageLinks, ALinksWriteInAStepKeepsTheOtherLinksOffsetsWithIt)
+{
+    auto writerEntry = addEntry(IDs::envAttack, 0.1);
+    auto otherEntry = addEntry(IDs::envAttack, 0.2);
+    auto decayEntry = addEntry(IDs::envDecay, 0.3);
+    auto& writer = build(writerEntry);
+    auto& other = build(otherEntry);
+    auto& decay = build(decayEntry);
+
+    undo.beginNewTransaction();
+    const auto before = StageLinkUndo::stageValuesOf(props);
+    props.setProperty(IDs::envSustain, 0.7, &undo);
+    stageLinks.stagesSetInStep(props, before);
+    ASSERT_EQ(stageLinks.stepToJoin(writer), &undo);
+    stageLinks.stageWrittenInStep(writer);
+    props.setProperty(IDs::envAttack, attack() + 0.05, &undo);
+    writer.appliedOffset = 0.15;
+    writerEntry.setProperty(IDs::StageOffset, 0.15, &undo);
+    stageLinks.linksApplied();
+
+    for (const bool redo : {false, true})
+    {
+        SCOPED_TRACE(redo ? "redo" : "undo");
+        for (auto* link : {&other, &decay})
+        {
+            link->appliedOffset += 0.04;
+            link->linkEntry.setProperty(IDs::StageOffset, link->appliedOffset, nullptr);
+        }
+        const double decayOffset = decay.appliedOffset;
+        ASSERT_TRUE(redo ? undo.redo() : undo.undo());
+        EXPECT_DOUBLE_EQ(other.appliedOffset, 0.2);
+        EXPECT_DOUBLE_EQ((double)otherEntry[IDs::StageOffset], 0.2);
+        EXPECT_DOUBLE_EQ(writer.appliedOffset, redo ? 0.15 : 0.1)
+            << "its own offset was in the step";
+        EXPECT_NEAR(attack() - (double)writerEntry[IDs::StageOffset] -
+                        (double)otherEntry[IDs::StageOffset],
+                    userAttack, 1e-9);
+        EXPECT_DOUBLE_EQ(decay.appliedOffset, decayOffset);
     }
 }
