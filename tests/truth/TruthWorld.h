@@ -28,9 +28,12 @@
 // default) or a note (0x90) from a device; REAPER's own edits:
 // "@TRACK_INSERT" {"index", "name"}, "@TRACK_DELETE" {"track"},
 // "@TRACK_MOVE" {"track", "index"}, "@FX_ADD" {"track", "name"},
-// "@FX_REMOVE" {"track", "fx"}, "@FX_MOVE" {"track", "fx", "index"} (tracks by
-// index), "@SLIDER" {"track", "fx", "param", "value"} (a slider moved in
-// REAPER, a carrier's among them), "@AUTOMATION" {"track", "mode"};
+// "@FX_REMOVE" {"track", "fx"}, "@FX_MOVE" {"track", "fx", "index"},
+// "@SLIDER" {"track", "fx", "param", "value"} (a slider moved in REAPER, a
+// carrier's among them), "@AUTOMATION" {"track", "mode"} (a "track" and an
+// "fx" named as ids are, "@track<n>" and "@fx<n>": the n-th track or effect
+// the project held, in the order they first appeared there, by GUID; an
+// index, as sequences were first printed, is read too; "index" is a place);
 // "@REOPEN" (the project closed and opened: a new instance restored from
 // the saved state takes the live one's place, its undo list empty); and
 // gestures the page sends as several events over several ticks: "@GESTURE"
@@ -148,6 +151,9 @@ private:
     void attachPage();
     void reopen();
     void reaperEdit(const juce::String& name, const juce::var& payload);
+    // Notes the ids of the tree, and REAPER's tracks and effects, not named
+    // before.
+    void noteNewNames();
     bool inView(const juce::String& nodeId) const;
     juce::String withoutHandSetControllers(const juce::String& reaper,
                                            bool learnedOnly = false) const;
