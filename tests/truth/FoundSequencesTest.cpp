@@ -2130,6 +2130,27 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_UNDO", "payload": {}},
         {"name": "REQUEST_REDO", "payload": {}}
     ])"},
+    // A knob added after a clear canvas took the slot track, deleted, then
+    // four undos in one tick: the theme, its delete, its add and the clear
+    // canvas (which made the slot track anew) undone. The knob brought back and taken away
+    // again in the tick never had a node, and its base went to the indices
+    // its return resolved, one track above its own: another pasted filter's
+    // resonance took REAPER's 0.57.
+    {"UndosInOneTickPutAKnobTheyBroughtBackAndTookAwayOnItsOwnTrack", R"([
+        {"name": "@TOUCH", "payload": {"track": "@track2", "fx": "@fx1", "param": 2}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 0, "y": 600}},
+        {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
+        {"name": "PASTE_NODES", "payload": {"dropX": 600, "dropY": 200, "loadMode": "on-track"}},
+        {"name": "PASTE_NODES", "payload": {"dropX": 100, "dropY": 200, "loadMode": "on-track"}},
+        {"name": "@SLIDER", "payload": {"track": "@track5", "fx": "@fx3", "param": 1, "value": 0.57}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 200}},
+        {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "read"}},
+        {"name": "CLEAR_CANVAS", "payload": {}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 800, "y": 0}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@knob3"}]}},
+        {"name": "THEME_CHANGED", "payload": {"theme": "ocean"}},
+        {"name": "@UNDO", "payload": {"times": 4}}
+    ])"},
     // A knob's base on a boundary of the fifth decimal, the live binding's
     // and the restore's a rounding apart: printed to five decimals first they
     // parted (0.03012 and 0.03011); numbers within a millionth are alike.

@@ -70,7 +70,10 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
 {
     if (const char* file = std::getenv("FERRULO_TRUTH_REPLAY"); file != nullptr && *file != 0)
     {
-        const auto sequence = truth::fromText(juce::File(file).loadFileAsString());
+        // Tracks and effects named by index are named as the generator names
+        // them, so that the shrinker keeps each REAPER step on its track.
+        const auto sequence =
+            truth::withTracksNamed(truth::fromText(juce::File(file).loadFileAsString()), world());
         if (const auto failure = truth::replay(sequence, world()))
         {
             const auto began = juce::Time::getMillisecondCounter();

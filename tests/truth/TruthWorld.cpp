@@ -909,6 +909,29 @@ void TruthWorld::noteNewNames()
     names.noteNew("fx", effects);
 }
 
+PageEvent TruthWorld::withTracksNamed(const PageEvent& event) const
+{
+    const auto payload = event.payload;
+    if (!event.name.startsWith("@") || !payload.hasProperty("track") || payload["track"].isString())
+        return event;
+    auto* state = simreaper::State::active();
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    const auto tracks = liveTracks(state->current);
+    const int index = payload["track"];
+    if (index < 0 || index >= (int)tracks.size())
+        return event;
+    auto named = payload.clone();
+    auto* object = named.getDynamicObject();
+    object->setProperty("track",
+                        symbol("track-" + simreaper::guidToString(tracks[(size_t)index]->guid)));
+    if (payload.hasProperty("fx") && !payload["fx"].isString())
+        if (const auto chain = liveFx(tracks[(size_t)index]->fx);
+            (int)payload["fx"] >= 0 && (int)payload["fx"] < (int)chain.size())
+            object->setProperty("fx", symbol("fx-" + simreaper::guidToString(
+                                                         chain[(size_t)(int)payload["fx"]]->guid)));
+    return {event.name, named};
+}
+
 void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
 {
     MediaTrack* const track = trackOf(payload["track"]);
@@ -1570,6 +1593,19 @@ WorldMaker worldOf(WorldOptions options)
 {
     return [options]() -> std::unique_ptr<ReplayedWorld>
     { return std::make_unique<TruthWorld>(options); };
+}
+
+Sequence withTracksNamed(const Sequence& sequence, WorldOptions options)
+{
+    TruthWorld world(options);
+    Sequence named;
+    for (const auto& event : sequence)
+    {
+        named.push_back(world.withTracksNamed(event));
+        world.play(named.back());
+        world.check(false);
+    }
+    return named;
 }
 
 std::optional<Failure> replay(const Sequence& sequence, WorldOptions options,

@@ -128,6 +128,10 @@ public:
     // The node types of the editor state document and the slot count, for
     // a verbose run's log.
     juce::String census() const;
+    // The event with the tracks and effects a REAPER step names by index
+    // named as the sequence names them ("@track<n>", "@fx<n>"), as they stand
+    // before it plays.
+    PageEvent withTracksNamed(const PageEvent& event) const;
     // Plays the event, then two timer ticks, each followed by an audio block.
     void play(const PageEvent& event) override;
     // Empty when a fresh instance restored from this one's saved state in a
@@ -230,4 +234,8 @@ std::optional<Failure> replay(const Sequence& sequence, WorldOptions options = {
 std::optional<Failure> replay(const Sequence& sequence, const WorldMaker& make,
                               std::size_t restoreFrom = 0);
 WorldMaker worldOf(WorldOptions options);
+// The sequence with the tracks and effects its REAPER steps name by index
+// named as the generator now names them, by one replay: a shortened one then
+// keeps each step on the track it acted on.
+Sequence withTracksNamed(const Sequence& sequence, WorldOptions options = {});
 } // namespace truth
