@@ -2151,6 +2151,21 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "THEME_CHANGED", "payload": {"theme": "ocean"}},
         {"name": "@UNDO", "payload": {"times": 4}}
     ])"},
+    // An effect removed in REAPER under a pasted knob cleared the history;
+    // the refresh after it made a step of its own under the name begun last,
+    // "Add Slot", and its undo deleted the track of the last slot, which
+    // stayed: the added slot's track went with no slot added.
+    {"UndoOfARefreshAfterTheHistoryWasClearedKeepsEverySlotsTrack", R"([
+        {"name": "@TOUCH", "payload": {"param": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 900}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 900, "y": 400}},
+        {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0", "@lfo0"]}},
+        {"name": "PASTE_NODES", "payload": {"dropX": 1100, "dropY": 1000, "loadMode": "on-track"}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "@FX_REMOVE", "payload": {"track": "@track4", "fx": "@fx4"}},
+        {"name": "REFRESH", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
     // A knob's base on a boundary of the fifth decimal, the live binding's
     // and the restore's a rounding apart: printed to five decimals first they
     // parted (0.03012 and 0.03011); numbers within a millionth are alike.
