@@ -144,9 +144,11 @@ void repeatWork(EventContext& context, const juce::String& step, bool undo,
         repeatClearCanvas(context, before);
     else if (step == "Add Slot" && undo)
     {
-        // The step added the slot that was last before the undo.
-        if (!before.isEmpty())
-            queueTrackDeletion(context, before[before.size() - 1]);
+        // The slot the step added hands its track over; no other slot's goes.
+        // A step takes the name begun last when its first change comes with
+        // none begun (a refresh after the history was cleared is such an
+        // "Add Slot" that adds no slot).
+        followSlotTracks(context, before);
         showSelectedSlot(context);
         context.extension.requestStateReload();
     }

@@ -63,38 +63,42 @@ TEST(OneTruthDraws, ASliderEditRightAfterAGestureLandsOnTheParameterItMoved)
     {
         const char* name;
         std::vector<const char*> setUp;
-        int track, fx, param;
+        // As the sequence names them: the synth's track is the third in the
+        // project, its filter the second effect (after the instance's own);
+        // the slot's track the second, a carrier made on it the third.
+        const char *track, *fx;
+        int param;
     };
     const std::vector<Case> cases = {
         {"a knob's drag: its target on the synth's filter",
          {knob, knobAdded,
           R"({"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.3]}})"},
-         2,
-         0,
+         "@track2",
+         "@fx1",
          0},
         {"a macro's typed value: its carrier's value slider",
          {macroAdded,
           R"({"name": "KNOB_VALUE_TEXT_INPUT", "payload": {"parentId": "@macro0", "rawText": "0.3", "nodeType": "macro"}})"},
-         1,
-         0,
+         "@track1",
+         "@fx2",
          0},
         {"an LFO's free rate: its carrier's value slider",
          {lfoAdded, lfoFree,
           R"({"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.3]}})"},
-         1,
-         0,
+         "@track1",
+         "@fx2",
          0},
         {"an LFO's morph: its carrier's morph slider",
          {lfoAdded,
           R"({"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "morphValue", "vals": [0.3]}})"},
-         1,
-         0,
+         "@track1",
+         "@fx2",
          6},
         {"an envelope's attack: its carrier's attack slider",
          {envAdded,
           R"({"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.3}})"},
-         1,
-         0,
+         "@track1",
+         "@fx2",
          20},
     };
     for (const auto& c : cases)
@@ -106,8 +110,8 @@ TEST(OneTruthDraws, ASliderEditRightAfterAGestureLandsOnTheParameterItMoved)
         int onTarget = 0;
         const auto drawn = draws(*world, 400);
         for (const auto& event : drawn)
-            if (event.name == "@SLIDER" && (int)event.payload["track"] == c.track &&
-                (int)event.payload["fx"] == c.fx && (int)event.payload["param"] == c.param)
+            if (event.name == "@SLIDER" && event.payload["track"].toString() == c.track &&
+                event.payload["fx"].toString() == c.fx && (int)event.payload["param"] == c.param)
                 ++onTarget;
         EXPECT_GT(onTarget, 60) << "of 400 draws";
         EXPECT_LT(onTarget, 160) << "of 400 draws";

@@ -40,11 +40,13 @@ struct Drawn
     // or envelope's setting by its name), where it holds a number.
     std::function<std::optional<double>(const juce::String&, const juce::String&)> currentOf =
         [](const juce::String&, const juce::String&) { return std::optional<double>(); };
-    // A parameter REAPER's slider edit may move: the track's index, the
-    // effect, the parameter and what it holds.
+    // A parameter REAPER's slider edit may move: the track and the effect
+    // (as a sequence names them, "@track<n>" and "@fx<n>"), the parameter and
+    // what it holds.
     struct SliderTarget
     {
-        int track = 0, fx = 0, param = 0;
+        juce::String track, fx;
+        int param = 0;
         double value = 0.0;
     };
     // The parameter the step just played moved by a gesture or a typed
@@ -59,11 +61,14 @@ struct Drawn
         juce::String source, target, handle;
     };
     std::vector<Edge> edges;
-    // REAPER's tracks: each one's index, effects (own parameter counts) and
-    // whether it is the host's or a slot's.
+    // REAPER's tracks: each one's index and name in a sequence
+    // ("@track<n>"), effects (their names, "@fx<n>", and own parameter
+    // counts) and whether it is the host's or a slot's.
     struct Track
     {
         int index = 0;
+        juce::String symbol;
+        std::vector<juce::String> fx;
         std::vector<int> params;
         std::vector<bool> carrier;
         bool own = false; // the host track or a slot track
@@ -274,19 +279,19 @@ Made trackEdit(Drawn& d, const char* name)
     if (track == nullptr)
         return {};
     if (which == "@TRACK_DELETE")
-        return event(name, object({{"track", track->index}}));
+        return event(name, object({{"track", track->symbol}}));
     if (which == "@TRACK_MOVE")
-        return event(name, object({{"track", track->index},
+        return event(name, object({{"track", track->symbol},
                                    {"index", 1 + (int)d.roll((unsigned)d.tracks.size())}}));
     if (which == "@FX_ADD")
-        return event(name, object({{"track", track->index},
+        return event(name, object({{"track", track->symbol},
                                    {"name", d.coin() ? "VST3: SimFilter" : "VST3: SimGain"}}));
     if (track->params.empty())
         return {};
-    const int fx = (int)d.roll((unsigned)track->params.size());
+    const auto fx = track->fx[d.roll((unsigned)track->params.size())];
     if (which == "@FX_REMOVE")
-        return event(name, object({{"track", track->index}, {"fx", fx}}));
-    return event(name, object({{"track", track->index},
+        return event(name, object({{"track", track->symbol}, {"fx", fx}}));
+    return event(name, object({{"track", track->symbol},
                                {"fx", fx},
                                {"index", (int)d.roll((unsigned)track->params.size())}}));
 }
@@ -310,23 +315,20 @@ Made slider(Drawn& d)
                              {"fx", target->fx},
                              {"param", target->param},
                              {"value", d.roll(3) == 0 ? d.near(target->value) : d.unit()}}));
-    std::vector<std::pair<int, int>> carriers, others;
+    std::vector<std::pair<const Drawn::Track*, size_t>> carriers, others;
     for (const auto& track : d.tracks)
         for (size_t fx = 0; fx < track.params.size(); ++fx)
             if (track.params[fx] > 0 && (track.carrier[fx] || !track.own))
-                (track.carrier[fx] ? carriers : others).emplace_back(track.index, (int)fx);
+                (track.carrier[fx] ? carriers : others).emplace_back(&track, fx);
     const auto& from = !carriers.empty() && (others.empty() || d.roll(3) != 0) ? carriers : others;
     if (from.empty())
         return {};
-    const auto [index, fx] = from[d.roll((unsigned)from.size())];
-    int params = 0;
-    for (const auto& track : d.tracks)
-        if (track.index == index)
-            params = track.params[(size_t)fx];
-    return event("@SLIDER", object({{"track", index},
-                                    {"fx", fx},
-                                    {"param", (int)d.roll((unsigned)std::min(params, 3))},
-                                    {"value", d.unit()}}));
+    const auto [track, fx] = from[d.roll((unsigned)from.size())];
+    return event("@SLIDER",
+                 object({{"track", track->symbol},
+                         {"fx", track->fx[fx]},
+                         {"param", (int)d.roll((unsigned)std::min(track->params[fx], 3))},
+                         {"value", d.unit()}}));
 }
 
 // Undos or redos in a row, as fast as the keys repeat; one burst in three
@@ -363,8 +365,8 @@ const std::vector<Row>& rows()
              if (track == nullptr || track->params.empty())
                  return {};
              const int fx = (int)d.roll((unsigned)track->params.size());
-             return event("@TOUCH", object({{"track", track->index},
-                                            {"fx", fx},
+             return event("@TOUCH", object({{"track", track->symbol},
+                                            {"fx", track->fx[(size_t)fx]},
                                             {"param", (int)d.roll((unsigned)std::max(
                                                           1, track->params[(size_t)fx]))}}));
          }},
@@ -993,7 +995,7 @@ const std::vector<Row>& rows()
                  return {};
              const auto& track = d.tracks[d.roll((unsigned)d.tracks.size())];
              return event("@AUTOMATION",
-                          object({{"track", track.index}, {"mode", (int)d.roll(6)}}));
+                          object({{"track", track.symbol}, {"mode", (int)d.roll(6)}}));
          }},
     };
     return table;
@@ -1077,9 +1079,11 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
             Drawn::Track seen;
             indexOf[track] = index;
             seen.index = index++;
+            seen.symbol = symbol("track-" + simreaper::guidToString(track->guid));
             seen.own = std::find(own.begin(), own.end(), track) != own.end();
             for (const auto* fx : liveFx(track->fx))
             {
+                seen.fx.push_back(symbol("fx-" + simreaper::guidToString(fx->guid)));
                 seen.params.push_back(fx->ownParamCount);
                 seen.carrier.push_back(fx->typeName == "JS");
                 seen.own = seen.own || fx->typeName == "JS";
@@ -1097,7 +1101,10 @@ PageEvent TruthWorld::draw(std::mt19937& random, const EventMix& mix)
             const auto found = indexOf.find(state->track(track));
             if (found == indexOf.end() || fx < 0 || param < 0)
                 return {};
-            return Drawn::SliderTarget{found->second, fx, param,
+            const auto& seen = d.tracks[(size_t)found->second];
+            if ((size_t)fx >= seen.fx.size())
+                return {};
+            return Drawn::SliderTarget{seen.symbol, seen.fx[(size_t)fx], param,
                                        ReaperApi::TrackFX_GetParamNormalized(track, fx, param)};
         };
         const auto knobTarget = [&](const ModulationNodeBinding& binding)

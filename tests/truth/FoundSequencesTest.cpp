@@ -2216,6 +2216,89 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_UNDO", "payload": {}},
         {"name": "REQUEST_REDO", "payload": {}}
     ])"},
+    // A knob added after a clear canvas took the slot track, deleted, then
+    // four undos in one tick: the theme, its delete, its add and the clear
+    // canvas (which made the slot track anew) undone. The knob brought back and taken away
+    // again in the tick never had a node, and its base went to the indices
+    // its return resolved, one track above its own: another pasted filter's
+    // resonance took REAPER's 0.57.
+    {"UndosInOneTickPutAKnobTheyBroughtBackAndTookAwayOnItsOwnTrack", R"([
+        {"name": "@TOUCH", "payload": {"track": "@track2", "fx": "@fx1", "param": 2}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 0, "y": 600}},
+        {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0"]}},
+        {"name": "PASTE_NODES", "payload": {"dropX": 600, "dropY": 200, "loadMode": "on-track"}},
+        {"name": "PASTE_NODES", "payload": {"dropX": 100, "dropY": 200, "loadMode": "on-track"}},
+        {"name": "@SLIDER", "payload": {"track": "@track5", "fx": "@fx3", "param": 1, "value": 0.57}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 200}},
+        {"name": "MACRO_AUTOMATION_CHANGED", "payload": {"macroId": "@macro0", "mode": "read"}},
+        {"name": "CLEAR_CANVAS", "payload": {}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 800, "y": 0}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@knob3"}]}},
+        {"name": "THEME_CHANGED", "payload": {"theme": "ocean"}},
+        {"name": "@UNDO", "payload": {"times": 4}}
+    ])"},
+    // An effect removed in REAPER under a pasted knob cleared the history;
+    // the refresh after it made a step of its own under the name begun last,
+    // "Add Slot", and its undo deleted the track of the last slot, which
+    // stayed: the added slot's track went with no slot added.
+    {"UndoOfARefreshAfterTheHistoryWasClearedKeepsEverySlotsTrack", R"([
+        {"name": "@TOUCH", "payload": {"param": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 300, "y": 900}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 900, "y": 400}},
+        {"name": "COPY_NODES", "payload": {"nodeIds": ["@knob0", "@lfo0"]}},
+        {"name": "PASTE_NODES", "payload": {"dropX": 1100, "dropY": 1000, "loadMode": "on-track"}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "@FX_REMOVE", "payload": {"track": "@track4", "fx": "@fx4"}},
+        {"name": "REFRESH", "payload": {}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
+    // A knob's base on a boundary of the fifth decimal, the live binding's
+    // and the restore's a rounding apart: printed to five decimals first they
+    // parted (0.03012 and 0.03011); numbers within a millionth are alike.
+    {"AKnobBaseOnTheFiveDecimalRoundingBoundaryAgrees", R"([
+        {"name": "@TRACK_INSERT", "payload": {"index": 6, "name": "T6"}},
+        {"name": "@TOUCH", "payload": {"param": 1}},
+        {"name": "CLEAR_CANVAS", "payload": {}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 1000, "y": 400}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 0, "y": 900}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@knob0"}]}},
+        {"name": "@FX_ADD", "payload": {"track": 4, "name": "VST3: SimFilter"}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "TOGGLE_SLOT_SIDEBAR", "payload": {"visible": false}},
+        {"name": "@UNDO", "payload": {"times": 4}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 400}},
+        {"name": "ADD_LFO_AND_CONNECT", "payload": {"x": 200, "y": 900, "targetId": "@knob0"}},
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 400, "y": 700}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 1100, "y": 100}},
+        {"name": "ADD_MACRO_AND_CONNECT", "payload": {"x": 100, "y": 900, "targetId": "@knob0", "targetHandle": "input"}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 5, "param": 0, "value": 0.4099}},
+        {"name": "MACRO_MAP_CHANGED", "payload": {"macroId": "@macro2"}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "@TOUCH", "payload": {"track": 7, "fx": 0, "param": 2}},
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 900, "y": 1000}},
+        {"name": "ADD_MACRO_AND_CONNECT", "payload": {"x": 300, "y": 1000, "targetId": "@knob1", "targetHandle": "input"}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@control4"}]}},
+        {"name": "ADD_LFO_AND_CONNECT", "payload": {"x": 1100, "y": 600, "targetId": "@knob1"}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@control5"}]}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo4", "targetId": "@knob1"}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo3", "targetId": "@knob1"}},
+        {"name": "@UNDO", "payload": {"times": 4}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "SLOTS_REORDERED", "payload": {"slotIds": ["@slot1", "@slot3", "@slot4", "@slot6", "@slot5"]}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "SLOT_SELECTED", "payload": {"slotId": "@slot5"}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro3", "targetId": "@knob1"}},
+        {"name": "ADD_MACRO_AND_CONNECT", "payload": {"x": 200, "y": 1000, "targetId": "@knob1", "targetHandle": "input"}},
+        {"name": "ADD_LFO_AND_CONNECT", "payload": {"x": 0, "y": 1000, "targetId": "@control8"}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@lfo5", "targetId": "@knob1"}},
+        {"name": "@SLIDER", "payload": {"track": 5, "fx": 2, "param": 0, "value": 0.16987}},
+        {"name": "@SLIDER", "payload": {"track": 11, "fx": 0, "param": 2, "value": 0.82}}
+    ])"},
     {"AnEnvelopeStageSliderMovedInReaperSurvivesUndoAndRedo", R"([
         {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 100}},
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.3}},

@@ -28,6 +28,25 @@ void WorldIds::noteNew(const juce::ValueTree& root)
     visit(root);
 }
 
+void WorldIds::noteNew(const juce::String& kind, const std::vector<juce::String>& keys)
+{
+    for (const auto& key : keys)
+        if (const auto id = kind + "-" + key; std::find(ids.begin(), ids.end(), id) == ids.end())
+        {
+            ids.push_back(id);
+            lastNamed.ids.push_back(id);
+        }
+}
+
+namespace
+{
+// The kinds of REAPER's things, which "@<n>" leaves out.
+bool isReapers(const juce::String& kind)
+{
+    return kind == "track" || kind == "fx";
+}
+} // namespace
+
 juce::String WorldIds::symbol(const juce::String& id) const
 {
     const auto kind = kindOfId(id);
@@ -53,7 +72,7 @@ juce::String WorldIds::resolve(const juce::String& text) const
     // "@<n>": the n-th id of any kind, as sequences were first printed.
     auto index = (size_t)number.getIntValue();
     for (const auto& known : ids)
-        if (kind.isEmpty() || kindOfId(known) == kind)
+        if (kind.isEmpty() ? !isReapers(kindOfId(known)) : kindOfId(known) == kind)
         {
             if (index == 0)
                 return known;

@@ -3,9 +3,12 @@
 // How a sequence names the ids an instance makes, whatever ids a replay
 // draws: "@<kind><n>", the n-th id of that kind ("lfo", "slot"...: the id's
 // text before its first '-') in the order they first appeared in the
-// instance's state tree (a reopen counts them anew, in tree order). The
-// world resolves these; the shrinker knows each id by the step that first
-// named it, so that a shortened sequence still names what the whole one did.
+// instance's state tree (a reopen counts them anew, in tree order), and
+// REAPER's tracks and effects alike ("@track<n>", "@fx<n>": in the order
+// they first appeared in the project, by GUID). The world resolves these;
+// the shrinker knows each by the step that first named it, so that a
+// shortened sequence still names what the whole one did: a step left out
+// that made a node, a slot or a track moves no later step onto another.
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -38,6 +41,10 @@ public:
     void beginPlay() { lastNamed = {}; }
     // Notes the ids of the tree not met before.
     void noteNew(const juce::ValueTree& root);
+    // Notes the things of REAPER's project not met before, in the project's
+    // order: each named "<kind>-<key>" (a track "track-" and its GUID, an
+    // effect "fx-" and its GUID), counted apart from the tree's ids.
+    void noteNew(const juce::String& kind, const std::vector<juce::String>& keys);
     // The instance was made anew from its saved state: ids count anew.
     void countAnew()
     {
@@ -46,7 +53,8 @@ public:
     }
     // "@<kind><n>" of an id (the id itself when unknown).
     juce::String symbol(const juce::String& id) const;
-    // The id of "@<kind><n>" ("@<n>": the n-th of any kind), "missing-..."
+    // The id of "@<kind><n>" ("@<n>": the n-th of the tree's ids of any
+    // kind, as sequences were first printed), "missing-..."
     // for one the instance never made; other text as it is. In a var: every
     // string in it.
     juce::String resolve(const juce::String& text) const;

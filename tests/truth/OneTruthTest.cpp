@@ -13,12 +13,15 @@
 // which a test here can replay with truth::fromText.
 
 #include "Shrinker.h"
+#include "TruthSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -67,7 +70,10 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
 {
     if (const char* file = std::getenv("FERRULO_TRUTH_REPLAY"); file != nullptr && *file != 0)
     {
-        const auto sequence = truth::fromText(juce::File(file).loadFileAsString());
+        // Tracks and effects named by index are named as the generator names
+        // them, so that the shrinker keeps each REAPER step on its track.
+        const auto sequence =
+            truth::withTracksNamed(truth::fromText(juce::File(file).loadFileAsString()), world());
         if (const auto failure = truth::replay(sequence, world()))
         {
             const auto began = juce::Time::getMillisecondCounter();
@@ -160,5 +166,38 @@ TEST(OneTruthShrink, AFailureIsMatchedByTheWordItsLinesPartAt)
         EXPECT_EQ(truth::failureOf(one), truth::failureOf(again));
         EXPECT_NE(truth::failureOf(one), truth::failureOf(others[i]))
             << "the same kind of thing, another word";
+    }
+}
+
+// Numbers are alike within a millionth, whatever their texts' last digits:
+// values on either side of a rounding boundary go, a difference of 1e-5
+// stops, and ids and GUIDs stay text however many digits they hold.
+TEST(OneTruthCompare, NumbersAreAlikeWithinAMillionth)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool alike;
+    };
+    const std::vector<Case> cases = {
+        {"binding base=0.215064999", "binding base=0.215065001", true},
+        {"binding base=0.215065000", "binding base=0.215066000", true},
+        {"binding base=0.21506", "binding base=0.21507", false},
+        {"rateHz=13.555320000", "rateHz=13.555330000", false},
+        {"\"x\": 1e-07, \"y\": 1", "\"x\": 0, \"y\": 1", true},
+        {"\"x\": 2e-05", "\"x\": 0", false},
+        {"D_PAN=-0.000000400", "D_PAN=0.000000000", true},
+        {"track 11 \"T7\"", "track 12 \"T7\"", false},
+        {"fx {0E00-12AB} 0.5", "fx {0E01-12AB} 0.5", false},
+        {"id=lfo-1e05ab", "id=lfo-1e06ab", false},
+        {"base=0.5", "base=0.5 ", false},
+        {"synced=1 rateHz=1.0", "synced=0 rateHz=1.0", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        EXPECT_EQ(truth::sameWithin(c.a, c.b), c.alike);
+        EXPECT_EQ(truth::differingLines(c.a, c.b, "live:  ", "fresh: ", 6).isEmpty(), c.alike);
     }
 }

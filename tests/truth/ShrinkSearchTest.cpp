@@ -9,9 +9,12 @@
 // even where a delete left out leaves one more node for the reopen to count,
 // or where one event made two of them.
 // With two jobs or three, the candidates of later runs replay beside those
-// of earlier ones.
+// of earlier ones. In the instance's own world, a REAPER step names the
+// track and effect it acts on alike.
 
 #include "Shrinker.h"
+
+#include "TruthSupport.h"
 
 #include "support/TemporaryFolder.h"
 
@@ -263,4 +266,55 @@ TEST(OneTruthShrink, FindsAKnownFaultsEventsWithCandidatesAsideOrBesideTheWorld)
             expected.push_back("stop");
             EXPECT_EQ(namesOf(truth::shrink(sequenceOf(fault), 400, make, jobs)), expected);
         }
+}
+
+namespace
+{
+// The instance's world, failing once the track named "Target" holds an
+// effect whose first parameter REAPER set to 0.77 (and only then: a slider
+// that lands on another track leaves it passing).
+class TargetTrackWorld : public truth::ReplayedWorld
+{
+public:
+    void play(const truth::PageEvent& event) override { world.play(event); }
+    truth::Naming named() const override { return world.named(); }
+    std::string folder() const override { return world.folder(); }
+
+    juce::String check(bool) override
+    {
+        auto* state = simreaper::State::active();
+        std::lock_guard<std::recursive_mutex> hold(state->mutex);
+        for (const auto* track : truth::liveTracks(state->current))
+            if (track->name == "Target")
+                for (const auto* fx : truth::liveFx(track->fx))
+                    if (std::abs(fx->params[0].normalized - 0.77) < 1e-9)
+                        return "live:  fx \"Target\" x=0.77\nfresh: fx \"Target\" x=0.5\n";
+        return {};
+    }
+
+private:
+    truth::TruthWorld world;
+};
+} // namespace
+
+// A REAPER step names its track and effect as nodes are named, by the step
+// that made them: leaving out the tracks and effects made before them moves
+// the slider onto no other track, so the shortest sequence is the target
+// track's insert, its effect and the slider.
+TEST(OneTruthShrink, AReaperStepKeepsTheTrackAndEffectItNamed)
+{
+    const auto sequence = truth::fromText(R"([
+        {"name": "@TRACK_INSERT", "payload": {"index": 1, "name": "A"}},
+        {"name": "@FX_ADD", "payload": {"track": "@track4", "name": "VST3: SimGain"}},
+        {"name": "@TRACK_INSERT", "payload": {"index": 1, "name": "B"}},
+        {"name": "@TRACK_INSERT", "payload": {"index": 2, "name": "Target"}},
+        {"name": "@FX_ADD", "payload": {"track": "@track6", "name": "VST3: SimFilter"}},
+        {"name": "@TRACK_INSERT", "payload": {"index": 1, "name": "C"}},
+        {"name": "@SLIDER", "payload": {"track": "@track6", "fx": "@fx3", "param": 0, "value": 0.77}}
+    ])");
+    const truth::WorldMaker make = [] { return std::make_unique<TargetTrackWorld>(); };
+    ASSERT_TRUE(truth::replay(sequence, make).has_value()) << "the whole sequence fails";
+    const auto shrunk = truth::shrink(sequence, 100, make, 1);
+    EXPECT_EQ(namesOf(shrunk), (std::vector<std::string>{"@TRACK_INSERT", "@FX_ADD", "@SLIDER"}));
+    EXPECT_EQ(shrunk.front().payload["name"].toString(), "Target");
 }

@@ -106,7 +106,7 @@ juce::String differingWordOf(const juce::String& report)
     one.addTokens(first, " ", "\"");
     two.addTokens(other, " ", "\"");
     for (int i = 0; i < one.size(); ++i)
-        if (one[i] != two[i])
+        if (!sameWithin(one[i], two[i]))
         {
             if (one[i].containsChar('='))
                 return one[i].upToFirstOccurrenceOf("=", true, false);

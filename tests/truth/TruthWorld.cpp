@@ -592,6 +592,42 @@ UndoModel::Place placeOf(juce::UndoManager& undo)
     return {undo.getUndoDescriptions().size(), undo.getRedoDescriptions().size(),
             undo.getNumberOfUnitsTakenUpByStoredCommands()};
 }
+
+// The track a REAPER step names: "track-" and its GUID (an "@track<n>"
+// resolved), or its index as sequences were first printed; null for one
+// that is gone or was never made.
+MediaTrack* trackOf(const juce::var& named)
+{
+    if (!named.isString())
+        return ReaperApi::GetTrack(nullptr, named);
+    const auto text = named.toString();
+    auto* state = simreaper::State::active();
+    if (!text.startsWith("track-") || state == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    for (auto* track : liveTracks(state->current))
+        if (simreaper::guidToString(track->guid) == text.substring(6))
+            return simreaper::handle(track);
+    return nullptr;
+}
+
+// The index on `track` of the effect a REAPER step names: "fx-" and its GUID
+// (an "@fx<n>" resolved), or its index; -1 for one that is not there.
+int fxOf(MediaTrack* track, const juce::var& named)
+{
+    if (!named.isString())
+        return named;
+    const auto text = named.toString();
+    auto* state = simreaper::State::active();
+    if (!text.startsWith("fx-") || state == nullptr || track == nullptr)
+        return -1;
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    const auto chain = liveFx(state->track(track)->fx);
+    for (size_t i = 0; i < chain.size(); ++i)
+        if (simreaper::guidToString(chain[i]->guid) == text.substring(3))
+            return (int)i;
+    return -1;
+}
 } // namespace
 
 TruthWorld::TruthWorld(WorldOptions chosen) : options(chosen)
@@ -601,7 +637,7 @@ TruthWorld::TruthWorld(WorldOptions chosen) : options(chosen)
     project.prepare(sampleRate, blockSize, &liveTransport);
     tick();
     project.extension().undoManager.clearUndoHistory();
-    names.noteNew(project.extension().rootTree);
+    noteNewNames();
     placeBefore = placeOf(project.extension().undoManager);
     // The undo model's first snapshot.
     lastStep = UndoModel::Step::reopened;
@@ -800,8 +836,11 @@ void TruthWorld::play(const PageEvent& event)
     else if (event.name == "@TOUCH" && !payload.hasProperty("track"))
         project.sim.touchParam(project.synth, 0, payload["param"]);
     else if (event.name == "@TOUCH")
-        project.sim.touchParam(ReaperApi::GetTrack(nullptr, payload["track"]), payload["fx"],
-                               payload["param"]);
+    {
+        auto* track = trackOf(payload["track"]);
+        if (const int fx = fxOf(track, payload["fx"]); track != nullptr && fx >= 0)
+            project.sim.touchParam(track, fx, payload["param"]);
+    }
     else if (event.name == "@GESTURE")
         gesture(object({{"parentId", payload["parentId"]}, {"nodeType", payload["nodeType"]}}),
                 "REACT_PARAM_CHANGED");
@@ -829,7 +868,7 @@ void TruthWorld::play(const PageEvent& event)
     }
     tick();
     tick();
-    names.noteNew(project.extension().rootTree);
+    noteNewNames();
 
     slotsMadeAnew.clear();
     if (lastStep == UndoModel::Step::undoRedo)
@@ -852,9 +891,51 @@ std::map<juce::String, juce::String> TruthWorld::slotTracks() const
     return tracks;
 }
 
+void TruthWorld::noteNewNames()
+{
+    names.noteNew(project.extension().rootTree);
+    std::vector<juce::String> tracks, effects;
+    if (auto* state = simreaper::State::active())
+    {
+        std::lock_guard<std::recursive_mutex> hold(state->mutex);
+        for (const auto* track : liveTracks(state->project(project.extension().project)))
+        {
+            tracks.push_back(simreaper::guidToString(track->guid));
+            for (const auto* fx : liveFx(track->fx))
+                effects.push_back(simreaper::guidToString(fx->guid));
+        }
+    }
+    names.noteNew("track", tracks);
+    names.noteNew("fx", effects);
+}
+
+PageEvent TruthWorld::withTracksNamed(const PageEvent& event) const
+{
+    const auto payload = event.payload;
+    if (!event.name.startsWith("@") || !payload.hasProperty("track") || payload["track"].isString())
+        return event;
+    auto* state = simreaper::State::active();
+    std::lock_guard<std::recursive_mutex> hold(state->mutex);
+    const auto tracks = liveTracks(state->current);
+    const int index = payload["track"];
+    if (index < 0 || index >= (int)tracks.size())
+        return event;
+    auto named = payload.clone();
+    auto* object = named.getDynamicObject();
+    object->setProperty("track",
+                        symbol("track-" + simreaper::guidToString(tracks[(size_t)index]->guid)));
+    if (payload.hasProperty("fx") && !payload["fx"].isString())
+        if (const auto chain = liveFx(tracks[(size_t)index]->fx);
+            (int)payload["fx"] >= 0 && (int)payload["fx"] < (int)chain.size())
+            object->setProperty("fx", symbol("fx-" + simreaper::guidToString(
+                                                         chain[(size_t)(int)payload["fx"]]->guid)));
+    return {event.name, named};
+}
+
 void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
 {
-    MediaTrack* const track = ReaperApi::GetTrack(nullptr, payload["track"]);
+    MediaTrack* const track = trackOf(payload["track"]);
+    const int fx = payload.hasProperty("fx") ? fxOf(track, payload["fx"]) : 0;
     if (name == "@TRACK_INSERT")
     {
         ReaperApi::InsertTrackAtIndex(payload["index"], true);
@@ -862,7 +943,7 @@ void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
         ReaperApi::GetSetMediaTrackInfo_String(ReaperApi::GetTrack(nullptr, payload["index"]),
                                                "P_NAME", text.data(), true);
     }
-    else if (track == nullptr)
+    else if (track == nullptr || fx < 0)
         return;
     else if (name == "@TRACK_DELETE")
         ReaperApi::DeleteTrack(track);
@@ -874,20 +955,19 @@ void TruthWorld::reaperEdit(const juce::String& name, const juce::var& payload)
     else if (name == "@FX_ADD")
         ReaperApi::TrackFX_AddByName(track, payload["name"].toString().toRawUTF8(), false, -1);
     else if (name == "@FX_REMOVE")
-        ReaperApi::TrackFX_Delete(track, payload["fx"]);
+        ReaperApi::TrackFX_Delete(track, fx);
     else if (name == "@FX_MOVE")
-        project.sim.moveFx(track, payload["fx"], payload["index"]);
+        project.sim.moveFx(track, fx, payload["index"]);
     else if (name == "@SLIDER")
     {
         // The user drags it: it becomes the last touched parameter.
-        project.sim.touchParam(track, payload["fx"], payload["param"]);
-        ReaperApi::TrackFX_SetParamNormalized(track, payload["fx"], payload["param"],
-                                              payload["value"]);
+        project.sim.touchParam(track, fx, payload["param"]);
+        ReaperApi::TrackFX_SetParamNormalized(track, fx, payload["param"], payload["value"]);
         const int param = payload["param"];
         if (param == CarrierParam::midiCc || param == CarrierParam::midiChannel)
             for (const auto* carrier : project.extension().carriers)
                 if (const auto at = carrier->resolve();
-                    at.found && at.track == track && at.fxIndex == (int)payload["fx"])
+                    at.found && at.track == track && at.fxIndex == fx)
                     handSetControllers.insert(carrier->nodeId);
     }
     else if (name == "@AUTOMATION")
@@ -1513,6 +1593,19 @@ WorldMaker worldOf(WorldOptions options)
 {
     return [options]() -> std::unique_ptr<ReplayedWorld>
     { return std::make_unique<TruthWorld>(options); };
+}
+
+Sequence withTracksNamed(const Sequence& sequence, WorldOptions options)
+{
+    TruthWorld world(options);
+    Sequence named;
+    for (const auto& event : sequence)
+    {
+        named.push_back(world.withTracksNamed(event));
+        world.play(named.back());
+        world.check(false);
+    }
+    return named;
 }
 
 std::optional<Failure> replay(const Sequence& sequence, WorldOptions options,

@@ -28,9 +28,12 @@
 // default) or a note (0x90) from a device; REAPER's own edits:
 // "@TRACK_INSERT" {"index", "name"}, "@TRACK_DELETE" {"track"},
 // "@TRACK_MOVE" {"track", "index"}, "@FX_ADD" {"track", "name"},
-// "@FX_REMOVE" {"track", "fx"}, "@FX_MOVE" {"track", "fx", "index"} (tracks by
-// index), "@SLIDER" {"track", "fx", "param", "value"} (a slider moved in
-// REAPER, a carrier's among them), "@AUTOMATION" {"track", "mode"};
+// "@FX_REMOVE" {"track", "fx"}, "@FX_MOVE" {"track", "fx", "index"},
+// "@SLIDER" {"track", "fx", "param", "value"} (a slider moved in REAPER, a
+// carrier's among them), "@AUTOMATION" {"track", "mode"} (a "track" and an
+// "fx" named as ids are, "@track<n>" and "@fx<n>": the n-th track or effect
+// the project held, in the order they first appeared there, by GUID; an
+// index, as sequences were first printed, is read too; "index" is a place);
 // "@REOPEN" (the project closed and opened: a new instance restored from
 // the saved state takes the live one's place, its undo list empty); and
 // gestures the page sends as several events over several ticks: "@GESTURE"
@@ -125,6 +128,10 @@ public:
     // The node types of the editor state document and the slot count, for
     // a verbose run's log.
     juce::String census() const;
+    // The event with the tracks and effects a REAPER step names by index
+    // named as the sequence names them ("@track<n>", "@fx<n>"), as they stand
+    // before it plays.
+    PageEvent withTracksNamed(const PageEvent& event) const;
     // Plays the event, then two timer ticks, each followed by an audio block.
     void play(const PageEvent& event) override;
     // Empty when a fresh instance restored from this one's saved state in a
@@ -148,6 +155,9 @@ private:
     void attachPage();
     void reopen();
     void reaperEdit(const juce::String& name, const juce::var& payload);
+    // Notes the ids of the tree, and REAPER's tracks and effects, not named
+    // before.
+    void noteNewNames();
     bool inView(const juce::String& nodeId) const;
     juce::String withoutHandSetControllers(const juce::String& reaper,
                                            bool learnedOnly = false) const;
@@ -224,4 +234,8 @@ std::optional<Failure> replay(const Sequence& sequence, WorldOptions options = {
 std::optional<Failure> replay(const Sequence& sequence, const WorldMaker& make,
                               std::size_t restoreFrom = 0);
 WorldMaker worldOf(WorldOptions options);
+// The sequence with the tracks and effects its REAPER steps name by index
+// named as the generator now names them, by one replay: a shortened one then
+// keeps each step on the track it acted on.
+Sequence withTracksNamed(const Sequence& sequence, WorldOptions options = {});
 } // namespace truth

@@ -4,6 +4,7 @@
 
 #include "modulation/carriers/CarrierSliders.h"
 
+#include <algorithm>
 #include <set>
 
 namespace truth
@@ -11,7 +12,8 @@ namespace truth
 namespace
 {
 // The lines of one text that the other lacks (as many times as they lack
-// them), at most `most` of each, labelled with the part's name.
+// them; a line alike but for numbers within the tolerance, sameWithin, is
+// not lacking), at most `most` of each, labelled with the part's name.
 juce::String unmatchedLines(const juce::String& then, const juce::String& now,
                             const juce::String& part, int most)
 {
@@ -20,19 +22,36 @@ juce::String unmatchedLines(const juce::String& then, const juce::String& now,
         thenLines.insert(line);
     for (const auto& line : linesOf(now))
         nowLines.insert(line);
+    // The lines alike as written first, then those alike within the tolerance.
+    for (auto line = thenLines.begin(); line != thenLines.end();)
+        if (const auto found = nowLines.find(*line); found != nowLines.end())
+        {
+            nowLines.erase(found);
+            line = thenLines.erase(line);
+        }
+        else
+            ++line;
+    for (auto line = thenLines.begin(); line != thenLines.end();)
+        if (const auto found =
+                std::find_if(nowLines.begin(), nowLines.end(),
+                             [&](const juce::String& other) { return sameWithin(*line, other); });
+            found != nowLines.end())
+        {
+            nowLines.erase(found);
+            line = thenLines.erase(line);
+        }
+        else
+            ++line;
     juce::String report;
-    const auto only = [&](const std::multiset<juce::String>& from,
-                          std::multiset<juce::String> other, const char* label)
+    const auto only = [&](const std::multiset<juce::String>& from, const char* label)
     {
         int shown = 0;
         for (const auto& line : from)
-            if (const auto found = other.find(line); found != other.end())
-                other.erase(found);
-            else if (shown++ < most)
+            if (shown++ < most)
                 report << label << part << " " << line.substring(0, 600) << "\n";
     };
-    only(thenLines, nowLines, "then: ");
-    only(nowLines, thenLines, "now:  ");
+    only(thenLines, "then: ");
+    only(nowLines, "now:  ");
     return report;
 }
 
@@ -249,7 +268,7 @@ juce::String UndoModel::after(Step step, Place before, Place place, Snapshot now
                 text = withoutSetUpMadeAnew(text, madeAnew, carriersMadeAnew);
             }
             // The document is one line: shown from where the two part.
-            if (then != text)
+            if (!sameWithin(then, text))
                 report << (name == "document"
                                ? differingLines(then, text, "then: document ", "now:  document ", 1)
                                : unmatchedLines(then, text, name, 4));

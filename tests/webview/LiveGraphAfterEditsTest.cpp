@@ -788,6 +788,36 @@ TEST_F(KnobBroughtBack, ComesBackAfterClearCanvasOntoItsOwnCutoff)
     expectOnSynthsCutoff(othersBefore);
 }
 
+// A knob added after "Clear Canvas" took the slot track (so its indices
+// count one track less), then deleted: undos in one tick give the delete
+// back, take the knob away again and give the clear canvas back, which makes
+// the slot track anew. The knob never had a node; its base goes to its own
+// cutoff, not to the cutoff its indices named before the tracks moved
+// ("Other"'s).
+TEST_F(KnobBroughtBack, BroughtBackAndTakenAwayInOneTickWritesOnlyItsOwnCutoff)
+{
+    addMacro("macro-2", 0.8);
+    play();
+    send("CLEAR_CANVAS", object({}));
+    play();
+    play();
+    const auto othersBefore = otherCutoffs();
+    knobId = addKnobAsAStep(0, 1)[IDs::id].toString();
+    play();
+    play();
+    send("REQUEST_DELETE_ITEMS",
+         object({{"nodes", juce::Array<juce::var>{object({{"id", knobId}})}}}));
+    play();
+    ASSERT_EQ(otherCutoffs(), othersBefore);
+
+    for (int n = 0; n < 3; ++n)
+        send("REQUEST_UNDO", object({}));
+    for (int tick = 0; tick < 4; ++tick)
+        play();
+    EXPECT_FALSE(knob().isValid());
+    EXPECT_EQ(otherCutoffs(), othersBefore) << "no other track's cutoff takes the knob's base";
+}
+
 // The knob's own track is deleted while the knob is out of the graph: undo
 // gives it nothing to stand on, and it never takes what its indices name
 // now; the next re-resolve drops it.

@@ -5,6 +5,7 @@
 
 #include "foundation/host/TrackByGuid.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/graph/KnobTarget.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "foundation/host/ReaperApi.h"
@@ -91,20 +92,26 @@ void GraphRebuild::releaseRemovedKnobs()
         graph.outsideEdits.knobLeft(id, node.read());
     }
     // A knob an undo brought back and a later undo of the same tick took
-    // away again never had a node: its base goes to its target from its
-    // tree (the indices its return resolved), through a node of its own.
-    for (const auto& knob : graph.knobsGoneUnbound)
+    // away again never had a node: its base goes to its target, through a
+    // node of its own. The target is found by its identity as it stands now:
+    // the indices its return resolved lead elsewhere once another undo of
+    // the tick moved tracks (a slot track an undone clear canvas makes
+    // anew); one that names nothing in the project is written nowhere.
+    for (const auto& gone : graph.knobsGoneUnbound)
     {
-        const auto id = GraphTreeNames::idOf(knob);
+        const auto id = GraphTreeNames::idOf(gone);
         if (hasNodeFor(id) || GraphTreeNames::childWithId(graph.paramsTree, id).isValid())
+            continue;
+        auto knob = gone.createCopy();
+        if (resolveKnobTarget(knob) == KnobTargetIdentity::namesNothing)
             continue;
         const int destKind =
             (int)knob[IDs::FX] == -1 ? (int)knob[IDs::Param] : (int)DestinationKind::fxParameter;
-        ModulationNode gone;
-        initModulationNode(gone, knob, destKind, ModulationNodeType::destination);
-        gone.write(gone.pendingBase.get());
+        ModulationNode node;
+        initModulationNode(node, knob, destKind, ModulationNodeType::destination);
+        node.write(node.pendingBase.get());
         graph.releasedKnobs = true;
-        graph.outsideEdits.knobLeft(id, gone.read());
+        graph.outsideEdits.knobLeft(id, node.read());
     }
     graph.knobsGoneUnbound.clear();
 }

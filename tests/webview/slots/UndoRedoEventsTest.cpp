@@ -354,6 +354,32 @@ TEST_F(UndoRedoEvents, UndoOfAddSlotDeletesItsTrackOnTheNextTick)
     EXPECT_EQ(selected(), idOf(0));
 }
 
+// After the history was cleared, a refresh's changes make a step of their own
+// under the name begun last ("Add Slot"), though it adds no slot: its undo
+// deletes no slot's track.
+TEST_F(UndoRedoEvents, UndoOfAStepNamedAddSlotThatAddedNoSlotDeletesNoTrack)
+{
+    send("ADD_SLOT", test_support::object({}));
+    settle();
+    juce::StringArray guids;
+    for (int i = 0; i < slots().getNumChildren(); ++i)
+        guids.add(guidOf(i));
+    request("REQUEST_CLEAR_UNDO_HISTORY");
+    send("REFRESH", test_support::object({}));
+    settle();
+    ASSERT_EQ(undoManager.getUndoDescription(), "Add Slot");
+
+    request("REQUEST_UNDO");
+    extension.timerTick();
+
+    ASSERT_EQ(slots().getNumChildren(), guids.size());
+    for (int i = 0; i < guids.size(); ++i)
+    {
+        EXPECT_EQ(guidOf(i), guids[i]);
+        EXPECT_NE(findTrackByGuid(guids[i]), nullptr) << "slot " << i << " keeps its track";
+    }
+}
+
 // Redone before the timer deleted it, the slot keeps its track.
 TEST_F(UndoRedoEvents, RedoOfAddSlotBeforeTheTickKeepsItsTrack)
 {
