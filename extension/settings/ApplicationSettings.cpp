@@ -67,7 +67,7 @@ std::unique_ptr<juce::XmlElement> readableDocument(std::string_view fileContent)
 
 // The settings file's number: one past the number of the file each save
 // read (none, or not a number, reads as 0).
-const juce::Identifier saveCountAttribute{"saveCount"};
+constexpr const char* saveCountAttribute = "saveCount";
 
 struct SettingsOnDisk
 {

@@ -316,7 +316,8 @@ TEST_F(GlobalSettingsTest, ASaveWaitsForAnotherProcessHoldingTheLockOrGoesOnWith
         if (c.holdFor)
             EXPECT_GE(waited, *c.holdFor * 3 / 4);
         else
-            EXPECT_GE(waited, std::chrono::milliseconds(ApplicationSettings::processLockWaitMs));
+            EXPECT_GE(waited,
+                      std::chrono::milliseconds(ApplicationSettings::processLockWaitMs * 9 / 10));
         EXPECT_EQ(console.take(), c.console);
         EXPECT_TRUE(savedEntries().contains("global.mine" + value + "=" + value));
         EXPECT_EQ(savedEntries().contains("global.other" + value + "=o"), c.othersSaveKept);

@@ -1,5 +1,6 @@
 #include "TemporaryHome.h"
 
+#include "extension/settings/ApplicationSettings.h"
 #include "shell/processor/InstanceParts.h"
 
 #include <gtest/gtest.h>
@@ -25,5 +26,16 @@ int main(int argc, char** argv)
     provideInstanceParts();
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The lock of the settings saves leaves an empty file, named for the
+    // settings file, where the framework keeps such locks on this system;
+    // no other process knows this run's home.
+    auto locks = juce::File("/var/tmp");
+    if (!locks.isDirectory())
+        locks = juce::File("/tmp");
+    locks
+        .getChildFile(ApplicationSettings::processLockName(
+            ApplicationSettings::storageOptions().getDefaultFile()))
+        .deleteFile();
+    return result;
 }
