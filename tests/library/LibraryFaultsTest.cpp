@@ -50,7 +50,8 @@ TEST_F(LibraryFaults, ADeleteThatCannotRemoveItsFileKeepsItAndTheConsoleNamesThe
     const auto theme = extension.themeEditor->folder.getChildFile("mine.json");
     const auto preset = lfo_presets::slotFile(presets(), true, 3);
     preset.getParentDirectory().createDirectory();
-    ASSERT_TRUE(preset.replaceWithText("<Props><Anchor0 x=\"0\" y=\"1\" tension=\"0.5\"/></Props>"));
+    ASSERT_TRUE(
+        preset.replaceWithText("<Props><Anchor0 x=\"0\" y=\"1\" tension=\"0.5\"/></Props>"));
 
     const struct
     {
@@ -118,7 +119,8 @@ TEST_F(LibraryFaults, ANewPatchPassesOverAFolderInItsWay)
     ASSERT_EQ(page.scripts.size(), 1);
     const auto library = page_script::runBase64Reply(page.scripts[0]);
     EXPECT_EQ(library["type"].toString(), "patchesLoaded");
-    EXPECT_EQ(juce::JSON::toString(library["value"], true), "[" + juce::JSON::toString(mine, true) + "]");
+    EXPECT_EQ(juce::JSON::toString(library["value"], true),
+              "[" + juce::JSON::toString(mine, true) + "]");
     EXPECT_EQ(clearedConsole(), "");
 }
 

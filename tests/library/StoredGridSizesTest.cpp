@@ -42,7 +42,8 @@ protected:
         const auto file = lfo_presets::slotFile(extension.presetsFolder, false, 5);
         file.getParentDirectory().createDirectory();
         EXPECT_TRUE(file.replaceWithText(xml));
-        send("LFO_PRESET_CHANGED", object({{"nodeId", "lfo-a"}, {"slotIndex", 5}, {"isEnv", false}}));
+        send("LFO_PRESET_CHANGED",
+             object({{"nodeId", "lfo-a"}, {"slotIndex", 5}, {"isEnv", false}}));
         return lfo.getChildWithName(IDs::Props);
     }
 
@@ -70,8 +71,9 @@ protected:
         juce::MemoryBlock blob;
         state_blob::write(root, blob);
         EXPECT_TRUE(restoreExtensionState(extension, blob.getData(), (int)blob.getSize()));
-        return extension.rootTree.getChildWithName(IDs::Macros).getChild(0).getChildWithName(
-            IDs::Props);
+        return extension.rootTree.getChildWithName(IDs::Macros)
+            .getChild(0)
+            .getChildWithName(IDs::Props);
     }
 
     juce::ValueTree lfo;
@@ -86,9 +88,9 @@ TEST_F(StoredGridSizes, AreHeldToTheEditorsRangeOnEveryWayInAndAnEnvelopesLength
         const char* stored;
         const char* held;
     } grids[] = {
-        {"1", "1"},       {"32", "32"},           {"2.5", "2.5"},        {"0", "1"},
-        {"0.5", "1"},     {"-3", "1"},            {"-1e308", "1"},       {"33", "32"},
-        {"32.5", "32"},   {"10000000", "32"},     {"1e308", "32"},
+        {"1", "1"},     {"32", "32"},       {"2.5", "2.5"},  {"0", "1"},
+        {"0.5", "1"},   {"-3", "1"},        {"-1e308", "1"}, {"33", "32"},
+        {"32.5", "32"}, {"10000000", "32"}, {"1e308", "32"},
     };
     const char* const lengths[] = {"2.5", "2e5", "1e308"};
     using Route = std::function<juce::ValueTree(const juce::String&)>;
