@@ -74,7 +74,6 @@ export function createSystemState(onPending: (state: PendingGraphState) => void)
         lfos: keepUnchangedRecords(held.lfos, withPlaceholderRecords(held.lfos, records.lfos)),
         comments: keepUnchangedRecords(held.comments, records.comments),
         modTableRows: sameValue(held.modTableRows, modTableRows) ? held.modTableRows : modTableRows,
-        documentVersion: held.documentVersion + 1,
       });
       offer(nodes, document.edges ?? [], modTableRows);
     } catch (error) {

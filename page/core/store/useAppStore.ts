@@ -55,7 +55,7 @@ export interface AppState {
   connectingSourceType: PageNodeType | null;
   connectingTargetType: PageNodeType | null;
   connectingAlreadyConnected: Set<string>;
-  /** One more for every document the page takes in, in the same update as the document's records. */
+  /** One more for every document's node list the canvas has shown. */
   documentVersion: number;
   /** The comment the user has just made, whose title takes the keyboard once it is shown. */
   newCommentId: string | null;
@@ -200,13 +200,27 @@ function endHold() {
   if (holds === 0) releaseHeld();
 }
 
+/**
+ * Holds the subscribers' notice of the changes made from here until the
+ * function returned is called (once; later calls do nothing).
+ */
+export function holdStoreUpdates(): () => void {
+  holds += 1;
+  let held = true;
+  return () => {
+    if (!held) return;
+    held = false;
+    endHold();
+  };
+}
+
 /** Runs `work`; the store's subscribers hear of its changes once, when it returns. */
 export function withStoreUpdatesHeld<T>(work: () => T): T {
-  holds += 1;
+  const release = holdStoreUpdates();
   try {
     return work();
   } finally {
-    endHold();
+    release();
   }
 }
 

@@ -159,8 +159,8 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
   const clickedRow = useAppStore((s) => s.modTableClickedRow);
 
   // What a new document leaves as it was keeps its objects, so nothing is
-  // drawn again for it (what must follow every document all the same counts
-  // the documents taken in, with their records). After the user asked for a comment, the first
+  // drawn again for it; what must follow every document all the same counts
+  // the documents shown. After the user asked for a comment, the first
   // document that brings a comment the canvas did not have names it as the
   // one just made (not one that a redo, a refresh or a reload brings).
   const commentAsked = useRef(false);
@@ -169,7 +169,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       const made = commentAsked.current ? newCommentIn(readNodes(), next as Node[]) : null;
       if (made) commentAsked.current = false;
       updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, withPlaceholderItems(list, next as Node[]))));
-      if (made) useAppStore.setState({ newCommentId: made });
+      useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1, ...(made ? { newCommentId: made } : {}) }));
       showPlaced(true);
     },
   });
