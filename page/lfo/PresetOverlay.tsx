@@ -10,7 +10,7 @@ import { sendOncePerDocument } from "../core/bridge/sendOncePerDocument";
 import { useAppStore } from "../core/store/useAppStore";
 import { LfoThumbnail } from "./LfoThumbnail";
 import { PaginatedGrid } from "./PaginatedGrid";
-import { updateLfoRecord, useLfoRecord, type PresetSlot } from "./lfoStore";
+import { useLfoRecord, type PresetSlot } from "./lfoStore";
 import { emptyPresetBank } from "../core/store/records";
 import { decodePresetBank, isFilled } from "./presetBank";
 
@@ -80,7 +80,7 @@ window.addEventListener("LFO_PRESET_BANK_UPDATE", (e: Event) => {
     for (const id of Object.keys(useAppStore.getState().lfos)) console.error(`LFO ${id} failed to decode preset bank:`, err);
     return;
   }
-  for (const id of Object.keys(useAppStore.getState().lfos)) updateLfoRecord(id, { presets: bank });
+  useAppStore.getState().setLfoPresets(bank);
 });
 
 export type PresetGridProps = {

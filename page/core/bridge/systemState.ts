@@ -5,7 +5,7 @@
 import { decodeBase64Json } from "./decode";
 import { attachPresets, buildNodeRecords, parseHandOff, type FlowNodeObject } from "./stateDocument";
 import { emptyPresetBank, withPlaceholderRecords, type ModRow, type PresetSlot, type ReaperTrack } from "../store/records";
-import { useAppStore } from "../store/useAppStore";
+import { useAppStore, withStoreUpdatesHeld } from "../store/useAppStore";
 import { keepUnchangedRecords, sameValue } from "../store/keepUnchanged";
 
 /** A loaded document waiting for the canvas; only its nodes are applied there. */
@@ -38,49 +38,53 @@ export function createSystemState(onPending: (state: PendingGraphState) => void)
     onPending({ nodes, edges, modTableRows, version: pendingStateVersion });
   }
 
-  return {
-    loadParsedState(text) {
-      try {
-        const handOff = parseHandOff(text);
-        if (handOff.kind === "empty") {
-          offer([], [], []);
-          return;
-        }
-        const document = handOff.document;
-        // Everything is worked out before the first change is made.
-        const nodes = attachPresets(document.nodes ?? [], presets);
-        const records = buildNodeRecords(nodes, useAppStore.getState());
-        const modTableRows = document.modTableRows ?? [];
-
-        if (document.theme) dispatch("themeLoaded", document.theme);
-        useAppStore.setState({
-          showModTable: document.showModTable === true,
-          showSlotSidebar: document.showSlotTable === true,
-          edgesOnTop: document.edgesOnTop === true,
-        });
-        if (document.slots)
-          dispatch("slotsLoaded", {
-            slots: document.slots,
-            selectedSlotId: document.selectedSlotId || "",
-            viewport: document.viewport ?? null,
-          });
-        if (document.unsaved === true) dispatch("projectUnsaved");
-        // Records and rows the document leaves as they were keep their objects,
-        // so that only what changed is drawn again.
-        const held = useAppStore.getState();
-        useAppStore.setState({
-          knobs: keepUnchangedRecords(held.knobs, withPlaceholderRecords(held.knobs, records.knobs)),
-          macros: keepUnchangedRecords(held.macros, withPlaceholderRecords(held.macros, records.macros)),
-          controls: keepUnchangedRecords(held.controls, records.controls),
-          lfos: keepUnchangedRecords(held.lfos, withPlaceholderRecords(held.lfos, records.lfos)),
-          comments: keepUnchangedRecords(held.comments, records.comments),
-          modTableRows: sameValue(held.modTableRows, modTableRows) ? held.modTableRows : modTableRows,
-        });
-        offer(nodes, document.edges ?? [], modTableRows);
-      } catch (error) {
-        console.error("[useSystemState] Load Parsed State Failed:", error);
+  function loadDocument(text: unknown) {
+    try {
+      const handOff = parseHandOff(text);
+      if (handOff.kind === "empty") {
+        offer([], [], []);
+        return;
       }
-    },
+      const document = handOff.document;
+      // Everything is worked out before the first change is made.
+      const nodes = attachPresets(document.nodes ?? [], presets);
+      const records = buildNodeRecords(nodes, useAppStore.getState());
+      const modTableRows = document.modTableRows ?? [];
+
+      if (document.theme) dispatch("themeLoaded", document.theme);
+      useAppStore.setState({
+        showModTable: document.showModTable === true,
+        showSlotSidebar: document.showSlotTable === true,
+        edgesOnTop: document.edgesOnTop === true,
+      });
+      if (document.slots)
+        dispatch("slotsLoaded", {
+          slots: document.slots,
+          selectedSlotId: document.selectedSlotId || "",
+          viewport: document.viewport ?? null,
+        });
+      if (document.unsaved === true) dispatch("projectUnsaved");
+      // Records and rows the document leaves as they were keep their objects,
+      // so that only what changed is drawn again.
+      const held = useAppStore.getState();
+      useAppStore.setState({
+        knobs: keepUnchangedRecords(held.knobs, withPlaceholderRecords(held.knobs, records.knobs)),
+        macros: keepUnchangedRecords(held.macros, withPlaceholderRecords(held.macros, records.macros)),
+        controls: keepUnchangedRecords(held.controls, records.controls),
+        lfos: keepUnchangedRecords(held.lfos, withPlaceholderRecords(held.lfos, records.lfos)),
+        comments: keepUnchangedRecords(held.comments, records.comments),
+        modTableRows: sameValue(held.modTableRows, modTableRows) ? held.modTableRows : modTableRows,
+      });
+      offer(nodes, document.edges ?? [], modTableRows);
+    } catch (error) {
+      console.error("[useSystemState] Load Parsed State Failed:", error);
+    }
+  }
+
+  return {
+    // The document's changes (view flags, slots, records, rows) reach the
+    // store's subscribers as one.
+    loadParsedState: (text) => withStoreUpdatesHeld(() => loadDocument(text)),
 
     receivePresetBank(detail) {
       try {

@@ -9,8 +9,11 @@ import "./windowApi";
 import { sendToJuce } from "./sendToJuce";
 import { useParamSync } from "./useParamSync";
 import { useSystemState } from "./useSystemState";
-import type { PendingGraphState } from "./systemState";
+import { currentPendingStateVersion, type PendingGraphState } from "./systemState";
+import { holdStoreUpdates } from "../store/useAppStore";
 import type { FlowNodeObject } from "./stateDocument";
+
+const RELEASE_UNSHOWN_MS = 1000;
 
 export interface JuceBridgeOptions {
   /** Replaces the canvas's whole node list. */
@@ -26,9 +29,23 @@ export function useJuceBridge({ setNodes }: JuceBridgeOptions) {
     setTrigger((n) => n + 1);
   });
   const sync = useParamSync();
+  // A document's changes to the store reach its subscribers together with
+  // the canvas's count of documents shown, once the canvas has its nodes:
+  // one update for the document, not one for its records and one for that.
+  const heldUntilShown = useRef<(() => void)[]>([]);
 
   useEffect(() => {
-    window.loadParsedState = system.loadParsedState;
+    window.loadParsedState = (text) => {
+      const release = holdStoreUpdates();
+      const before = currentPendingStateVersion();
+      system.loadParsedState(text);
+      if (currentPendingStateVersion() === before) release();
+      else {
+        heldUntilShown.current.push(release);
+        // Should the canvas never get to it, the subscribers still hear of it.
+        setTimeout(release, RELEASE_UNSHOWN_MS);
+      }
+    };
     window.clearCanvas = system.clearCanvas;
     window.handleReaperParamChangeBatch = sync.handleReaperParamChangeBatch;
     window.setRangeMinMax = sync.setRangeMinMax;
@@ -38,6 +55,7 @@ export function useJuceBridge({ setNodes }: JuceBridgeOptions) {
       delete window.clearCanvas;
       delete window.handleReaperParamChangeBatch;
       delete window.setRangeMinMax;
+      for (const release of heldUntilShown.current.splice(0)) release();
     };
     // Installed once for the life of the canvas.
   }, []);
@@ -50,6 +68,7 @@ export function useJuceBridge({ setNodes }: JuceBridgeOptions) {
       lastApplied.current = state.version;
       latestSetNodes.current(state.nodes);
     }
+    for (const release of heldUntilShown.current.splice(0)) release();
   }, [trigger]);
 
   const onPaneClick = useCallback(() => {}, []);

@@ -3,7 +3,8 @@
 // several components share. Every action replaces what it touches by new
 // objects; an action aimed at an id the store does not hold changes nothing
 // and notifies no one.
-import { create } from "zustand";
+import { create, type StateCreator } from "zustand";
+import { sameValue } from "./keepUnchanged";
 import type {
   CanvasPoint,
   CommentState,
@@ -15,6 +16,7 @@ import type {
   ModTableClick,
   PageNodeType,
   PatchBrowserMode,
+  PresetSlot,
   ReaperTrack,
   RecordMap,
   SelectedNodeIds,
@@ -71,6 +73,8 @@ export interface AppActions {
   updateMacro(id: string, partial: Partial<MacroState>): void;
   updateControl(id: string, partial: Partial<ControlState>): void;
   updateLfo(id: string, partial: Partial<LfoState>): void;
+  /** The LFO preset bank into every LFO record, in one update; records that hold an equal bank keep it. */
+  setLfoPresets(presets: PresetSlot[]): void;
   setSlots(slots: SlotState[]): void;
   setActiveSlotId(id: string | null): void;
   updateSlot(id: string, partial: Partial<SlotState>): void;
@@ -157,7 +161,87 @@ export function mergeRecord<T extends object>(record: T, partial: Partial<T>): T
 
 type MapKey = "knobs" | "macros" | "controls" | "lfos";
 
-export const useAppStore = create<AppStore>()((set) => {
+type Listener = (state: AppStore, previous: AppStore) => void;
+
+// While held, the store's subscribers (every selector of every mounted
+// component) are not told of each change: they are told once, when the last
+// hold ends, of everything since the first change held back. A message from
+// the native side that changes the store in several steps costs the page one
+// run of the selectors, not one a step.
+let holds = 0;
+let heldFrom: AppStore | null = null;
+let releaseHeld: () => void = () => {};
+
+const heldNotices =
+  (config: StateCreator<AppStore>): StateCreator<AppStore> =>
+  (set, get, api) => {
+    const listeners = new Set<Listener>();
+    const tell = (state: AppStore, previous: AppStore) => {
+      for (const listener of listeners) listener(state, previous);
+    };
+    api.subscribe((state, previous) => {
+      if (holds > 0) heldFrom ??= previous;
+      else tell(state, previous);
+    });
+    api.subscribe = (listener) => {
+      listeners.add(listener);
+      return () => void listeners.delete(listener);
+    };
+    releaseHeld = () => {
+      const from = heldFrom;
+      heldFrom = null;
+      if (from !== null && from !== get()) tell(get(), from);
+    };
+    return config(set, get, api);
+  };
+
+function endHold() {
+  holds -= 1;
+  if (holds === 0) releaseHeld();
+}
+
+/**
+ * Holds the subscribers' notice of the changes made from here until the
+ * function returned is called (once; later calls do nothing).
+ */
+export function holdStoreUpdates(): () => void {
+  holds += 1;
+  let held = true;
+  return () => {
+    if (!held) return;
+    held = false;
+    endHold();
+  };
+}
+
+/** Runs `work`; the store's subscribers hear of its changes once, when it returns. */
+export function withStoreUpdatesHeld<T>(work: () => T): T {
+  const release = holdStoreUpdates();
+  try {
+    return work();
+  } finally {
+    release();
+  }
+}
+
+let heldForTask = false;
+
+/**
+ * Holds the subscribers' notice of the changes made from here until the
+ * current task's microtasks run: the changes that several calls in one task
+ * make reach them once.
+ */
+export function holdStoreUpdatesForTask(): void {
+  if (heldForTask) return;
+  heldForTask = true;
+  holds += 1;
+  queueMicrotask(() => {
+    heldForTask = false;
+    endHold();
+  });
+}
+
+export const useAppStore = create<AppStore>()(heldNotices((set) => {
   // Replaces one record of a map when the map holds its id; otherwise keeps
   // the state object itself, which zustand takes as "nothing changed".
   function changeRecord<K extends MapKey>(
@@ -191,6 +275,20 @@ export const useAppStore = create<AppStore>()((set) => {
     updateMacro: (id, partial) => changeRecord("macros", id, (macro) => mergeRecord(macro, partial)),
     updateControl: (id, partial) => changeRecord("controls", id, (control) => mergeRecord(control, partial)),
     updateLfo: (id, partial) => changeRecord("lfos", id, (lfo) => mergeRecord(lfo, partial)),
+    setLfoPresets: (presets) =>
+      set((state) => {
+        // Records mostly share one bank object: each distinct one is compared once.
+        const equal = new Map<unknown, boolean>();
+        const same = (held: unknown) => {
+          let known = equal.get(held);
+          if (known === undefined) equal.set(held, (known = held === presets || sameValue(held, presets)));
+          return known;
+        };
+        let lfos: RecordMap<LfoState> | null = null;
+        for (const [id, lfo] of Object.entries(state.lfos))
+          if (!same(lfo.presets)) (lfos ??= { ...state.lfos })[id] = mergeRecord(lfo, { presets });
+        return lfos ? { lfos } : state;
+      }),
     setSlots: (slots) => set({ slots }),
     setActiveSlotId: (activeSlotId) => set({ activeSlotId }),
     updateSlot: (id, partial) =>
@@ -238,4 +336,4 @@ export const useAppStore = create<AppStore>()((set) => {
     setConnectingTarget: (id, type, alreadyConnected) =>
       set({ ...connecting(id, alreadyConnected), connectingTargetType: type }),
   };
-});
+}));

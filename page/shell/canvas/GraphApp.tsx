@@ -31,7 +31,7 @@ import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { callNative } from "../../core/bridge/nativeFunctions";
 import { useJuceBridge } from "../../core/bridge/useJuceBridge";
 import { receiveSelectedTracks } from "../../core/bridge/systemState";
-import { useAppStore } from "../../core/store/useAppStore";
+import { holdStoreUpdatesForTask, useAppStore } from "../../core/store/useAppStore";
 import { keepUnchangedItems } from "../../core/store/keepUnchanged";
 import { withPlaceholderItems } from "../../core/store/records";
 import { GlobalSettings } from "../components/GlobalSettings";
@@ -303,6 +303,9 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       }
     };
     window.handleNodeAdded = (text) => {
+      // The native side announces the nodes of one change one after another
+      // in one task: their records reach the store's subscribers as one.
+      holdStoreUpdatesForTask();
       try {
         const added = parseAddedNode(text);
         const store = useAppStore.getState();
