@@ -76,9 +76,11 @@ void OutsideEdits::followNewSteps()
                                        [kept](const Edit& edit) { return edit.place > kept; }),
                         edits.end());
             place += made;
-            stepBegun = stepBegun && now.actionsInStep == 0;
         }
     }
+    // Without an action in it the transaction is a new one: the next action
+    // begins a step.
+    stepBegun = now.actionsInStep == 0;
     seenUndoable = nowUndoable;
 }
 
@@ -108,8 +110,9 @@ void OutsideEdits::afterUndoRedo()
         return;
     const int nowUndoable = undo->getUndoDescriptions().size();
     seen = look();
-    // The manager begins a transaction after each undo or redo.
-    stepBegun = true;
+    // The manager begins a transaction after each undo or redo it made (one
+    // with nothing to undo or redo leaves the step open as it was).
+    stepBegun = seen.actionsInStep == 0;
     if (!seen.canUndo && !seen.canRedo)
     {
         edits.clear();

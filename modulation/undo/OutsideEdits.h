@@ -79,7 +79,7 @@ private:
     std::vector<Edit> edits;
     std::map<juce::String, double> knobsLeft;
     long long place = 0;   // the steps the instance made, less those undone
-    bool stepBegun = true; // a transaction is begun that holds no step yet
+    bool stepBegun = true; // the next action begins a step
     Look seen;
     int seenUndoable = 0;
 };

@@ -2327,6 +2327,20 @@ constexpr FoundSequence foundSequences[] = {
     // A macro's carrier moved in REAPER while the page dragged the macro:
     // the tree kept the drag's value while the carrier and the running graph
     // held REAPER's, and a restore played the tree's.
+    // Redos with nothing to redo, then undos and redos back to the place of
+    // REAPER's edit of a macro's carrier: a place told by the steps the
+    // instance counts must not take a redo that did nothing for a new step.
+    {"RedosWithNothingToRedoLeaveTheDeletesPlaceAsItWas", R"([
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 700, "y": 800}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.63996, 0.63896]}},
+        {"name": "@SLIDER", "payload": {"track": 3, "fx": 0, "param": 0, "value": 0.79}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}},
+        {"name": "@REDO", "payload": {"times": 6}},
+        {"name": "@UNDO", "payload": {"times": 4}},
+        {"name": "@REDO", "payload": {"times": 3}}
+    ])"},
     {"AMacroCarrierMovedInReaperDuringADragIsTheMacrosValue", R"([
         {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
         {"name": "PARAM_EDIT_STARTED", "payload": {"parentId": "@macro0", "nodeType": "macro"}},

@@ -137,6 +137,7 @@ TEST_F(KeptEdits, AFullHistoryStillTellsANewStepFromTheOneBefore)
         step(a, 0.5);
         reaperSets(a, 0.7);
         step(a, 0.5); // typed again
+        redoStep();   // nothing to redo: no place
         undoStep();
         EXPECT_EQ((double)a[keptValue], 0.7) << "what the second step replaced";
         redoStep();
