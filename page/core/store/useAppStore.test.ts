@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { initialAppState, mergeRecord, useAppStore, type AppStore } from "./useAppStore";
+import { holdStoreUpdates, holdStoreUpdatesForTask, initialAppState, mergeRecord, useAppStore, withStoreUpdatesHeld, type AppStore } from "./useAppStore";
 import type { SlotState } from "./records";
 
 const store = () => useAppStore.getState();
@@ -126,5 +126,31 @@ describe("interaction state", () => {
     store().setGlobalSettings({ smallGrid: true, tagCategory: "music" });
     store().setGlobalSetting("autoFlow", true);
     expect(store().globalSettings).toEqual({ smallGrid: true, tagCategory: "music", autoFlow: true });
+  });
+});
+
+describe("held updates", () => {
+  it("tell the subscribers once, when the last hold ends, from the state before the first change; nothing when nothing changed", async () => {
+    const heard: [number, number][] = [];
+    const unsubscribe = useAppStore.subscribe((state, previous) => heard.push([state.documentVersion, previous.documentVersion]));
+    const bump = () => useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 }));
+
+    const release = holdStoreUpdates();
+    withStoreUpdatesHeld(() => [bump(), bump()]);
+    bump();
+    expect(heard).toEqual([]);
+    release();
+    release();
+    expect(heard).toEqual([[3, 0]]);
+
+    withStoreUpdatesHeld(() => store().setMacroValue("macro-x", 1));
+    holdStoreUpdatesForTask();
+    bump();
+    holdStoreUpdatesForTask();
+    bump();
+    expect(heard).toEqual([[3, 0]]);
+    await Promise.resolve();
+    unsubscribe();
+    expect(heard).toEqual([[3, 0], [5, 3]]);
   });
 });
