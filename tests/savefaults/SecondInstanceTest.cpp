@@ -29,6 +29,13 @@ namespace second_instance
 {
 const char* const dataFolder = "Quorvel/Ferrulo/Presets/";
 
+// Both host programs on the page's socket and past their start, connected
+// before either is waited on, so that they start side by side.
+inline bool bothRunning(HostPage& a, HostPage& b)
+{
+    return a.connect() && b.connect() && a.waitUntilRunning() && b.waitUntilRunning();
+}
+
 struct SaveKind
 {
     const char* name;
@@ -157,10 +164,7 @@ TEST_P(SecondInstance, EverySaveBesideAnotherProcessListingWithoutPauseSucceeds)
     using second_instance::Lister;
     HostPage saving(home.path());
     HostPage listing(home.path());
-    ASSERT_TRUE(saving.connect());
-    ASSERT_TRUE(listing.connect());
-    ASSERT_TRUE(saving.waitUntilRunning());
-    ASSERT_TRUE(listing.waitUntilRunning());
+    ASSERT_TRUE(second_instance::bothRunning(saving, listing));
     // The folder exists before the listing starts.
     ASSERT_TRUE(kind.save(saving, 0));
     const auto since = saving.process.lineCount();
@@ -266,10 +270,7 @@ TEST(TwoProcessesOnOneHome, SettingsEachSetsInTurnAreAllKeptThroughARestart)
     {
         HostPage first(home.path());
         HostPage second(home.path());
-        ASSERT_TRUE(first.connect());
-        ASSERT_TRUE(second.connect());
-        ASSERT_TRUE(first.waitUntilRunning());
-        ASSERT_TRUE(second.waitUntilRunning());
+        ASSERT_TRUE(second_instance::bothRunning(first, second));
         for (int round = 1; round <= 3; ++round)
         {
             set(first, "fromFirst" + juce::String(round), round);
@@ -305,10 +306,7 @@ TEST(TwoProcessesOnOneHome, NewPatchesOfOneNameSavedAtOnceAreBothKept)
                             .getChildFile("PatchFiles");
     HostPage first(home.path());
     HostPage second(home.path());
-    ASSERT_TRUE(first.connect());
-    ASSERT_TRUE(second.connect());
-    ASSERT_TRUE(first.waitUntilRunning());
-    ASSERT_TRUE(second.waitUntilRunning());
+    ASSERT_TRUE(second_instance::bothRunning(first, second));
     const auto preview = juce::String::repeatedString("p", 300'000);
     const auto record = [&preview](const juce::String& id, int round)
     {
@@ -448,10 +446,7 @@ TEST(TwoProcessesOnOneHome, SettingsSavedMillisecondsApartAreAllKept)
     {
         HostPage first(home.path());
         HostPage second(home.path());
-        ASSERT_TRUE(first.connect());
-        ASSERT_TRUE(second.connect());
-        ASSERT_TRUE(first.waitUntilRunning());
-        ASSERT_TRUE(second.waitUntilRunning());
+        ASSERT_TRUE(second_instance::bothRunning(first, second));
         set(first, "first", "0");
         set(second, "second", "0");
         const auto since = std::make_pair(first.process.lineCount(), second.process.lineCount());

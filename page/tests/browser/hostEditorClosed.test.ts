@@ -37,7 +37,7 @@ describe("a page whose editor has closed", () => {
   it("says so when the host program loads another state, and sends nothing from then on", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer");
     const opened = socketsOpened(page);
-    expect(await noNotices(page)).toBe(0);
+    await expect.poll(() => noNotices(page)).toBe(0);
 
     const saved = join(files, "state.bin");
     await session.command(`save ${saved}`, "saved ");
@@ -47,8 +47,8 @@ describe("a page whose editor has closed", () => {
     expect(address).not.toBe(page.url());
 
     await expect.poll(() => closedNote(page).isVisible()).toBe(true);
-    expect(await closedNote(page).textContent()).toContain("The editor has closed");
-    expect(await closedNote(page).textContent()).toContain("prints a new address");
+    await expect.poll(() => closedNote(page).textContent()).toContain("The editor has closed");
+    await expect.poll(() => closedNote(page).textContent()).toContain("prints a new address");
     // Over everything the page shows: a click in the canvas meets the notice.
     const hit = await page.evaluate(() => document.elementFromPoint(650, 400)?.closest("#bridge-closed") !== null);
     expect(hit).toBe(true);
@@ -76,10 +76,10 @@ describe("a page whose editor has closed", () => {
     await page.locator(".react-flow__node-lfoDrawer").first().waitFor();
     await page.locator(".slot-row").first().waitFor({ state: "attached" });
     await expect.poll(() => session.events("REACT_READY").length).toBe(ready + 1);
-    expect(await noNotices(page)).toBe(0);
+    await expect.poll(() => noNotices(page)).toBe(0);
 
     await session.host.stop();
     await expect.poll(() => closedNote(page).isVisible()).toBe(true);
-    expect(await page.locator("#bridge-elsewhere").count()).toBe(0);
+    await expect.poll(() => page.locator("#bridge-elsewhere").count()).toBe(0);
   });
 });
