@@ -4,6 +4,7 @@
 #include "foundation/shared/NumberText.h"
 
 #include <cmath>
+#include <limits>
 
 bool readsAsFiniteNumber(const juce::var& value)
 {
@@ -44,17 +45,20 @@ juce::var keptNumber(const juce::var& value)
 namespace
 {
 // The number properties whose stored value is held to a range: an LFO's
-// grid, in cells across and up, which the editor draws line by line.
+// grid, in cells across and up, which the editor draws line by line, and an
+// envelope's length, which the editor draws in proportion (a length of no
+// width or less draws nothing sound) and has no top for.
 struct StoredRange
 {
     const juce::Identifier* property;
-    int lowest;
-    int highest;
+    juce::var lowest;
+    juce::var highest;
 };
 
 const StoredRange storedRanges[] = {
     {&IDs::gridX, lfoGridLowest, lfoGridHighest},
     {&IDs::gridY, lfoGridLowest, lfoGridHighest},
+    {&IDs::envLength, envLengthShortest, std::numeric_limits<double>::infinity()},
 };
 
 const StoredRange* storedRangeOf(const juce::Identifier& property)
@@ -70,10 +74,10 @@ const StoredRange* storedRangeOf(const juce::Identifier& property)
 juce::var heldTo(const StoredRange& range, const juce::var& value)
 {
     const auto number = number_text::numberOf(value);
-    if (number >= range.lowest && number <= range.highest)
+    if (number >= static_cast<double>(range.lowest) && number <= static_cast<double>(range.highest))
         return value;
-    const auto end = number < range.lowest ? range.lowest : range.highest;
-    return value.isString() ? juce::var(juce::String(end)) : juce::var(end);
+    const auto& end = number < static_cast<double>(range.lowest) ? range.lowest : range.highest;
+    return value.isString() ? juce::var(end.toString()) : end;
 }
 } // namespace
 

@@ -29,12 +29,16 @@ juce::var keptNumber(const juce::var& value);
 constexpr int lfoGridLowest = 1;
 constexpr int lfoGridHighest = 32;
 
+// The shortest envelope length, in seconds, that the editor offers (its
+// length slider's low end); the editor sets no longest.
+constexpr double envLengthShortest = 0.125;
+
 // Makes the numbers of a tree read from a stored state or a file (a preset,
 // a patch) sound before it is used: removes from `tree` and its descendants
 // every number property whose value does not read as a finite number, so
 // that it reads as absent, and sets every other number property to its
-// keptNumber, the grid sizes held to lfoGridLowest..lfoGridHighest (a value
-// past an end becomes that end, as text when it was text). Every other
-// number stays as stored, however large: an envelope's length, say, is the
-// user's.
+// keptNumber, the grid sizes held to lfoGridLowest..lfoGridHighest and an
+// envelope's length to envLengthShortest or longer (a value past an end
+// becomes that end, as text when it was text). Every other number stays as
+// stored, and so does an envelope's length however long: it is the user's.
 void boundStoredNumbers(juce::ValueTree tree);

@@ -16,22 +16,54 @@ namespace
 constexpr char32_t unicodeMinus = 0x2212;
 
 // How a text's commas are read: a typed text's (the decimal point where the
-// text has no point), or a display's that groups thousands or writes its
-// decimals with a comma.
+// text has no point, grouping thousands before a point), a typed text's on
+// a display that groups thousands (grouping wherever three digits follow),
+// or a display's that groups thousands or writes its decimals with a comma.
 enum class Commas
 {
     typed,
+    typedThousands,
     thousands,
     decimal
 };
 
-std::u32string charsOf(const juce::String& text)
+// A text as the reader goes through it. It counts the characters it is
+// asked for, so that the cost of a reading can be measured: every reading
+// looks at each character a few times at most.
+class Chars
 {
+public:
+    explicit Chars(const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); !p.isEmpty();)
+            chars.push_back(static_cast<char32_t>(p.getAndAdvance()));
+        looks = chars.size();
+    }
+
+    size_t size() const { return chars.size(); }
+
+    char32_t operator[](size_t i) const
+    {
+        ++looks;
+        return chars[i];
+    }
+
+    // The characters from `from` to `to`, as one text.
+    juce::String between(size_t from, size_t to) const
+    {
+        if (to <= from)
+            return {};
+        looks += to - from;
+        const auto* start = reinterpret_cast<const juce::juce_wchar*>(chars.data() + from);
+        return juce::String(juce::CharPointer_UTF32(start), to - from);
+    }
+
+    size_t looked() const { return looks; }
+
+private:
     std::u32string chars;
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-        chars.push_back(static_cast<char32_t>(p.getAndAdvance()));
-    return chars;
-}
+    mutable size_t looks = 0;
+};
 
 bool isDigit(char32_t c)
 {
@@ -50,7 +82,7 @@ bool isWordChar(char32_t c)
            c == 0x3BC || c == '%';
 }
 
-size_t digitsAt(const std::u32string& s, size_t i)
+size_t digitsAt(const Chars& s, size_t i)
 {
     size_t count = 0;
     while (i + count < s.size() && isDigit(s[i + count]))
@@ -58,20 +90,41 @@ size_t digitsAt(const std::u32string& s, size_t i)
     return count;
 }
 
-size_t skipBlanks(const std::u32string& s, size_t i)
+size_t skipBlanks(const Chars& s, size_t i)
 {
     while (i < s.size() && isBlank(s[i]))
         ++i;
     return i;
 }
 
-bool startsWithWord(const std::u32string& s, size_t i, const char* word)
+bool startsWithWord(const Chars& s, size_t i, const char* word)
 {
     for (; *word != 0; ++word, ++i)
         if (i >= s.size() || juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(
                                  s[i])) != static_cast<juce::juce_wchar>(*word))
             return false;
     return true;
+}
+
+bool holdsPoint(const Chars& s)
+{
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '.')
+            return true;
+    return false;
+}
+
+// Whether the comma at i begins groups of three digits (",000,000") that a
+// point ends: "1,000.5".
+bool groupsBeforePoint(const Chars& s, size_t i)
+{
+    size_t groups = 0;
+    while (i < s.size() && s[i] == ',' && digitsAt(s, i + 1) == 3)
+    {
+        i += 4;
+        ++groups;
+    }
+    return groups > 0 && i < s.size() && s[i] == '.';
 }
 
 struct Scanned
@@ -83,7 +136,7 @@ struct Scanned
 
 // The number at i: a sign (the Unicode minus too), digits with a fraction
 // and an exponent, or inf, infinity and nan in any case.
-Scanned scanNumber(const std::u32string& s, size_t i, Commas commas)
+Scanned scanNumber(const Chars& s, size_t i, Commas commas)
 {
     Scanned scanned;
     std::string ascii;
@@ -101,7 +154,10 @@ Scanned scanNumber(const std::u32string& s, size_t i, Commas commas)
             scanned.end = p + std::strlen(word);
             return scanned;
         }
-    const bool typedPoint = commas == Commas::typed && s.find(U'.') != std::u32string::npos;
+    const bool typed = commas == Commas::typed || commas == Commas::typedThousands;
+    // Whether a typed text's commas group thousands: decided at its first
+    // comma that three digits follow.
+    std::optional<bool> typedGroups;
     size_t mantissa = 0;
     while (p < s.size())
     {
@@ -109,16 +165,23 @@ Scanned scanNumber(const std::u32string& s, size_t i, Commas commas)
         {
             ascii += static_cast<char>(s[p++]);
             ++mantissa;
+            continue;
         }
-        else if (s[p] == ',' && commas == Commas::thousands && mantissa > 0 &&
-                 digitsAt(s, p + 1) == 3)
-            ++p;
-        else
+        if (s[p] != ',' || mantissa == 0 || commas == Commas::decimal || digitsAt(s, p + 1) != 3)
             break;
+        if (typed && !typedGroups)
+            typedGroups = commas == Commas::typedThousands || groupsBeforePoint(s, p);
+        if (typed && !*typedGroups)
+            break;
+        ++p;
     }
+    // A typed comma is the point in a text without one, unless the text
+    // grouped its thousands with commas.
+    const auto typedCommaPoint = [&]
+    { return typed && !typedGroups.value_or(false) && !holdsPoint(s); };
     const bool point = p < s.size() && ((s[p] == '.' && commas != Commas::decimal) ||
                                         (s[p] == ',' && commas == Commas::decimal) ||
-                                        (s[p] == ',' && commas == Commas::typed && !typedPoint));
+                                        (s[p] == ',' && typedCommaPoint()));
     if (point)
     {
         ascii += '.';
@@ -146,13 +209,13 @@ Scanned scanNumber(const std::u32string& s, size_t i, Commas commas)
 }
 
 // The word right after position i (blanks skipped), and where it ends.
-std::pair<juce::String, size_t> wordAt(const std::u32string& s, size_t i)
+std::pair<juce::String, size_t> wordAt(const Chars& s, size_t i)
 {
-    i = skipBlanks(s, i);
-    juce::String word;
-    for (; i < s.size() && isWordChar(s[i]); ++i)
-        word += static_cast<juce::juce_wchar>(s[i]);
-    return {word, i};
+    const size_t start = skipBlanks(s, i);
+    size_t end = start;
+    while (end < s.size() && isWordChar(s[end]))
+        ++end;
+    return {s.between(start, end), end};
 }
 
 bool isSide(const juce::String& word)
@@ -162,7 +225,7 @@ bool isSide(const juce::String& word)
 
 // A side letter (L or R) before the number at i: the number's start after
 // it, or nothing.
-std::optional<size_t> sideBefore(const std::u32string& s, size_t i)
+std::optional<size_t> sideBefore(const Chars& s, size_t i)
 {
     if (i >= s.size() || (s[i] != 'L' && s[i] != 'l' && s[i] != 'R' && s[i] != 'r'))
         return std::nullopt;
@@ -221,7 +284,7 @@ std::optional<Unit> unitOf(const juce::String& word)
 
 // Whether a display's texts write their decimals with a comma: one of them
 // has a comma followed by one, two or more than three digits.
-bool writesDecimalComma(const std::vector<std::u32string>& texts)
+bool writesDecimalComma(const std::vector<Chars>& texts)
 {
     for (const auto& s : texts)
         for (size_t i = 0; i < s.size(); ++i)
@@ -231,8 +294,19 @@ bool writesDecimalComma(const std::vector<std::u32string>& texts)
     return false;
 }
 
+// Whether one of a display's texts groups thousands: a comma between a
+// digit and exactly three digits ("1,050 Hz").
+bool writesThousands(const std::vector<Chars>& texts)
+{
+    for (const auto& s : texts)
+        for (size_t i = 1; i < s.size(); ++i)
+            if (s[i] == ',' && isDigit(s[i - 1]) && digitsAt(s, i + 1) == 3)
+                return true;
+    return false;
+}
+
 // The number at the start of a display's text (after a side letter).
-Scanned scanShown(const std::u32string& s, bool comma)
+Scanned scanShown(const Chars& s, bool comma)
 {
     size_t start = skipBlanks(s, 0);
     if (const auto after = sideBefore(s, start))
@@ -245,7 +319,7 @@ Scanned scanShown(const std::u32string& s, bool comma)
 std::optional<double> shownNumber(const juce::String& text, bool comma, bool sides,
                                   const juce::String& base)
 {
-    const auto s = charsOf(text);
+    const Chars s(text);
     if (sides && text.trim().equalsIgnoreCase("C"))
         return 0.0;
     const auto scanned = scanShown(s, comma);
@@ -270,6 +344,7 @@ std::optional<double> shownNumber(const juce::String& text, bool comma, bool sid
 struct Reading
 {
     bool comma = false;
+    bool thousands = false;
     bool sides = false;
     juce::String base;
     double lowScale = 1.0;
@@ -277,11 +352,12 @@ struct Reading
 
     explicit Reading(const std::vector<std::optional<juce::String>>& texts)
     {
-        std::vector<std::u32string> chars;
+        std::vector<Chars> chars;
         for (const auto& text : texts)
             if (text)
-                chars.push_back(charsOf(*text));
+                chars.emplace_back(*text);
         comma = writesDecimalComma(chars);
+        thousands = !comma && writesThousands(chars);
         for (const auto& s : chars)
         {
             const auto scanned = scanShown(s, comma);
@@ -332,7 +408,7 @@ std::optional<std::optional<std::uint32_t>> firstReached(Reached reached)
 
 std::optional<double> readTypedNumber(const juce::String& text)
 {
-    const auto s = charsOf(text);
+    const Chars s(text);
     return scanNumber(s, skipBlanks(s, 0), Commas::typed).number;
 }
 
@@ -349,6 +425,7 @@ Display::Display(DisplayText textAt) : text(std::move(textAt))
         texts.push_back(text(static_cast<double>(i) / steps));
     const Reading reading(texts);
     comma = reading.comma;
+    thousands = reading.thousands;
     base = reading.base;
     lowScale = reading.lowScale;
     words = reading.words;
@@ -387,9 +464,11 @@ std::vector<std::optional<double>> readDisplayTexts(const juce::StringArray& tex
     return numbers;
 }
 
-std::optional<double> readTyped(const juce::String& text, const Display* display, Field field)
+namespace
 {
-    const auto s = charsOf(text);
+std::optional<double> readTypedChars(const Chars& s, const juce::String& text,
+                                     const Display* display, Field field)
+{
     const bool withTexts = display != nullptr && display->givesTexts();
     const bool sides = field == Field::pan || (withTexts && display->readsSides());
     if (sides && text.trim().equalsIgnoreCase("C"))
@@ -401,7 +480,9 @@ std::optional<double> readTyped(const juce::String& text, const Display* display
         side = juce::String::charToString(static_cast<juce::juce_wchar>(s[start]));
         start = *after;
     }
-    const auto scanned = scanNumber(s, start, Commas::typed);
+    const auto commas =
+        withTexts && display->groupsThousands() ? Commas::typedThousands : Commas::typed;
+    const auto scanned = scanNumber(s, start, commas);
     if (!scanned.number || std::isnan(*scanned.number))
         return std::nullopt;
     double number = *scanned.number;
@@ -411,15 +492,14 @@ std::optional<double> readTyped(const juce::String& text, const Display* display
         if (isWordChar(s[i]) && (withTexts || field == Field::macro))
             return std::nullopt;
 
-    if (word.isEmpty())
+    if (word == "%" && field == Field::macro)
+        number /= 100.0;
+    // A knob's "%" leaves the number as the display's own: read as a bare
+    // number is, in the unit the display shows at its low end.
+    else if (word.isEmpty() || word == "%")
     {
         if (withTexts && display->baseUnit().isNotEmpty())
             number *= display->bareScale();
-    }
-    else if (word == "%")
-    {
-        if (field == Field::macro)
-            number /= 100.0;
     }
     else if (sides && side.isEmpty() && isSide(word))
         side = word;
@@ -437,6 +517,17 @@ std::optional<double> readTyped(const juce::String& text, const Display* display
     }
     if (side.isNotEmpty())
         number = side.equalsIgnoreCase("L") ? -std::abs(number) : std::abs(number);
+    return number;
+}
+} // namespace
+
+std::optional<double> readTyped(const juce::String& text, const Display* display, Field field,
+                                size_t* charactersLooked)
+{
+    const Chars s(text);
+    const auto number = readTypedChars(s, text, display, field);
+    if (charactersLooked != nullptr)
+        *charactersLooked = s.looked();
     return number;
 }
 

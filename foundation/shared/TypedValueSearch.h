@@ -15,6 +15,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -24,9 +25,10 @@ namespace typed_value
 // A typed number: leading blanks, a sign, digits with a fraction and an
 // exponent, or inf and nan in any case, whatever the locale; the rest is
 // ignored. The decimal point is the point, or the comma in a text without a
-// point ("0,5" is a half, "1,000" still 1). Nothing when the text does not
-// begin with a number. A number beyond the double range reads as infinity,
-// as "inf" does.
+// point ("0,5" is a half, "1,000" still 1); commas that group three digits
+// each before a point group thousands ("1,000.5"). Nothing when the text
+// does not begin with a number. A number beyond the double range reads as
+// infinity, as "inf" does.
 std::optional<double> readTypedNumber(const juce::String& text);
 
 // A number as typed values and display texts are compared: a negative zero
@@ -59,6 +61,8 @@ public:
 
     bool givesTexts() const { return givesText; }
     bool decimalComma() const { return comma; }
+    // Groups thousands with a comma ("1,050 Hz"), and writes no decimal comma.
+    bool groupsThousands() const { return thousands; }
     // "Hz" or "s" for a display in hertz or seconds, else empty.
     const juce::String& baseUnit() const { return base; }
     // The scale of the unit its lowest text shows (1e-3 for "0.10 ms").
@@ -73,6 +77,7 @@ private:
     DisplayText text;
     bool givesText = false;
     bool comma = false;
+    bool thousands = false;
     bool sides = false;
     juce::String base;
     double lowScale = 1.0;
@@ -85,8 +90,8 @@ private:
 std::vector<std::optional<double>> readDisplayTexts(const juce::StringArray& texts);
 
 // Where a typed text goes: a macro's value (0 to 1, "%" a hundredth), a
-// knob (a trailing "%" leaves the number as it is) or a knob on a track's or
-// send's pan (which reads L and R).
+// knob (a trailing "%" leaves the number as the display's own, read as a bare
+// number is) or a knob on a track's or send's pan (which reads L and R).
 enum class Field
 {
     macro,
@@ -95,15 +100,22 @@ enum class Field
 };
 
 // The number a text typed into a field reads as, in the display's unit
-// (hertz or seconds where it shows those; a number without a unit in the
-// unit it shows at its low end); nothing when the text holds no number, or
+// (hertz or seconds where it shows those; a number without a unit, or with a
+// knob's "%", in the unit it shows at its low end); nothing when the text
+// holds no number, or
 // when letters after it are neither a unit or prefix the display uses nor
 // one of its own suffixes. "L" or "R", before or after the number, turns it
 // left (negative) or right (positive), and "C" alone is the centre, on a
 // pan and on a display that reads sides. Letters compare without case, but
 // for the prefixes M and m. Without a display that gives texts, the letters
-// after a knob's number are ignored.
-std::optional<double> readTyped(const juce::String& text, const Display* display, Field field);
+// after a knob's number are ignored. Commas are read as readTypedNumber
+// reads them, and on a display that groups thousands a comma followed by
+// exactly three digits groups them too ("12,000 Hz"; "1,5k" is still 1.5k).
+// The reading takes time in proportion to the text's length: it looks at
+// each character a few times at most, and says how many looks it took in
+// `charactersLooked` when given.
+std::optional<double> readTyped(const juce::String& text, const Display* display, Field field,
+                                std::size_t* charactersLooked = nullptr);
 
 // The value whose display text reads as the number nearest v (of two equally
 // near, the lower number), when the display reads as a number at both ends

@@ -426,7 +426,8 @@ TEST_F(LfoPresets, NumbersWithExponentsOfAnyLengthLoadAsTheyRead)
     send(page_events::onLfoPresetChanged, slotPayload(4));
 
     EXPECT_FALSE(props.hasProperty(IDs::freeRate));
-    EXPECT_EQ(props[IDs::envLength].toString(), "0e+00");
+    // Read as zero, and as an envelope's length held to the shortest.
+    EXPECT_EQ(props[IDs::envLength].toString(), "0.125");
     ASSERT_EQ(props.getNumChildren(), 1);
     const auto point = props.getChild(0);
     EXPECT_EQ(point[IDs::x].toString(), "0e+00");

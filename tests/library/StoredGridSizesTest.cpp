@@ -1,8 +1,9 @@
 // An LFO's grid sizes as the stored files give them, past what the editor's
-// fields allow (1 to 32 cells): held to that range on every way a stored
-// Props reaches the tree (a preset loaded into a node, a patch loaded from
-// the library, a project's state restored), while an envelope's length
-// stays as stored however long.
+// fields allow (1 to 32 cells), and an envelope's length shorter than its
+// slider goes (0.125 s): held to that range on every way a stored Props
+// reaches the tree (a preset loaded into a node, a patch loaded from the
+// library, a project's state restored), while an envelope's length stays as
+// stored however long.
 
 #include "patches/PatchProject.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -76,6 +78,16 @@ protected:
             .getChildWithName(IDs::Props);
     }
 
+    using Route = std::function<juce::ValueTree(const juce::String&)>;
+    std::vector<std::pair<const char*, Route>> routes()
+    {
+        return {
+            {"a preset", [this](const juce::String& xml) { return throughPreset(xml); }},
+            {"a patch", [this](const juce::String& xml) { return throughPatch(xml); }},
+            {"a project's state", [this](const juce::String& xml) { return throughState(xml); }},
+        };
+    }
+
     juce::ValueTree lfo;
     int patches = 0;
 };
@@ -93,13 +105,7 @@ TEST_F(StoredGridSizes, AreHeldToTheEditorsRangeOnEveryWayInAndAnEnvelopesLength
         {"32.5", "32"}, {"10000000", "32"}, {"1e308", "32"},
     };
     const char* const lengths[] = {"2.5", "2e5", "1e308"};
-    using Route = std::function<juce::ValueTree(const juce::String&)>;
-    const std::pair<const char*, Route> routes[] = {
-        {"a preset", [this](const juce::String& xml) { return throughPreset(xml); }},
-        {"a patch", [this](const juce::String& xml) { return throughPatch(xml); }},
-        {"a project's state", [this](const juce::String& xml) { return throughState(xml); }},
-    };
-    for (const auto& [route, through] : routes)
+    for (const auto& [route, through] : routes())
         for (size_t i = 0; i < std::size(grids); ++i)
         {
             const auto* length = lengths[i % std::size(lengths)];
@@ -109,5 +115,38 @@ TEST_F(StoredGridSizes, AreHeldToTheEditorsRangeOnEveryWayInAndAnEnvelopesLength
             EXPECT_EQ(props[IDs::gridX].toString(), grids[i].held);
             EXPECT_EQ(props[IDs::gridY].toString(), grids[i].held);
             EXPECT_EQ(props[IDs::envLength].toString(), length);
+        }
+}
+
+// An envelope's length shorter than the editor's slider goes, none at all or
+// negative (which the editor drew with negative widths), is held to the
+// slider's 0.125 s; a longer one stays as stored, and one that is not a
+// finite number is left out, so that the node runs its default.
+TEST_F(StoredGridSizes, AnEnvelopesLengthIsHeldToTheShortestTheEditorOffers)
+{
+    const char* const leftOut = nullptr;
+    const struct
+    {
+        const char* stored;
+        const char* held;
+    } lengths[] = {
+        {"0.125", "0.125"},  {"0.13", "0.13"},   {"12", "12"},     {"0.1249", "0.125"},
+        {"0", "0.125"},      {"-0", "0.125"},    {"-1", "0.125"},  {"1e-300", "0.125"},
+        {"-1e308", "0.125"}, {"1e308", "1e308"}, {"nan", leftOut}, {"-inf", leftOut},
+        {"inf", leftOut},
+    };
+    for (const auto& [route, through] : routes())
+        for (const auto& length : lengths)
+        {
+            SCOPED_TRACE(juce::String(route) + ", length " + length.stored);
+            const auto props = through(propsXml("8", length.stored));
+            ASSERT_TRUE(props.isValid());
+            if (length.held == leftOut)
+            {
+                EXPECT_FALSE(props.hasProperty(IDs::envLength));
+                continue;
+            }
+            EXPECT_EQ(props[IDs::envLength].toString(), length.held);
+            EXPECT_EQ(props[IDs::gridX].toString(), "8");
         }
 }

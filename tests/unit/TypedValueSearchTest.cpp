@@ -133,10 +133,14 @@ TEST(TypedValueSearch, ATypedTextLandsOnTheDisplayTextItReadsAs)
         {"seconds", duration, "900 us", "0.90 ms", any},
         {"seconds", duration, "900 \u00b5s", "0.90 ms", any},
         {"seconds", duration, "2 Hz", noNumber, any},
+        {"seconds", duration, "250%", "250 ms", any}, // "%" leaves a bare number
+        {"unit switch", frequency, "1,000.5", "1.00 kHz", any},
         {"thousands", wholeHertz, "1050", "1,050 Hz", any},
         {"thousands", wholeHertz, "12k", "12,000 Hz", any},
         {"thousands", wholeHertz, "1,5k", "1,500 Hz", any},
-        {"thousands", wholeHertz, "12,000", "20 Hz", 0.0}, // typed, a comma is the point: 12
+        {"thousands", wholeHertz, "12,000", "12,000 Hz", any}, // grouped, as the display does
+        {"thousands", wholeHertz, "1,500", "1,500 Hz", any},
+        {"thousands", wholeHertz, "2,000 Hz", "2,000 Hz", any},
         {"decimal comma", decimalComma, "0,7", "0,70", 0.7},
         {"decimal comma", decimalComma, "0.25", "0,25", 0.25},
         {"Unicode minus", unicodeMinus, "-6", "\u22126.0 dB", 0.7},
@@ -225,6 +229,109 @@ TEST(TypedValueSearch, MacroAndPanFields)
     {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(typed_value::readTyped(c.typed, nullptr, c.field), c.number);
+    }
+}
+
+// How typed commas read: a comma followed by three digits groups thousands on
+// a display that groups them and before a point on any; elsewhere a comma
+// is the point in a text without one. A knob's "%" leaves the number in the
+// display's own unit, as a bare number.
+TEST(TypedValueSearch, TypedCommasAndPercentReadAsTheDisplayWrites)
+{
+    const struct
+    {
+        const char* display;
+        TextOf textOf;
+        Field field;
+        const char* typed;
+        std::optional<double> number;
+    } cases[] = {
+        {"thousands", wholeHertz, Field::knob, "1,500", 1500.0},
+        {"thousands", wholeHertz, Field::knob, "12,000 Hz", 12000.0},
+        {"thousands", wholeHertz, Field::knob, "1,500,000", 1500000.0},
+        {"thousands", wholeHertz, Field::knob, "1,500.5", 1500.5},
+        {"thousands", wholeHertz, Field::knob, "-1,500", -1500.0},
+        {"thousands", wholeHertz, Field::knob, "1,5", 1.5},
+        {"thousands", wholeHertz, Field::knob, "1,5k", 1500.0},
+        {"thousands", wholeHertz, Field::knob, "1,50", 1.5},
+        {"thousands", wholeHertz, Field::knob, "1,5000", 1.5},
+        {"linear", twoDecimals, Field::knob, "0,5", 0.5},
+        {"linear", twoDecimals, Field::knob, "1,000", 1.0},
+        {"linear", twoDecimals, Field::knob, "1,000.5", 1000.5},
+        {"linear", twoDecimals, Field::knob, "1,000,000.5", 1000000.5},
+        {"linear", twoDecimals, Field::knob, "1,000,000", 1.0},
+        {"linear", twoDecimals, Field::knob, "1,00.5", 1.0},
+        {"decimal comma", decimalComma, Field::knob, "0,5", 0.5},
+        {"decimal comma", decimalComma, Field::knob, "1,000", 1.0},
+        {"decimal comma", decimalComma, Field::knob, "1,000.5", 1000.5},
+        {"no text", nullptr, Field::knob, "1,000.5", 1000.5},
+        {"no text", nullptr, Field::macro, "1,000.5", 1000.5},
+        {"no text", nullptr, Field::macro, "1,000", 1.0},
+        {"seconds", duration, Field::knob, "250%", 0.25},
+        {"seconds", duration, Field::knob, "250 %", 0.25},
+        {"seconds", duration, Field::knob, "1.5 s%", std::nullopt},
+        {"unit switch", frequency, Field::knob, "440%", 440.0},
+        {"no text", nullptr, Field::macro, "50%", 0.5},
+        {"seconds", duration, Field::macro, "50%", 0.5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.display) + " typed \"" + c.typed + "\"");
+        const Display display(displayOf(c.textOf));
+        const auto number = typed_value::readTyped(c.typed, &display, c.field);
+        ASSERT_EQ(number.has_value(), c.number.has_value());
+        if (number)
+        {
+            EXPECT_NEAR(*number, *c.number, 1e-9 * std::abs(*c.number));
+        }
+    }
+    EXPECT_TRUE(Display(displayOf(wholeHertz)).groupsThousands());
+    EXPECT_FALSE(Display(displayOf(decimalComma)).groupsThousands());
+    EXPECT_FALSE(Display(displayOf(frequency)).groupsThousands());
+}
+
+// Reading a text looks at each of its characters a few times at most,
+// whatever it holds: a long run of letters after a number (refused), of
+// digits, of groups of thousands or of blanks.
+TEST(TypedValueSearch, ReadingLooksAtEachCharacterAFewTimesAtMost)
+{
+    constexpr size_t length = 2'000'000;
+    const Display seconds(displayOf(duration));
+    const Display thousands(displayOf(wholeHertz));
+    const auto repeated =
+        [](const std::string& start, const std::string& unit, const std::string& end)
+    {
+        std::string text = start;
+        while (text.size() + unit.size() + end.size() <= length)
+            text += unit;
+        return text + end;
+    };
+    const struct
+    {
+        const char* shape;
+        std::string text;
+        const Display* display;
+        bool readsAsNumber;
+    } cases[] = {
+        {"letters", repeated("1", "x", ""), &seconds, false},
+        {"letters after a blank", repeated("1 ", "k", ""), &seconds, false},
+        {"blanks", repeated("1", " ", "x"), &seconds, false},
+        {"digits", repeated("1", "0", ""), &seconds, true},
+        {"digits after a comma", repeated("1,", "5", ""), &thousands, true},
+        {"groups on a grouped display", repeated("1", ",000", ""), &thousands, true},
+        {"groups before a point", repeated("1", ",000", ".5"), &seconds, true},
+        {"groups without a point", repeated("1", ",000", ",5"), &seconds, true},
+        {"percents", repeated("1", "%", ""), &seconds, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shape);
+        const auto text = juce::String(c.text);
+        ASSERT_GE(static_cast<size_t>(text.length()), length - 4);
+        size_t looked = 0;
+        const auto number = typed_value::readTyped(text, c.display, Field::knob, &looked);
+        EXPECT_EQ(number.has_value(), c.readsAsNumber);
+        EXPECT_LE(looked, 8 * c.text.size());
     }
 }
 

@@ -94,6 +94,8 @@ TEST_F(TypedUnits, AKnobStoresItsRangeInTheDisplaysUnit)
 TEST_F(TypedUnits, ATypedTextIsReadAsTheDisplayReads)
 {
     const char* const noNumber = nullptr;
+    // As long as a page message takes: refused, and said, at once.
+    const std::string longText = "1" + std::string(2'000'000, 'x');
     const struct
     {
         const char* id;
@@ -109,11 +111,16 @@ TEST_F(TypedUnits, ATypedTextIsReadAsTheDisplayReads)
         {"frequency", "2 s", noNumber, any},
         {"centre", "1050", "1,050 Hz", any},
         {"centre", "12k", "12,000 Hz", any},
-        {"centre", "12,000", "20 Hz", 0.0}, // typed, a comma is the point: 12
+        {"centre", "12,000", "12,000 Hz", any}, // grouped, as the display groups
+        {"centre", "1,500", "1,500 Hz", any},
+        {"centre", "2,000 Hz", "2,000 Hz", any},
+        {"centre", "1,5k", "1,500 Hz", any},
         {"release", "250", "250 ms", any},
         {"release", "1.5 s", "1.50 s", any},
         {"release", "0.5s", "500 ms", any},
         {"release", "2 Hz", noNumber, any},
+        {"release", "250%", "250 ms", any},
+        {"release", longText.c_str(), noNumber, any},
         {"level", "-6", "\u22126.0 dB", 0.7}, // the middle of "-6.0 dB"
         {"level", "\u22126", "\u22126.0 dB", 0.7},
         {"level", "6%", "6.0 dB", 0.9},
@@ -126,7 +133,7 @@ TEST_F(TypedUnits, ATypedTextIsReadAsTheDisplayReads)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.id) + " typed " + c.typed);
+        SCOPED_TRACE(std::string(c.id) + " typed " + std::string(c.typed).substr(0, 20));
         const auto before = shown(c.id);
         const double baseBefore = knob(c.id)[IDs::BaseValue];
         const auto consoleBefore = sim.console().size();
