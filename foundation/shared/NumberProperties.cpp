@@ -46,8 +46,8 @@ namespace
 {
 // The number properties whose stored value is held to a range: an LFO's
 // grid, in cells across and up, which the editor draws line by line, and an
-// envelope's length, which the editor draws in proportion (a length of no
-// width or less draws nothing sound) and has no top for.
+// envelope's length, across which the editor draws the envelope (a length
+// of zero or less gives negative widths) and which has no top.
 struct StoredRange
 {
     const juce::Identifier* property;

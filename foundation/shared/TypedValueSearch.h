@@ -102,9 +102,8 @@ enum class Field
 // The number a text typed into a field reads as, in the display's unit
 // (hertz or seconds where it shows those; a number without a unit, or with a
 // knob's "%", in the unit it shows at its low end); nothing when the text
-// holds no number, or
-// when letters after it are neither a unit or prefix the display uses nor
-// one of its own suffixes. "L" or "R", before or after the number, turns it
+// holds no number, or when letters after it are neither a unit or prefix
+// the display uses nor one of its own suffixes. "L" or "R", before or after the number, turns it
 // left (negative) or right (positive), and "C" alone is the centre, on a
 // pan and on a display that reads sides. Letters compare without case, but
 // for the prefixes M and m. Without a display that gives texts, the letters
