@@ -437,6 +437,17 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   const handleFlipVertical = () => sendFlipped(flipVertical(anchorsRef.current));
   const handleFlipHorizontal = () => sendFlipped(flipHorizontal(anchorsRef.current));
 
+  // Puts a whole curve in place: a ready-made shape is a discrete edit and
+  // marks a checkpoint; a curve the native side worked out (an envelope's
+  // stages) joins the step that is open.
+  const setAnchors = useCallback(
+    (next: Anchor[], checkpoint = false) => {
+      if (checkpoint) checkpointPending.current = true;
+      applyAnchors(next);
+    },
+    [applyAnchors],
+  );
+
   const handleDeleteSelected = () => {
     const selection = selectionRef.current;
     if (selection.size === 0) return;
@@ -462,7 +473,7 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
 
   return {
     anchors,
-    setAnchors: applyAnchors,
+    setAnchors,
     syncToDocument,
     gridX,
     gridY,

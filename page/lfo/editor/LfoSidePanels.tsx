@@ -33,12 +33,12 @@ function Dice({ size = 14 }: { size?: number }) {
 type TabsProps = {
   nodeId: string;
   anchors: Anchor[];
-  setAnchors: (anchors: Anchor[]) => void;
+  setAnchors: (anchors: Anchor[], checkpoint?: boolean) => void;
   setDrawMode: (mode: string) => void;
   onDrawTabChange: (active: boolean) => void;
 };
 
-function BasicsTab({ setAnchors }: { setAnchors: (a: Anchor[]) => void }) {
+function BasicsTab({ setAnchors }: Pick<TabsProps, "setAnchors">) {
   return (
     <PaginatedGrid
       itemCount={BASIC_SHAPES.length}
@@ -49,7 +49,7 @@ function BasicsTab({ setAnchors }: { setAnchors: (a: Anchor[]) => void }) {
       renderItems={(first, end) => (
         <>
           {BASIC_SHAPES.slice(first, end).map((shape) => (
-            <button key={shape.id} type="button" className="lfo-shape-btn nodrag" title={shape.label} onClick={() => setAnchors(copy(shape.anchors))}>
+            <button key={shape.id} type="button" className="lfo-shape-btn nodrag" title={shape.label} onClick={() => setAnchors(copy(shape.anchors), true)}>
               <LfoThumbnail anchors={shape.anchors} />
             </button>
           ))}

@@ -4,7 +4,7 @@ import { GraphApp, type GraphAppHandle } from "./GraphApp";
 import { App } from "../App";
 import { initialAppState, useAppStore } from "../../core/store/useAppStore";
 import { installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
-import { click, fire, key, native, render } from "../../tests/support/render";
+import { click, fire, key, native, nativeTask, render } from "../../tests/support/render";
 import { comment, edge, node, type TestNode } from "../../tests/support/canvasNodes";
 
 let juce: JuceDouble;
@@ -116,6 +116,14 @@ describe("a node the native side announces", () => {
     expect(juce.calls.map((c) => [c.name, c.params])).toEqual([["componentAdded", [{ nodeId: "macro-9", type: "macro", x: 400, y: 0 }]]]);
     expect(juce.events("NODE_PARENT_CHANGED_BATCH")).toEqual([{ nodes: [{ nodeId: "macro-9", parentComment: "comment-1", x: 400, y: 0 }] }]);
     expect(useAppStore.getState().macros["macro-9"]).toEqual({ label: "It's", value: 0.3, theme: "ocean", isMapping: false, automationMode: "latch" });
+  });
+
+  it("is an LFO titled with its stored name from the moment it is drawn, as a document titles it", async () => {
+    const { container } = showGraph([node("lfo-61", "lfoDrawer", 0, 0, { data: { label: "LFO 61" } })]);
+    const notice = { id: "lfo-62", x: 0, y: 400, label: "LFO 62", theme: "", type: "lfoDrawer", anchors: [] };
+    await nativeTask(() => juce.callWindowFunction("handleNodeAdded", JSON.stringify(notice)));
+    const titles = () => [...container.querySelectorAll(".lfo-label")].map((t) => t.textContent);
+    expect(titles()).toEqual(["LFO 61", "LFO 62"]);
   });
 
   it("that cannot be read is logged and leaves the canvas as it was", () => {

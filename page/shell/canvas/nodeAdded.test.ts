@@ -105,7 +105,7 @@ describe("the store records a new node brings", () => {
     });
   });
 
-  it("adds link, LFO and knob records only for ids it does not hold", () => {
+  it("adds link, LFO (with its name and theme) and knob records only for ids it does not hold", () => {
     // A new link starts at half depth, unlike a link a document brings without a depth.
     expect(addedNodeRecords(added({ id: "control-1", type: "control" }), records(), undefined)?.controls?.["control-1"]).toMatchObject({
       modDepth: 0.5,
@@ -113,7 +113,15 @@ describe("the store records a new node brings", () => {
       theme: "ocean",
     });
     const lfo = addedNodeRecords(added({ id: "lfo-1", type: "lfoDrawer" }), records(), "latch")?.lfos?.["lfo-1"];
-    expect([lfo?.freeRate, lfo?.automationMode, lfo?.presets, lfo?.nodeMode, lfo?.rate]).toEqual([0.25, "latch", emptyPresetBank(), "LFO", "Bar"]);
+    expect([lfo?.label, lfo?.theme, lfo?.freeRate, lfo?.automationMode, lfo?.presets, lfo?.nodeMode, lfo?.rate]).toEqual([
+      "Sweep",
+      "ocean",
+      0.25,
+      "latch",
+      emptyPresetBank(),
+      "LFO",
+      "Bar",
+    ]);
     expect(addedNodeRecords(added({ id: "knob-2", type: "knob", value: undefined }), records(), undefined)?.knobs?.["knob-2"]).toEqual({
       label: "Sweep",
       value: 0,

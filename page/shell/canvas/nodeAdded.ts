@@ -131,7 +131,7 @@ export function addedNodeRecords(
     case "lfoDrawer": {
       if (Object.hasOwn(records.lfos, id)) return null;
       const record: LfoState = {
-        ...lfoRecord({}),
+        ...lfoRecord({ label: added.label, theme: added.theme }),
         freeRate: 0.25,
         ...(automation !== undefined && { automationMode: automation }),
         presets: emptyPresetBank(),

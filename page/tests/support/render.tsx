@@ -49,6 +49,18 @@ export function native(callback: () => void): void {
 }
 
 /**
+ * Runs the callback under act() and lets the task's microtasks run, for
+ * native calls whose changes reach the store's subscribers at the end of
+ * the task (the node notices).
+ */
+export async function nativeTask(callback: () => void): Promise<void> {
+  await act(async () => {
+    callback();
+    await Promise.resolve();
+  });
+}
+
+/**
  * Canvas node components as the canvas draws them: inside the graph library,
  * one node per entry, each drawn by the component given for its type.
  *

@@ -487,6 +487,43 @@ TEST_F(LfoEditor, ADragIsOneStepAndUndoRestoresTheAnchorsAndRemovesAddedOnes)
     EXPECT_EQ(extension.rootTree.toXmlString(), now);
 }
 
+// A value typed into a macro, then a ready-made shape clicked on the LFO: the
+// page marks the shape as a checkpoint, so each undo takes back one of them,
+// and each redo brings one back.
+TEST_F(LfoEditor, AShapeAfterATypedMacroValueIsUndoneAndRedoneOneStepAtATime)
+{
+    auto macroNode = addNode("Macro1", "macro-7");
+    macroNode.setProperty(IDs::Value, 0.5, nullptr);
+    shape("lfo-l", points({{0, 0.5, 0.5}, {1, 0.5, 0.5}}), true);
+    undoManager.clearUndoHistory();
+    const auto start = extension.rootTree.toXmlString();
+    const auto heardAtStart = heard("lfo-l");
+
+    type("macro-7", "0.3", "macro");
+    ASSERT_DOUBLE_EQ((double)macroNode[IDs::Value], 0.3);
+    const auto typed = extension.rootTree.toXmlString();
+    shape("lfo-l", points({{0, 0, 0.5}, {1, 1, 0.5}, {1, 0, 0.5}}), true);
+    const auto shaped = extension.rootTree.toXmlString();
+    const auto heardShaped = heard("lfo-l");
+    ASSERT_NE(heardShaped, heardAtStart);
+
+    send("REQUEST_UNDO", object({}));
+    EXPECT_EQ(extension.rootTree.toXmlString(), typed) << "the shape alone is taken back";
+    EXPECT_EQ(heard("lfo-l"), heardAtStart);
+    EXPECT_EQ(heard("lfo-l"), heardAfterReload("lfo-l"));
+    send("REQUEST_UNDO", object({}));
+    EXPECT_EQ(extension.rootTree.toXmlString(), start);
+    EXPECT_FALSE(undoManager.canUndo());
+
+    send("REQUEST_REDO", object({}));
+    EXPECT_EQ(extension.rootTree.toXmlString(), typed);
+    EXPECT_EQ(heard("lfo-l"), heardAtStart);
+    send("REQUEST_REDO", object({}));
+    EXPECT_EQ(extension.rootTree.toXmlString(), shaped);
+    EXPECT_EQ(heard("lfo-l"), heardShaped);
+    EXPECT_EQ(heard("lfo-l"), heardAfterReload("lfo-l"));
+}
+
 TEST_F(LfoEditor, OutOfRangePointsAreStoredAsSentAndTheTableStaysFiniteAndInRange)
 {
     // Far out of range, yet finite in single precision (beyond it the shape
