@@ -1,5 +1,6 @@
 #include "extension/settings/ApplicationSettings.h"
 
+#include "foundation/files/DamagedFiles.h"
 #include "foundation/files/ReadFile.h"
 #include "foundation/files/ReplaceFile.h"
 #include "foundation/shared/ConsoleMessage.h"
@@ -107,24 +108,13 @@ bool holdsText(const juce::MemoryBlock& bytes, const juce::String& text)
     return bytes.getSize() == size && std::memcmp(bytes.getData(), text.toRawUTF8(), size) == 0;
 }
 
-// The first free name for a settings file set aside: "<name>.damaged", then
-// "<name>.damaged.2", ".3" and on, so that no earlier one is replaced.
-juce::File damagedCopyOf(const juce::File& file)
-{
-    const auto base = file.getFileName() + ".damaged";
-    auto candidate = file.getSiblingFile(base);
-    for (int n = 2; candidate.exists() || candidate.isSymbolicLink(); ++n)
-        candidate = file.getSiblingFile(base + "." + juce::String(n));
-    return candidate;
-}
-
 // Moves a settings file that cannot be read to the first free
 // "<name>.damaged" name and says so, ending the line with `consequence`;
 // false when it could not be moved.
 bool setAside(const juce::File& file, const juce::String& consequence)
 {
-    const auto copy = damagedCopyOf(file);
-    if (!file.moveFileTo(copy))
+    const auto copy = setAsideDamagedFile(file);
+    if (copy == juce::File())
         return false;
     showConsoleMessage("The settings file could not be read and was set aside as \"" +
                        copy.getFullPathName() + "\"; " + consequence);

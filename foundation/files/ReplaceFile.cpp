@@ -159,6 +159,7 @@ enum class WriteOutcome
     notWritten,
     temporaryFileGone,
     moveRefused,
+    folderInTheWay,
 };
 
 WriteOutcome writeAll(const juce::File& file, const juce::String& text)
@@ -284,6 +285,10 @@ WriteOutcome replace(const juce::File& file, const juce::String& text)
 {
     if (file == juce::File())
         return WriteOutcome::notOpened;
+    // A folder of the file's name stays as it is: nothing is written, and
+    // no move is tried.
+    if (file.isDirectory())
+        return WriteOutcome::folderInTheWay;
 
     auto outcome = WriteOutcome::notOpened;
     {
@@ -309,6 +314,8 @@ juce::String reasonFor(WriteOutcome outcome)
         return "its temporary file was removed before it was moved into place";
     case WriteOutcome::moveRefused:
         return "it could not be moved into place";
+    case WriteOutcome::folderInTheWay:
+        return "a folder of that name is in its place";
     case WriteOutcome::written:
         break;
     }
@@ -327,7 +334,9 @@ bool saveFileContent(const juce::File& file, const juce::String& text)
     if (outcome == WriteOutcome::written)
         return true;
     showConsoleMessage("\"" + file.getFullPathName() + "\" was not saved: " + reasonFor(outcome) +
-                       ". The file as it was before is kept.");
+                       (outcome == WriteOutcome::folderInTheWay
+                            ? ". The folder is kept."
+                            : ". The file as it was before is kept."));
     return false;
 }
 

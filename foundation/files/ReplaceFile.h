@@ -23,8 +23,9 @@ bool replaceFileContent(const juce::File& file, const juce::String& text);
 
 // replaceFileContent for a save the user asked for: when it fails (the
 // folder cannot be written, the disk is full, the temporary file was removed
-// before its move, the move was refused), the console says so, naming the
-// file; the file is kept as it was. Message thread.
+// before its move, the move was refused, a folder of the file's name is in
+// its place), the console says so, naming the file; the file (or folder) is
+// kept as it was. Message thread.
 bool saveFileContent(const juce::File& file, const juce::String& text);
 
 // Deletes a file the user asked to delete. When it cannot be deleted (its

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -167,11 +168,81 @@ TEST_F(LfoPresets, ASaveThatCannotWriteOrFindsNoNodeSendsNothingAndKeepsTheOldFi
     send(page_events::onSaveLfoPreset, slotPayload(5, false, "lfo-missing"));
     EXPECT_TRUE(page.scripts.isEmpty());
 
-    // A folder standing where the slot file should be cannot be replaced.
-    lfoFolder().getChildFile("LFO6.frul").createDirectory();
+    // A folder standing where the slot file should be cannot be replaced;
+    // the console says why nothing was saved.
+    const auto folder = lfoFolder().getChildFile("LFO6.frul");
+    folder.createDirectory();
+    ReaperApi::ShowConsoleMsg("");
     send(page_events::onSaveLfoPreset, slotPayload(6));
     EXPECT_TRUE(page.scripts.isEmpty());
-    EXPECT_TRUE(lfoFolder().getChildFile("LFO6.frul").isDirectory());
+    EXPECT_TRUE(folder.isDirectory());
+    EXPECT_EQ(sim.console(), "[Quorvel] \"" + folder.getFullPathName().toStdString() +
+                                 "\" was not saved: a folder of that name is in its place. The "
+                                 "folder is kept.\n");
+}
+
+// A save into a slot whose file cannot be read first moves that file aside,
+// byte for byte, under the first free "<name>.damaged" name (earlier copies
+// stay), and says so; the preset then takes the slot. The empty file a save
+// without a node leaves, or a preset, is simply written over.
+TEST_F(LfoPresets, ASaveOverADamagedSlotFileSetsItAsideWhole)
+{
+    using namespace std::string_literals;
+    const std::string damaged[] = {
+        "<Props rate=\"Bar\"><Anchor0",
+        "\xEF\xBB\xBF<Props rate=\"Bar\">\0<Anchor0 x=\"1\"/></Props>\r\n"s,
+        "<Props rate=\"\xff\"/>",
+        "{\"id\": \"a patch, not a preset\"}",
+    };
+    const auto file = lfoFolder().getChildFile("LFO4.frul");
+    const auto copyName = [](int n)
+    { return "LFO4.frul.damaged" + (n == 1 ? juce::String() : "." + juce::String(n)); };
+    lfoFolder().createDirectory();
+    for (int n = 1; n <= (int)std::size(damaged); ++n)
+    {
+        SCOPED_TRACE(n);
+        const auto& bytes = damaged[n - 1];
+        ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+        ReaperApi::ShowConsoleMsg("");
+        page.scripts.clear();
+        send(page_events::onSaveLfoPreset, slotPayload(4));
+
+        const auto copy = lfoFolder().getChildFile(copyName(n));
+        EXPECT_EQ(sim.console(), "[Quorvel] The preset file \"" +
+                                     file.getFullPathName().toStdString() +
+                                     "\" could not be read and was set aside as \"" +
+                                     copy.getFullPathName().toStdString() +
+                                     "\"; the preset is saved in its place.\n");
+        for (int kept = 1; kept <= n; ++kept)
+        {
+            juce::MemoryBlock content;
+            ASSERT_TRUE(lfoFolder().getChildFile(copyName(kept)).loadFileAsData(content));
+            EXPECT_EQ(std::string(static_cast<const char*>(content.getData()), content.getSize()),
+                      damaged[kept - 1])
+                << kept;
+        }
+        EXPECT_EQ(file.loadFileAsString(), lfo_presets::presetText(props));
+        ASSERT_EQ(page.scripts.size(), 1);
+        EXPECT_EQ(json_text::toString(lastBank()[4]),
+                  json_text::toString(points({{0, 0, 0.5}, {0.5, 1, 0.25}})));
+    }
+
+    // Over the preset, and over the empty file of a save that found no node:
+    // written, with nothing set aside or said.
+    send(page_events::onSaveLfoPreset, slotPayload(5, false, "lfo-missing"));
+    ASSERT_EQ(lfoFolder().getChildFile("LFO5.frul").getSize(), 0);
+    ReaperApi::ShowConsoleMsg("");
+    for (const int presetSlot : {4, 5})
+    {
+        page.scripts.clear();
+        send(page_events::onSaveLfoPreset, slotPayload(presetSlot));
+        EXPECT_EQ(page.scripts.size(), 1) << presetSlot;
+    }
+    EXPECT_EQ(sim.console(), "");
+    EXPECT_EQ(lfoFolder().getChildFile("LFO5.frul").loadFileAsString(),
+              lfo_presets::presetText(props));
+    EXPECT_EQ(lfoFolder().findChildFiles(juce::File::findFilesAndDirectories, false).size(),
+              2 + (int)std::size(damaged));
 }
 
 TEST_F(LfoPresets, TheBankTakesEachUsableFileByTheNumberAtTheEndOfItsName)

@@ -1,6 +1,6 @@
 // The library as others may leave it: folders locked, so that no file in
-// them can be removed, a folder where a new patch's file would go, and
-// records from a page other than the editor's. What is stored is kept, and
+// them can be removed, a folder where a new patch's or a theme's file would
+// go, and records from a page other than the editor's. What is stored is kept, and
 // whatever was asked for and not done, the console says.
 
 #include "support/PageEventProject.h"
@@ -122,6 +122,24 @@ TEST_F(LibraryFaults, ANewPatchPassesOverAFolderInItsWay)
     EXPECT_EQ(juce::JSON::toString(library["value"], true),
               "[" + juce::JSON::toString(mine, true) + "]");
     EXPECT_EQ(clearedConsole(), "");
+}
+
+// A folder in the place of a theme's file is kept; the save sends nothing,
+// and the console says why.
+TEST_F(LibraryFaults, AThemeSaveOverAFolderKeepsItAndSaysSo)
+{
+    const auto folder = extension.themeEditor->folder.getChildFile("mine.json");
+    ASSERT_TRUE(folder.getChildFile("inside").create());
+    clearedConsole();
+    page.scripts.clear();
+    send("SAVE_THEME_PRESET", object({{"id", "mine"}, {"label", "Mine"}}));
+
+    EXPECT_TRUE(page.scripts.isEmpty());
+    EXPECT_TRUE(folder.getChildFile("inside").existsAsFile());
+    EXPECT_EQ(clearedConsole(), "[Quorvel] \"" + folder.getFullPathName().toStdString() +
+                                    "\" was not saved: a folder of that name is in its place. "
+                                    "The folder is kept.\n");
+    folder.deleteRecursively();
 }
 
 // A theme whose id is not text is refused as a whole, with a console line;

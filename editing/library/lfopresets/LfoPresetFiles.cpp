@@ -1,6 +1,9 @@
 #include "editing/library/lfopresets/LfoPresetFiles.h"
 
+#include "foundation/files/DamagedFiles.h"
+#include "foundation/files/ReadFile.h"
 #include "foundation/files/ReplaceFile.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/NumberProperties.h"
 #include "foundation/shared/NumberText.h"
@@ -37,6 +40,51 @@ std::unique_ptr<juce::XmlElement> presetXml(const juce::File& file)
     if (xml == nullptr || !safe_xml::attributesAreSound(*xml))
         return {};
     return xml;
+}
+
+// What a slot's file holds: its document element, or nothing. An empty
+// regular file is what a save leaves in a slot before it writes (and keeps
+// when it has nothing to write): an empty slot. Anything else that does not
+// read as a preset is damaged.
+struct SlotContent
+{
+    std::unique_ptr<juce::XmlElement> xml;
+    bool damaged = false;
+};
+
+SlotContent readSlotFile(const juce::File& file)
+{
+    SlotContent content;
+    const auto bytes = readRegularFile(file);
+    if (bytes && bytes->getSize() == 0)
+        return content;
+    if (bytes)
+        content.xml = presetXml(
+            safe_xml::textOfFile({static_cast<const char*>(bytes->getData()), bytes->getSize()}));
+    content.damaged = content.xml == nullptr;
+    return content;
+}
+
+// Moves a slot's damaged file out of the way of a save, saying so. True
+// when the save may write: nothing stands there, an empty file or a preset
+// (or a folder, which the write refuses itself).
+bool setAsideIfDamaged(const juce::File& file)
+{
+    if ((!file.exists() && !file.isSymbolicLink()) || file.isDirectory() ||
+        !readSlotFile(file).damaged)
+        return true;
+    const auto copy = setAsideDamagedFile(file);
+    if (copy == juce::File())
+    {
+        showConsoleMessage("\"" + file.getFullPathName() +
+                           "\" was not saved: the file in its place cannot be read as a preset, "
+                           "and could not be set aside. The file is kept.");
+        return false;
+    }
+    showConsoleMessage("The preset file \"" + file.getFullPathName() +
+                       "\" could not be read and was set aside as \"" + copy.getFullPathName() +
+                       "\"; the preset is saved in its place.");
+    return true;
 }
 
 // The tree of a preset's element, without the numbers that are not finite.
@@ -82,9 +130,9 @@ juce::String presetText(const juce::ValueTree& props)
 
 bool writePreset(const juce::File& file, const juce::ValueTree& props)
 {
-    if (file == juce::File() || file.isDirectory() || !props.isValid())
+    if (file == juce::File() || !props.isValid())
         return false;
-    if (!file.getParentDirectory().createDirectory())
+    if (!file.getParentDirectory().createDirectory() || !setAsideIfDamaged(file))
         return false;
     return saveFileContent(file, presetText(props));
 }
@@ -121,6 +169,8 @@ int slotOfName(const juce::String& name)
 
 juce::var bank(const juce::File& folder)
 {
+    const auto listName =
+        folder.getFileName() == kindName(true) ? "the envelope presets" : "the LFO presets";
     juce::Array<juce::var> entries;
     entries.insertMultiple(0, juce::var(), bankSize);
 
@@ -128,15 +178,20 @@ juce::var bank(const juce::File& folder)
     {
         for (const auto& file : savedFilesIn(folder, "*" + IDs::frulExtension.toString()))
         {
-            const auto xml = presetXml(file);
-            if (xml == nullptr)
-                continue;
             const int slot = slotOfName(file.getFileNameWithoutExtension());
             if (slot < 0 || slot >= bankSize)
                 continue;
+            const auto stamp = fileStampOf(file);
+            const auto content = readSlotFile(file);
+            if (content.xml == nullptr)
+            {
+                if (content.damaged)
+                    tellFilePassedOver(file, stamp, listName, "a preset");
+                continue;
+            }
 
             juce::Array<juce::var> points;
-            for (const auto* child : xml->getChildIterator())
+            for (const auto* child : content.xml->getChildIterator())
                 if (child->getTagName().startsWith("Anchor"))
                     points.add(pointOf(*child));
             if (!points.isEmpty())

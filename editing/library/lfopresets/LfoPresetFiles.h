@@ -26,8 +26,12 @@ juce::File slotFile(const juce::File& presetsFolder, bool isEnv, int slot);
 juce::String presetText(const juce::ValueTree& props);
 
 // Writes presetText(props) as the file's whole content through a temporary
-// file moved into place; creates the folder first. Returns whether the file
-// now holds it.
+// file moved into place; creates the folder first. A file in the slot that
+// is neither empty nor a preset (see bank) is first set aside whole as
+// "<name>.damaged" (the first free name, see setAsideDamagedFile), and the
+// console says so; one that cannot be set aside is kept, and nothing is
+// written. A folder in the file's place is kept, and the console says so.
+// Returns whether the file now holds the preset.
 bool writePreset(const juce::File& file, const juce::ValueTree& props);
 
 // The tree in a preset file (attributes as text; a number property that
@@ -48,8 +52,11 @@ int slotOfName(const juce::String& name);
 // The bank of one kind's folder: bankSize entries, each null or the curve of
 // that slot's file as [{x, y, tension}]. Files that do not parse, lie outside
 // the bank or hold no "Anchor" children leave their slot as it was; two files
-// of one slot: the later in listing order wins. Temporary files of a write
-// that never finished are left out and deleted.
+// of one slot: the later in listing order wins. A file of the bank's slots
+// that is damaged (not empty, and not read as a preset) is named on the
+// console, once for each content of it in a program run (see
+// tellFilePassedOver). Temporary files of a write that never finished are
+// left out and deleted.
 juce::var bank(const juce::File& folder);
 
 // "LFO_PRESET_BANK_UPDATE" with the bank as Base64 of its JSON text.

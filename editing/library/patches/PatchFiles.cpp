@@ -1,5 +1,6 @@
 #include "editing/library/patches/PatchFiles.h"
 
+#include "foundation/files/DamagedFiles.h"
 #include "foundation/files/ReadFile.h"
 #include "foundation/files/ReplaceFile.h"
 #include "foundation/shared/ConsoleMessage.h"
@@ -63,24 +64,6 @@ bool isRecord(const juce::var& value)
     return value.getDynamicObject() != nullptr;
 }
 
-// The file's record; void when it does not hold a JSON object.
-juce::var readRecord(const juce::File& file)
-{
-    auto parsed = safe_json::parse(file);
-    return isRecord(parsed) ? parsed : juce::var();
-}
-
-juce::File fileOfId(const juce::File& folder, const juce::String& id)
-{
-    for (const auto& file : patchFilesIn(folder))
-    {
-        const auto record = readRecord(file);
-        if (isRecord(record) && record["id"].toString() == id)
-            return file;
-    }
-    return {};
-}
-
 // A file of the library, as it stood when it was read, and its record
 // (void when the file does not hold one).
 struct LibraryEntry
@@ -90,20 +73,36 @@ struct LibraryEntry
     FileStamp stamp;
 };
 
+// Reads the file's record, taking its stamp first: should the file change
+// while it is read, a later look sees it changed. A file that does not hold
+// a record is named on the console (once for each content of it).
+LibraryEntry readEntry(const juce::File& file)
+{
+    LibraryEntry entry{file, {}, fileStampOf(file)};
+    auto parsed = safe_json::parse(file);
+    if (isRecord(parsed))
+        entry.record = std::move(parsed);
+    else
+        tellFilePassedOver(file, entry.stamp, "the patch library", "a patch");
+    return entry;
+}
+
+juce::File fileOfId(const juce::File& folder, const juce::String& id)
+{
+    for (const auto& file : patchFilesIn(folder))
+    {
+        const auto record = readEntry(file).record;
+        if (isRecord(record) && record["id"].toString() == id)
+            return file;
+    }
+    return {};
+}
+
 // The entry of a record this save writes, its file not read: any later look
 // takes that file for changed.
 LibraryEntry savedEntry(const juce::File& file, const juce::var& record)
 {
     return {file, record, FileStamp{}};
-}
-
-// Reads the file's record, taking its stamp first: should the file change
-// while it is read, a later look sees it changed.
-LibraryEntry readEntry(const juce::File& file)
-{
-    LibraryEntry entry{file, {}, fileStampOf(file)};
-    entry.record = readRecord(file);
-    return entry;
 }
 
 // Whether the file is still as it was when the entry was read.
@@ -275,8 +274,7 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
     auto written = isNew ? juce::File() : same->file;
     if (!isNew)
     {
-        // An empty folder in the file's place would be replaced by the move.
-        if (written.isDirectory() || !saveFileContent(written, text))
+        if (!saveFileContent(written, text))
             return {};
     }
     else
@@ -316,7 +314,7 @@ juce::var findPatchRecord(const juce::File& dataFolder, const juce::String& id)
     if (id.isEmpty())
         return {};
     const auto file = fileOfId(patchFilesFolderIn(dataFolder), id);
-    return file == juce::File() ? juce::var() : readRecord(file);
+    return file == juce::File() ? juce::var() : readEntry(file).record;
 }
 
 juce::String patchesLoadedScript(const juce::File& dataFolder)

@@ -3,7 +3,9 @@
 // The patch library: one patch record (a JSON object) per ".frpatch" file in
 // the folder "PatchFiles" of the data folder. Records are matched by their
 // "id", never by file name; a file that does not hold a JSON object is
-// ignored by every reader. Files are written whole through a temporary file;
+// left out by every reader, which names it on the console, once for each
+// content of the file in a program run (every listing, save and delete
+// reads the folder again). Files are written whole through a temporary file;
 // such a file left by a write that never finished is skipped by every
 // reader and deleted.
 // Message thread.

@@ -1,5 +1,6 @@
 #include "editing/library/themes/ThemeEditor.h"
 
+#include "foundation/files/DamagedFiles.h"
 #include "foundation/files/ReplaceFile.h"
 #include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
@@ -49,9 +50,16 @@ juce::String themeJsonText(const juce::ValueTree& tree)
     return json_text::toMultiLineString(ThemeEditor::themeTreeToJson(tree));
 }
 
-juce::var parseThemeFile(const juce::File& file)
+// The file's content when it parses to a JSON object or array; void, and
+// the file named on the console (once for each content of it), when not.
+juce::var readThemeFile(const juce::File& file)
 {
-    return safe_json::parse(file);
+    const auto stamp = fileStampOf(file);
+    auto content = safe_json::parse(file);
+    if (content.isObject() || content.isArray())
+        return content;
+    tellFilePassedOver(file, stamp, "the themes", "a theme");
+    return {};
 }
 
 // Every "*.json" file directly inside the folder, sorted by name so that the
@@ -75,7 +83,7 @@ void ThemeEditor::loadThemes()
     themes.clear();
     for (const auto& file : themeFilesIn(folder))
     {
-        const auto record = parseThemeFile(file);
+        const auto record = readThemeFile(file);
         if (!record.isObject())
             continue;
         const auto id = record.getProperty(IDs::id, {}).toString();
@@ -142,7 +150,7 @@ bool ThemeEditor::saveThemePreset(const juce::var& record)
         juce::Array<juce::var> list;
         for (const auto& file : themeFilesIn(folder))
             if (file != target)
-                if (const auto content = parseThemeFile(file);
+                if (const auto content = readThemeFile(file);
                     content.isObject() || content.isArray())
                     list.add(content);
         list.add(record);
@@ -174,7 +182,7 @@ juce::var ThemeEditor::readThemeList() const
     juce::Array<juce::var> list;
     for (const auto& file : themeFilesIn(folder))
     {
-        const auto content = parseThemeFile(file);
+        const auto content = readThemeFile(file);
         if (content.isObject() || content.isArray())
             list.add(content);
     }

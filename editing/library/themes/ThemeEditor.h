@@ -10,6 +10,9 @@
 // the map `themes` of every record found there, from which slot tracks take
 // their colours. The map follows every change this object makes to the
 // folder, so a theme written or deleted here is known (or gone) at once.
+// A file that does not hold a JSON object or array is left out, and named
+// on the console by the first reading that meets it (and again once it
+// changes): see tellFilePassedOver.
 //
 // The editor: one theme at a time loaded into `workingTheme`, a "Theme" tree
 // edited one variable at a time through an undo history of its own, saved
