@@ -3,9 +3,13 @@
 #include "extension/instance/Extension.h"
 
 #include "foundation/host/ReaperApi.h"
+#include "foundation/shared/ConsoleMessage.h"
 
 void Extension::start()
 {
+    // What the first instance had to say before the console was bound (a
+    // settings file set aside as it opened them).
+    showHeldConsoleMessages();
     if (ReaperApi::EnumProjects)
         project = ReaperApi::EnumProjects(-1, nullptr, 0);
     if (ReaperApi::GetProjectStateChangeCount)

@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -56,10 +59,36 @@ bool hasTextBeforeAnElement(const juce::XmlElement& element)
     return false;
 }
 
+// Whether the text the framework reads from a file with this content holds
+// a NUL character: its reader stops there, and what follows would be lost
+// without a word (as it would be by writing the text again).
+bool holdsNul(std::string_view fileContent)
+{
+    const auto* data = fileContent.data();
+    const bool bigEndian =
+        fileContent.size() >= 2 && juce::CharPointer_UTF16::isByteOrderMarkBigEndian(data);
+    if (fileContent.size() >= 2 &&
+        (bigEndian || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(data)))
+    {
+        // UTF-16: a unit of two zero bytes; an odd last byte makes a unit
+        // with a zero byte (see safe_xml::textOfFile).
+        for (std::size_t i = 2; i < fileContent.size(); i += 2)
+        {
+            const char next = i + 1 < fileContent.size() ? fileContent[i + 1] : '\0';
+            if (fileContent[i] == '\0' && next == '\0')
+                return true;
+        }
+        return false;
+    }
+    return fileContent.find('\0') != std::string_view::npos;
+}
+
 // The settings file's document when its content (its bytes) is one we open
 // (see ApplicationSettings::isReadable); none otherwise.
 std::unique_ptr<juce::XmlElement> readableDocument(std::string_view fileContent)
 {
+    if (holdsNul(fileContent))
+        return nullptr;
     auto xml = safe_xml::parse(safe_xml::textOfFile(fileContent), maxSettingsDepth);
     if (xml == nullptr || !xml->hasTagName("PROPERTIES") || hasTextBeforeAnElement(*xml))
         return nullptr;
@@ -67,8 +96,26 @@ std::unique_ptr<juce::XmlElement> readableDocument(std::string_view fileContent)
 }
 
 // The settings file's number: one past the number of the file each save
-// read (none, or not a number, reads as 0).
+// read, up to largestSaveCount, where it stays. Only a whole number from 0
+// to largestSaveCount is read as one (every number a double holds exactly,
+// so that any reader of the file takes it as it is); anything else reads as
+// 0.
 constexpr const char* saveCountAttribute = "saveCount";
+constexpr juce::int64 largestSaveCount = (juce::int64{1} << 53) - 1;
+
+juce::int64 saveCountOf(const juce::String& text)
+{
+    // 2^53 - 1 has 16 digits: no longer text holds a number within it.
+    if (text.isEmpty() || text.length() > 16 || !text.containsOnly("0123456789"))
+        return 0;
+    const auto count = text.getLargeIntValue();
+    return count <= largestSaveCount ? count : 0;
+}
+
+juce::int64 nextSaveCount(juce::int64 count)
+{
+    return std::min(count + 1, largestSaveCount);
+}
 
 struct SettingsOnDisk
 {
@@ -86,8 +133,7 @@ std::optional<SettingsOnDisk> settingsIn(const juce::MemoryBlock& bytes)
     if (xml == nullptr)
         return std::nullopt;
     SettingsOnDisk settings;
-    settings.saveCount =
-        std::max(juce::int64{0}, xml->getStringAttribute(saveCountAttribute).getLargeIntValue());
+    settings.saveCount = saveCountOf(xml->getStringAttribute(saveCountAttribute));
     for (const auto* entry : xml->getChildWithTagNameIterator("VALUE"))
     {
         const auto name = entry->getStringAttribute("name");
@@ -116,8 +162,10 @@ bool setAside(const juce::File& file, const juce::String& consequence)
     const auto copy = setAsideDamagedFile(file);
     if (copy == juce::File())
         return false;
-    showConsoleMessage("The settings file could not be read and was set aside as \"" +
-                       copy.getFullPathName() + "\"; " + consequence);
+    // Held until the console is bound: the first instance opens the
+    // settings before the host hands over REAPER's functions.
+    showConsoleMessageWhenBound("The settings file could not be read and was set aside as \"" +
+                                copy.getFullPathName() + "\"; " + consequence);
     return true;
 }
 
@@ -168,18 +216,47 @@ juce::String settingsFileText(const juce::StringPairArray& values, juce::int64 s
     return document.toString();
 }
 
+// Whether the framework's lock between processes can lock this file. It
+// creates the file and opens it for reading and writing; when that open
+// fails, it answers as if it held the lock. So the file must be a regular
+// file (a link to one counts) that opens so.
+bool lockFileIsUsable(const juce::File& lockFile)
+{
+    lockFile.create(); // as the framework does; what stands there stays
+    const auto path = lockFile.getFullPathName();
+    struct stat info;
+    if (::stat(path.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const int handle = ::open(path.toRawUTF8(), O_RDWR | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    ::close(handle);
+    return true;
+}
+
 // The settings file's lock between processes, held while the object lives:
 // taken within ApplicationSettings::processLockWaitMs, or not at all, and
-// then the console says so.
+// then the console says so; a lock file that cannot be locked is not taken
+// at all, with a line of its own.
 class SettingsFileLock
 {
 public:
     explicit SettingsFileLock(const juce::File& file)
-        : lock(ApplicationSettings::processLockName(file)),
-          taken(lock.enter(ApplicationSettings::processLockWaitMs))
+        : lock(ApplicationSettings::processLockName(file))
     {
+        const auto lockFile = ApplicationSettings::processLockFile(file);
+        if (!lockFileIsUsable(lockFile))
+        {
+            showConsoleMessageWhenBound(
+                "\"" + file.getFullPathName() + "\" is saved without its lock: the lock file \"" +
+                lockFile.getFullPathName() +
+                "\" is not a file that opens for reading and writing, and a setting another "
+                "program saves at the same moment may be lost.");
+            return;
+        }
+        taken = lock.enter(ApplicationSettings::processLockWaitMs);
         if (!taken)
-            showConsoleMessage(
+            showConsoleMessageWhenBound(
                 "\"" + file.getFullPathName() +
                 "\" is saved without waiting longer: another program has held its lock for " +
                 juce::String(ApplicationSettings::processLockWaitMs / 1000) +
@@ -197,7 +274,7 @@ public:
 
 private:
     juce::InterProcessLock lock;
-    bool taken;
+    bool taken = false;
 };
 
 // The text a page's value is stored as; nothing for a value whose text
@@ -365,6 +442,15 @@ juce::String ApplicationSettings::processLockName(const juce::File& settingsFile
            juce::String::toHexString(settingsFile.getFullPathName().hashCode64());
 }
 
+juce::File ApplicationSettings::processLockFile(const juce::File& settingsFile)
+{
+    // Where the framework's lock between processes keeps its files here.
+    juce::File folder("/var/tmp");
+    if (!folder.isDirectory())
+        folder = juce::File("/tmp");
+    return folder.getChildFile(processLockName(settingsFile));
+}
+
 ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges(bool checkFile)
 {
     const juce::ScopedLock scoped(userSettings->getLock());
@@ -400,12 +486,18 @@ ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges(bool checkFile
 
     auto values = onDisk.values;
     // A save that read the file before this process's last save wrote over
-    // it (it did not wait for the lock): what this process saved is put
-    // back. A later save numbers the file past this process's last one.
+    // it (it did not wait for the lock), or a hand edit: what this process
+    // saved is put back, and the console names it. A later save numbers the
+    // file past this process's last one.
+    juce::StringArray putBack;
     if (!asWritten && onDisk.saveCount <= writtenSaveCount)
         for (const auto& key : ownKeys)
-            if (values.containsKey(key) && writtenValues.containsKey(key))
+            if (values.containsKey(key) && writtenValues.containsKey(key) &&
+                values[key] != writtenValues[key])
+            {
                 values.set(key, writtenValues[key]);
+                putBack.add(key);
+            }
     for (int i = 0; i < savedValues.size(); ++i)
     {
         const auto& key = savedValues.getAllKeys()[i];
@@ -431,7 +523,7 @@ ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges(bool checkFile
 
     // On quitting, a file that holds what this process saved is left as it is.
     const bool unchanged = read.has_value() && values == onDisk.values && changed.isEmpty();
-    const auto text = settingsFileText(values, onDisk.saveCount + 1);
+    const auto text = settingsFileText(values, nextSaveCount(onDisk.saveCount));
     if (outcome == SaveOutcome::saved && !unchanged)
     {
         if (text.getNumBytesAsUTF8() > (size_t)largestReadableFileBytes)
@@ -456,10 +548,20 @@ ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges(bool checkFile
         {
             writtenText = text;
             writtenValues = values;
-            writtenSaveCount = onDisk.saveCount + 1;
+            writtenSaveCount = nextSaveCount(onDisk.saveCount);
         }
         ownKeys.mergeArray(changed);
         unsavedDefaults.clear();
+        // (A value this save changes again is the user's new choice.)
+        juce::StringArray named;
+        for (const auto& key : putBack)
+            if (!changed.contains(key))
+                named.add("\"" + key + "\"");
+        if (!named.isEmpty())
+            showConsoleMessageWhenBound("Settings put back in \"" + file.getFullPathName() +
+                                        "\": " + named.joinIntoString(", ") +
+                                        " held other values, written by hand or by another "
+                                        "program that had not read this program's last save.");
     }
     else
     {

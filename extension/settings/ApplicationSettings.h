@@ -22,7 +22,8 @@ public:
     // cannot be read (see isReadable), or is not a regular file, is kept
     // beside under the first free name of "<name>.damaged", "<name>.damaged.2"
     // and on, and the settings start empty (and so are seeded); the console
-    // names the copy. Message thread.
+    // names the copy (once it is bound: see showConsoleMessageWhenBound).
+    // Message thread.
     void open();
 
     // The page's settings: stores `value` under "global." + key (a boolean
@@ -51,9 +52,10 @@ public:
 
     // Whether a settings file's content (its bytes) is opened: only text our
     // XML reader takes (after a byte order mark, or converted from UTF-16, as
-    // the framework reads a file), as a PROPERTIES document without text and
-    // then an element in one element, ever reaches the framework's own
-    // reader of the file. Anything else is what open() keeps beside.
+    // the framework reads a file), without a NUL character, as a PROPERTIES
+    // document without text and then an element in one element, ever
+    // reaches the framework's own reader of the file. Anything else is what
+    // open() keeps beside.
     static bool isReadable(std::string_view fileContent);
 
     // Writes the changes made to the held settings since they were last
@@ -64,23 +66,34 @@ public:
     // it. The reading, the merge and the move are one step no other
     // process's save comes between: they hold the settings file's lock
     // between processes (processLockName). When another process holds it
-    // past processLockWaitMs the save goes on without it, and the console
-    // says so. A file that cannot be read is first set aside as open() sets
-    // it aside (the console names the copy), never written over. Each save
+    // past processLockWaitMs, or its lock file cannot be locked
+    // (processLockFile), the save goes on without it, and the console says
+    // so. A file that cannot be read is first set aside as open() sets it
+    // aside (the console names the copy), never written over. Each save
     // numbers the file one past the number it read ("saveCount" of the
-    // root): a file numbered no later than this process's last save, yet
-    // holding another value for a setting this process saved, was written
-    // by a save that read the file before that one, and the value is put
-    // back. A save that fails, or would make the file larger than is read
-    // back or the settings larger than the page is sent, takes the changes
-    // out of the held settings again (the console names the file when the
-    // write failed), though not the seeded defaults. Returns whether the
-    // file holds every change. Any thread.
+    // root; only a whole number from 0 to 2^53 - 1 reads as one, anything
+    // else as 0; the number stays at 2^53 - 1 once there): a file numbered
+    // no later than this process's last save, yet holding another value for
+    // a setting this process saved, was written by a save that read the file
+    // before that one (or by hand), and the value is put back; the console
+    // names the settings put back, once per save. A save that fails, or
+    // would make the file larger than is read back or the settings larger
+    // than the page is sent, takes the changes out of the held settings
+    // again (the console names the file when the write failed), though not
+    // the seeded defaults. Returns whether the file holds every change. Any
+    // thread.
     bool save();
 
     // The name of the lock between processes that a save of `settingsFile`
     // holds (juce::InterProcessLock): one per settings file.
     static juce::String processLockName(const juce::File& settingsFile);
+
+    // The file that lock keeps, where the framework keeps it on this system
+    // (in /var/tmp, else /tmp). A save checks that it is a regular file that
+    // opens for reading and writing, as the lock needs (the framework would
+    // answer as if it held a lock it cannot take); where it is not, the save
+    // goes on without the lock, and the console says so.
+    static juce::File processLockFile(const juce::File& settingsFile);
 
     // How long a save waits for another process's save to let the lock go.
     static constexpr int processLockWaitMs = 2000;

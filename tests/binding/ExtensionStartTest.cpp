@@ -64,3 +64,30 @@ TEST_F(ExtensionStart, RecordsAndScansItsProjectThenPingsAndSaysGoodbye)
     for (const auto& request : requests)
         EXPECT_EQ(juce::String(request.body), body);
 }
+
+// A settings file set aside when the first instance opens the settings, before
+// REAPER's functions are bound, is named in the console once they are: held
+// until then, and said once, however many instances start.
+TEST_F(ExtensionStart, ASettingsFileSetAsideBeforeBindingIsSaidOnceTheConsoleIsBound)
+{
+    const auto settingsFile = ApplicationSettings::storageOptions().getDefaultFile();
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE(settingsFile.replaceWithText("x\n"));
+    ASSERT_FALSE(ReaperApi::ShowConsoleMsg) << "a fresh module binds nothing before the host";
+
+    auto& first = createUnbound();
+    auto& second = createUnbound();
+    EXPECT_EQ(first.getExtension().appSettings, second.getExtension().appSettings);
+    EXPECT_TRUE(settingsFile.getSiblingFile("Ferrulo.settings.damaged").existsAsFile());
+    EXPECT_EQ(reaper.console(), "");
+
+    first.setIHostApplication(context.get());
+    const auto line =
+        "[Quorvel] The settings file could not be read and was set aside as \"" +
+        settingsFile.getSiblingFile("Ferrulo.settings.damaged").getFullPathName().toStdString() +
+        "\"; the settings start afresh.\n";
+    EXPECT_EQ(reaper.console(), line);
+    second.setIHostApplication(context.get());
+    bindNew();
+    EXPECT_EQ(reaper.console(), line) << "said once";
+}

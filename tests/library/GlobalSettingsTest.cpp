@@ -277,25 +277,50 @@ private:
 // A save reads, merges and moves while holding the file's lock between
 // processes: when another process holds it, the save waits for it, and
 // then reads what that process saved meanwhile; when it is not let go
-// within the wait, the save goes on without it and the console says so.
+// within the wait, the save goes on without it and the console says so. A
+// lock file that cannot be locked (a folder, a file no process may write,
+// root included) would be taken for a lock held by the framework: the save
+// goes on at once without it, with a line of its own.
 TEST_F(GlobalSettingsTest, ASaveWaitsForAnotherProcessHoldingTheLockOrGoesOnWithALine)
 {
     using namespace std::chrono_literals;
     const auto file = settings->userSettings->getFile();
+    const auto lockFile = ApplicationSettings::processLockFile(file);
     const auto waitLine = "[Quorvel] \"" + file.getFullPathName().toStdString() +
                           "\" is saved without waiting longer: another program has held its "
                           "lock for 2 seconds, and a setting it saves at the same moment may be "
                           "lost.\n";
+    const auto unusableLine = "[Quorvel] \"" + file.getFullPathName().toStdString() +
+                              "\" is saved without its lock: the lock file \"" +
+                              lockFile.getFullPathName().toStdString() +
+                              "\" is not a file that opens for reading and writing, and a "
+                              "setting another program saves at the same moment may be lost.\n";
+    // A read-only attribute of the kernel's: a regular file that no process
+    // opens for writing.
+    const juce::File readOnlyFile("/sys/kernel/uevent_seqnum");
+    enum class Lock
+    {
+        heldByAnother,
+        aFolder,
+        aFileNoOneMayWrite,
+    };
     const struct
     {
         const char* what;
+        Lock lock;
         std::optional<std::chrono::milliseconds> holdFor;
         bool othersSaveKept;
         std::vector<std::string> console;
     } cases[] = {
-        {"let go at once, after its save", 0ms, true, {}},
-        {"let go within the wait, after its save", 400ms, true, {}},
-        {"held past the wait", std::nullopt, false, {waitLine}},
+        {"let go at once, after its save", Lock::heldByAnother, 0ms, true, {}},
+        {"let go within the wait, after its save", Lock::heldByAnother, 400ms, true, {}},
+        {"held past the wait", Lock::heldByAnother, std::nullopt, false, {waitLine}},
+        {"the lock file is a folder", Lock::aFolder, std::nullopt, false, {unusableLine}},
+        {"the lock file cannot be opened for writing",
+         Lock::aFileNoOneMayWrite,
+         std::nullopt,
+         false,
+         {unusableLine}},
     };
     test_support::ConsoleLines console;
     int round = 0;
@@ -303,25 +328,55 @@ TEST_F(GlobalSettingsTest, ASaveWaitsForAnotherProcessHoldingTheLockOrGoesOnWith
     {
         SCOPED_TRACE(c.what);
         const auto value = juce::String(++round);
-        const auto others = c.holdFor
-                                ? withEntry(file.loadFileAsString(), "global.other" + value, "o")
-                                : std::string();
-        LockHolder other(file, c.holdFor, others);
-        ASSERT_TRUE(other.holding);
+        std::optional<LockHolder> other;
+        if (c.lock == Lock::heldByAnother)
+        {
+            const auto others =
+                c.holdFor ? withEntry(file.loadFileAsString(), "global.other" + value, "o")
+                          : std::string();
+            other.emplace(file, c.holdFor, others);
+            ASSERT_TRUE(other->holding);
+        }
+        else
+        {
+            ASSERT_TRUE(lockFile.deleteRecursively());
+            if (c.lock == Lock::aFolder)
+                ASSERT_TRUE(lockFile.createDirectory());
+            else if (!readOnlyFile.existsAsFile())
+                continue; // (no such attribute on this system)
+            else
+                ASSERT_TRUE(readOnlyFile.createSymbolicLink(lockFile, true));
+        }
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(settings->setGlobalSetting("mine" + value, value));
         const auto waited = std::chrono::steady_clock::now() - start;
-        other.release();
 
-        if (c.holdFor)
-            EXPECT_GE(waited, *c.holdFor * 3 / 4);
+        if (other)
+        {
+            other->release();
+            if (c.holdFor)
+                EXPECT_GE(waited, *c.holdFor * 3 / 4);
+            else
+                EXPECT_GE(waited, std::chrono::milliseconds(ApplicationSettings::processLockWaitMs *
+                                                            9 / 10));
+        }
         else
-            EXPECT_GE(waited,
-                      std::chrono::milliseconds(ApplicationSettings::processLockWaitMs * 9 / 10));
+        {
+            EXPECT_LT(waited, std::chrono::milliseconds(ApplicationSettings::processLockWaitMs / 2))
+                << "nothing to wait for";
+            EXPECT_TRUE(c.lock == Lock::aFolder ? lockFile.isDirectory()
+                                                : lockFile.isSymbolicLink())
+                << "left as it is";
+            EXPECT_TRUE(lockFile.deleteRecursively());
+        }
         EXPECT_EQ(console.take(), c.console);
         EXPECT_TRUE(savedEntries().contains("global.mine" + value + "=" + value));
         EXPECT_EQ(savedEntries().contains("global.other" + value + "=o"), c.othersSaveKept);
     }
+    // With the lock file usable again, a save takes the lock and says nothing.
+    EXPECT_TRUE(settings->setGlobalSetting("mine", "again"));
+    EXPECT_TRUE(lockFile.existsAsFile());
+    EXPECT_TRUE(console.take().empty());
 }
 
 // A settings file that another program made unreadable while this one ran
@@ -427,11 +482,21 @@ TEST_F(GlobalSettingsTest, SeededTagsAreHeldOnAnUnwritableFolderAndStoredByALate
 
 // A process that quits checks that the file holds what it saved: a save of
 // another process that read the file before this one's last save (one that
-// did not wait for the lock) and wrote it after is undone, for a changed
-// value and a new key alike; what a save that read it after wrote is kept;
-// a file that holds what it saved is left as it is.
+// did not wait for the lock), or a hand edit, wrote it after without a later
+// save number, is undone for a changed value and a new key alike, and the
+// console names the settings whose values are put back; what a save that
+// read it after wrote is kept; a file that holds what it saved is left as it
+// is.
 TEST_F(GlobalSettingsTest, OnQuittingWhatAnEarlierReadingSaveWroteOverIsSavedAgain)
 {
+    const auto putBackLine = [](const char* keys)
+    {
+        return std::vector<std::string>{
+            "[Quorvel] Settings put back in \"" + settingsFile().getFullPathName().toStdString() +
+            "\": " + keys +
+            " held other values, written by hand or by another program that had not read this "
+            "program's last save.\n"};
+    };
     struct Case
     {
         const char* what;
@@ -440,13 +505,25 @@ TEST_F(GlobalSettingsTest, OnQuittingWhatAnEarlierReadingSaveWroteOverIsSavedAga
         std::function<void(const juce::String& before)> otherProcess;
         std::map<juce::String, juce::String> expected; // "" for absent
         bool rewritten;
+        std::vector<std::string> console;
     };
     const Case cases[] = {
         {"a save that read the file before this one's",
          [](const juce::String& before)
          { ASSERT_TRUE(settingsFile().replaceWithText(withEntry(before, "global.other", "o"))); },
          {{"global.grid", "2"}, {"global.added", "a"}, {"global.other", "o"}},
-         true},
+         true,
+         putBackLine("\"global.grid\"")},
+        {"a hand edit of both values, the save number kept",
+         [](const juce::String&)
+         {
+             const auto text = settingsFile().loadFileAsString();
+             ASSERT_TRUE(settingsFile().replaceWithText(
+                 text.replace("val=\"2\"", "val=\"20\"").replace("val=\"a\"", "val=\"b\"")));
+         },
+         {{"global.grid", "2"}, {"global.added", "a"}, {"global.other", ""}},
+         true,
+         putBackLine("\"global.grid\", \"global.added\"")},
         {"a save that read the file after this one's",
          [](const juce::String&)
          {
@@ -455,12 +532,15 @@ TEST_F(GlobalSettingsTest, OnQuittingWhatAnEarlierReadingSaveWroteOverIsSavedAga
              ASSERT_TRUE(other.setGlobalSetting("grid", "3"));
          },
          {{"global.grid", "3"}, {"global.added", "a"}, {"global.other", ""}},
-         false},
+         false,
+         {}},
         {"none",
          [](const juce::String&) {},
          {{"global.grid", "2"}, {"global.added", "a"}, {"global.other", ""}},
-         false},
+         false,
+         {}},
     };
+    test_support::ConsoleLines console;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -474,13 +554,97 @@ TEST_F(GlobalSettingsTest, OnQuittingWhatAnEarlierReadingSaveWroteOverIsSavedAga
         ASSERT_TRUE(settings->setGlobalSetting("added", "a"));
         c.otherProcess(before);
         const auto stamp = fileStampOf(settingsFile());
+        console.take();
 
         settings.reset();
 
         EXPECT_EQ(fileStampOf(settingsFile()) != stamp, c.rewritten);
+        EXPECT_EQ(console.take(), c.console) << "one line, on quitting";
         const juce::PropertiesFile onDisk(settingsFile(), ApplicationSettings::storageOptions());
         for (const auto& [key, value] : c.expected)
             EXPECT_EQ(onDisk.getValue(key), value) << key;
         EXPECT_EQ(onDisk.getValue("global.tagCategories"), "music,soundDesign");
+    }
+}
+
+// A save that puts values back says so once, at that save; the next save,
+// finding the file as it wrote it, says nothing.
+TEST_F(GlobalSettingsTest, ASaveThatPutsValuesBackNamesThemOnce)
+{
+    ASSERT_TRUE(settings->setGlobalSetting("grid", "2"));
+    const auto text = settingsFile().loadFileAsString();
+    ASSERT_TRUE(settingsFile().replaceWithText(text.replace("val=\"2\"", "val=\"5\"")));
+    test_support::ConsoleLines console;
+
+    EXPECT_TRUE(settings->setGlobalSetting("other", "x"));
+    EXPECT_EQ(console.take(),
+              std::vector<std::string>{"[Quorvel] Settings put back in \"" +
+                                       settingsFile().getFullPathName().toStdString() +
+                                       "\": \"global.grid\" held other values, written by hand "
+                                       "or by another program that had not read this program's "
+                                       "last save.\n"});
+    EXPECT_TRUE(savedEntries().contains("global.grid=2"));
+    EXPECT_TRUE(settings->setGlobalSetting("other", "y"));
+    EXPECT_TRUE(console.take().empty());
+}
+
+namespace
+{
+// The settings file's save number ("saveCount" of its root) as its text;
+// none when the root has no such attribute.
+std::optional<juce::String> storedSaveCount()
+{
+    const auto xml = juce::parseXML(settingsFile());
+    if (xml == nullptr || !xml->hasAttribute("saveCount"))
+        return std::nullopt;
+    return xml->getStringAttribute("saveCount");
+}
+} // namespace
+
+// A save numbers the file one past the number it read. Only a whole number
+// from 0 to 2^53 - 1 is read as one (anything else as 0), and the number
+// stays at 2^53 - 1 once there: it never wraps, so no later save of another
+// process looks older than this one's.
+TEST_F(GlobalSettingsTest, TheSaveNumberIsAWholeNumberUpTo2To53LessOneAndNeverWraps)
+{
+    const struct
+    {
+        const char* what;
+        const char* stored; // null: no number
+        const char* afterOneSave;
+        const char* afterTwo;
+    } cases[] = {
+        {"absent", nullptr, "1", "2"},
+        {"text", "many", "1", "2"},
+        {"negative", "-5", "1", "2"},
+        {"a fraction", "2.5", "1", "2"},
+        {"digits, then text", "12abc", "1", "2"},
+        {"below the bound", "9007199254740989", "9007199254740990", "9007199254740991"},
+        {"at the bound", "9007199254740991", "9007199254740991", "9007199254740991"},
+        {"one past the bound", "9007199254740992", "1", "2"},
+        {"next to the largest signed 64-bit number", "9223372036854775806", "1", "2"},
+        {"past 64 bits", "18446744073709551617", "1", "2"},
+    };
+    test_support::ConsoleLines console;
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto xml = juce::parseXML(settingsFile());
+        ASSERT_NE(xml, nullptr);
+        if (c.stored != nullptr)
+            xml->setAttribute("saveCount", c.stored);
+        else
+            xml->removeAttribute("saveCount");
+        ASSERT_TRUE(xml->writeTo(settingsFile()));
+        ASSERT_EQ(storedSaveCount().value_or("<none>"), c.stored != nullptr ? c.stored : "<none>");
+
+        const auto value = juce::String(++round);
+        ASSERT_TRUE(settings->setGlobalSetting("round", value));
+        EXPECT_EQ(storedSaveCount().value_or("<none>"), c.afterOneSave);
+        ASSERT_TRUE(settings->setGlobalSetting("round", value + "b"));
+        EXPECT_EQ(storedSaveCount().value_or("<none>"), c.afterTwo);
+        EXPECT_TRUE(savedEntries().contains("global.round=" + value + "b"));
+        EXPECT_TRUE(console.take().empty()) << "the file held this process's values";
     }
 }

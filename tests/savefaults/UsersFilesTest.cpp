@@ -67,7 +67,8 @@ juce::StringArray valuesOf(const juce::var& records, const char* key)
 
 // The host starts within its usual time and answers every listing; the
 // FIFO that stood for the settings file is kept beside as a damaged file,
-// the others stay where they are, unread.
+// and the console says so once the plug-in is bound (it opened the settings
+// before); the others stay where they are, unread.
 TEST_F(UsersFiles, AFifoInPlaceOfAnyFileDoesNotStopTheHost)
 {
     for (const auto& folder : {settingsFolder(), data().getChildFile("Themes"),
@@ -85,6 +86,17 @@ TEST_F(UsersFiles, AFifoInPlaceOfAnyFileDoesNotStopTheHost)
     {
         HostPage host(home.path());
         ASSERT_TRUE(host.connect(20s)) << "the host did not start";
+        ASSERT_TRUE(host.waitUntilRunning());
+        const auto setAside = [](const std::string& l)
+        { return l.find("set aside as") != std::string::npos; };
+        const auto line = host.process.waitForLine(setAside, 0ms, 0);
+        ASSERT_TRUE(line.has_value()) << "no console line";
+        EXPECT_EQ(*line, "[Quorvel] The settings file could not be read and was set aside as \"" +
+                             settingsFolder()
+                                 .getChildFile("Ferrulo.settings.damaged")
+                                 .getFullPathName()
+                                 .toStdString() +
+                             "\"; the settings start afresh.");
 
         host.send("GET_GLOBAL_SETTINGS", {});
         EXPECT_EQ(host.nextEvent("globalSettingsLoaded")["tagCategories"].toString(),

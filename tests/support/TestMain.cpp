@@ -30,12 +30,8 @@ int main(int argc, char** argv)
     // The lock of the settings saves leaves an empty file, named for the
     // settings file, where the framework keeps such locks on this system;
     // no other process knows this run's home.
-    auto locks = juce::File("/var/tmp");
-    if (!locks.isDirectory())
-        locks = juce::File("/tmp");
-    locks
-        .getChildFile(ApplicationSettings::processLockName(
-            ApplicationSettings::storageOptions().getDefaultFile()))
-        .deleteFile();
+    // (A folder or a link a test left there goes too, not what a link names.)
+    ApplicationSettings::processLockFile(ApplicationSettings::storageOptions().getDefaultFile())
+        .deleteRecursively();
     return result;
 }

@@ -235,6 +235,21 @@ TEST_F(ApplicationSettingsTest, AnUnreadableFileIsKeptBesideUnderAFreeNameAndThe
         {"UTF-16 without its byte order mark",
          std::string("<\0P\0R\0O\0P\0E\0R\0T\0I\0E\0S\0/\0>\0", 26)},
         {"empty", ""},
+        {"a byte order mark, then cut short",
+         "\xef\xbb\xbf<PROPERTIES><VALUE name=\"global.a\" val=\"1\"/></PROPERT"},
+        // The framework's reader stops at a NUL byte: what follows would be
+        // lost, unseen, by the next save (or by writing the text again
+        // without its mark).
+        {"a NUL byte after the document",
+         std::string("<PROPERTIES><VALUE name=\"global.a\" val=\"1\"/></PROPERTIES>\0<b/>", 62)},
+        {"a byte order mark and a NUL byte",
+         std::string(
+             "\xef\xbb\xbf<PROPERTIES><VALUE name=\"global.a\" val=\"1\"/></PROPERTIES>\0<b/>",
+             65)},
+        {"UTF-16 with its byte order mark and a NUL character",
+         std::string("\xff\xfe<\0P\0R\0O\0P\0E\0R\0T\0I\0E\0S\0>\0\0\0<\0/\0P\0R\0O\0P\0E\0R\0T\0"
+                     "I\0E\0S\0>\0",
+                     54)},
     };
     juce::StringArray kept;
     test_support::ConsoleLines console;
