@@ -1,6 +1,5 @@
 #include "foundation/files/DamagedFiles.h"
 
-#include "foundation/host/ReaperApi.h"
 #include "foundation/shared/ConsoleMessage.h"
 
 #include <map>
@@ -57,8 +56,8 @@ juce::File setAsideDamagedFile(const juce::File& file)
 void tellFilePassedOver(const juce::File& file, const FileStamp& stamp,
                         const juce::String& listName, const juce::String& itemName)
 {
-    if (!ReaperApi::bound(ReaperApi::ShowConsoleMsg) || !FilesNamed::instance().isNew(file, stamp))
+    if (!FilesNamed::instance().isNew(file, stamp))
         return;
-    showConsoleMessage("\"" + file.getFullPathName() + "\" is left out of " + listName +
-                       ": it cannot be read as " + itemName + ". The file is kept.");
+    showConsoleMessageWhenBound("\"" + file.getFullPathName() + "\" is left out of " + listName +
+                                ": it cannot be read as " + itemName + ". The file is kept.");
 }

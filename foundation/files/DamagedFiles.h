@@ -20,7 +20,7 @@ juce::File setAsideDamagedFile(const juce::File& file);
 // console says so, naming the file, once per program run for each content
 // of the file. The same file with the same stamp (taken before it was read)
 // is passed over again without a word; once it changes, it is named again.
-// Nothing is said, nor remembered, while REAPER's console is not bound: the
-// next listing then names it. Message thread.
+// A line given before REAPER's console is bound is held until it is. Message
+// thread.
 void tellFilePassedOver(const juce::File& file, const FileStamp& stamp,
                         const juce::String& listName, const juce::String& itemName);

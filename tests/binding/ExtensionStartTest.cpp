@@ -91,3 +91,27 @@ TEST_F(ExtensionStart, ASettingsFileSetAsideBeforeBindingIsSaidOnceTheConsoleIsB
     bindNew();
     EXPECT_EQ(reaper.console(), line) << "said once";
 }
+
+// The themes are read once, when the first instance opens, before REAPER's
+// functions are bound: a theme file that cannot be read is named once they are.
+TEST_F(ExtensionStart, AThemeFilePassedOverBeforeBindingIsNamedOnceTheConsoleIsBound)
+{
+    const auto themes = ApplicationSettings::storageOptions()
+                            .getDefaultFile()
+                            .getSiblingFile("Presets")
+                            .getChildFile("Themes");
+    ASSERT_TRUE(themes.createDirectory());
+    const auto damaged = themes.getChildFile("cut.json");
+    ASSERT_TRUE(damaged.replaceWithText(R"({"id": "cu)"));
+
+    auto& first = createUnbound();
+    EXPECT_EQ(reaper.console(), "");
+
+    first.setIHostApplication(context.get());
+    const auto line = "[Quorvel] \"" + damaged.getFullPathName().toStdString() +
+                      "\" is left out of the themes: it cannot be read as a theme. The file "
+                      "is kept.\n";
+    EXPECT_EQ(reaper.console(), line);
+    bindNew();
+    EXPECT_EQ(reaper.console(), line) << "said once";
+}
