@@ -47,7 +47,7 @@ import { dropMeasuredEstimates, geometryView, nodesArea, withKnownGeometry } fro
 import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "./nodeAdded";
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
-import { capturePreviewImage } from "./previewImage";
+import { capturePatchPreview } from "./previewImage";
 import { PLACING_EVENTS, arrivedArea, viewportShowing, visibleCanvasRect } from "./placement";
 import { reportViewport } from "./viewReports";
 import {
@@ -406,19 +406,33 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     [updateEdges],
   );
 
-  // The picture is taken once the nodes in it are drawn, those out of view too,
-  // and framed by the nodes as they are then: a node selected just before,
-  // never drawn, has its measurement only once it is drawn.
+  // The save dialog opens at once; the picture is taken once the nodes in it
+  // are drawn, those out of view too, a few a frame, and framed by the nodes
+  // as they are then: a node selected just before, never drawn, has its
+  // measurement only once it is drawn.
   const savePatch = useCallback(() => {
     const current = readShown();
     const ids = selectedNodeIdsWithMembers(current);
     const selection = new Set(selectedNodes(current).map((node) => node.id));
     const root = wrapper.current ?? document;
-    setDrawnAnyway(new Set(ids));
-    void whenDrawn(ids, root)
-      .then(() => capturePreviewImage(selectedNodes(withSelection(readShown(), selection)), ids, readEdges(), root))
-      .finally(() => setDrawnAnyway(NONE));
-    useAppStore.getState().openPatchBrowser(null, "save");
+    const drawn = new Set<string>();
+    void capturePatchPreview({
+      ids,
+      openDialog: () => useAppStore.getState().openPatchBrowser(null, "save"),
+      draw: (part) => {
+        for (const id of part) drawn.add(id);
+        setDrawnAnyway(new Set(drawn));
+        return whenDrawn(part, root);
+      },
+      nodes: () => {
+        const now = withSelection(readShown(), selection);
+        const inPicture = new Set(ids);
+        return { all: now.filter((node) => inPicture.has(node.id)), selected: selectedNodes(now) };
+      },
+      edges: readEdges,
+      root,
+      done: () => setDrawnAnyway(NONE),
+    });
   }, [readShown, readEdges]);
 
   useCanvasKeyboard({
