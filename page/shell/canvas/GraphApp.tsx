@@ -70,8 +70,8 @@ const MIN_ZOOM = 0.2;
 const MAX_ZOOM = 8;
 
 // The library draws a node it takes for one being dragged wherever it lies.
-function drawnWherever(node: Node, ids: ReadonlySet<string>): Node {
-  return ids.has(node.id) && !node.dragging ? { ...node, dragging: true } : node;
+function drawnWherever(node: Node, drawn: boolean): Node {
+  return drawn && !node.dragging ? { ...node, dragging: true } : node;
 }
 
 /**
@@ -185,8 +185,20 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   // Nodes drawn wherever they lie: those a patch picture is being taken of.
   const [drawnAnyway, setDrawnAnyway] = useState<ReadonlySet<string>>(NONE);
+  // What the library gets for a node stays the same object while the node,
+  // the flow highlight and whether it is drawn anyway stay: drawing more
+  // nodes for a picture draws none of those already drawn again.
+  const nodeViews = useRef(new WeakMap<Node, { flowing: ReadonlySet<string>; drawn: boolean; view: Node }>());
   const viewNodes = useMemo(
-    () => slotNodes.map((node) => drawnWherever(geometryView(nodeView(node, flowingNodeIds)), drawnAnyway)),
+    () =>
+      slotNodes.map((node) => {
+        const drawn = drawnAnyway.has(node.id);
+        const known = nodeViews.current.get(node);
+        if (known && known.flowing === flowingNodeIds && known.drawn === drawn) return known.view;
+        const view = drawnWherever(geometryView(nodeView(node, flowingNodeIds)), drawn);
+        nodeViews.current.set(node, { flowing: flowingNodeIds, drawn, view });
+        return view;
+      }),
     [slotNodes, flowingNodeIds, drawnAnyway],
   );
 

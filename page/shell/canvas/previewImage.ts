@@ -12,7 +12,7 @@
 // took most of the time). The page has no web fonts to embed, and the image
 // is 600 px wide whatever the screen's pixel ratio.
 import { getViewportForBounds, type Edge } from "@xyflow/react";
-import { toCanvas, toPng } from "html-to-image";
+import { toPng, toSvg } from "html-to-image";
 import { useAppStore } from "../../core/store/useAppStore";
 import { previewFrame } from "./selection";
 import { isComment, type CanvasNode } from "./geometry";
@@ -25,9 +25,9 @@ export const previewPacing = {
    */
   oneGo: false,
   /** Nodes of the picture drawn a frame. */
-  drawnPerFrame: 4,
+  drawnPerFrame: 2,
   /** Nodes rendered in one part of the picture. */
-  nodesPerPart: 6,
+  nodesPerPart: 1,
   /** Edges rendered in one part (each is a small SVG, copied whole). */
   edgesPerPart: 60,
 };
@@ -150,9 +150,16 @@ async function renderPicture(
   picture.fillStyle = BACKGROUND;
   picture.fillRect(0, 0, frame.width, frame.height);
   for (const part of pictureParts(nodes, shownEdges, useAppStore.getState().edgesOnTop)) {
+    // Copying a part's elements and laying out its image are a task each.
     await afterFrame();
     if (run.replaced) return null;
-    picture.drawImage(await toCanvas(element, options(new Set(part.nodes), new Set(part.edges))), 0, 0);
+    const svg = await toSvg(element, options(new Set(part.nodes), new Set(part.edges)));
+    await afterFrame();
+    if (run.replaced) return null;
+    const image = new Image();
+    image.src = svg;
+    await image.decode();
+    picture.drawImage(image, 0, 0);
   }
   // Encoded off the main thread.
   const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
