@@ -10,13 +10,15 @@
 //
 // patch_dialog_<n>_per_reference  from P until the frame that shows the save
 //                                 dialog has been rendered, over the reference
+//                                 (the faster of one pass before and one after)
 // patch_block_<n>_per_reference   the longest the main thread was busy at a
 //                                 stretch (the longest gap between the runs
 //                                 of a trivial timer) from P until the
 //                                 picture was ready
+// patch_ready_<n>_ms              from P until the picture was ready
 // ..._before_...                  the same with the one-go capture
-// patch_dialog_growth             the dialog at 160 over the dialog at 40
-//                                 (at most 1.5)
+// patch_dialog_growth             the dialog's time at 160 over its time at
+//                                 40 (at most 1.5)
 // patch_block_160_per_before      the block at 160 over the one-go capture's
 //                                 (at most 0.1)
 //
@@ -28,7 +30,7 @@
 //
 // patch_list_<n>_per_reference    from the click until the frame that shows
 //                                 every patch has been rendered (the fastest
-//                                 of three)
+//                                 of five, over the fastest reference pass)
 // patch_list_<n>_reply_ms         of that, the time until the library
 //                                 message arrived in the page
 // patch_list_growth               80 patches over 20 (at most 4.5)
@@ -41,6 +43,7 @@ import { elements, HostSession, until } from "../browser/hostSession";
 import { openWithDouble, servePage, type PageServer } from "../browser/staticPage";
 import type { useAppStore } from "../../core/store/useAppStore";
 import type { previewPacing } from "../../shell/canvas/previewImage";
+import { node } from "../support/canvasNodes";
 import { figure, installBenchTools, ratio } from "./inPage";
 
 declare global {
@@ -56,15 +59,12 @@ const SELECTIONS = [40, 160];
 /** The graph, its first `selected` nodes selected. */
 function graph(selected: number) {
   return {
-    nodes: Array.from({ length: GRAPH_NODES }, (_, i) => ({
-      id: `node-${i}`,
-      type: ["macro", "knob", "lfoDrawer"][i % 3],
-      position: { x: (i % 20) * 700, y: Math.floor(i / 20) * 300 },
-      data: { label: `Node ${i}`, slotId: "", theme: "cyberpunk" },
-      className: "theme-cyberpunk",
-      style: { "--node-theme": "cyberpunk" },
-      selected: i < selected,
-    })),
+    nodes: Array.from({ length: GRAPH_NODES }, (_, i) =>
+      node(`node-${i}`, ["macro", "knob", "lfoDrawer"][i % 3], (i % 20) * 700, Math.floor(i / 20) * 300, {
+        data: { label: `Node ${i}` },
+        selected: i < selected,
+      }),
+    ),
     edges: [],
     modTableRows: [],
     theme: "cyberpunk",
@@ -74,7 +74,7 @@ function graph(selected: number) {
   };
 }
 
-type SaveTiming = { dialogMs: number; blockMs: number; referenceMs: number };
+type SaveTiming = { dialogMs: number; blockMs: number; readyMs: number; referenceMs: number };
 
 /** P on a fresh page with `selected` nodes selected, the capture paced or in one go. */
 async function timeSave(context: BrowserContext, address: string, selected: number, oneGo: boolean): Promise<SaveTiming> {
@@ -94,18 +94,8 @@ async function timeSave(context: BrowserContext, address: string, selected: numb
       const tools = window.__benchTools;
       const referenceMs = tools.referenceMs();
       const store = window.__ferruloStore;
-      let running = true;
-      let longest = 0;
       const start = performance.now();
-      let last = start;
-      const tick = () => {
-        if (!running) return;
-        const now = performance.now();
-        longest = Math.max(longest, now - last);
-        last = now;
-        setTimeout(tick, 0);
-      };
-      setTimeout(tick, 0);
+      const block = tools.blockMeter();
       const dialog = new Promise<number>((resolve) => {
         const watch = () => {
           if (document.querySelector(".patch-save-box")) void tools.frameDone().then(() => resolve(performance.now()));
@@ -123,8 +113,9 @@ async function timeSave(context: BrowserContext, address: string, selected: numb
       window.dispatchEvent(new KeyboardEvent("keydown", { key: "p", code: "KeyP", bubbles: true, cancelable: true }));
       const dialogAt = await dialog;
       await ready;
-      running = false;
-      return { dialogMs: dialogAt - start, blockMs: longest, referenceMs };
+      const readyMs = performance.now() - start;
+      const blockMs = block.stop();
+      return { dialogMs: dialogAt - start, blockMs, readyMs, referenceMs: Math.min(referenceMs, tools.referenceMs()) };
     }, oneGo);
   } finally {
     await page.close();
@@ -157,19 +148,22 @@ describe("saving a large selection as a patch", () => {
       ] as const) {
         figure(`patch_dialog_${label}${selected}_per_reference`, ratio(t.dialogMs, t.referenceMs), `P until the dialog is drawn, ${selected} selected (${t.dialogMs.toFixed(0)} ms)`);
         figure(`patch_block_${label}${selected}_per_reference`, ratio(t.blockMs, t.referenceMs), `the longest block until the picture is ready (${t.blockMs.toFixed(0)} ms)`);
+        figure(`patch_ready_${label}${selected}_ms`, t.readyMs.toFixed(0), "P until the picture is ready");
       }
     }
+    // Over each other as the paste's figures are: the reference loop itself
+    // varies from page to page by up to two times under load.
     const [small, large] = SELECTIONS;
-    const dialogRatio = (t: SaveTiming) => t.dialogMs / t.referenceMs;
-    figure("patch_dialog_growth", (dialogRatio(now[large]) / dialogRatio(now[small])).toFixed(2), `${large} selected over ${small} (at most 1.5; before ${(dialogRatio(before[large]) / dialogRatio(before[small])).toFixed(2)})`);
-    figure("patch_block_160_per_before", (now[large].blockMs / now[large].referenceMs / (before[large].blockMs / before[large].referenceMs)).toFixed(3), "the block now over the one-go capture's (at most 0.1)");
+    const growth = (t: Record<number, SaveTiming>) => (t[large].dialogMs / t[small].dialogMs).toFixed(2);
+    figure("patch_dialog_growth", growth(now), `${large} selected over ${small} (at most 1.5; ${growth(before)} in one go)`);
+    figure("patch_block_160_per_before", (now[large].blockMs / before[large].blockMs).toFixed(3), "the block now over the one-go capture's (at most 0.1)");
   });
 });
 
 const LIBRARY_SIZES = [20, 80];
 const PATCH_BYTES = 170_000;
 const GROUP = 140;
-const LIST_ROUNDS = 3;
+const LIST_ROUNDS = 5;
 
 const emit = (page: Page, name: string, payload: unknown) =>
   page.evaluate(
@@ -227,7 +221,7 @@ describe("opening the patch browser on a large library, against the real plug-in
           join(folder, `Group ${i + 1}.frpatch`),
           JSON.stringify({ ...record, id: `patch-bench-${i}`, name: `Group ${i + 1}`, preview: picture }, null, 2),
         );
-      let best: { ms: number; replyMs: number; referenceMs: number } | null = null;
+      const timings: { ms: number; replyMs: number; referenceMs: number }[] = [];
       for (let round = 0; round < LIST_ROUNDS; round++) {
         page = await session.open();
         await installBenchTools(page);
@@ -248,13 +242,15 @@ describe("opening the patch browser on a large library, against the real plug-in
           });
           return { ms: performance.now() - start, replyMs: replyAt - start, referenceMs };
         }, count);
-        if (!best || timing.ms / timing.referenceMs < best.ms / best.referenceMs) best = timing;
+        timings.push(timing);
       }
-      listed[count] = best!;
-      figure(`patch_list_${count}_per_reference`, ratio(best!.ms, best!.referenceMs), `${count} patches of ${(PATCH_BYTES / 1000).toFixed(0)} kB listed (${best!.ms.toFixed(0)} ms)`);
-      figure(`patch_list_${count}_reply_ms`, best!.replyMs.toFixed(0), "of that, until the library message arrived");
+      const fastest = timings.reduce((a, b) => (b.ms < a.ms ? b : a));
+      const best = { ...fastest, referenceMs: Math.min(...timings.map((t) => t.referenceMs)) };
+      listed[count] = best;
+      figure(`patch_list_${count}_per_reference`, ratio(best.ms, best.referenceMs), `${count} patches of ${(PATCH_BYTES / 1000).toFixed(0)} kB listed (${best.ms.toFixed(0)} ms)`);
+      figure(`patch_list_${count}_reply_ms`, best.replyMs.toFixed(0), "of that, until the library message arrived");
     }
-    const [small, large] = LIBRARY_SIZES.map((n) => listed[n].ms / listed[n].referenceMs);
+    const [small, large] = LIBRARY_SIZES.map((n) => listed[n].ms);
     figure("patch_list_growth", (large / small).toFixed(2), `${LIBRARY_SIZES[1]} patches over ${LIBRARY_SIZES[0]} (at most 4.5)`);
   });
 });
