@@ -256,38 +256,38 @@ describe("the patch browser", () => {
     await expect.poll(() => page.evaluate(() => window.__ferruloStore.getState().selectedNodeIds.macroIds.length)).toBe(80);
 
     // What each frame shows from P until the picture is ready: the dialog, its sign, the nodes drawn.
-    const frames = page.evaluate(
-      () =>
-        new Promise<{ dialog: boolean; sign: boolean; drawn: number; ready: boolean }[]>((resolve) => {
-          const seen: { dialog: boolean; sign: boolean; drawn: number; ready: boolean }[] = [];
-          const watch = () => {
-            const store = window.__ferruloStore.getState();
-            const ready = seen.length > 0 && !store.patchPreviewPending;
-            seen.push({
-              dialog: document.querySelector(".patch-save-box") !== null,
-              sign: document.querySelector(".patch-preview-pending") !== null,
-              drawn: document.querySelectorAll(".react-flow__node").length,
-              ready,
-            });
-            if (ready) resolve(seen);
-            else requestAnimationFrame(watch);
-          };
-          requestAnimationFrame(watch);
-        }),
-    );
+    type Frame = { dialog: boolean; sign: boolean; drawn: number; ready: boolean };
+    const before = await page.locator(".react-flow__node").count();
+    expect(before).toBeLessThan(40);
+    await page.evaluate(() => {
+      const seen: Frame[] = [];
+      (window as unknown as { __frames: Frame[] }).__frames = seen;
+      const watch = () => {
+        const store = window.__ferruloStore.getState();
+        const dialog = document.querySelector(".patch-save-box") !== null;
+        seen.push({
+          dialog,
+          sign: document.querySelector(".patch-preview-pending") !== null,
+          drawn: document.querySelectorAll(".react-flow__node").length,
+          ready: seen.some((f) => f.dialog) && !store.patchPreviewPending,
+        });
+        if (!seen.at(-1)!.ready) requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+    });
     await page.keyboard.press("p");
     await page.getByPlaceholder("My Patch").fill("Large");
     if (shots) await page.screenshot({ path: `${shots}/patch-save-preview-pending.png` });
     await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
-    const seen = await frames;
+    const frames = () => page.evaluate(() => (window as unknown as { __frames: Frame[] }).__frames);
+    await expect.poll(async () => (await frames()).at(-1)?.ready, { timeout: 120_000 }).toBe(true);
+    const seen = await frames();
 
     const first = seen.findIndex((f) => f.dialog);
     expect(first).toBeGreaterThan(-1);
-    const before = seen[0].drawn;
     // Painted with its sign before any node was drawn for the picture.
     expect(seen[first]).toMatchObject({ sign: true, drawn: before, ready: false });
-    expect(before).toBeLessThan(40);
-    // The rest drawn a few at a time (four a frame), never most of them in one frame.
+    // The rest drawn a few at a time (two a frame), never most of them in one frame.
     const grown = seen.slice(1).map((f, i) => f.drawn - seen[i].drawn);
     expect(Math.max(...grown)).toBeLessThanOrEqual(12);
     expect(seen.at(-1)!.sign).toBe(false);
