@@ -26,8 +26,13 @@ export const previewPacing = {
   oneGo: false,
   /** Nodes of the picture drawn a frame. */
   drawnPerFrame: 2,
-  /** Nodes rendered in one part of the picture. */
-  nodesPerPart: 1,
+  /**
+   * Elements rendered in one part of the picture, each of which copies its
+   * style: a part holds consecutive nodes up to this many elements, and at
+   * least one node (the style an LFO node copies is about 300 kB, a knob's
+   * about 70 kB).
+   */
+  elementsPerPart: 60,
   /** Edges rendered in one part (each is a small SVG, copied whole). */
   edgesPerPart: 60,
 };
@@ -69,16 +74,7 @@ function inPicture(element: Node, nodeIds: ReadonlySet<string>, edgeIds: Readonl
 
 /** Resolves in a task after the next frame has been rendered. */
 function afterFrame(): Promise<void> {
-  return new Promise((resolve) =>
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        channel.port1.close();
-        resolve();
-      };
-      channel.port2.postMessage(null);
-    }),
-  );
+  return new Promise((resolve) => requestAnimationFrame(() => void nextTask().then(resolve)));
 }
 
 function chunks<T>(items: readonly T[], size: number): T[][] {
@@ -97,12 +93,38 @@ interface CaptureRun {
  * the edges between the picture's nodes, the other nodes (the edges last when
  * they are drawn over the nodes).
  */
-function pictureParts(nodes: readonly CanvasNode[], edgeIds: readonly string[], edgesOnTop: boolean) {
-  const ids = (list: readonly CanvasNode[]) => list.map((n) => n.id);
-  const boxes = chunks(ids(nodes.filter(isComment)), previewPacing.nodesPerPart).map((n) => ({ nodes: n, edges: [] as string[] }));
-  const others = chunks(ids(nodes.filter((n) => !isComment(n))), previewPacing.nodesPerPart).map((n) => ({ nodes: n, edges: [] as string[] }));
+function pictureParts(nodes: readonly CanvasNode[], edgeIds: readonly string[], edgesOnTop: boolean, elementsOf: (id: string) => number) {
+  // Consecutive nodes up to the part's elements.
+  const parts = (list: readonly CanvasNode[]) => {
+    const out: { nodes: string[]; edges: string[] }[] = [];
+    let elements = Infinity;
+    for (const node of list) {
+      const own = elementsOf(node.id);
+      if (elements + own > previewPacing.elementsPerPart) {
+        out.push({ nodes: [], edges: [] });
+        elements = 0;
+      }
+      out.at(-1)!.nodes.push(node.id);
+      elements += own;
+    }
+    return out;
+  };
+  const boxes = parts(nodes.filter(isComment));
+  const others = parts(nodes.filter((n) => !isComment(n)));
   const lines = chunks(edgeIds, previewPacing.edgesPerPart).map((e) => ({ nodes: [] as string[], edges: e }));
   return edgesOnTop ? [...boxes, ...others, ...lines] : [...boxes, ...lines, ...others];
+}
+
+/** A task of its own, at once: the page takes what waits meanwhile. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 }
 
 function dataUrlOf(blob: Blob): Promise<string> {
@@ -149,12 +171,14 @@ async function renderPicture(
   if (!picture) return null;
   picture.fillStyle = BACKGROUND;
   picture.fillRect(0, 0, frame.width, frame.height);
-  for (const part of pictureParts(nodes, shownEdges, useAppStore.getState().edgesOnTop)) {
-    // Copying a part's elements and laying out its image are a task each.
+  const elementsOf = (id: string) =>
+    1 + (root.querySelector(`.react-flow__node[data-id="${CSS.escape(id)}"]`)?.getElementsByTagName("*").length ?? 0);
+  for (const part of pictureParts(nodes, shownEdges, useAppStore.getState().edgesOnTop, elementsOf)) {
+    // Copying a part's elements and laying out its image are a task each, a frame between parts.
     await afterFrame();
     if (run.replaced) return null;
     const svg = await toSvg(element, options(new Set(part.nodes), new Set(part.edges)));
-    await afterFrame();
+    await nextTask();
     if (run.replaced) return null;
     const image = new Image();
     image.src = svg;
