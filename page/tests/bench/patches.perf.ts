@@ -36,14 +36,13 @@
 // patch_list_growth               80 patches over 20 (at most 4.5)
 import { mkdir, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import type { BrowserContext, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, inject, it } from "vitest";
-import { launchChromium } from "../browser/harness";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, it } from "vitest";
 import { elements, HostSession, until } from "../browser/hostSession";
-import { openWithDouble, servePage, type PageServer } from "../browser/staticPage";
+import { pageSession, type PageSession } from "../browser/staticPage";
 import type { useAppStore } from "../../core/store/useAppStore";
 import type { previewPacing } from "../../shell/canvas/previewImage";
-import { node } from "../support/canvasNodes";
+import { canvasDocument, node } from "../support/canvasNodes";
 import { figure, installBenchTools, ratio } from "./inPage";
 
 declare global {
@@ -58,27 +57,21 @@ const SELECTIONS = [40, 160];
 
 /** The graph, its first `selected` nodes selected. */
 function graph(selected: number) {
-  return {
-    nodes: Array.from({ length: GRAPH_NODES }, (_, i) =>
+  return canvasDocument(
+    Array.from({ length: GRAPH_NODES }, (_, i) =>
       node(`node-${i}`, ["macro", "knob", "lfoDrawer"][i % 3], (i % 20) * 700, Math.floor(i / 20) * 300, {
         data: { label: `Node ${i}` },
         selected: i < selected,
       }),
     ),
-    edges: [],
-    modTableRows: [],
-    theme: "cyberpunk",
-    selectedSlotId: "",
-    showSlotTable: false,
-    showModTable: false,
-  };
+  );
 }
 
 type SaveTiming = { dialogMs: number; blockMs: number; readyMs: number; referenceMs: number };
 
 /** P on a fresh page with `selected` nodes selected, the capture paced or in one go. */
-async function timeSave(context: BrowserContext, address: string, selected: number, oneGo: boolean): Promise<SaveTiming> {
-  const page = await openWithDouble(context, address);
+async function timeSave(session: PageSession, selected: number, oneGo: boolean): Promise<SaveTiming> {
+  const page = await session.open();
   try {
     await installBenchTools(page);
     await page.locator(".react-flow__pane").waitFor();
@@ -123,25 +116,14 @@ async function timeSave(context: BrowserContext, address: string, selected: numb
 }
 
 describe("saving a large selection as a patch", () => {
-  let server: PageServer;
-  let context: BrowserContext;
-
-  beforeAll(async () => {
-    server = await servePage(inject("pageDir"));
-    context = await launchChromium();
-  });
-
-  afterAll(async () => {
-    await context?.close();
-    await server?.close();
-  });
+  const session = pageSession();
 
   it("P with 40 and with 160 nodes selected, now and in one go", async () => {
     const now: Record<number, SaveTiming> = {};
     const before: Record<number, SaveTiming> = {};
     for (const selected of SELECTIONS) {
-      before[selected] = await timeSave(context, server.address, selected, true);
-      now[selected] = await timeSave(context, server.address, selected, false);
+      before[selected] = await timeSave(session, selected, true);
+      now[selected] = await timeSave(session, selected, false);
       for (const [label, t] of [
         ["", now[selected]],
         ["before_", before[selected]],
