@@ -3,9 +3,10 @@
 //
 // The save dialog opens first and is painted before any of the work; then the
 // nodes of the picture that are not in view are drawn a few a frame, and the
-// picture is rendered a part at a time, each part in a task of its own after
-// a frame, onto one canvas: the page keeps answering while a large selection
-// is captured, and the dialog shows a sign until the picture is ready. Each
+// picture is rendered a part at a time onto one canvas, a part's copy and its
+// layout each a task of its own: the page keeps drawing and answering while a
+// large selection is captured, and the dialog shows a sign until the picture
+// is ready. Each
 // part copies only what it needs: its nodes or its edges (not the rest of the
 // canvas), and of each element's computed style the properties that draw it
 // (a third of the browser's list; copying every property of every element
@@ -25,7 +26,7 @@ export const previewPacing = {
    */
   oneGo: false,
   /** Nodes of the picture drawn a frame. */
-  drawnPerFrame: 2,
+  drawnPerFrame: 4,
   /**
    * Elements rendered in one part of the picture, each of which copies its
    * style: a part holds consecutive nodes up to this many elements, and at
@@ -174,8 +175,9 @@ async function renderPicture(
   const elementsOf = (id: string) =>
     1 + (root.querySelector(`.react-flow__node[data-id="${CSS.escape(id)}"]`)?.getElementsByTagName("*").length ?? 0);
   for (const part of pictureParts(nodes, shownEdges, useAppStore.getState().edgesOnTop, elementsOf)) {
-    // Copying a part's elements and laying out its image are a task each, a frame between parts.
-    await afterFrame();
+    // Copying a part's elements and laying out its image are a task each:
+    // the browser draws its frames and takes input between them.
+    await nextTask();
     if (run.replaced) return null;
     const svg = await toSvg(element, options(new Set(part.nodes), new Set(part.edges)));
     await nextTask();

@@ -287,7 +287,7 @@ describe("the patch browser", () => {
     expect(first).toBeGreaterThan(-1);
     // Painted with its sign before any node was drawn for the picture.
     expect(seen[first]).toMatchObject({ sign: true, drawn: before, ready: false });
-    // The rest drawn a few at a time (two a frame), never most of them in one frame.
+    // The rest drawn a few at a time (four a frame), never most of them in one frame.
     const grown = seen.slice(1).map((f, i) => f.drawn - seen[i].drawn);
     expect(Math.max(...grown)).toBeLessThanOrEqual(12);
     expect(seen.at(-1)!.sign).toBe(false);
