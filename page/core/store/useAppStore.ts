@@ -43,6 +43,8 @@ export interface AppState {
   patchBrowserOrigin: CanvasPoint | null;
   /** PNG data URL captured for saving a patch; the canvas sets it directly. */
   patchPreviewImage: string | null;
+  /** While the canvas makes that picture: the save dialog shows it, and a save waits for the picture. */
+  patchPreviewPending: boolean;
   selectedReaperTracks: ReaperTrack[];
   showGlobalSettings: boolean;
   globalSettings: GlobalSettings;
@@ -120,6 +122,7 @@ export function initialAppState(): AppState {
     patchBrowserMode: "load",
     patchBrowserOrigin: null,
     patchPreviewImage: null,
+    patchPreviewPending: false,
     selectedReaperTracks: [],
     showGlobalSettings: false,
     globalSettings: {},
@@ -238,6 +241,22 @@ export function holdStoreUpdatesForTask(): void {
   queueMicrotask(() => {
     heldForTask = false;
     endHold();
+  });
+}
+
+/**
+ * The patch picture once the canvas has made it, at once when none is being
+ * made: null when there is none (a failed capture saves without one).
+ */
+export function patchPreviewReady(): Promise<string | null> {
+  const now = useAppStore.getState();
+  if (!now.patchPreviewPending) return Promise.resolve(now.patchPreviewImage);
+  return new Promise((resolve) => {
+    const stop = useAppStore.subscribe((state) => {
+      if (state.patchPreviewPending) return;
+      stop();
+      resolve(state.patchPreviewImage);
+    });
   });
 }
 

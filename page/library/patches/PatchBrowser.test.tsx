@@ -88,6 +88,24 @@ describe("the patch browser", () => {
     expect(q('img[alt="Patch preview"]')).toBeNull();
   });
 
+  it("says it is loading until the library comes, and that nothing is found only for a library that came empty", () => {
+    const { rerender } = browser();
+    const list = () => q(".patch-list")!.textContent;
+    expect(list()).toBe("Loading patches...");
+    library([]);
+    expect(list()).toBe("No patches found");
+    // A patch just saved: the save's answer lists it at once, the browser open or closed meanwhile.
+    library([STORED[0]]);
+    expect(all(".patch-row-name").map((e) => e.textContent)).toEqual(["Wobble"]);
+    rerender({ isOpen: false });
+    library(STORED);
+    rerender({ isOpen: true });
+    expect(all(".patch-row-name").map((e) => e.textContent)).toEqual(["Wobble", "Gate"]);
+    // A malformed message is a list that came: empty.
+    library("not base64 json");
+    expect(list()).toBe("No patches found");
+  });
+
   it("filters by category, tag bar, favourites and search, and says when nothing is left", () => {
     browser();
     library(STORED);
@@ -172,6 +190,33 @@ describe("the save dialog", () => {
       preview: "data:image/png;base64,AAAA",
     });
     expect(q(".patch-save-box")).toBeNull();
+  });
+
+  it("shows a sign while the picture is being made, and a save pressed meanwhile goes out with the picture once it is ready", async () => {
+    useAppStore.setState({ patchPreviewPending: true });
+    const { rerender } = browser({ initialMode: "save" });
+    expect(q(".patch-preview-pending")?.textContent).toBe("Making the preview...");
+    type(q('input[placeholder="My Patch"]'), "Early");
+    click(byText(".patch-button", "Save"));
+    expect(q(".patch-save-box")).toBeNull();
+    expect(juce.events("CAPTURE_PATCH_DATA")).toEqual([]);
+
+    await act(async () => useAppStore.setState({ patchPreviewImage: "data:image/png;base64,BBBB", patchPreviewPending: false }));
+    const [capture] = juce.events("CAPTURE_PATCH_DATA") as { nodeIds: string[]; meta: PatchRecord }[];
+    expect(capture).toMatchObject({ nodeIds: ["macro-1"], meta: { name: "Early", preview: "data:image/png;base64,BBBB" } });
+
+    // A capture that failed leaves no picture: the save goes out without one.
+    useAppStore.setState({ patchPreviewImage: null, patchPreviewPending: true });
+    rerender({ isOpen: false });
+    rerender({ isOpen: true });
+    expect(q(".patch-preview-pending")).not.toBeNull();
+    type(q('input[placeholder="My Patch"]'), "Plain");
+    click(byText(".patch-button", "Save"));
+    await act(async () => useAppStore.setState({ patchPreviewPending: false }));
+    expect((juce.events("CAPTURE_PATCH_DATA") as { meta: PatchRecord }[]).map((c) => [c.meta.name, "preview" in c.meta])).toEqual([
+      ["Early", true],
+      ["Plain", false],
+    ]);
   });
 
   it("keeps what was typed when cancelled", () => {

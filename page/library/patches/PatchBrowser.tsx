@@ -2,9 +2,10 @@
 // search; the details of one with the FX its knobs need; editing a record's
 // information; deleting the user's own patches; and loading the chosen one on,
 // below or instead of the host's selected tracks. The records live here only
-// and are replaced by every "patchesLoaded".
+// and are replaced by every "patchesLoaded"; until the first one comes the
+// list says it is loading, so an empty list is one the native side sent.
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { Check, Folder, Pencil, Search, Star, X } from "lucide-react";
+import { Check, Folder, Loader, Pencil, Search, Star, X } from "lucide-react";
 import { sendToJuce } from "../../core/bridge/sendToJuce";
 import { useAppStore } from "../../core/store/useAppStore";
 import type { PatchBrowserMode } from "../../core/store/records";
@@ -41,6 +42,8 @@ export interface PatchBrowserProps {
   getSelectedNodeIds: () => string[] | null | undefined;
 }
 
+const NO_RECORDS: PatchRecord[] = [];
+
 type EditFields = { name: string; description: string; author: string; category: string; tagsText: string };
 
 function editFieldsOf(record: PatchRecord): EditFields {
@@ -55,7 +58,9 @@ function editFieldsOf(record: PatchRecord): EditFields {
 
 function PatchBrowserComponent({ isOpen, initialMode = "load", onClose, onSelect, getSelectedNodeIds }: PatchBrowserProps) {
   const tracks = useAppStore((s) => s.selectedReaperTracks);
-  const [records, setRecords] = useState<PatchRecord[]>([]);
+  // None until the native side's first library message.
+  const [library, setLibrary] = useState<PatchRecord[] | null>(null);
+  const records = library ?? NO_RECORDS;
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState("all");
   const [filterTags, setFilterTags] = useState<ReadonlySet<string>>(new Set());
@@ -72,7 +77,7 @@ function PatchBrowserComponent({ isOpen, initialMode = "load", onClose, onSelect
   const changeSaveFields = useCallback((change: Partial<SaveFields>) => setSaveFields((f) => ({ ...f, ...change })), []);
 
   useEffect(() => {
-    const onLoaded = (event: Event) => setRecords(decodePatchesFromEvent((event as CustomEvent).detail));
+    const onLoaded = (event: Event) => setLibrary(decodePatchesFromEvent((event as CustomEvent).detail));
     window.addEventListener("patchesLoaded", onLoaded);
     return () => window.removeEventListener("patchesLoaded", onLoaded);
   }, []);
@@ -203,7 +208,14 @@ function PatchBrowserComponent({ isOpen, initialMode = "load", onClose, onSelect
               </div>
             )}
             <div className="patch-list patch-scrollbar">
-              {shown.length === 0 && <div className="patch-empty">No patches found</div>}
+              {library === null ? (
+                <div className="patch-empty patch-loading" role="status">
+                  <Loader size={14} className="patch-spinner" />
+                  <span>Loading patches...</span>
+                </div>
+              ) : (
+                shown.length === 0 && <div className="patch-empty">No patches found</div>
+              )}
               {shown.map((record, index) => (
                 <div
                   // Two files may hold the same id; the list shows both.

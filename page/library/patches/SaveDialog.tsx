@@ -1,10 +1,12 @@
 // The save dialog of the patch browser: the canvas selection becomes a new
 // stored patch. It warns about a stored patch of the same name, which the user
 // renames or overwrites; the native side captures the nodes and answers with
-// the new library.
+// the new library. While the canvas is still making the patch's picture the
+// dialog says so, and a save waits for the picture before it goes out.
 import { useEffect, useRef } from "react";
+import { Loader } from "lucide-react";
 import { sendToJuce } from "../../core/bridge/sendToJuce";
-import { useAppStore } from "../../core/store/useAppStore";
+import { patchPreviewReady, useAppStore } from "../../core/store/useAppStore";
 import { CategoryDropdown } from "./CategoryDropdown";
 import { TagPicker } from "./TagPicker";
 import { findNameConflict, newPatchId, newPatchMeta, type PatchRecord } from "./patchRecords";
@@ -43,6 +45,7 @@ export function SaveDialog(props: {
   const { fields, onFieldsChange: change } = props;
   const nameField = useRef<HTMLInputElement>(null);
   const canSave = fields.name.trim() !== "";
+  const previewPending = useAppStore((s) => s.patchPreviewPending);
 
   useEffect(() => {
     if (props.focusRequest === 0) return;
@@ -53,16 +56,17 @@ export function SaveDialog(props: {
   function saveAs(id: string) {
     const nodeIds = props.getSelectedNodeIds() ?? [];
     if (nodeIds.length === 0) return;
-    const meta = newPatchMeta({
+    const record = {
       id,
       name: fields.name,
       category: fields.category,
       tags: parseTagsText(fields.tagsText),
       description: fields.description,
       createdAt: Date.now(),
-      preview: useAppStore.getState().patchPreviewImage,
-    });
-    sendToJuce("CAPTURE_PATCH_DATA", { nodeIds, meta });
+    };
+    const send = (preview: string | null) => sendToJuce("CAPTURE_PATCH_DATA", { nodeIds, meta: newPatchMeta({ ...record, preview }) });
+    if (useAppStore.getState().patchPreviewPending) void patchPreviewReady().then(send);
+    else send(useAppStore.getState().patchPreviewImage);
     props.onSaved();
   }
 
@@ -76,7 +80,15 @@ export function SaveDialog(props: {
   return (
     <div className="patch-save-overlay">
       <div className="patch-save-box" onClick={(event) => event.stopPropagation()}>
-        <div className="patch-save-title">Save Patch</div>
+        <div className="patch-save-head">
+          <span className="patch-save-title">Save Patch</span>
+          {previewPending && (
+            <span className="patch-preview-pending" role="status">
+              <Loader size={12} className="patch-spinner" />
+              Making the preview...
+            </span>
+          )}
+        </div>
         <label className="patch-field">
           <span className="patch-field-label">Name</span>
           <input

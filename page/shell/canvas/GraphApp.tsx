@@ -47,7 +47,7 @@ import { dropMeasuredEstimates, geometryView, nodesArea, withKnownGeometry } fro
 import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "./nodeAdded";
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
-import { capturePreviewImage } from "./previewImage";
+import { capturePatchPreview } from "./previewImage";
 import { PLACING_EVENTS, arrivedArea, viewportShowing, visibleCanvasRect } from "./placement";
 import { reportViewport } from "./viewReports";
 import {
@@ -70,8 +70,8 @@ const MIN_ZOOM = 0.2;
 const MAX_ZOOM = 8;
 
 // The library draws a node it takes for one being dragged wherever it lies.
-function drawnWherever(node: Node, ids: ReadonlySet<string>): Node {
-  return ids.has(node.id) && !node.dragging ? { ...node, dragging: true } : node;
+function drawnWherever(node: Node, drawn: boolean): Node {
+  return drawn && !node.dragging ? { ...node, dragging: true } : node;
 }
 
 /**
@@ -185,8 +185,20 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   // Nodes drawn wherever they lie: those a patch picture is being taken of.
   const [drawnAnyway, setDrawnAnyway] = useState<ReadonlySet<string>>(NONE);
+  // What the library gets for a node stays the same object while the node,
+  // the flow highlight and whether it is drawn anyway stay: drawing more
+  // nodes for a picture draws none of those already drawn again.
+  const nodeViews = useRef(new WeakMap<Node, { flowing: ReadonlySet<string>; drawn: boolean; view: Node }>());
   const viewNodes = useMemo(
-    () => slotNodes.map((node) => drawnWherever(geometryView(nodeView(node, flowingNodeIds)), drawnAnyway)),
+    () =>
+      slotNodes.map((node) => {
+        const drawn = drawnAnyway.has(node.id);
+        const known = nodeViews.current.get(node);
+        if (known && known.flowing === flowingNodeIds && known.drawn === drawn) return known.view;
+        const view = drawnWherever(geometryView(nodeView(node, flowingNodeIds)), drawn);
+        nodeViews.current.set(node, { flowing: flowingNodeIds, drawn, view });
+        return view;
+      }),
     [slotNodes, flowingNodeIds, drawnAnyway],
   );
 
@@ -406,19 +418,33 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     [updateEdges],
   );
 
-  // The picture is taken once the nodes in it are drawn, those out of view too,
-  // and framed by the nodes as they are then: a node selected just before,
-  // never drawn, has its measurement only once it is drawn.
+  // The save dialog opens at once; the picture is taken once the nodes in it
+  // are drawn, those out of view too, a few a frame, and framed by the nodes
+  // as they are then: a node selected just before, never drawn, has its
+  // measurement only once it is drawn.
   const savePatch = useCallback(() => {
     const current = readShown();
     const ids = selectedNodeIdsWithMembers(current);
     const selection = new Set(selectedNodes(current).map((node) => node.id));
     const root = wrapper.current ?? document;
-    setDrawnAnyway(new Set(ids));
-    void whenDrawn(ids, root)
-      .then(() => capturePreviewImage(selectedNodes(withSelection(readShown(), selection)), ids, readEdges(), root))
-      .finally(() => setDrawnAnyway(NONE));
-    useAppStore.getState().openPatchBrowser(null, "save");
+    const drawn = new Set<string>();
+    void capturePatchPreview({
+      ids,
+      openDialog: () => useAppStore.getState().openPatchBrowser(null, "save"),
+      draw: (part) => {
+        for (const id of part) drawn.add(id);
+        setDrawnAnyway(new Set(drawn));
+        return whenDrawn(part, root);
+      },
+      nodes: () => {
+        const now = withSelection(readShown(), selection);
+        const inPicture = new Set(ids);
+        return { all: now.filter((node) => inPicture.has(node.id)), selected: selectedNodes(now) };
+      },
+      edges: readEdges,
+      root,
+      done: () => setDrawnAnyway(NONE),
+    });
   }, [readShown, readEdges]);
 
   useCanvasKeyboard({

@@ -23,6 +23,11 @@ export interface BenchTools {
    * next frame, which is not the page's work.
    */
   frameDone(): Promise<void>;
+  /**
+   * Starts timing the gaps between the runs of a trivial timer: `stop` gives
+   * the longest, the longest the main thread was busy at a stretch.
+   */
+  blockMeter(): { stop(): number };
 }
 
 declare global {
@@ -59,6 +64,25 @@ function defineBenchTools(win: Window) {
         };
         channel.port2.postMessage(null);
       }),
+    blockMeter() {
+      let running = true;
+      let longest = 0;
+      let last = performance.now();
+      const tick = () => {
+        if (!running) return;
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
+        setTimeout(tick, 0);
+      };
+      setTimeout(tick, 0);
+      return {
+        stop() {
+          running = false;
+          return longest;
+        },
+      };
+    },
   };
 }
 

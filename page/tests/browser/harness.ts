@@ -43,7 +43,8 @@ export class Harness {
 
   private constructor(
     private readonly process: ChildProcessWithoutNullStreams,
-    private readonly home?: string,
+    /** The host program's home folder (its settings and data folder are under it). */
+    readonly home?: string,
   ) {
     createInterface({ input: process.stdout }).on("line", (line) => this.receive(line));
     process.stderr.resume();

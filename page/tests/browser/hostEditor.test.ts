@@ -41,7 +41,7 @@ describe("the demo project's editor page", () => {
     expect(session.pageErrors).toEqual([]);
   });
 
-  it("shows the save dialog soon after P, the selection's preview taken first and saved with the patch", async () => {
+  it("shows the save dialog soon after P, then takes the selection's preview and saves it with the patch", async () => {
     const page = await session.open(".react-flow__node-lfoDrawer");
     // Every node of the demo graph, selected with a box from the empty canvas at their top left.
     await session.graphAtRest();

@@ -1,3 +1,4 @@
+import { writeFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, inject, it } from "vitest";
 import { eventually } from "./eventually";
@@ -92,6 +93,11 @@ async function openPage(): Promise<Page> {
         }
         if (eventId === "DELETE_PATCH") {
           native.library = native.library.filter((r) => r.id !== record.id);
+          reply("patchesLoaded", native.library);
+        }
+        if (eventId === "CAPTURE_PATCH_DATA") {
+          const { nodeIds, meta } = payload as { nodeIds: string[]; meta: Record<string, unknown> };
+          native.library = [...native.library, { ...meta, data: `<Patch nodes="${nodeIds.length}"/>` }];
           reply("patchesLoaded", native.library);
         }
       });
@@ -232,6 +238,86 @@ describe("the patch browser", () => {
     });
     await page.locator(".patch-save-box").waitFor({ state: "detached" });
     await expect.poll(() => page.locator(".patch-window").isVisible()).toBe(true);
+  });
+
+  it("opens the save dialog for a large selection before taking its picture, which it takes a few nodes a frame, and saves the picture", async () => {
+    await openPage();
+    // 150 macros, knobs and LFOs on a wide grid, most out of view; the first 120 selected.
+    const nodes = Array.from({ length: 150 }, (_, i) => ({
+      id: `node-${i}`,
+      type: ["macro", "knob", "lfoDrawer"][i % 3],
+      position: { x: (i % 10) * 700, y: Math.floor(i / 10) * 300 },
+      data: { label: `Node ${i}`, slotId: "" },
+      className: "theme-cyberpunk",
+      selected: i < 120,
+    }));
+    await page.evaluate((doc) => window.__juceDouble.loadState(doc), { ...DOCUMENT, nodes });
+    await page.locator('.react-flow__node[data-id="node-0"]').waitFor();
+    await expect.poll(() => page.evaluate(() => window.__ferruloStore.getState().selectedNodeIds.macroIds.length)).toBe(80);
+
+    // What each frame shows from P until the picture is ready: the dialog, its sign, the nodes drawn.
+    type Frame = { dialog: boolean; sign: boolean; drawn: number; ready: boolean };
+    const before = await page.locator(".react-flow__node").count();
+    expect(before).toBeLessThan(40);
+    await page.evaluate(() => {
+      const seen: Frame[] = [];
+      (window as unknown as { __frames: Frame[] }).__frames = seen;
+      const watch = () => {
+        const store = window.__ferruloStore.getState();
+        const dialog = document.querySelector(".patch-save-box") !== null;
+        seen.push({
+          dialog,
+          sign: document.querySelector(".patch-preview-pending") !== null,
+          drawn: document.querySelectorAll(".react-flow__node").length,
+          ready: seen.some((f) => f.dialog) && !store.patchPreviewPending,
+        });
+        if (!seen.at(-1)!.ready) requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+    });
+    await page.keyboard.press("p");
+    await page.getByPlaceholder("My Patch").fill("Large");
+    if (shots) await page.screenshot({ path: `${shots}/patch-save-preview-pending.png` });
+    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
+    const frames = () => page.evaluate(() => (window as unknown as { __frames: Frame[] }).__frames);
+    await expect.poll(async () => (await frames()).at(-1)?.ready, { timeout: 120_000 }).toBe(true);
+    const seen = await frames();
+
+    const first = seen.findIndex((f) => f.dialog);
+    expect(first).toBeGreaterThan(-1);
+    // Painted with its sign before any node was drawn for the picture.
+    expect(seen[first]).toMatchObject({ sign: true, drawn: before, ready: false });
+    // The rest drawn a few at a time (four a frame), never most of them in one frame.
+    const grown = seen.slice(1).map((f, i) => f.drawn - seen[i].drawn);
+    expect(Math.max(...grown)).toBeLessThanOrEqual(12);
+    expect(seen.at(-1)!.sign).toBe(false);
+
+    // The save pressed while the picture was being made went out once it was ready, with it.
+    await eventually(async () => {
+      const [capture] = (await events("CAPTURE_PATCH_DATA")) as { nodeIds: string[]; meta: Record<string, unknown> }[];
+      expect(capture.nodeIds).toHaveLength(120);
+      expect(capture.meta).toMatchObject({ name: "Large", preview: expect.stringMatching(/^data:image\/png;base64,/) });
+    });
+    const [{ meta }] = (await events("CAPTURE_PATCH_DATA")) as { meta: { preview: string } }[];
+    // 600 px wide, and the nodes in it: a good part of it is not the background.
+    const picture = await page.evaluate(async (src) => {
+      const image = new Image();
+      image.src = src;
+      await image.decode();
+      const canvas = Object.assign(document.createElement("canvas"), { width: image.width, height: image.height });
+      const g = canvas.getContext("2d")!;
+      g.drawImage(image, 0, 0);
+      const pixels = g.getImageData(0, 0, image.width, image.height).data;
+      let drawn = 0;
+      for (let i = 0; i < pixels.length; i += 4) if (pixels[i] !== 0x14 || pixels[i + 1] !== 0x14 || pixels[i + 2] !== 0x14) drawn++;
+      return { width: image.width, drawn: drawn / (pixels.length / 4) };
+    }, meta.preview);
+    expect(picture.width).toBe(600);
+    expect(picture.drawn).toBeGreaterThan(0.05);
+    if (shots) await writeFile(`${shots}/patch-preview-large.png`, Buffer.from(meta.preview.split(",")[1], "base64"));
+    // Listed as soon as the save's answer came; the nodes drawn for the picture are gone again.
+    await row("Large").waitFor();
+    await expect.poll(() => page.locator(".react-flow__node").count()).toBe(before);
   });
 
   it("looks right while saving and editing", async () => {

@@ -1,11 +1,14 @@
 // Built into the browser tests' page only (buildPage.ts): the page's store on
 // the window, for tests that need what the page offers no control for yet,
-// and a way to open the theme editor panel, which no control of the page opens.
+// a way to open the theme editor panel, which no control of the page opens,
+// and the patch picture's pacing, which the benchmark switches to the one-go
+// capture for its figures from before.
 import { createElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot, type Root } from "react-dom/client";
 import { useAppStore } from "../../core/store/useAppStore";
 import { ThemeEditorV3Component } from "../../library/themes/ThemeEditorV3Component";
+import { previewPacing } from "../../shell/canvas/previewImage";
 
 export interface ThemeEditorHook {
   /** Mounts the panel for the theme along the right edge of the canvas area (again when open). */
@@ -18,10 +21,12 @@ declare global {
   interface Window {
     __ferruloStore: typeof useAppStore;
     __ferruloThemeEditor: ThemeEditorHook;
+    __ferruloPreviewPacing: typeof previewPacing;
   }
 }
 
 window.__ferruloStore = useAppStore;
+window.__ferruloPreviewPacing = previewPacing;
 
 let editor: { root: Root; host: HTMLElement } | null = null;
 

@@ -4,6 +4,7 @@
 //   node("knob-1", "knob", 400, 200, { data: { label: "Cutoff" }, parentId: "comment-1", selected: true })
 //   comment("comment-1", 0, 0, 800, 400, { data: { collapsed: true } })
 //   edge("macro-1", "control-1")          // "output" to "input"; blue into a link node, else red
+//   canvasDocument([node(...), ...])      // an editor state document of those nodes, no slot active
 
 export type TestNode = {
   id: string;
@@ -70,4 +71,9 @@ export function edge(source: string, target: string, targetHandle = "input"): Te
     targetHandle,
     style: { stroke: target.startsWith("control") ? "#0088ff" : "#ff0055", strokeWidth: 2 },
   };
+}
+
+/** An editor state document of these nodes and edges, in the theme "cyberpunk", with no slot active and both tables hidden. */
+export function canvasDocument(nodes: TestNode[], edges: TestEdge[] = []) {
+  return { nodes, edges, modTableRows: [], theme: "cyberpunk", selectedSlotId: "", showSlotTable: false, showModTable: false };
 }
