@@ -1,7 +1,7 @@
 // An LFO's morph moved in REAPER, on its carrier's Morph slider (a user's
 // edit, a lane, a control surface) or by the controller learned onto it,
 // reaches the tree, the running LFO and the slider, and a reopen plays it;
-// the slider's move is kept across an undo and a redo as REAPER's edit.
+// either move is kept across an undo and a redo as REAPER's edit.
 
 #include "PlayInHostFixture.h"
 
@@ -93,13 +93,12 @@ TEST_F(MorphFromReaper, AMoveOnTheMorphSliderIsTheLfosAndKeptAcrossUndoAndRedo)
     run(5);
     expectMorph(0.9, "the step redone: REAPER's move over it");
 
-    const auto saved = home.path() + "/morph.state";
-    ASSERT_TRUE(host->command("save " + saved, "saved").has_value());
-    ASSERT_TRUE(host->command("load " + saved, "loaded").has_value());
-    run(10);
+    reopen("morph");
     expectMorph(0.9, "reopened");
 }
 
+// The controller's move is kept across an undo and a redo of a drag it
+// followed, as the slider's is.
 TEST_F(MorphFromReaper, TheLearnedControllersMoveIsTheLfos)
 {
     // A controller learned onto the morph: the carrier holds its number and
@@ -109,5 +108,23 @@ TEST_F(MorphFromReaper, TheLearnedControllersMoveIsTheLfos)
     setSlider(CarrierParam::morphMidiIn, 0.8);
     run(5);
     expectMorph(0.8, "moved by the controller");
+
+    const auto touch = object({{"nodeType", "lfo"}, {"parentId", lfo}});
+    send("PARAM_EDIT_STARTED", touch);
+    send("LFO_PROP_CHANGED", object({{"nodeId", lfo}, {"prop", "morphValue"}, {"val", 0.3}}));
+    send("PARAM_EDIT_ENDED", touch);
+    run(3);
+    setSlider(CarrierParam::morphMidiIn, 0.1);
+    run(5);
+    expectMorph(0.1, "moved by the controller after the drag");
+
+    send("REQUEST_UNDO");
+    run(5);
+    expectMorph(0.8, "the drag undone");
+    send("REQUEST_REDO");
+    run(5);
+    expectMorph(0.1, "the drag redone: the controller's move over it");
+    reopen("morph-controller");
+    expectMorph(0.1, "reopened");
 }
 } // namespace host_play
