@@ -53,6 +53,30 @@ protected:
         EXPECT_NEAR(cutoff(), cutoffAtSaved + cutoffDepth * (value - macroAtSave), 1e-3);
     }
 
+    // A drag of the macro from its grab to its release.
+    void dragTo(double value)
+    {
+        const auto touch = object({{"nodeType", "macro"}, {"parentId", macro}});
+        send("PARAM_EDIT_STARTED", touch);
+        drag(value);
+        send("PARAM_EDIT_ENDED", touch);
+        run(3);
+    }
+
+    // The drag undone gives back the macro before it; redone, the move made
+    // after it, which a reopen plays.
+    void expectKeptOverTheDrag(double beforeDrag, double moved, const std::string& saveAs)
+    {
+        send("REQUEST_UNDO");
+        run(5);
+        expectValue(beforeDrag, "the drag undone");
+        send("REQUEST_REDO");
+        run(5);
+        expectValue(moved, "the drag redone: the move after it over it");
+        reopen(saveAs);
+        expectValue(moved, "reopened");
+    }
+
     juce::String macro;
     int fx = -1;
     double cutoffAtSaved = 0.0;
@@ -91,15 +115,7 @@ TEST_F(MacroDrag, ReapersMoveAfterTheDragIsWhatTheRedoGivesBack)
     host->command("set Slot1 " + std::to_string(fx) + " 0 0.25", "param ");
     run(5);
     expectValue(0.25, "moved in REAPER");
-
-    send("REQUEST_UNDO");
-    run(5);
-    expectValue(macroAtSave, "the drag undone");
-    send("REQUEST_REDO");
-    run(5);
-    expectValue(0.25, "the drag redone: REAPER's last move over it");
-    reopen("drag-again");
-    expectValue(0.25, "reopened");
+    expectKeptOverTheDrag(macroAtSave, 0.25, "drag-again");
 }
 
 // A controller learned onto the macro moves it after a drag: the move is
@@ -116,23 +132,11 @@ TEST_F(MacroDrag, ALearnedControllersMoveAfterTheDragIsKeptAcrossUndoAndRedo)
     ASSERT_EQ(learned->getStringAttribute("MidiCC"), "20");
     const double beforeDrag = valueInTree();
 
-    const auto touch = object({{"nodeType", "macro"}, {"parentId", macro}});
-    send("PARAM_EDIT_STARTED", touch);
-    drag(0.3);
-    send("PARAM_EDIT_ENDED", touch);
-    run(3);
+    dragTo(0.3);
     ASSERT_TRUE(host->command("cc 20 5", "cc ").has_value());
     run(5);
     const double moved = 5.0 / 127.0;
     expectValue(moved, "moved by the controller");
-
-    send("REQUEST_UNDO");
-    run(5);
-    expectValue(beforeDrag, "the drag undone");
-    send("REQUEST_REDO");
-    run(5);
-    expectValue(moved, "the drag redone: the controller's move over it");
-    reopen("learned");
-    expectValue(moved, "reopened");
+    expectKeptOverTheDrag(beforeDrag, moved, "learned");
 }
 } // namespace host_play

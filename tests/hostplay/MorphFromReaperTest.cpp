@@ -66,6 +66,30 @@ protected:
         EXPECT_NEAR(pan(), panAtHalf + panDepth * (morph - 0.5), 1e-3);
     }
 
+    // A drag of the morph in the page: a step of the user's.
+    void dragMorph(double value)
+    {
+        const auto touch = object({{"nodeType", "lfo"}, {"parentId", lfo}});
+        send("PARAM_EDIT_STARTED", touch);
+        send("LFO_PROP_CHANGED", object({{"nodeId", lfo}, {"prop", "morphValue"}, {"val", value}}));
+        send("PARAM_EDIT_ENDED", touch);
+        run(3);
+    }
+
+    // The drag undone gives back the morph before it; redone, the move
+    // REAPER made after it, which a reopen plays.
+    void expectKeptOverTheDrag(double beforeDrag, double moved, const std::string& saveAs)
+    {
+        send("REQUEST_UNDO");
+        run(5);
+        expectMorph(beforeDrag, "the drag undone");
+        send("REQUEST_REDO");
+        run(5);
+        expectMorph(moved, "the drag redone: REAPER's move over it");
+        reopen(saveAs);
+        expectMorph(moved, "reopened");
+    }
+
     juce::String lfo;
     int fx = -1;
     double panAtHalf = 0.0;
@@ -77,24 +101,11 @@ TEST_F(MorphFromReaper, AMoveOnTheMorphSliderIsTheLfosAndKeptAcrossUndoAndRedo)
     expectMorph(0.5, "as saved");
     // A step of the user's (the morph dragged in the page), then REAPER's
     // move at its place.
-    const auto touch = object({{"nodeType", "lfo"}, {"parentId", lfo}});
-    send("PARAM_EDIT_STARTED", touch);
-    send("LFO_PROP_CHANGED", object({{"nodeId", lfo}, {"prop", "morphValue"}, {"val", 0.25}}));
-    send("PARAM_EDIT_ENDED", touch);
-    run(3);
+    dragMorph(0.25);
     setSlider(CarrierParam::morph, 0.9);
     run(5);
     expectMorph(0.9, "moved in REAPER");
-
-    send("REQUEST_UNDO");
-    run(5);
-    expectMorph(0.5, "the step undone");
-    send("REQUEST_REDO");
-    run(5);
-    expectMorph(0.9, "the step redone: REAPER's move over it");
-
-    reopen("morph");
-    expectMorph(0.9, "reopened");
+    expectKeptOverTheDrag(0.5, 0.9, "morph");
 }
 
 // The controller's move is kept across an undo and a redo of a drag it
@@ -109,22 +120,10 @@ TEST_F(MorphFromReaper, TheLearnedControllersMoveIsTheLfos)
     run(5);
     expectMorph(0.8, "moved by the controller");
 
-    const auto touch = object({{"nodeType", "lfo"}, {"parentId", lfo}});
-    send("PARAM_EDIT_STARTED", touch);
-    send("LFO_PROP_CHANGED", object({{"nodeId", lfo}, {"prop", "morphValue"}, {"val", 0.3}}));
-    send("PARAM_EDIT_ENDED", touch);
-    run(3);
+    dragMorph(0.3);
     setSlider(CarrierParam::morphMidiIn, 0.1);
     run(5);
     expectMorph(0.1, "moved by the controller after the drag");
-
-    send("REQUEST_UNDO");
-    run(5);
-    expectMorph(0.8, "the drag undone");
-    send("REQUEST_REDO");
-    run(5);
-    expectMorph(0.1, "the drag redone: the controller's move over it");
-    reopen("morph-controller");
-    expectMorph(0.1, "reopened");
+    expectKeptOverTheDrag(0.8, 0.1, "morph-controller");
 }
 } // namespace host_play
