@@ -2366,8 +2366,8 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_REDO", "payload": {}}
     ])"},
     // A learned controller's move after a gesture (a macro's, a morph's, an
-    // envelope stage's) was not kept as REAPER's edits are: the redo gave
-    // back the gesture's value.
+    // envelope stage's, a free rate's) was not kept as REAPER's edits are:
+    // the redo gave back the gesture's value.
     {"ALearnedControllersMoveOfAMacroSurvivesUndoAndRedo", R"([
         {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
         {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
@@ -2391,6 +2391,15 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 1}},
         {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 64}},
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "vals": [0.3]}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 5}},
+        {"name": "@UNDO", "payload": {"times": 1}},
+        {"name": "@REDO", "payload": {"times": 1}}
+    ])"},
+    {"ALearnedControllersMoveOfAFreeRateSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
+        {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@lfo0"}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 64}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.3]}},
         {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 5}},
         {"name": "@UNDO", "payload": {"times": 1}},
         {"name": "@REDO", "payload": {"times": 1}}
