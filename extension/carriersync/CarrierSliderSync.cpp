@@ -51,7 +51,7 @@ void followStageControllers(Extension& extension, ParamLinkJSFX& carrier,
         last = v;
         if (node != nullptr)
         {
-            node->setEnvelopeStage(k, static_cast<float>(v));
+            setStageFromReaper(extension.paramLinkManager.outsideEdits, carrier, *node, k, v);
             anyStageSet = true;
         }
     }
@@ -86,10 +86,15 @@ void followSyncedDivision(Extension& extension, const ParamLinkJSFX& carrier, do
         sendRateDivision(extension.pageUpdates, carrier.nodeId, division);
 }
 
+// A free rate REAPER set, by the rate slider or the controller learned onto
+// it: kept as REAPER's edit.
 void setFreeRate(Extension& extension, ParamLinkJSFX& carrier, double v)
 {
+    const auto before = carrier.props[IDs::freeRate];
     if (carrier.props.isValid())
         carrier.props.setProperty(IDs::freeRate, v, nullptr);
+    extension.paramLinkManager.outsideEdits.note(carrier.props, IDs::freeRate, before,
+                                                 carrier.props[IDs::freeRate]);
     extension.pageUpdates.values.set(carrier.nodeId, v);
 }
 
@@ -137,14 +142,9 @@ void syncRateSlider(Extension& extension, ParamLinkJSFX& carrier,
         sliders.write(CarrierParam::value, m);
         break;
     case SliderSync::sliderToModel:
-    {
-        const auto before = carrier.props[IDs::freeRate];
         carrier.lastValue = s;
         setFreeRate(extension, carrier, s);
-        extension.paramLinkManager.outsideEdits.note(carrier.props, IDs::freeRate, before,
-                                                     carrier.props[IDs::freeRate]);
         break;
-    }
     case SliderSync::none:
         break;
     }

@@ -11,12 +11,13 @@
 // Then the envelopes' stage sliders and stage values, then the LFOs' "Morph"
 // slider and "morphValue". What REAPER moves (a slider, its automation, a
 // learned controller) reaches the tree without undo, the running modulator
-// and the page; a slider's move is kept across undo and redo as REAPER's
-// edit. A value sliders and model exchange passes on however little it
-// moved; learned controllers' inputs only when they move by more than 0.001.
-// Latched clears whenever playback is stopped or paused.
+// and the page, and is kept across undo and redo as REAPER's edit. A value sliders and model
+// exchange passes on however little it moved; learned controllers' inputs only when they move by
+// more than 0.001. Latched clears whenever playback is stopped or paused.
 
 class Extension;
+class ModulatorNode;
+class OutsideEdits;
 class ParamLinkJSFX;
 
 void syncCarrierSlidersWithModel(Extension& extension);
@@ -28,5 +29,11 @@ void syncMorphSliders(Extension& extension);
 
 // A morph REAPER set, by the carrier's Morph slider or the controller learned
 // onto it: the LFO's "morphValue" without undo (the tree's listener hands it
-// to the running LFO), and the page.
+// to the running LFO), and the page; kept as REAPER's edit.
 void setMorphFromReaper(Extension& extension, ParamLinkJSFX& carrier, double value);
+
+// An envelope stage REAPER set, by the carrier's stage slider or the
+// controller learned onto the stage: the envelope and its Props without
+// undo; kept as REAPER's edit. The page's anchors are the caller's to send.
+void setStageFromReaper(OutsideEdits& outsideEdits, const ParamLinkJSFX& carrier,
+                        ModulatorNode& node, int stage, double value);

@@ -69,14 +69,9 @@ bool syncStage(ParamLinkJSFX& carrier, ModulatorNode& node, const CarrierSliderA
         sliders.write(param, m);
         return false;
     case SliderSync::sliderToModel:
-    {
-        const auto& stage = *IDs::envStages[(size_t)k];
-        const auto before = carrier.props[stage];
         exchanged = s;
-        node.setEnvelopeStage(k, static_cast<float>(s));
-        outsideEdits.note(carrier.props, stage, before, carrier.props[stage]);
+        setStageFromReaper(outsideEdits, carrier, node, k, s);
         return true;
-    }
     case SliderSync::none:
         break;
     }
@@ -102,14 +97,9 @@ void syncMorph(Extension& extension, ParamLinkJSFX& carrier)
         sliders.write(CarrierParam::morph, m);
         break;
     case SliderSync::sliderToModel:
-    {
-        const auto before = carrier.props[IDs::morphValue];
         carrier.lastMorph = s;
         setMorphFromReaper(extension, carrier, s);
-        extension.paramLinkManager.outsideEdits.note(carrier.props, IDs::morphValue, before,
-                                                     carrier.props[IDs::morphValue]);
         break;
-    }
     case SliderSync::none:
         break;
     }
@@ -147,9 +137,21 @@ void syncEnvelopeStageSliders(Extension& extension)
 void setMorphFromReaper(Extension& extension, ParamLinkJSFX& carrier, double value)
 {
     // The tree's listener hands the morph to the running LFO.
+    const auto before = carrier.props[IDs::morphValue];
     if (carrier.props.isValid())
         carrier.props.setProperty(IDs::morphValue, value, nullptr);
+    extension.paramLinkManager.outsideEdits.note(carrier.props, IDs::morphValue, before,
+                                                 carrier.props[IDs::morphValue]);
     sendMorphValue(extension.pageUpdates, carrier.nodeId, value);
+}
+
+void setStageFromReaper(OutsideEdits& outsideEdits, const ParamLinkJSFX& carrier,
+                        ModulatorNode& node, int stage, double value)
+{
+    const auto& property = *IDs::envStages[(size_t)stage];
+    const auto before = carrier.props[property];
+    node.setEnvelopeStage(stage, static_cast<float>(value));
+    outsideEdits.note(carrier.props, property, before, carrier.props[property]);
 }
 
 void syncMorphSliders(Extension& extension)

@@ -90,7 +90,7 @@ void TimerSideModulation::followMacroCarrier(ModulationNode& node, ModulationNod
     {
         const double value = node.midiValue;
         node.externalValueSet.clear();
-        takeMacroValue(binding, value);
+        takeReaperMacroValue(binding, value);
         writeMacroSlider(node, value);
         return;
     }
@@ -125,8 +125,8 @@ void TimerSideModulation::takeMacroValue(ModulationNodeBinding& binding, double 
     graph.pushValueUpdate(GraphTreeNames::idOf(binding.tree), value, noModulation);
 }
 
-// A value REAPER's side set (its automation, the user in REAPER): kept over
-// the undo and redo of the step it followed.
+// A value REAPER's side set (its automation, the user in REAPER, a learned
+// controller): kept over the undo and redo of the step it followed.
 void TimerSideModulation::takeReaperMacroValue(ModulationNodeBinding& binding, double value)
 {
     graph.outsideEdits.note(binding.tree, IDs::Value, binding.tree[IDs::Value], value);

@@ -47,10 +47,13 @@ void TimerSideModulation::followLinkedMacroBase(ModulationNode& node,
     const auto id = GraphTreeNames::idOf(binding.tree);
     const double modulated = node.total;
 
+    // A learned controller's value, as one REAPER set, is kept over undo and
+    // redo.
     if (node.midiValueSet.take())
     {
         const double value = node.midiValue;
         node.externalValueSet.clear();
+        graph.outsideEdits.note(binding.tree, IDs::Value, binding.tree[IDs::Value], value);
         binding.lastTreeValue = value;
         queueTreeWrite(binding.tree, IDs::Value, value);
         graph.pushValueUpdate(id, value, modulated);

@@ -59,15 +59,18 @@ void OutsideEdits::followNewSteps()
         return;
     const int nowUndoable = undo->getUndoDescriptions().size();
     seen = now;
-    if (nowUndoable < seenUndoable || (!now.canUndo && !now.canRedo))
+    // A cleared list holds nothing; one that shrank with steps left to redo
+    // was undone behind this list's back. Neither tells the places apart.
+    if ((!now.canUndo && !now.canRedo) || (nowUndoable < seenUndoable && now.canRedo))
     {
         edits.clear();
         place = nowUndoable;
     }
     else
     {
-        // A full history keeps its count: the begun step took the oldest's
-        // place.
+        // A full history keeps its count, or loses some when one large step
+        // pushed out several of the oldest: either way the begun step took
+        // the place after the last.
         const int made = std::max(nowUndoable - seenUndoable, begunStepMade ? 1 : 0);
         if (made > 0)
         {
@@ -77,6 +80,11 @@ void OutsideEdits::followNewSteps()
                         edits.end());
             place += made;
         }
+        // Places before the oldest step still listed are out of reach.
+        const auto oldest = place - nowUndoable;
+        edits.erase(std::remove_if(edits.begin(), edits.end(),
+                                   [oldest](const Edit& edit) { return edit.place < oldest; }),
+                    edits.end());
     }
     // Without an action in it the transaction is a new one: the next action
     // begins a step.
@@ -93,6 +101,11 @@ void OutsideEdits::note(const juce::ValueTree& tree, const juce::Identifier& pro
     for (auto& edit : edits)
         if (edit.place == place && edit.tree == tree && edit.property == property)
         {
+            // The step went on since REAPER's last edit (a drag in the page
+            // moved on): this edit replaces the step's newer value, the one a
+            // redo gives back.
+            if (before != edit.value)
+                edit.replaced = before;
             edit.value = after;
             return;
         }
@@ -137,14 +150,15 @@ void OutsideEdits::knobLeft(const juce::String& id, double value)
         knobsLeft[id] = value;
 }
 
-std::optional<double> OutsideEdits::movedWhileAway(const juce::String& id, double now)
+bool OutsideEdits::movedSinceLeft(const juce::String& id, double now) const
 {
     const auto left = knobsLeft.find(id);
-    if (left == knobsLeft.end())
-        return std::nullopt;
-    const double was = left->second;
-    knobsLeft.erase(left);
-    if (now < 0.0 || now == was)
-        return std::nullopt;
-    return now;
+    return left != knobsLeft.end() && now >= 0.0 && now != left->second;
+}
+
+std::optional<double> OutsideEdits::movedWhileAway(const juce::String& id, double now)
+{
+    const bool moved = movedSinceLeft(id, now);
+    knobsLeft.erase(id);
+    return moved ? std::optional<double>(now) : std::nullopt;
 }

@@ -7,17 +7,16 @@
 #include <vector>
 
 // Values REAPER set in the tree without undo (a knob's base following its
-// parameter, a carrier's slider moved there: a macro's value, an envelope's
-// stage, an LFO's rate or morph). They are not the instance's to undo: each
-// is kept with the place of the undo list where it was made, and an undo or
-// redo that reaches that place again puts it back over the value its step
-// gives back. Leaving the place gives back what the step had (the value
-// before the step, by an undo).
+// parameter, a carrier's slider moved there or by the controller learned
+// onto it: a macro's value, an envelope's stage, an LFO's rate or morph). They are not the
+// instance's to undo: each is kept with the place of the undo list where it was made, and an undo
+// or redo that reaches that place again puts it back over the value its step gives back. Leaving
+// the place gives back what the step had (the value before the step, by an undo).
 //
 // A place is a count of the steps the instance made, kept here: the undo
 // manager's own count stays the same once its history is full, where each
-// new step drops the oldest. Steps are begun through beginStep, which tells
-// the edits of the undo manager they are attached to; a step begun directly
+// new step drops the oldest (and falls when a large one drops several). Steps are begun through
+// beginStep, which tells the edits of the undo manager they are attached to; a step begun directly
 // on the manager is still counted while the history has room.
 class OutsideEdits
 {
@@ -48,13 +47,18 @@ public:
     // it: `movedWhileAway` answers that value, once.
     void knobLeft(const juce::String& id, double value);
     std::optional<double> movedWhileAway(const juce::String& id, double now);
+    // The same question, asked of a knob that came back and went again
+    // before the graph gave it a node: true when REAPER moved its parameter
+    // from where the knob left it, which stays as it was.
+    bool movedSinceLeft(const juce::String& id, double now) const;
 
 private:
     struct Edit
     {
         juce::ValueTree tree;
         juce::Identifier property;
-        juce::var replaced; // what the tree held at the place before REAPER's first edit
+        juce::var replaced; // what the tree held at the place before REAPER's edit
+                            // (its first, or the first since the step went on)
         juce::var value;    // what REAPER set last
         long long place = 0;
     };
@@ -71,8 +75,10 @@ private:
     Look look() const;
 
     // Steps made since the list was last seen take the places past the one
-    // it stood at: edits kept for those places go. A list that shrank
-    // without an undo (cleared, cut) drops every edit.
+    // it stood at: edits kept for those places go, and so do those kept for
+    // places the list's oldest steps took with them as a full history
+    // dropped them. A cleared list, or one undone without this list being
+    // told, drops every edit.
     void followNewSteps();
 
     juce::UndoManager* undo = nullptr;

@@ -1,7 +1,8 @@
 // A macro dragged in the page while REAPER moves its carrier's value slider
 // (its automation, the user in REAPER) ends as a knob's base does: at
 // REAPER's value, in the tree, on the carrier and in what plays, and a
-// reopen plays it.
+// reopen plays it. REAPER's move after the drag, or a learned controller's,
+// is kept across an undo and a redo of the drag.
 
 #include "PlayInHostFixture.h"
 
@@ -52,6 +53,30 @@ protected:
         EXPECT_NEAR(cutoff(), cutoffAtSaved + cutoffDepth * (value - macroAtSave), 1e-3);
     }
 
+    // A drag of the macro from its grab to its release.
+    void dragTo(double value)
+    {
+        const auto touch = object({{"nodeType", "macro"}, {"parentId", macro}});
+        send("PARAM_EDIT_STARTED", touch);
+        drag(value);
+        send("PARAM_EDIT_ENDED", touch);
+        run(3);
+    }
+
+    // The drag undone gives back the macro before it; redone, the move made
+    // after it, which a reopen plays.
+    void expectKeptOverTheDrag(double beforeDrag, double moved, const std::string& saveAs)
+    {
+        send("REQUEST_UNDO");
+        run(5);
+        expectValue(beforeDrag, "the drag undone");
+        send("REQUEST_REDO");
+        run(5);
+        expectValue(moved, "the drag redone: the move after it over it");
+        reopen(saveAs);
+        expectValue(moved, "reopened");
+    }
+
     juce::String macro;
     int fx = -1;
     double cutoffAtSaved = 0.0;
@@ -70,10 +95,48 @@ TEST_F(MacroDrag, ReapersMoveDuringTheDragIsWhereTheMacroEnds)
     run(5);
     expectValue(0.2, "the drag ended");
 
-    const auto saved = home.path() + "/drag.state";
-    ASSERT_TRUE(host->command("save " + saved, "saved").has_value());
-    ASSERT_TRUE(host->command("load " + saved, "loaded").has_value());
-    run(10);
+    reopen("drag");
     expectValue(0.2, "reopened");
+}
+
+// REAPER moves the carrier during the drag, the drag goes on, and REAPER
+// moves it again once the drag ended: the undo gives back the macro before
+// the drag and the redo REAPER's last move, not the drag's last value.
+TEST_F(MacroDrag, ReapersMoveAfterTheDragIsWhatTheRedoGivesBack)
+{
+    const auto touch = object({{"nodeType", "macro"}, {"parentId", macro}});
+    send("PARAM_EDIT_STARTED", touch);
+    drag(0.6);
+    host->command("set Slot1 " + std::to_string(fx) + " 0 0.2", "param ");
+    run(3);
+    drag(0.65);
+    send("PARAM_EDIT_ENDED", touch);
+    run(3);
+    host->command("set Slot1 " + std::to_string(fx) + " 0 0.25", "param ");
+    run(5);
+    expectValue(0.25, "moved in REAPER");
+    expectKeptOverTheDrag(macroAtSave, 0.25, "drag-again");
+}
+
+// A controller learned onto the macro moves it after a drag: the move is
+// kept across an undo and a redo of the drag, as REAPER's own is.
+TEST_F(MacroDrag, ALearnedControllersMoveAfterTheDragIsKeptAcrossUndoAndRedo)
+{
+    send("MACRO_MIDI_LEARN", object({{"macroId", macro}}));
+    run(2);
+    ASSERT_TRUE(host->command("cc 20 64", "cc ").has_value());
+    run(5);
+    const auto learned = macrosNode([this](const juce::XmlElement& n)
+                                    { return n.getStringAttribute("id") == macro; });
+    ASSERT_NE(learned, nullptr);
+    ASSERT_EQ(learned->getStringAttribute("MidiCC"), "20");
+    const double beforeDrag = valueInTree();
+
+    dragTo(0.3);
+    ASSERT_TRUE(host->command("cc 20 5", "cc ").has_value());
+    run(5);
+    const double moved = 5.0 / 127.0;
+    expectValue(moved, "moved by the controller");
+    expectKeptOverTheDrag(beforeDrag, moved, "learned");
 }
 } // namespace host_play

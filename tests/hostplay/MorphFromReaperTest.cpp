@@ -1,7 +1,7 @@
 // An LFO's morph moved in REAPER, on its carrier's Morph slider (a user's
 // edit, a lane, a control surface) or by the controller learned onto it,
 // reaches the tree, the running LFO and the slider, and a reopen plays it;
-// the slider's move is kept across an undo and a redo as REAPER's edit.
+// either move is kept across an undo and a redo as REAPER's edit.
 
 #include "PlayInHostFixture.h"
 
@@ -66,6 +66,30 @@ protected:
         EXPECT_NEAR(pan(), panAtHalf + panDepth * (morph - 0.5), 1e-3);
     }
 
+    // A drag of the morph in the page: a step of the user's.
+    void dragMorph(double value)
+    {
+        const auto touch = object({{"nodeType", "lfo"}, {"parentId", lfo}});
+        send("PARAM_EDIT_STARTED", touch);
+        send("LFO_PROP_CHANGED", object({{"nodeId", lfo}, {"prop", "morphValue"}, {"val", value}}));
+        send("PARAM_EDIT_ENDED", touch);
+        run(3);
+    }
+
+    // The drag undone gives back the morph before it; redone, the move
+    // REAPER made after it, which a reopen plays.
+    void expectKeptOverTheDrag(double beforeDrag, double moved, const std::string& saveAs)
+    {
+        send("REQUEST_UNDO");
+        run(5);
+        expectMorph(beforeDrag, "the drag undone");
+        send("REQUEST_REDO");
+        run(5);
+        expectMorph(moved, "the drag redone: REAPER's move over it");
+        reopen(saveAs);
+        expectMorph(moved, "reopened");
+    }
+
     juce::String lfo;
     int fx = -1;
     double panAtHalf = 0.0;
@@ -77,29 +101,15 @@ TEST_F(MorphFromReaper, AMoveOnTheMorphSliderIsTheLfosAndKeptAcrossUndoAndRedo)
     expectMorph(0.5, "as saved");
     // A step of the user's (the morph dragged in the page), then REAPER's
     // move at its place.
-    const auto touch = object({{"nodeType", "lfo"}, {"parentId", lfo}});
-    send("PARAM_EDIT_STARTED", touch);
-    send("LFO_PROP_CHANGED", object({{"nodeId", lfo}, {"prop", "morphValue"}, {"val", 0.25}}));
-    send("PARAM_EDIT_ENDED", touch);
-    run(3);
+    dragMorph(0.25);
     setSlider(CarrierParam::morph, 0.9);
     run(5);
     expectMorph(0.9, "moved in REAPER");
-
-    send("REQUEST_UNDO");
-    run(5);
-    expectMorph(0.5, "the step undone");
-    send("REQUEST_REDO");
-    run(5);
-    expectMorph(0.9, "the step redone: REAPER's move over it");
-
-    const auto saved = home.path() + "/morph.state";
-    ASSERT_TRUE(host->command("save " + saved, "saved").has_value());
-    ASSERT_TRUE(host->command("load " + saved, "loaded").has_value());
-    run(10);
-    expectMorph(0.9, "reopened");
+    expectKeptOverTheDrag(0.5, 0.9, "morph");
 }
 
+// The controller's move is kept across an undo and a redo of a drag it
+// followed, as the slider's is.
 TEST_F(MorphFromReaper, TheLearnedControllersMoveIsTheLfos)
 {
     // A controller learned onto the morph: the carrier holds its number and
@@ -109,5 +119,11 @@ TEST_F(MorphFromReaper, TheLearnedControllersMoveIsTheLfos)
     setSlider(CarrierParam::morphMidiIn, 0.8);
     run(5);
     expectMorph(0.8, "moved by the controller");
+
+    dragMorph(0.3);
+    setSlider(CarrierParam::morphMidiIn, 0.1);
+    run(5);
+    expectMorph(0.1, "moved by the controller after the drag");
+    expectKeptOverTheDrag(0.8, 0.1, "morph-controller");
 }
 } // namespace host_play

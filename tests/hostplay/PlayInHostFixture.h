@@ -77,18 +77,33 @@ protected:
         return fx;
     }
 
-    // The saved state's node of "Macros" that `matches` picks, or null.
+    // The saved state's node of `branch` ("Macros", "Params") that `matches`
+    // picks, or null.
     std::unique_ptr<juce::XmlElement>
-    macrosNode(const std::function<bool(const juce::XmlElement&)>& matches)
+    stateNode(const char* branch, const std::function<bool(const juce::XmlElement&)>& matches)
     {
         auto state = juce::parseXML(host->stateXml());
         if (state == nullptr)
             return nullptr;
-        if (auto* macros = state->getChildByName("Macros"))
-            for (auto* node : macros->getChildIterator())
+        if (auto* nodes = state->getChildByName(branch))
+            for (auto* node : nodes->getChildIterator())
                 if (matches(*node))
                     return std::make_unique<juce::XmlElement>(*node);
         return nullptr;
+    }
+    std::unique_ptr<juce::XmlElement>
+    macrosNode(const std::function<bool(const juce::XmlElement&)>& matches)
+    {
+        return stateNode("Macros", matches);
+    }
+
+    // Saves the state and opens it in a fresh instance, which then runs.
+    void reopen(const std::string& name)
+    {
+        const auto saved = home.path() + "/" + name + ".state";
+        ASSERT_TRUE(host->command("save " + saved, "saved").has_value());
+        ASSERT_TRUE(host->command("load " + saved, "loaded").has_value());
+        run(10);
     }
 
     // The last position of a modulator the page was sent, if any.

@@ -2350,6 +2350,70 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "REQUEST_UNDO", "payload": {}},
         {"name": "REQUEST_REDO", "payload": {}}
     ])"},
+    // The same, REAPER moving the carrier again after the drag went on and
+    // ended: the kept edit held the drag's value at REAPER's first move as
+    // the one it replaced, so the redo (the drag's last value, 0.65) did not
+    // give REAPER's last move back.
+    {"AMacroCarrierMovedAgainAfterTheDragIsWhatItsRedoGivesBack", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "PARAM_EDIT_STARTED", "payload": {"parentId": "@macro0", "nodeType": "macro"}},
+        {"name": "REACT_PARAM_CHANGED", "payload": {"parentId": "@macro0", "nodeType": "macro", "val": 0.6}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.2}},
+        {"name": "REACT_PARAM_CHANGED", "payload": {"parentId": "@macro0", "nodeType": "macro", "val": 0.65}},
+        {"name": "PARAM_EDIT_ENDED", "payload": {"parentId": "@macro0", "nodeType": "macro"}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.25}},
+        {"name": "REQUEST_UNDO", "payload": {}},
+        {"name": "REQUEST_REDO", "payload": {}}
+    ])"},
+    // A learned controller's move after a gesture (a macro's, a morph's, an
+    // envelope stage's, a free rate's) was not kept as REAPER's edits are:
+    // the redo gave back the gesture's value.
+    {"ALearnedControllersMoveOfAMacroSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@macro0"}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 64}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.3]}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 5}},
+        {"name": "@UNDO", "payload": {"times": 1}},
+        {"name": "@REDO", "payload": {"times": 1}}
+    ])"},
+    {"ALearnedControllersMoveOfAMorphSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
+        {"name": "MORPH_CC_LEARN", "payload": {"nodeId": "@lfo0"}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 64}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "morphValue", "vals": [0.3]}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 5}},
+        {"name": "@UNDO", "payload": {"times": 1}},
+        {"name": "@REDO", "payload": {"times": 1}}
+    ])"},
+    {"ALearnedControllersMoveOfAStageSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 100}},
+        {"name": "ENV_CC_LEARN", "payload": {"nodeId": "@lfo0", "paramIdx": 1}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 64}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "vals": [0.3]}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 5}},
+        {"name": "@UNDO", "payload": {"times": 1}},
+        {"name": "@REDO", "payload": {"times": 1}}
+    ])"},
+    {"ALearnedControllersMoveOfAFreeRateSurvivesUndoAndRedo", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
+        {"name": "MACRO_MIDI_LEARN", "payload": {"macroId": "@lfo0"}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 64}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "vals": [0.3]}},
+        {"name": "@MIDI", "payload": {"channel": 0, "cc": 20, "value": 5}},
+        {"name": "@UNDO", "payload": {"times": 1}},
+        {"name": "@REDO", "payload": {"times": 1}}
+    ])"},
+    // A knob deleted, its parameter then set in REAPER, and the delete
+    // undone and redone before the next tick: the knob back and away again
+    // never had a node, and its stale base went over REAPER's 0.77.
+    {"AKnobBackAndAwayInOneTickLeavesReapersValue", R"([
+        {"name": "@TOUCH", "payload": {"param": 2}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 100}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@knob0"}]}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 2, "value": 0.77}},
+        {"name": "@UNDO", "payload": {"times": 1, "then": 1}}
+    ])"},
 
     // A knob at 0.8 that a macro's link pushes past the top of its range,
     // its parameter then set to 0.9992 in REAPER: the running graph took the

@@ -85,6 +85,31 @@ TEST_F(KeptEdits, AnUndoGivesBackTheStepsValueAndARedoReapersOverIt)
     EXPECT_EQ((double)a[keptValue], 0.2);
 }
 
+// REAPER moves a value, the step it follows goes on (a drag in the page
+// moves on), and REAPER moves it again: a redo gives back REAPER's last move,
+// which replaced the step's last value. Without the step going on between
+// them, REAPER's moves replace what the step had before the first.
+TEST_F(KeptEdits, ARedoGivesBackReapersLastEditWhereTheStepWentOnBetween)
+{
+    for (const bool wentOn : {false, true})
+    {
+        SCOPED_TRACE(wentOn ? "the drag went on between" : "REAPER's edits in a row");
+        undo.clearUndoHistory();
+        edits.afterUndoRedo();
+        a.setProperty(keptValue, 0.5, nullptr);
+        step(a, 0.6);
+        reaperSets(a, 0.2);
+        if (wentOn)
+            a.setProperty(keptValue, 0.65, &undo); // the same step
+        reaperSets(a, 0.25);
+
+        undoStep();
+        EXPECT_EQ((double)a[keptValue], 0.5) << "before the drag";
+        redoStep();
+        EXPECT_EQ((double)a[keptValue], 0.25) << "REAPER's last edit";
+    }
+}
+
 TEST_F(KeptEdits, StepsMadeSinceOrAClearedListDropThem)
 {
     struct Row
@@ -120,6 +145,15 @@ TEST_F(KeptEdits, AKnobBackFromAwayTakesTheValueItsParameterWasMovedToOnce)
     EXPECT_EQ(edits.movedWhileAway("knob-2", 0.25), std::nullopt) << "not moved";
     EXPECT_EQ(edits.movedWhileAway("knob-3", 0.5), std::nullopt) << "never left";
     EXPECT_EQ(edits.movedWhileAway("knob-4", 0.5), std::nullopt) << "left out of reach";
+
+    // Asked of a knob that came back and went again within one tick, the
+    // question takes nothing: its next return still takes REAPER's value.
+    edits.knobLeft("knob-5", 0.25);
+    EXPECT_TRUE(edits.movedSinceLeft("knob-5", 0.77));
+    EXPECT_FALSE(edits.movedSinceLeft("knob-5", 0.25)) << "not moved";
+    EXPECT_FALSE(edits.movedSinceLeft("knob-5", -99999.0)) << "out of reach now";
+    EXPECT_FALSE(edits.movedSinceLeft("knob-3", 0.5)) << "never left";
+    EXPECT_EQ(edits.movedWhileAway("knob-5", 0.77), std::optional<double>(0.77));
 }
 
 // Once the history is full each new step drops the oldest and the manager's
@@ -148,4 +182,31 @@ TEST_F(KeptEdits, AFullHistoryStillTellsANewStepFromTheOneBefore)
         redoStep();
         EXPECT_EQ((double)a[keptValue], 0.7) << "REAPER's edit at the first step's place";
     }
+}
+
+// A step as large as several old ones pushes them all out of a full history
+// at once, and the manager's count of steps falls: the history was not
+// cleared, and REAPER's edits at the places still in it are kept.
+TEST_F(KeptEdits, AStepThatPushesOutSeveralOldOnesKeepsTheEditsStillInReach)
+{
+    fillHistory();
+    a.setProperty(keptValue, 0.1, nullptr);
+    step(a, 0.5);
+    reaperSets(a, 0.7);
+    const int count = undo.getUndoDescriptions().size();
+
+    OutsideEdits::beginStep(undo);
+    juce::ValueTree large{"Large"};
+    for (const char* property : {"p1", "p2", "p3", "p4", "p5"})
+        large.setProperty(property, 1, &undo);
+    ASSERT_LE(undo.getUndoDescriptions().size(), count - 1) << "two or more old steps out";
+
+    undoStep();
+    EXPECT_EQ((double)a[keptValue], 0.7) << "REAPER's, untouched by the large step";
+    undoStep();
+    EXPECT_EQ((double)a[keptValue], 0.1);
+    redoStep();
+    EXPECT_EQ((double)a[keptValue], 0.7) << "REAPER's edit at the step's place";
+    redoStep();
+    EXPECT_EQ((double)large["p5"], 1.0);
 }

@@ -93,10 +93,15 @@ void GraphRebuild::releaseRemovedKnobs()
     }
     // A knob an undo brought back and a later undo of the same tick took
     // away again never had a node: its base goes to its target, through a
-    // node of its own. The target is found by its identity as it stands now:
-    // the indices its return resolved lead elsewhere once another undo of
-    // the tick moved tracks (a slot track an undone clear canvas makes
-    // anew); one that names nothing in the project is written nowhere.
+    // node of its own, as it would had the undos come a tick apart. The
+    // target is found by its identity as it stands now: the indices its
+    // return resolved lead elsewhere once another undo of the tick moved
+    // tracks (a slot track an undone clear canvas makes anew); one that
+    // names nothing in the project is written nowhere. A target that no
+    // longer holds what the knob left there (and last wrote) was moved in
+    // REAPER while the knob was away: REAPER's value stays, as a knob back
+    // for a tick would have taken it as its base, and a later return still
+    // takes it.
     for (const auto& gone : graph.knobsGoneUnbound)
     {
         const auto id = GraphTreeNames::idOf(gone);
@@ -109,6 +114,8 @@ void GraphRebuild::releaseRemovedKnobs()
             (int)knob[IDs::FX] == -1 ? (int)knob[IDs::Param] : (int)DestinationKind::fxParameter;
         ModulationNode node;
         initModulationNode(node, knob, destKind, ModulationNodeType::destination);
+        if (graph.outsideEdits.movedSinceLeft(id, node.read()))
+            continue;
         node.write(node.pendingBase.get());
         graph.releasedKnobs = true;
         graph.outsideEdits.knobLeft(id, node.read());
