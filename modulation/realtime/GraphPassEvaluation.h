@@ -7,7 +7,7 @@ struct ModulationLink;
 // node in index order, each destination and macro summing the contributions
 // of its links onto its base and writing the clamped total into REAPER when
 // it moved by more than 0.0001, reached or left either end of the range, or
-// is the base of a node whose last link went;
+// follows the user's edit of its links (the last one gone, a depth changed);
 // outside changes of a base and a learned macro's MIDI input go back to the
 // timer side through the nodes' value-and-flag pairs. Each destination is
 // located once a block (its track and FX found and their GUIDs checked,

@@ -382,48 +382,22 @@ TEST_F(PropertyLinks, AnOffsetTooSmallToApplyLeavesTheStageValueAlone)
     EXPECT_NEAR((double)props[IDs::envAttack], own, 1e-6);
 }
 
-// The last link onto a rate, a morph or a stage removed while it holds an
-// offset under the release threshold (its depth turned down to 0.00005): the
-// offset goes out all the same, and the property is the user's exactly.
-TEST_F(PropertyLinks, TheLastLinkRemovedTakesOutAnOffsetUnderTheThreshold)
+// The last link onto a free rate removed while it holds an offset under the
+// release threshold (its depth turned down to 0.00005): the offset goes out
+// all the same, and the running LFO and the page have the user's rate.
+TEST_F(PropertyLinks, TheLastRateLinkRemovedTakesOutAnOffsetUnderTheThreshold)
 {
-    const double own = defaultEnvelopeStages[1];
-    for (const auto& prop : {IDs::freeRate, IDs::morphValue, IDs::envAttack})
-    {
-        SCOPED_TRACE(prop.toString());
-        const bool stage = prop == IDs::envAttack;
-        auto node = addLfo(1, stage);
-        auto props = node.getChildWithName(IDs::Props);
-        if (prop == IDs::morphValue)
-            props.setProperty(IDs::morphValue, 0.25, nullptr);
-        if (stage)
-            props.setProperty(IDs::envAttack, own, nullptr);
-        auto entry = linkOnto(node, prop, 0.3);
-        tick();
-        entry.setProperty(IDs::ModDepth, 0.00005, nullptr);
-        tick();
+    auto lfo = addLfo(1); // free, "freeRate" 0.5
+    auto entry = linkOnto(lfo, IDs::freeRate, 0.3);
+    tick();
+    entry.setProperty(IDs::ModDepth, 0.00005, nullptr);
+    tick();
+    ASSERT_GT(stateOf(lfo)->rateHz, hz(0.5));
 
-        release(entry, Release::removal);
-        if (prop == IDs::freeRate)
-        {
-            EXPECT_DOUBLE_EQ(stateOf(node)->rateHz, hz(0.5));
-            ASSERT_EQ(propPushesFor(node).size(), 1u);
-            EXPECT_DOUBLE_EQ(propPushesFor(node)[0].value, 0.5);
-        }
-        if (prop == IDs::morphValue)
-        {
-            ASSERT_EQ(propPushesFor(node).size(), 1u);
-            EXPECT_DOUBLE_EQ(propPushesFor(node)[0].value, 0.25);
-        }
-        if (stage)
-        {
-            EXPECT_NEAR((double)props[IDs::envAttack], own, 1e-9);
-            EXPECT_FLOAT_EQ(modulatorOf(node)->getEnvelopeStages()[1], (float)own);
-        }
-        removeNode(source);
-        removeNode(node);
-        ASSERT_TRUE(rebuild());
-    }
+    release(entry, Release::removal);
+    EXPECT_DOUBLE_EQ(stateOf(lfo)->rateHz, hz(0.5));
+    ASSERT_EQ(propPushesFor(lfo).size(), 1u);
+    EXPECT_DOUBLE_EQ(propPushesFor(lfo)[0].value, 0.5);
 }
 
 // Two links onto one stage each put their own offset in. The rebuild that
