@@ -17,8 +17,8 @@ struct ModulationLink
     ModulationLink& operator=(const ModulationLink&) = delete;
 
     // "ModDepth" (0 when absent), "Skew" (0.5), "Direction", "Bipolar" and
-    // "Bypass" (false).
-    void readSettings(const juce::ValueTree& entry);
+    // "Bypass" (false). True when one of them changed.
+    bool readSettings(const juce::ValueTree& entry);
 
     RelaxedAtomic<bool> enabled{true};
     const int32_t source; // index of the source node

@@ -76,6 +76,12 @@ struct ModulationNode
     RelaxedAtomic<double> lastWritten{notYet};
     RelaxedAtomic<double> lastBase{notYet};
     RelaxedAtomic<double> lastMidiValue{notYet};
+    // Audio pass only: the node had links at its last evaluation (a node
+    // whose last link went then writes its base however little it moved).
+    bool hadLinks = false;
+    // Raised by the timer side when a link onto the node had its settings
+    // edited: the audio pass writes the total however little it moved.
+    HandOverFlag linksEdited;
 
     // Raised by a volume or pan write; the timer side takes it.
     HandOverFlag wroteVolPan;

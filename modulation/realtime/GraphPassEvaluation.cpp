@@ -210,13 +210,22 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
     // left out, REAPER kept a value a hair off the knob's, which can show on
     // the other side of the parameter's display rounding.
     const bool newBase = handed && base != node.lastBase && total != node.lastWritten;
+    // A node whose last link went (cut, its source deleted) writes its base,
+    // and one whose links the user edited (a depth turned down) its total,
+    // however little the links held it off: left at the links' last total,
+    // a hair off, REAPER kept a value no restore writes. Once: the blocks
+    // after it compare with what it wrote, as ever.
+    const bool edited = node.linksEdited.isRaised() && node.linksEdited.take();
+    const bool linksChanged = (node.hadLinks && node.linkCount == 0) || edited;
+    node.hadLinks = node.linkCount > 0;
     // What REAPER holds over the base, which the next block takes off the
     // value it reads. A total left unwritten leaves REAPER at the last one
     // written: counted from the total, the base would creep by the difference
     // block after block while a source moves by less than the threshold in
     // each (a macro's carrier never followed it, and its value wandered).
     double applied = node.lastWritten;
-    if (newBase || needsWrite(total, node.lastWritten))
+    if ((linksChanged && total != node.lastWritten) || newBase ||
+        needsWrite(total, node.lastWritten))
     {
         node.write(target, total);
         const double readBack = node.read(target);

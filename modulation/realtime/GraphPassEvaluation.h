@@ -6,7 +6,8 @@ struct ModulationLink;
 // The audio thread's pass over the run-time modulation graph: every active
 // node in index order, each destination and macro summing the contributions
 // of its links onto its base and writing the clamped total into REAPER when
-// it moved by more than 0.0001 or reached or left either end of the range;
+// it moved by more than 0.0001, reached or left either end of the range, or
+// follows the user's edit of its links (the last one gone, a depth changed);
 // outside changes of a base and a learned macro's MIDI input go back to the
 // timer side through the nodes' value-and-flag pairs. Each destination is
 // located once a block (its track and FX found and their GUIDs checked,

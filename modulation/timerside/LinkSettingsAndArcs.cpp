@@ -70,8 +70,11 @@ void copyLinkSettings(ParamLinkManager& manager)
     for (int i = 0; i < linkCountWithTrees(manager); ++i)
     {
         auto& link = *manager.links.getUnchecked(i);
-        if (link.enabled)
-            link.readSettings(manager.linkTrees.getReference(i));
+        // The audio pass writes the target's total after the user's edit
+        // however little it moved, as the edit made it.
+        if (link.enabled && link.readSettings(manager.linkTrees.getReference(i)) &&
+            juce::isPositiveAndBelow(link.target, manager.nodes.size()))
+            manager.nodes.getUnchecked(link.target)->linksEdited.raise();
     }
 }
 

@@ -41,6 +41,23 @@ void keepClampedOffset(ParamLinkManager& graph, const PropertyLink& link, double
             return;
         }
 }
+
+// A link that went (not one bypassed) and left no other link driving its
+// property: what it put in goes out however small, as a knob's base is
+// written when its last link goes. Left in, the property stayed a hair off
+// the user's value, where a restore plays the value itself.
+bool lastLinkGone(const ParamLinkManager& graph, const PropertyLink& link)
+{
+    if ((bool)link.linkEntry.getProperty(IDs::Bypass, false))
+        return false;
+    return std::none_of(graph.propertyLinks.begin(), graph.propertyLinks.end(),
+                        [&link](const PropertyLink& other)
+                        {
+                            return &other != &link && other.linkEntry != link.linkEntry &&
+                                   onSameProperty(other, link) &&
+                                   !(bool)other.linkEntry.getProperty(IDs::Bypass, false);
+                        });
+}
 } // namespace
 
 double heldAs(const juce::Identifier& prop, double value)
@@ -91,7 +108,8 @@ double baseFreeRateOf(const juce::ValueTree& props)
 void releasePropertyModulation(ParamLinkManager& graph, const PropertyLink& link,
                                ModulatorState* state)
 {
-    if (!(std::abs(link.appliedOffset) > offsetThreshold) || ontoStageOfNoEnvelope(link))
+    const double threshold = lastLinkGone(graph, link) ? 0.0 : offsetThreshold;
+    if (!(std::abs(link.appliedOffset) > threshold) || ontoStageOfNoEnvelope(link))
         return;
 
     auto props = link.targetProps;

@@ -6,7 +6,7 @@ class ParamLinkManager;
 
 // Takes a property link's modulation out of its property, when a link is
 // bypassed or a rebuild drops it; nothing when its applied offset is 0.0001
-// or less.
+// or less, unless the link went and no other link drives the property.
 // - "freeRate": the rate comes back from the tree, the free rate (15 v^4 Hz)
 //   and the sync division of "rate" ("Bar" when absent) alike, into `state`
 //   when there is one; the page gets "freeRate", and a synced LFO's editor

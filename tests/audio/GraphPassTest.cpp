@@ -391,6 +391,62 @@ TEST_F(GraphPass, AnOutsideMoveOffAClampedEndGivesTheBaseUnderIt)
             << cases[i].what << ": the stored base plays it";
 }
 
+// A knob whose links held it 0.00007 over its base, under the write
+// threshold: the last link going (cut, its source deleted: the rebuild hands
+// the base over, or nothing is handed) or turned down by the user writes what
+// the knob plays now however small the step, once.
+TEST_F(GraphPass, ALinkEditUnderTheThresholdStillReachesTheParameter)
+{
+    struct Case
+    {
+        const char* what;
+        bool linkGoes;
+        bool baseHanded;
+        double depth; // of the link that stays
+        double parameter;
+    };
+    const Case cases[] = {
+        {"the last link gone, the base handed", true, true, 0.0, 0.3},
+        {"the last link gone, nothing handed", true, false, 0.0, 0.3},
+        {"the depth turned down", false, false, 0.0003, 0.3 + 0.00035 * 0.0003},
+    };
+    countWrites();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        graph.links.clear();
+        graph.nodes.clear();
+        const int knob = addKnob(0, 1, 0.3);
+        const int source = addSource(0.00035);
+        auto& held = link(source, knob, 0.2);
+        linkRanges();
+        handBase(knob, 0.3);
+        evaluate();
+        ASSERT_NEAR(param(0, 1), 0.30007, 1e-9);
+
+        if (c.linkGoes)
+        {
+            graph.links.clear();
+            linkRanges();
+        }
+        else
+        {
+            // As the timer side copies an edited entry's settings.
+            EXPECT_FALSE(held.readSettings(treeWith("Param1", {{IDs::ModDepth, 0.2}})));
+            ASSERT_TRUE(held.readSettings(treeWith("Param1", {{IDs::ModDepth, c.depth}})));
+            node(knob).linksEdited.raise();
+        }
+        if (c.baseHanded)
+            handBase(knob, 0.3);
+        parameterWrites = 0;
+        for (int block = 0; block < 3; ++block)
+            evaluate();
+        EXPECT_NEAR(param(0, 1), c.parameter, 1e-9);
+        EXPECT_EQ(parameterWrites.load(), 1);
+        EXPECT_FALSE(node(knob).externalValueSet.isRaised());
+    }
+}
+
 TEST_F(GraphPass, AHandedBaseWinsOnceAndIsNoOutsideChange)
 {
     const int knob = addKnob(0, 1, 0.3);

@@ -134,11 +134,11 @@ struct DroppedPropertyCase
 
 const DroppedPropertyCase droppedCases[] = {
     {"freeRate", 0.5, 0.3, 0.5, true, 15.0 * std::pow(0.5, 4)},
-    {"freeRate", 0.5, 0.00005, 0.5, false, 99.0}, // too small to matter
+    {"freeRate", 0.5, 0.00005, 0.5, true, 15.0 * std::pow(0.5, 4)}, // the last link: however small
     {"morphValue", 0.4, 0.2, 0.4, true, 99.0},
     {"envAttack", 0.35, 0.2, 0.15, false, 99.0},
-    {"envSustain", 0.1, 0.3, 0.0, false, 99.0}, // clamped to 0..1
-    {"envDecay", 0.35, -0.0001, 0.35, false, 99.0},
+    {"envSustain", 0.1, 0.3, 0.0, false, 99.0},       // clamped to 0..1
+    {"envDecay", 0.35, -0.0001, 0.3501, false, 99.0}, // the last link: however small
 };
 } // namespace
 

@@ -382,6 +382,24 @@ TEST_F(PropertyLinks, AnOffsetTooSmallToApplyLeavesTheStageValueAlone)
     EXPECT_NEAR((double)props[IDs::envAttack], own, 1e-6);
 }
 
+// The last link onto a free rate removed while it holds an offset under the
+// release threshold (its depth turned down to 0.00005): the offset goes out
+// all the same, and the running LFO and the page have the user's rate.
+TEST_F(PropertyLinks, TheLastRateLinkRemovedTakesOutAnOffsetUnderTheThreshold)
+{
+    auto lfo = addLfo(1); // free, "freeRate" 0.5
+    auto entry = linkOnto(lfo, IDs::freeRate, 0.3);
+    tick();
+    entry.setProperty(IDs::ModDepth, 0.00005, nullptr);
+    tick();
+    ASSERT_GT(stateOf(lfo)->rateHz, hz(0.5));
+
+    release(entry, Release::removal);
+    EXPECT_DOUBLE_EQ(stateOf(lfo)->rateHz, hz(0.5));
+    ASSERT_EQ(propPushesFor(lfo).size(), 1u);
+    EXPECT_DOUBLE_EQ(propPushesFor(lfo)[0].value, 0.5);
+}
+
 // Two links onto one stage each put their own offset in. The rebuild that
 // drops one (an undo of it) takes out that one's offset only; it took the
 // dropped link for the one kept, both aiming at the same stage, and left the

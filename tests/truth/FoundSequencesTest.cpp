@@ -2299,6 +2299,45 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@SLIDER", "payload": {"track": 5, "fx": 2, "param": 0, "value": 0.16987}},
         {"name": "@SLIDER", "payload": {"track": 11, "fx": 0, "param": 2, "value": 0.82}}
     ])"},
+    // A knob's link cut while the macro at 0.00014 held its parameter 0.00007
+    // over the base, under the audio pass's write threshold: the parameter
+    // stayed there, where a restore writes the base.
+    {"ALinkCutUnderTheWriteThresholdLeavesTheParameterAtItsBase", R"([
+        {"name": "@TOUCH", "payload": {"param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.00014]}},
+        {"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@control0", "target": "@knob0"}}
+    ])"},
+    // Seed 314159 (step 5086): a knob's total exactly on its display's
+    // rounding edge (0.815), the live base and the restore's 1e-16 apart
+    // (0.29000000000000004 and 0.29), displayed "0.82" live and "0.81" in the
+    // restore while the engine and REAPER agree.
+    {"ADisplayTextOnARoundingEdgeAgreesWithTheRestore", R"([
+        {"name": "@TOUCH", "payload": {"param": 1}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 100}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},
+        {"name": "ADD_MACRO_AND_CONNECT", "payload": {"x": 200, "y": 500, "targetId": "@knob0", "targetHandle": "input"}},
+        {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 1, "value": 0.79}},
+        {"name": "ADD_LAST_TOUCHED_AND_CONNECT", "payload": {"sourceId": "@macro1", "x": 700, "y": 200}},
+        {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.47, 0.85, 0.55]}}
+    ])"},
+    // Seed 11235 (step 5463): a free rate set to 0.85, a macro linked to it
+    // holding it at the 15 Hz top, REAPER's Free Rate set to 0.94, two undos.
+    // The undo keeps REAPER's setting and the rate drawn from it; the model
+    // held the running rate of the step before, as the clamp left its line
+    // unchanged at REAPER's edit.
+    {"ARateEditHiddenByAClampThenUndonePastIsNotHeldToTheRateBefore", R"([
+        {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 100, "y": 100}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "mode", "val": "FREE"}},
+        {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "freeRate", "val": 0.85}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 400, "y": 100}},
+        {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},
+        {"name": "@SLIDER", "payload": {"track": 1, "fx": 0, "param": 0, "value": 0.94}},
+        {"name": "@UNDO", "payload": {"times": 2}}
+    ])"},
     {"AnEnvelopeStageSliderMovedInReaperSurvivesUndoAndRedo", R"([
         {"name": "requestAddComponent", "payload": {"type": "env", "x": 100, "y": 100}},
         {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "envAttack", "val": 0.3}},
@@ -2452,6 +2491,51 @@ TEST(OneTruthFound, AKnobPutBackPastTheLastTrackAgreesWithTheRestore)
     expectAgreement(knobPutBackPastTheLastTrack, restoreOnly);
 }
 
+// The last link onto a knob's parameter or an LFO's free rate goes (its
+// edge cut, its macro deleted) while the macro holds it 0.00007 off the
+// user's value (dragged to 0.5, then to 0.00014), under the write threshold:
+// the offset goes out however small, as a restore plays the value without
+// it.
+TEST(OneTruthFound, TheLastLinkGoingTakesOutAnOffsetUnderTheThreshold)
+{
+    const struct
+    {
+        const char* what;
+        const char* made; // the target, a macro and the link
+    } targets[] = {
+        {"knob", R"(
+          {"name": "@TOUCH", "payload": {"param": 0}},
+          {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 500, "y": 100}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@knob0"}},)"},
+        {"free rate", R"(
+          {"name": "requestAddComponent", "payload": {"type": "lfo", "x": 500, "y": 100}},
+          {"name": "@LFO_GESTURE", "payload": {"nodeId": "@lfo0", "prop": "mode", "val": "FREE"}},
+          {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+          {"name": "DIRECT_KNOB_CONNECTION", "payload": {"sourceId": "@macro0", "targetId": "@lfo0", "targetHandle": "input"}},)"},
+    };
+    const struct
+    {
+        const char* what;
+        const char* event;
+    } goings[] = {
+        {"edge cut",
+         R"({"name": "REQUEST_DELETE_ITEMS", "payload": {"source": "@macro0", "target": "@control0"}})"},
+        {"macro deleted",
+         R"({"name": "REQUEST_DELETE_ITEMS", "payload": {"nodes": [{"id": "@macro0"}]}})"},
+    };
+    for (const auto& target : targets)
+        for (const auto& going : goings)
+        {
+            SCOPED_TRACE(juce::String(target.what) + ", " + going.what);
+            expectAgreement((juce::String("[") + target.made + R"(
+              {"name": "@GESTURE", "payload": {"parentId": "@macro0", "nodeType": "macro", "vals": [0.5, 0.00014]}},
+              )" + going.event +
+                             "]")
+                                .toRawUTF8());
+        }
+}
+
 // A macro's value typed while its slot track is in touch, latch or latch
 // preview mode in REAPER: the touch and latch rules took the tree's new
 // value for one made elsewhere and left the carrier's slider (and the
@@ -2508,6 +2592,48 @@ TEST(OneTruthFound, AReaperEditDuringWhichTheUndoListGrewIsNotHeldToTheStepBefor
     EXPECT_EQ(model.after(Step::reaperEdit, {2, 0, 20}, {2, 0, 30}, {{"tree", "knob 0.42 moved"}}),
               "");
     EXPECT_EQ(model.after(Step::undoRedo, {2, 0, 30}, {1, 1, 30}, {{"tree", "knob 0.42"}}), "");
+}
+
+// Seed 11235's rule on its own: REAPER's edit of a free rate that a link
+// holds at the top of its range changes the tree's setting and leaves the
+// running rate's line as it was. An undo past the edit keeps REAPER's
+// setting, and so the rate drawn from it, at the places before, where the
+// model then holds neither. A tree left as it was keeps the rate held.
+TEST(OneTruthFound, ARunningRateDrawnFromAForgottenSettingIsNotHeld)
+{
+    using Step = truth::UndoModel::Step;
+    const struct
+    {
+        const char* what;
+        const char* setting;
+        bool reported;
+    } cases[] = {
+        {"the setting moved under the clamp", "freeRate=0.94", false},
+        {"the setting as it was", "freeRate=0.85", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // No knob: REAPER's edit moves no effect a knob is on.
+        const auto snapshot = [](const juce::String& tree, const char* rate)
+        {
+            return truth::Snapshot{{"tree", "lfo " + tree},
+                                   {"modulator", juce::String("lfo rateHz=") + rate},
+                                   {"target", ""}};
+        };
+        const juce::String setting(c.setting);
+        truth::UndoModel model;
+        model.start(snapshot("freeRate=0.85", "7.83"), {1, 0, 10});
+        EXPECT_EQ(model.after(Step::gesture, {1, 0, 10}, {2, 0, 20},
+                              snapshot("freeRate=0.85 linked", "15")),
+                  "");
+        EXPECT_EQ(model.after(Step::reaperEdit, {2, 0, 20}, {2, 0, 20},
+                              snapshot(setting + " linked", "15")),
+                  "");
+        const auto report =
+            model.after(Step::undoRedo, {2, 0, 20}, {1, 1, 20}, snapshot(setting, "11.7"));
+        EXPECT_EQ(report.contains("modulator"), c.reported) << report;
+    }
 }
 
 // The model's rule for a typed value, on its own: one that changed the tree

@@ -14,7 +14,9 @@
 
 #include "Shrinker.h"
 #include "TruthSupport.h"
+#include "support/TemporaryFolder.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,30 +66,45 @@ truth::WorldOptions world()
     chosen.undoModel = fromEnvironment("FERRULO_TRUTH_UNDO", 1) != 0;
     return chosen;
 }
+
+// Plays the sequence printed into `path` (relative to the working folder).
+// A file that cannot be read or holds no events fails, naming the file: it
+// would replay nothing and pass.
+void replayFile(const juce::String& path)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    const auto events =
+        file.existsAsFile() ? truth::fromText(file.loadFileAsString()) : truth::Sequence();
+    if (events.empty())
+    {
+        ADD_FAILURE() << "FERRULO_TRUTH_REPLAY: " << file.getFullPathName()
+                      << (file.existsAsFile() ? " holds no events" : " cannot be read");
+        return;
+    }
+    // Tracks and effects named by index are named as the generator names
+    // them, so that the shrinker keeps each REAPER step on its track.
+    const auto sequence = truth::withTracksNamed(events, world());
+    if (const auto failure = truth::replay(sequence, world()))
+    {
+        const auto began = juce::Time::getMillisecondCounter();
+        const auto shrunk = truth::shrink(sequence, shrinkBudget(), world(), shrinkJobs(), failure);
+        const auto seconds = (juce::Time::getMillisecondCounter() - began) / 1000;
+        const auto shrunkFailure = truth::replay(shrunk, world());
+        ADD_FAILURE() << "step " << failure->step
+                      << ": the restore differs or an undo gave back something else\n"
+                      << failure->report << "shortest failing sequence (" << shrunk.size()
+                      << " events, shrunk in " << seconds << " s):\n"
+                      << truth::toText(shrunk) << "\nwhich shows\n"
+                      << (shrunkFailure ? shrunkFailure->report : juce::String("nothing"));
+    }
+}
 } // namespace
 
 TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
 {
     if (const char* file = std::getenv("FERRULO_TRUTH_REPLAY"); file != nullptr && *file != 0)
     {
-        // Tracks and effects named by index are named as the generator names
-        // them, so that the shrinker keeps each REAPER step on its track.
-        const auto sequence =
-            truth::withTracksNamed(truth::fromText(juce::File(file).loadFileAsString()), world());
-        if (const auto failure = truth::replay(sequence, world()))
-        {
-            const auto began = juce::Time::getMillisecondCounter();
-            const auto shrunk =
-                truth::shrink(sequence, shrinkBudget(), world(), shrinkJobs(), failure);
-            const auto seconds = (juce::Time::getMillisecondCounter() - began) / 1000;
-            const auto shrunkFailure = truth::replay(shrunk, world());
-            FAIL() << "step " << failure->step
-                   << ": the restore differs or an undo gave back something else\n"
-                   << failure->report << "shortest failing sequence (" << shrunk.size()
-                   << " events, shrunk in " << seconds << " s):\n"
-                   << truth::toText(shrunk) << "\nwhich shows\n"
-                   << (shrunkFailure ? shrunkFailure->report : juce::String("nothing"));
-        }
+        replayFile(file);
         return;
     }
     const auto seed = (unsigned)fromEnvironment("FERRULO_TRUTH_SEED", 4);
@@ -122,6 +139,45 @@ TEST(OneTruth, SeededSequenceAgreesWithItsRestoreAfterEveryStep)
     if (live != nullptr)
         std::printf("%ld steps; undo and redo held to %d parts of snapshots\n", steps,
                     live->undoComparisons());
+}
+
+// A replay of a file that cannot be read (missing, a folder, a relative path
+// from another working folder) or holds no events fails and names the file,
+// as the working folder resolves it.
+TEST(OneTruthReplay, AFileWithNoEventsToPlayFailsNamingIt)
+{
+    const TemporaryFolder temporary;
+    const juce::File folder(temporary.path());
+    const struct
+    {
+        const char* name;
+        const char* text; // nullptr: no such file
+        const char* says;
+    } cases[] = {
+        {"missing.json", nullptr, "cannot be read"},
+        {"empty.json", "", "holds no events"},
+        {"no-events.json", "[]", "holds no events"},
+        {"cut-short.json", R"([{"name": "ADD_SLOT", "payload": {})", "holds no events"},
+        {"an-object.json", R"({"name": "ADD_SLOT", "payload": {}})", "holds no events"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto file = folder.getChildFile(c.name);
+        if (c.text != nullptr)
+        {
+            ASSERT_TRUE(file.replaceWithText(c.text));
+        }
+        const auto named = (file.getFullPathName() + " " + c.says).toStdString();
+        EXPECT_NONFATAL_FAILURE(replayFile(file.getFullPathName()), named);
+    }
+    // Relative to the working folder, not to where the file happens to be.
+    EXPECT_NONFATAL_FAILURE(replayFile("truth-replay-nowhere/missing.json"),
+                            juce::File::getCurrentWorkingDirectory()
+                                .getChildFile("truth-replay-nowhere/missing.json")
+                                .getFullPathName()
+                                .toStdString());
+    EXPECT_NONFATAL_FAILURE(replayFile(folder.getFullPathName()), "cannot be read");
 }
 
 // The shrinker keeps a shorter sequence only where it fails as the one it

@@ -12,6 +12,8 @@
 #include "modulation/carriers/ParamLinkJSFX.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/graph/ModulationDestination.h"
+#include "modulation/graph/ModulationNode.h"
+#include "modulation/graph/ModulationNodeBinding.h"
 #include "modulation/modulators/ModulatorLookup.h"
 #include "modulation/modulators/ModulatorNode.h"
 #include "modulation/modulators/ModulatorProps.h"
@@ -712,9 +714,43 @@ void TruthWorld::tick()
         block(*project.processor, liveTransport);
 }
 
+namespace
+{
+// A knob's display text whose parameter stands within the numbers'
+// tolerance of a rounding edge of its display (its texts a millionth below
+// and above differ) is shown as the text above the edge: a value and its
+// restore a float rounding apart (0.8150000000000001 and 0.815) display on
+// either side of it, and are alike all the same.
+juce::var displayedOffTheEdge(const juce::var& document, ParamLinkManager& graph)
+{
+    if (const auto* nodes = document["nodes"].getArray())
+        for (const auto& node : *nodes)
+        {
+            auto* data = node["data"].getDynamicObject();
+            if (data == nullptr || !data->hasProperty("displayValue"))
+                continue;
+            const int index = graph.findBindingIndex(data->getProperty("paramId").toString());
+            if (index < 0)
+                continue;
+            const auto* binding = graph.bindings.getUnchecked(index);
+            const double value = binding->node != nullptr ? binding->node->read() : -1.0;
+            if (value < 0.0)
+                continue;
+            const auto below = binding->formatValue(std::max(0.0, value - numberTolerance));
+            const auto above = binding->formatValue(std::min(1.0, value + numberTolerance));
+            const auto shown = data->getProperty("displayValue").toString();
+            if (below != above && (shown == below || shown == above))
+                data->setProperty("displayValue", above);
+        }
+    return document;
+}
+} // namespace
+
 juce::var TruthWorld::documentOf(AudioPluginAudioProcessor& processor) const
 {
-    return rounded(buildEditorState(exportInputsOf(processor.getExtension())).document);
+    auto& extension = processor.getExtension();
+    return displayedOffTheEdge(rounded(buildEditorState(exportInputsOf(extension)).document),
+                               extension.paramLinkManager);
 }
 
 juce::String TruthWorld::census() const

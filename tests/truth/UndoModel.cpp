@@ -137,6 +137,19 @@ std::set<juce::String> madeAnewSince(const std::optional<juce::String>& then,
             names.insert(line.upToFirstOccurrenceOf(" ", false, false));
     return names;
 }
+
+// The parts drawn from a part: from the tree the document (its nodes from
+// their slot's when that slot is shown, so a tree changed out of view
+// changes it later) and the running modulators (a rate from the tree's
+// setting, which a link may clamp at the top: the setting moves, the rate
+// stays). A part forgotten at a place takes them with it: what they held
+// there came from what is no longer known.
+std::set<juce::String> withDerived(std::set<juce::String> parts)
+{
+    if (parts.count("tree") != 0)
+        parts.insert({"document", "modulator"});
+    return parts;
+}
 } // namespace
 
 UndoModel::Known UndoModel::known(const Snapshot& snapshot)
@@ -163,10 +176,6 @@ std::set<juce::String> UndoModel::changedParts(size_t place, const Snapshot& now
         if (!was.has_value() || *was != text)
             changed.insert(name);
     }
-    // The document is drawn from the tree, its nodes from their slot's when
-    // that slot is shown: a tree changed out of view changes it later.
-    if (changed.count("tree") != 0)
-        changed.insert("document");
     return changed;
 }
 
@@ -206,7 +215,7 @@ void UndoModel::forgetKnobsOnEffectsMoved(size_t except, const Snapshot&)
         for (const auto& guid : effectsMovedByReaper)
             onMoved = onMoved || targets->contains(guid);
         if (onMoved)
-            for (const auto* name : {"tree", "target", "document"})
+            for (const auto& name : withDerived({"tree", "target"}))
                 history[i][name].reset();
     }
     effectsMovedByReaper.clear();
@@ -214,7 +223,7 @@ void UndoModel::forgetKnobsOnEffectsMoved(size_t except, const Snapshot&)
 
 void UndoModel::forgetElsewhere(size_t except, const std::set<juce::String>& parts)
 {
-    for (const auto& name : parts)
+    for (const auto& name : withDerived(parts))
         for (size_t i = 0; i < history.size(); ++i)
             if (i != except)
                 history[i][name].reset();

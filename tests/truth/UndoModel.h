@@ -13,8 +13,9 @@
 //   without undo, the user moves a carrier in REAPER) leaves the other
 //   places' snapshots of the parts it changed unknown: an undo there keeps
 //   the change or not, depending on what it touches; a change of the tree
-//   also leaves the document unknown there, which shows it once the node's
-//   slot is shown;
+//   also leaves what is drawn from it unknown there: the document, which
+//   shows it once the node's slot is shown, and the running modulators,
+//   whose rate a link may hold at its top while the setting under it moved;
 // - what a MIDI message moves (a learned macro's value, a stage, a rate, a
 //   note range, a controller learned onto a stage or a morph) is written
 //   without undo, also in a step where the page's echo of an envelope's
