@@ -2,7 +2,8 @@
 // (its automation, the user in REAPER) ends as a knob's base does: at
 // REAPER's value, in the tree, on the carrier and in what plays, and a
 // reopen plays it. REAPER's move after the drag, or a learned controller's,
-// is kept across an undo and a redo of the drag.
+// is kept across an undo and a redo of the drag. A link cut where it held the
+// cutoff a hair off its base leaves the cutoff at its base.
 
 #include "PlayInHostFixture.h"
 
@@ -139,4 +140,36 @@ TEST_F(MacroDrag, ALearnedControllersMoveAfterTheDragIsKeptAcrossUndoAndRedo)
     expectValue(moved, "moved by the controller");
     expectKeptOverTheDrag(beforeDrag, moved, "learned");
 }
+// The macro dragged to where its link holds the cutoff less than a write's
+// threshold off its base, and the link then cut: the cutoff goes back to its
+// base exactly, live and reopened.
+TEST_F(MacroDrag, ALinkCutWithAnOffsetUnderTheWriteThresholdLeavesTheCutoffAtItsBase)
+{
+    const auto knob = stateNode("Params",
+                                [](const juce::XmlElement& n)
+                                {
+                                    return n.getIntAttribute("Track") == 2 &&
+                                           n.getIntAttribute("FX") == 0 &&
+                                           n.getIntAttribute("Param") == 0;
+                                });
+    ASSERT_NE(knob, nullptr);
+    const auto macroNode = macrosNode([this](const juce::XmlElement& n)
+                                      { return n.getStringAttribute("id") == macro; });
+    ASSERT_NE(macroNode, nullptr);
+    // The link: the macro's entry toward the knob.
+    const auto* link = macroNode->getChildByName(knob->getTagName());
+    ASSERT_NE(link, nullptr);
+    const double base = knob->getDoubleAttribute("BaseValue", -1.0);
+    dragTo(0.00014);
+    // The effect keeps its parameters to six decimals.
+    EXPECT_NEAR(cutoff(), base + cutoffDepth * 0.00014, 1e-6);
+
+    send("REQUEST_DELETE_ITEMS", object({{"source", link->getStringAttribute("id")},
+                                         {"target", knob->getStringAttribute("id")}}));
+    run(3);
+    EXPECT_NEAR(cutoff(), base, 1e-6) << "the link cut";
+    reopen("link-cut");
+    EXPECT_NEAR(cutoff(), base, 1e-6) << "reopened";
+}
+
 } // namespace host_play
