@@ -4,7 +4,10 @@
 #include "modulation/graph/rebuild/GraphRebuild.h"
 #include "modulation/graph/GraphTreeNames.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
+#include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
+
+#include <utility>
 
 ParamLinkManager::ParamLinkManager() = default;
 
@@ -24,7 +27,39 @@ void ParamLinkManager::rebuild(ModulationEngine& engine, juce::OwnedArray<ParamL
                                juce::OwnedArray<ModulatorNode>& modulatorNodes,
                                const std::vector<ProjectTrackInfo>& projectScan)
 {
-    GraphRebuild(*this, engine, carriers, modulatorNodes, projectScan).run();
+    GraphRebuild rebuilding(*this, engine, carriers, modulatorNodes, projectScan);
+    if (!rebuilding.run())
+        return;
+    // Taken out once the graph is whole again: each removal reaches the tree
+    // listener, which asks for another rebuild.
+    const auto leftOut = std::exchange(knobsLeftOut, {});
+    if (leftOut.isEmpty())
+        return;
+    juce::StringArray named;
+    for (const auto& knob : leftOut)
+    {
+        const int track = (int)knob[IDs::Track];
+        named.add("\"" + knob[IDs::Text].toString() + "\" on \"" + knob[IDs::Name].toString() +
+                  "\" at track index " + juce::String(track));
+    }
+    showConsoleMessage("Left out " + juce::String(leftOut.size()) +
+                       (leftOut.size() == 1 ? " knob" : " knobs") +
+                       " whose track or effect is not in this project, as something else stands "
+                       "where it was: " +
+                       named.joinIntoString(", "));
+    dropKnobs(leftOut);
+}
+
+void ParamLinkManager::dropKnobs(const juce::Array<juce::ValueTree>& knobs)
+{
+    const bool saved = std::exchange(droppingKnobs, true);
+    for (const auto& knob : knobs)
+    {
+        droppedKnobs.add("\"" + knob[IDs::Text].toString() + "\" (" + knob[IDs::Name].toString() +
+                         ")");
+        paramsTree.removeChild(knob, nullptr);
+    }
+    droppingKnobs = saved;
 }
 
 void ParamLinkManager::pushValueUpdate(const juce::String& id, double value, double modulated)

@@ -153,10 +153,28 @@ public:
     // rebuild writes the base each had as it went into its target, as the
     // audio pass does between undos a tick apart.
     juce::Array<juce::ValueTree> knobsGoneUnbound;
-    // Raised when the re-resolve took knobs whose target is gone out of the
-    // tree without undo: the undo history names children by their places,
-    // which no longer hold, so its owner clears it.
-    bool droppedKnobs = false;
+    // Knobs the last rebuild gave no node: their stored identity names
+    // nothing here and their indices lead to something else than what they
+    // stored. The rebuild's end takes them out of the tree (dropKnobs) and
+    // says so in one console line; nothing is ever written to what stands
+    // at their indices.
+    juce::Array<juce::ValueTree> knobsLeftOut;
+    // Knobs the graph took out of the tree without undo: the re-resolve's,
+    // whose target is gone, and those a rebuild left out, whose stored
+    // identity names nothing here and whose indices lead to something else
+    // (a state from another project). Each as its text and the name of its
+    // effect, for the console. Steps of the undo history that add, remove or
+    // move children where knobs and link entries live name them by their
+    // places, which no longer hold: its owner clears a history that holds
+    // one, and empties this list.
+    juce::StringArray droppedKnobs;
+    // Raised while the graph takes such knobs (and, through the tree's
+    // listener, their link entries) out: those changes are no step of the
+    // undo history.
+    bool droppingKnobs = false;
+    // Takes the knobs out of "Params" without undo, listing them in
+    // droppedKnobs.
+    void dropKnobs(const juce::Array<juce::ValueTree>& knobs);
     // Raised when the rebuild wrote removed knobs' bases back into their
     // targets: in mapping mode the parameter capture takes a new snapshot,
     // so that the write is not taken for a touch. Its owner lowers it.

@@ -3,7 +3,7 @@
 
 #include "extension/instance/Extension.h"
 #include "editing/graph/ControlNode.h"
-#include "extension/pagemessages/NodeNotices.h"
+#include "extension/tree/AnnouncedNodes.h"
 #include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodePlacement.h"
 #include "editing/graph/NodeSettings.h"
@@ -63,7 +63,7 @@ bool placeKnob(Extension& extension, juce::ValueTree knob, int x, int y)
     auto* undo = &extension.undoManager;
     setNodePositionSnapped(knob, x, y, undo);
     extension.paramsTree.appendChild(knob, undo);
-    sendNodeAdded(extension.pageUpdates, knob);
+    announceAddedNode(extension, knob);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "extension/instance/SteppedRun.h"
 #include "extension/instance/SingleInstance.h"
 #include "extension/capture/ParameterCapture.h"
+#include "extension/tree/AnnouncedNodes.h"
 #include "foundation/host/Launcher.h"
 #include "foundation/host/ProjectScan.h"
 #include "modulation/realtime/ModulationEngine.h"
@@ -38,6 +39,7 @@ public:
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildOrderChanged(juce::ValueTree& parent, int oldIndex, int newIndex) override;
 
     // Called once every REAPER function is bound: records the project this
     // instance belongs to, scans it and sends the first ping.
@@ -149,6 +151,8 @@ public:
     bool listenerGuard = false;
     bool refreshRequested = false;
     PageUpdateBatch pageUpdates;
+    // Nodes the page was told of and has not placed yet, with their steps.
+    AnnouncedNodes announcedNodes;
 
     // The carriers and the run-time modulation graph; the self-test runner
     // and the parameter capture follow here.

@@ -12,6 +12,7 @@
 #include "extension/pagemessages/EnvelopeAnchorsMessage.h"
 #include "pagechannel/host/PageRefresh.h"
 
+#include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/host/ReaperApi.h"
 #include "extension/instance/UnsavedProject.h"
@@ -152,17 +153,26 @@ void syncCarrierSliders(Extension& extension)
 }
 
 // The link manager's timer-side update: rebuild when due, values and texts
-// for the page, the timer-side modulation. Knobs it dropped because their
-// target is gone leave the undo history naming other nodes by their places
-// (a redo of a knob's delete would delete the knob after it): the history
-// goes with them.
+// for the page, the timer-side modulation. Knobs it took out of the tree
+// without undo (their track or effect went) leave the history's steps that
+// set properties as they were: such a step holds its node, and one of a
+// knob that went changes nothing. Steps that add, remove or move knobs or
+// link entries name them by their places, which no longer hold (a redo of a
+// knob's delete would delete the knob after it): a history holding one goes,
+// and the console says so.
 void runLinkManagerUpdate(Extension& extension)
 {
     auto& manager = extension.paramLinkManager;
     manager.update(extension.pageUpdates, extension.modulationEngine, extension.carriers,
                    extension.modulatorNodes, extension.projectScan);
-    if (std::exchange(manager.droppedKnobs, false))
-        extension.undoManager.clearUndoHistory();
+    const auto dropped = std::exchange(manager.droppedKnobs, {});
+    if (dropped.isEmpty() || !manager.outsideEdits.holdsStepChangingChildren())
+        return;
+    extension.undoManager.clearUndoHistory();
+    showConsoleMessage("The undo history is cleared: knobs went with their track or effect (" +
+                       dropped.joinIntoString(", ") +
+                       "), and its steps that add, remove or move nodes would no longer find "
+                       "them");
 }
 
 // 12. The run-time modulation graph's timer-side update. True when a rebuild

@@ -451,6 +451,149 @@ juce::File ApplicationSettings::processLockFile(const juce::File& settingsFile)
     return folder.getChildFile(processLockName(settingsFile));
 }
 
+// What a save found in the settings file: the settings it holds (none when
+// it is missing or cannot be read), and whether it still holds exactly
+// what this process last wrote (then it is not parsed again).
+struct ApplicationSettings::FileRead
+{
+    std::optional<SettingsOnDisk> settings;
+    bool asWritten = false;
+
+    SettingsOnDisk onDisk() const { return settings.value_or(SettingsOnDisk{}); }
+};
+
+ApplicationSettings::FileRead ApplicationSettings::readForSave(const juce::File& file) const
+{
+    FileRead read;
+    const auto bytes = readRegularFile(file);
+    read.asWritten = bytes && writtenText.isNotEmpty() && holdsText(*bytes, writtenText);
+    read.settings = read.asWritten
+                        ? std::optional<SettingsOnDisk>({writtenValues, writtenSaveCount})
+                    : bytes ? settingsIn(*bytes)
+                            : std::nullopt;
+    return read;
+}
+
+bool ApplicationSettings::setAsideIfUnreadable(const juce::File& file, const FileRead& read)
+{
+    if (read.settings || !file.existsAsFile() ||
+        setAside(file, "the settings held are saved in its place."))
+        return true;
+    showConsoleMessage("\"" + file.getFullPathName() +
+                       "\" was not saved: it cannot be read, nor set aside. The file as it "
+                       "is is kept.");
+    return false;
+}
+
+juce::StringArray ApplicationSettings::putBackOverwritten(juce::StringPairArray& values,
+                                                          const FileRead& read) const
+{
+    // A save that read the file before this process's last save wrote over
+    // it (it did not wait for the lock), or a hand edit: what this process
+    // saved is put back, and the console names it. A later save numbers the
+    // file past this process's last one.
+    juce::StringArray putBack;
+    if (read.asWritten || read.onDisk().saveCount > writtenSaveCount)
+        return putBack;
+    for (const auto& key : ownKeys)
+        if (values.containsKey(key) && writtenValues.containsKey(key) &&
+            values[key] != writtenValues[key])
+        {
+            values.set(key, writtenValues[key]);
+            putBack.add(key);
+        }
+    return putBack;
+}
+
+void ApplicationSettings::keepHeldTheFileLacks(juce::StringPairArray& values,
+                                               const juce::StringPairArray& held) const
+{
+    // What this process holds and the file lacks (the file was deleted, or
+    // set aside as unreadable) comes back; what it no longer holds goes.
+    for (int i = 0; i < savedValues.size(); ++i)
+    {
+        const auto& key = savedValues.getAllKeys()[i];
+        if (!values.containsKey(key))
+            values.set(key, savedValues.getAllValues()[i]);
+        if (!held.containsKey(key))
+            values.remove(juce::StringRef(key));
+    }
+}
+
+juce::StringArray ApplicationSettings::mergeChanges(juce::StringPairArray& values,
+                                                    const juce::StringPairArray& held,
+                                                    const FileRead& read) const
+{
+    // The seeded defaults give way to a file another process has seeded.
+    const bool seededElsewhere = read.onDisk().values.containsKey(defaultTagSettings[0].first);
+    juce::StringArray changed;
+    for (int i = 0; i < held.size(); ++i)
+    {
+        const auto& key = held.getAllKeys()[i];
+        const auto& text = held.getAllValues()[i];
+        if (savedValues.containsKey(key) && savedValues[key] == text)
+            continue;
+        if (seededElsewhere && unsavedDefaults.containsKey(key) && unsavedDefaults[key] == text)
+            continue;
+        values.set(key, text);
+        changed.add(key);
+    }
+    return changed;
+}
+
+ApplicationSettings::SaveOutcome
+ApplicationSettings::writeMerged(const juce::File& file, const juce::StringPairArray& values,
+                                 const juce::String& text)
+{
+    if (text.getNumBytesAsUTF8() > (size_t)largestReadableFileBytes)
+        return SaveOutcome::fileTooLarge;
+    if (!fitsOnePageReply(json_text::toMultiLineString(globalSettingsOf(values))))
+        return SaveOutcome::replyTooLarge;
+    file.getParentDirectory().createDirectory();
+    return saveFileContent(file, text) ? SaveOutcome::saved : SaveOutcome::notWritten;
+}
+
+void ApplicationSettings::rememberSave(const juce::StringPairArray& held,
+                                       const juce::StringArray& changed)
+{
+    savedValues = held;
+    ownKeys.mergeArray(changed);
+    unsavedDefaults.clear();
+}
+
+void ApplicationSettings::rememberWrite(const juce::String& text,
+                                        const juce::StringPairArray& values, juce::int64 saveCount)
+{
+    writtenText = text;
+    writtenValues = values;
+    writtenSaveCount = saveCount;
+}
+
+void ApplicationSettings::takeBackUnsaved(juce::StringPairArray& held) const
+{
+    // What could not be written does not stay as if it were stored: it
+    // would read back until the next start, and every later save would try
+    // it again. The seeded defaults stay: they are no choice of the user's.
+    held = savedValues;
+    for (int i = 0; i < unsavedDefaults.size(); ++i)
+        held.set(unsavedDefaults.getAllKeys()[i], unsavedDefaults.getAllValues()[i]);
+}
+
+void ApplicationSettings::namePutBack(const juce::File& file, const juce::StringArray& putBack,
+                                      const juce::StringArray& changed)
+{
+    // (A value this save changes again is the user's new choice.)
+    juce::StringArray named;
+    for (const auto& key : putBack)
+        if (!changed.contains(key))
+            named.add("\"" + key + "\"");
+    if (!named.isEmpty())
+        showConsoleMessageWhenBound("Settings put back in \"" + file.getFullPathName() +
+                                    "\": " + named.joinIntoString(", ") +
+                                    " held other values, written by hand or by another "
+                                    "program that had not read this program's last save.");
+}
+
 ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges(bool checkFile)
 {
     const juce::ScopedLock scoped(userSettings->getLock());
@@ -466,109 +609,33 @@ ApplicationSettings::SaveOutcome ApplicationSettings::saveChanges(bool checkFile
     const SettingsFileLock processLock(file);
 
     // The file as it stands (another process may have written it since),
-    // with what this process holds and the file lacks (the file was deleted,
-    // or set aside as unreadable), and this process's changes on top.
-    auto outcome = SaveOutcome::saved;
-    const auto bytes = readRegularFile(file);
-    const bool asWritten = bytes && writtenText.isNotEmpty() && holdsText(*bytes, writtenText);
-    const auto read = asWritten ? std::optional<SettingsOnDisk>({writtenValues, writtenSaveCount})
-                      : bytes   ? settingsIn(*bytes)
-                                : std::nullopt;
-    if (!read && file.existsAsFile() &&
-        !setAside(file, "the settings held are saved in its place."))
-    {
-        showConsoleMessage("\"" + file.getFullPathName() +
-                           "\" was not saved: it cannot be read, nor set aside. The file as it "
-                           "is is kept.");
-        outcome = SaveOutcome::notWritten;
-    }
-    const auto onDisk = read.value_or(SettingsOnDisk{});
-
+    // with what this process holds and the file lacks, and this process's
+    // changes on top.
+    const auto read = readForSave(file);
+    auto outcome = setAsideIfUnreadable(file, read) ? SaveOutcome::saved : SaveOutcome::notWritten;
+    const auto onDisk = read.onDisk();
     auto values = onDisk.values;
-    // A save that read the file before this process's last save wrote over
-    // it (it did not wait for the lock), or a hand edit: what this process
-    // saved is put back, and the console names it. A later save numbers the
-    // file past this process's last one.
-    juce::StringArray putBack;
-    if (!asWritten && onDisk.saveCount <= writtenSaveCount)
-        for (const auto& key : ownKeys)
-            if (values.containsKey(key) && writtenValues.containsKey(key) &&
-                values[key] != writtenValues[key])
-            {
-                values.set(key, writtenValues[key]);
-                putBack.add(key);
-            }
-    for (int i = 0; i < savedValues.size(); ++i)
-    {
-        const auto& key = savedValues.getAllKeys()[i];
-        if (!values.containsKey(key))
-            values.set(key, savedValues.getAllValues()[i]);
-        if (!held.containsKey(key))
-            values.remove(juce::StringRef(key));
-    }
-    // The seeded defaults give way to a file another process has seeded.
-    const bool seededElsewhere = onDisk.values.containsKey(defaultTagSettings[0].first);
-    juce::StringArray changed;
-    for (int i = 0; i < held.size(); ++i)
-    {
-        const auto& key = held.getAllKeys()[i];
-        const auto& text = held.getAllValues()[i];
-        if (savedValues.containsKey(key) && savedValues[key] == text)
-            continue;
-        if (seededElsewhere && unsavedDefaults.containsKey(key) && unsavedDefaults[key] == text)
-            continue;
-        values.set(key, text);
-        changed.add(key);
-    }
+    const auto putBack = putBackOverwritten(values, read);
+    keepHeldTheFileLacks(values, held);
+    const auto changed = mergeChanges(values, held, read);
 
     // On quitting, a file that holds what this process saved is left as it is.
-    const bool unchanged = read.has_value() && values == onDisk.values && changed.isEmpty();
-    const auto text = settingsFileText(values, nextSaveCount(onDisk.saveCount));
+    const bool unchanged =
+        read.settings.has_value() && values == onDisk.values && changed.isEmpty();
+    const auto saveCount = nextSaveCount(onDisk.saveCount);
+    const auto text = settingsFileText(values, saveCount);
     if (outcome == SaveOutcome::saved && !unchanged)
-    {
-        if (text.getNumBytesAsUTF8() > (size_t)largestReadableFileBytes)
-            outcome = SaveOutcome::fileTooLarge;
-        else if (!fitsOnePageReply(json_text::toMultiLineString(globalSettingsOf(values))))
-            outcome = SaveOutcome::replyTooLarge;
-        else
-        {
-            file.getParentDirectory().createDirectory();
-            if (!saveFileContent(file, text))
-                outcome = SaveOutcome::notWritten;
-        }
-    }
+        outcome = writeMerged(file, values, text);
 
-    // What could not be written does not stay as if it were stored: it
-    // would read back until the next start, and every later save would try
-    // it again. The seeded defaults stay: they are no choice of the user's.
     if (outcome == SaveOutcome::saved)
     {
-        savedValues = held;
+        rememberSave(held, changed);
         if (!unchanged)
-        {
-            writtenText = text;
-            writtenValues = values;
-            writtenSaveCount = nextSaveCount(onDisk.saveCount);
-        }
-        ownKeys.mergeArray(changed);
-        unsavedDefaults.clear();
-        // (A value this save changes again is the user's new choice.)
-        juce::StringArray named;
-        for (const auto& key : putBack)
-            if (!changed.contains(key))
-                named.add("\"" + key + "\"");
-        if (!named.isEmpty())
-            showConsoleMessageWhenBound("Settings put back in \"" + file.getFullPathName() +
-                                        "\": " + named.joinIntoString(", ") +
-                                        " held other values, written by hand or by another "
-                                        "program that had not read this program's last save.");
+            rememberWrite(text, values, saveCount);
+        namePutBack(file, putBack, changed);
     }
     else
-    {
-        held = savedValues;
-        for (int i = 0; i < unsavedDefaults.size(); ++i)
-            held.set(unsavedDefaults.getAllKeys()[i], unsavedDefaults.getAllValues()[i]);
-    }
+        takeBackUnsaved(held);
     userSettings->setNeedsToBeSaved(false);
     return outcome;
 }

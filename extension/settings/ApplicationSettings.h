@@ -118,6 +118,32 @@ private:
     // changed (on quitting, after any save of this process).
     SaveOutcome saveChanges(bool checkFile = false);
 
+    // The steps of a save, in its order, each under the settings file's
+    // lock: read the file, set it aside when it cannot be read, put back
+    // what another writer overwrote, keep what is held and the file lacks,
+    // merge this process's changes (the seeded defaults giving way), write,
+    // and remember what was saved and written, or take back what was not.
+    struct FileRead;
+    FileRead readForSave(const juce::File& file) const;
+    // False when the file cannot be read nor set aside: it is then kept as
+    // it is, and the console says so.
+    static bool setAsideIfUnreadable(const juce::File& file, const FileRead& read);
+    // The settings of this process's that it put back into `values`.
+    juce::StringArray putBackOverwritten(juce::StringPairArray& values, const FileRead& read) const;
+    void keepHeldTheFileLacks(juce::StringPairArray& values,
+                              const juce::StringPairArray& held) const;
+    // The settings this save changes in `values`.
+    juce::StringArray mergeChanges(juce::StringPairArray& values, const juce::StringPairArray& held,
+                                   const FileRead& read) const;
+    static SaveOutcome writeMerged(const juce::File& file, const juce::StringPairArray& values,
+                                   const juce::String& text);
+    void rememberSave(const juce::StringPairArray& held, const juce::StringArray& changed);
+    void rememberWrite(const juce::String& text, const juce::StringPairArray& values,
+                       juce::int64 saveCount);
+    void takeBackUnsaved(juce::StringPairArray& held) const;
+    static void namePutBack(const juce::File& file, const juce::StringArray& putBack,
+                            const juce::StringArray& changed);
+
     // The held settings as the file held them when this process last read
     // or saved it: what is held beside them is a change not yet saved.
     juce::StringPairArray savedValues{false};

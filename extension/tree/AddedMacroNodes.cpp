@@ -1,7 +1,7 @@
 #include "extension/instance/Extension.h"
 #include "extension/slots/SlotTree.h"
 #include "extension/tree/TreeListenerSteps.h"
-#include "extension/pagemessages/NodeNotices.h"
+#include "extension/tree/AnnouncedNodes.h"
 #include "foundation/shared/Identifiers.h"
 
 namespace
@@ -39,7 +39,7 @@ void setUpAddedMacroNode(Extension& extension, juce::ValueTree node)
     if (node.getType() == IDs::UnAssigned)
     {
         if (!extension.undoManager.isPerformingUndoRedo())
-            sendNodeAdded(extension.pageUpdates, node);
+            announceAddedNode(extension, node);
         return;
     }
 
@@ -53,7 +53,7 @@ void setUpAddedMacroNode(Extension& extension, juce::ValueTree node)
         extension.paramLinkManager.addedMacroIds.add(id.toString());
 
     if (pageNeedsNotice(extension))
-        sendNodeAdded(extension.pageUpdates, node);
+        announceAddedNode(extension, node);
 }
 
 void setUpAddedNestedNode(Extension& extension, juce::ValueTree node)
@@ -80,5 +80,5 @@ void setUpAddedNestedNode(Extension& extension, juce::ValueTree node)
                                          &extension.undoManager);
     }
     if (pageNeedsNotice(extension))
-        sendNodeAdded(extension.pageUpdates, knob);
+        announceAddedNode(extension, knob);
 }

@@ -152,8 +152,31 @@ void Extension::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
     }
 }
 
+namespace
+{
+// A child added, removed or moved where knobs and link entries live:
+// "Params", "Macros" and the nodes in it. The undo history's steps name
+// such children by their places (REAPER's removal of a knob whose target
+// went shifts them; the graph's own removals are no step).
+void noteChildrenChanged(Extension& extension, const juce::ValueTree& parent)
+{
+    if (extension.undoManager.isPerformingUndoRedo() || extension.paramLinkManager.droppingKnobs)
+        return;
+    const auto& root = extension.rootTree;
+    if (isChildOfBranch(parent, IDs::Params, root) || isChildOfBranch(parent, IDs::Macros, root) ||
+        isChildOfBranch(parent.getParent(), IDs::Macros, root))
+        extension.paramLinkManager.outsideEdits.noteChildrenChanged();
+}
+} // namespace
+
+void Extension::valueTreeChildOrderChanged(juce::ValueTree& parent, int, int)
+{
+    noteChildrenChanged(*this, parent);
+}
+
 void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child)
 {
+    noteChildrenChanged(*this, parent);
     if (listenerGuard)
         return;
     // Curve points and morph snapshots change far too often to matter to the
@@ -174,6 +197,7 @@ void Extension::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& ch
 
 void Extension::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int)
 {
+    noteChildrenChanged(*this, parent);
     if (listenerGuard)
         return;
     if (undoManager.isPerformingUndoRedo())

@@ -19,6 +19,9 @@ inline const juce::Identifier fruExtension{".fru"};
 inline const juce::Identifier frulExtension{".frul"};
 inline const juce::Identifier jsonExtension{".json"};
 inline const juce::Identifier frpatchExtension{".frpatch"};
+// Keys of a patch record (one ".frpatch" file): its picture and its patch text.
+inline const juce::Identifier patchPreview{"preview"};
+inline const juce::Identifier patchData{"data"};
 inline const juce::Identifier Params{"Params"};
 inline const juce::Identifier Macros{"Macros"};
 inline const juce::Identifier Track{"Track"};

@@ -28,8 +28,9 @@ enum class Commas
 };
 
 // A text as the reader goes through it. It counts the characters it is
-// asked for, so that the cost of a reading can be measured: every reading
-// looks at each character a few times at most.
+// asked for, and those it copies into the words and numbers made from it,
+// so that the cost of a reading can be measured: every reading looks at
+// each character a few times at most, and copies it a few times at most.
 class Chars
 {
 public:
@@ -48,21 +49,33 @@ public:
         return chars[i];
     }
 
-    // The characters from `from` to `to`, as one text.
+    // The characters from `from` to `to`, as one text: words are made here,
+    // at once, never a character at a time (each character added to a text
+    // copies all it held).
     juce::String between(size_t from, size_t to) const
     {
         if (to <= from)
             return {};
         looks += to - from;
+        copies += to - from;
         const auto* start = reinterpret_cast<const juce::juce_wchar*>(chars.data() + from);
         return juce::String(juce::CharPointer_UTF32(start), to - from);
     }
 
+    // A number's characters, gathered from the text, as one text.
+    juce::String numberText(const std::string& ascii) const
+    {
+        copies += ascii.size();
+        return juce::String(ascii);
+    }
+
     size_t looked() const { return looks; }
+    size_t copied() const { return copies; }
 
 private:
     std::u32string chars;
     mutable size_t looks = 0;
+    mutable size_t copies = 0;
 };
 
 bool isDigit(char32_t c)
@@ -150,7 +163,7 @@ Scanned scanNumber(const Chars& s, size_t i, Commas commas)
     for (const char* word : {"infinity", "inf", "nan"})
         if (startsWithWord(s, p, word))
         {
-            scanned.number = number_text::readLeading(juce::String(ascii) + word);
+            scanned.number = number_text::readLeading(s.numberText(ascii) + word);
             scanned.end = p + std::strlen(word);
             return scanned;
         }
@@ -203,7 +216,7 @@ Scanned scanNumber(const Chars& s, size_t i, Commas commas)
             p = q + digits;
         }
     }
-    scanned.number = number_text::readLeading(juce::String(ascii));
+    scanned.number = number_text::readLeading(s.numberText(ascii));
     scanned.end = p;
     return scanned;
 }
@@ -522,12 +535,12 @@ std::optional<double> readTypedChars(const Chars& s, const juce::String& text,
 } // namespace
 
 std::optional<double> readTyped(const juce::String& text, const Display* display, Field field,
-                                size_t* charactersLooked)
+                                ReadingCost* cost)
 {
     const Chars s(text);
     const auto number = readTypedChars(s, text, display, field);
-    if (charactersLooked != nullptr)
-        *charactersLooked = s.looked();
+    if (cost != nullptr)
+        *cost = {s.looked(), s.copied()};
     return number;
 }
 

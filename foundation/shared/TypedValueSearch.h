@@ -111,10 +111,16 @@ enum class Field
 // reads them, and on a display that groups thousands a comma followed by
 // exactly three digits groups them too ("12,000 Hz"; "1,5k" is still 1.5k).
 // The reading takes time in proportion to the text's length: it looks at
-// each character a few times at most, and says how many looks it took in
-// `charactersLooked` when given.
+// each character a few times at most and copies it into the words and
+// numbers it makes a few times at most, and says how many in `cost` when
+// given.
+struct ReadingCost
+{
+    std::size_t looked = 0; // characters read
+    std::size_t copied = 0; // characters copied into words and numbers
+};
 std::optional<double> readTyped(const juce::String& text, const Display* display, Field field,
-                                std::size_t* charactersLooked = nullptr);
+                                ReadingCost* cost = nullptr);
 
 // The value whose display text reads as the number nearest v (of two equally
 // near, the lower number), when the display reads as a number at both ends

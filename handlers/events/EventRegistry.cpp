@@ -32,7 +32,7 @@ using enum PageEventKind;
 
 // Name, kind, handler; the comment names the handler's file.
 // clang-format off
-const std::array<PageEventEntry, 98> table{{
+const std::array<PageEventEntry, 99> table{{
     {"debugProjectTree",                    nativeFunction, onDebugProjectTree},                 // NativeFunctions
     {"resizeExtension",                     nativeFunction, onResizeExtension},                  // NativeFunctions
     {"requestAddComponent",                 nativeFunction, onRequestAddComponent},              // NativeFunctions
@@ -122,6 +122,7 @@ const std::array<PageEventEntry, 98> table{{
     {"INIT_FACTORY_THEMES",                 event,          onInitFactoryThemes},                // ThemeEvents
     {"GET_ALL_PATCHES",                     event,          onGetAllPatches},                    // PatchEvents
     {"SAVE_PATCH",                          event,          onSavePatch},                        // PatchEvents
+    {"SAVE_PATCH_PREVIEW",                  event,          onSavePatchPreview},                 // PatchEvents
     {"DELETE_PATCH",                        event,          onDeletePatch},                      // PatchEvents
     {"CAPTURE_PATCH_DATA",                  event,          onCapturePatchData},                 // PatchEvents
     {"LOAD_PATCH_DATA",                     event,          onLoadPatchData},                    // PatchEvents

@@ -26,7 +26,7 @@ struct PageEventEntry
     PageEventHandler handler;
 };
 
-// The 98 rows, in registration order.
+// The 99 rows, in registration order.
 std::span<const PageEventEntry> pageEventTable();
 
 // `options` with every row registered: an event listener per event, a native

@@ -142,6 +142,12 @@ void onSaveMorphSnapshots(EventContext& context, const juce::var& payload)
                                     NumberPrecision::single))
             return;
 
+    // A capture, an overwrite or a delete is a step of its own. The page
+    // sends it between touch events with the morph value it sets, which
+    // then joins it; outside a gesture it opens its step all the same.
+    if (!beginGestureWrite(context, "Lfo Change"))
+        context.beginNamedTransaction("Lfo Change");
+
     const auto nodeId = readText(payload, "nodeId");
     auto props = context.findMacro(nodeId).getChildWithName(IDs::Props);
     if (!props.isValid())

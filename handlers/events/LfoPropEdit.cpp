@@ -57,6 +57,30 @@ Kind kindOf(const juce::String& prop)
     return Kind::unlisted;
 }
 
+// The editor's switches, choices, grid sizes and trigger notes, and the
+// label: each is one click or one entry, sent without touch events, and is an
+// undo step of its own. A gesture's writes (the free rate, the morph, a
+// stage) come between touch events instead, and make one step per drag.
+bool isStepOfItsOwn(const juce::String& prop)
+{
+    static const juce::StringArray props{"mode",
+                                         "rate",
+                                         "oneshot",
+                                         "triggerPlay",
+                                         "triggerRetrig",
+                                         "triggerGate",
+                                         "snap",
+                                         "drawMode",
+                                         "gridX",
+                                         "gridY",
+                                         "randomY",
+                                         "showAnchors",
+                                         "triggerMidiNoteLow",
+                                         "triggerMidiNoteHigh",
+                                         "label"};
+    return props.contains(prop);
+}
+
 // The live modulator of the edit: ids compared ignoring case.
 ModulatorNode* findModulator(const juce::OwnedArray<ModulatorNode>& nodes, const juce::String& id)
 {
@@ -120,53 +144,74 @@ void applyToModulator(ModulatorNode& modulator, const juce::String& prop, const 
         modulator.applyEnvelopeStage(stage, asSingle(val));
 }
 
-// The trigger note range after the edit, from the modulator when there is
-// one (which also writes it into Props), otherwise from Props alone.
-TriggerNoteRange editNoteRange(ModulatorNode* modulator, juce::ValueTree props,
-                               const juce::String& prop, int note, juce::UndoManager& undoManager)
+// Stores the trigger note range after the edit: through the modulator when
+// there is one (which also writes it into Props), otherwise into Props alone.
+void storeNoteRange(ModulatorNode* modulator, juce::ValueTree props, const juce::String& prop,
+                    int note, juce::UndoManager& undoManager)
 {
     const juce::String which = prop == "triggerMidiNoteLow" ? "low" : "high";
     if (modulator != nullptr)
     {
         modulator->setTriggerNoteRange(which, note, &undoManager);
-        return {modulator->noteLow, modulator->noteHigh};
+        return;
     }
     const TriggerNoteRange before{(int)props.getProperty(IDs::triggerMidiNoteLow, 0),
                                   (int)props.getProperty(IDs::triggerMidiNoteHigh, 127)};
     const auto range = movedTriggerNoteRange(before, which, note);
     props.setProperty(IDs::triggerMidiNoteLow, range.low, &undoManager);
     props.setProperty(IDs::triggerMidiNoteHigh, range.high, &undoManager);
-    return range;
 }
-} // namespace
 
-void lfoPropChanged(EventContext& context, const juce::var& payload)
+// The settings kept as numbers take only finite ones.
+bool numbersAreUsable(EventContext& context, const juce::var& payload, Kind kind)
 {
-    const auto nodeId = readText(payload, "nodeId");
-    const auto prop = readText(payload, "prop");
-    const auto& val = readValue(payload, "val");
-    const auto kind = kindOf(prop);
-
-    // The settings kept as numbers take only finite ones.
     if (kind == Kind::narrowed || kind == Kind::envStage)
+        return numbersAreFinite(context, payload, {"val"}, NumberPrecision::single);
+    if (kind == Kind::noteRange)
+        return numbersAreFinite(context, payload, {"val"});
+    return true;
+}
+
+void openUndoStep(EventContext& context, const juce::String& prop)
+{
+    // A step of its own also ends the step before it for the value edits
+    // that come without touch events (a range dragged in the modulation
+    // table): the next one opens a step again, instead of joining this one.
+    if (isStepOfItsOwn(prop))
     {
-        if (!numbersAreFinite(context, payload, {"val"}, NumberPrecision::single))
-            return;
+        context.beginNamedTransaction("Lfo Change");
+        context.startNewTransactionOnNextChange = true;
     }
-    else if (kind == Kind::noteRange && !numbersAreFinite(context, payload, {"val"}))
-        return;
+    else
+        beginGestureWrite(context, "Lfo Change");
+}
 
-    if (!beginGestureWrite(context, "Lfo Change") && (prop == "rate" || prop == "label"))
-        context.beginUnnamedTransaction();
+// The node an edit names: its live modulator (when made), its id as the
+// modulator spells it, its tree and its Props (either may be invalid).
+struct EditedNode
+{
+    ModulatorNode* modulator = nullptr;
+    juce::String id;
+    juce::ValueTree node;
+    juce::ValueTree props;
+};
 
-    auto* modulator = findModulator(context.modulatorNodes, nodeId);
-    const auto id = modulator != nullptr ? modulator->id : nodeId;
-    auto node = context.findMacro(id);
-    if (modulator == nullptr && !node.isValid())
-        return;
-    auto props = node.getChildWithName(IDs::Props);
+EditedNode findEditedNode(EventContext& context, const juce::String& nodeId)
+{
+    EditedNode edited;
+    edited.modulator = findModulator(context.modulatorNodes, nodeId);
+    edited.id = edited.modulator != nullptr ? edited.modulator->id : nodeId;
+    edited.node = context.findMacro(edited.id);
+    edited.props = edited.node.getChildWithName(IDs::Props);
+    return edited;
+}
 
+// The tree's side of the edit, in the open step.
+void storeSetting(EventContext& context, const EditedNode& edited, Kind kind,
+                  const juce::String& prop, const juce::var& val, const juce::var& payload)
+{
     auto* undo = &context.undoManager;
+    auto props = edited.props;
 
     // Props take every setting under its own name; a name that cannot be an
     // XML attribute would leave a state that no longer loads, so it is not
@@ -187,55 +232,65 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
         if (kind == Kind::envStage)
             context.extension.paramLinkManager.stageLinks.stagesSetInStep(props, stagesBefore);
     }
-    if (kind == Kind::label && node.isValid())
+    if (auto node = edited.node; kind == Kind::label && node.isValid())
         node.setProperty(IDs::Text, val, undo);
 
-    TriggerNoteRange noteRange;
-    if (kind == Kind::noteRange && (modulator != nullptr || props.isValid()))
-        noteRange =
-            editNoteRange(modulator, props, prop, readInt(payload, "val"), context.undoManager);
+    if (kind == Kind::noteRange && (edited.modulator != nullptr || props.isValid()))
+        storeNoteRange(edited.modulator, props, prop, readInt(payload, "val"), context.undoManager);
+}
 
-    if (modulator != nullptr)
+// The running modulator's side of the edit, so the next audio block runs
+// with it.
+void applyToRunningModulator(EventContext& context, const EditedNode& edited, Kind kind,
+                             const juce::String& prop, const juce::var& val)
+{
+    auto& modulator = *edited.modulator;
+    applyToModulator(modulator, prop, val, edited.props);
+    // A stage moves the curve: its points and the six stage values as the
+    // modulator holds them (limited, in single precision) go into the
+    // tree in the edit's own step, so that its undo gives back both, as
+    // the page's echo of the curve writes them. A page that does not show
+    // the envelope sends no echo, a restore reads the stages from the
+    // points, and a node made anew from the tree writes its stage values
+    // as it holds them.
+    if (kind == Kind::envStage && edited.props.isValid())
     {
-        applyToModulator(*modulator, prop, val, props);
-        // A stage moves the curve: its points and the six stage values as the
-        // modulator holds them (limited, in single precision) go into the
-        // tree in the edit's own step, so that its undo gives back both, as
-        // the page's echo of the curve writes them. A page that does not show
-        // the envelope sends no echo, a restore reads the stages from the
-        // points, and a node made anew from the tree writes its stage values
-        // as it holds them.
-        if (kind == Kind::envStage && props.isValid())
-        {
-            writeAnchorPoints(props, modulator->anchors, undo);
-            modulator->writeEnvelopeProps(undo);
-        }
-        // The running LFO now follows the edited speed unmodulated: a rate
-        // link puts its offset back on the next tick, even where the value
-        // it picks is the one it picked before (a division of another row in
-        // the same column, or a rate held at either end of its range).
-        if (prop == "rate" || prop == "freeRate")
-            context.extension.paramLinkManager.applyPropertyLinksAgain(modulator->id);
+        writeAnchorPoints(edited.props, modulator.anchors, &context.undoManager);
+        modulator.writeEnvelopeProps(&context.undoManager);
     }
+    // The running LFO now follows the edited speed unmodulated: a rate
+    // link puts its offset back on the next tick, even where the value
+    // it picks is the one it picked before (a division of another row in
+    // the same column, or a rate held at either end of its range).
+    if (prop == "rate" || prop == "freeRate")
+        context.extension.paramLinkManager.applyPropertyLinksAgain(modulator.id);
+}
 
+// What the page hears back: the rebuilt points for an envelope stage, the
+// range for a trigger note (which the carrier takes too), the edit itself
+// for the other known settings.
+void answerPage(EventContext& context, const EditedNode& edited, Kind kind,
+                const juce::var& payload)
+{
     switch (kind)
     {
     case Kind::label:
     case Kind::unlisted:
         return;
     case Kind::envStage:
-        if (modulator != nullptr)
-            context.runInPage(envAnchorsScript(id, modulator->anchors));
+        if (edited.modulator != nullptr)
+            context.runInPage(envAnchorsScript(edited.id, edited.modulator->anchors));
         return;
     case Kind::noteRange:
     {
         // Without Props there is no range to tell the carrier or the page.
-        if (!props.isValid())
+        if (!edited.props.isValid())
             return;
-        noteRange = {(int)props.getProperty(IDs::triggerMidiNoteLow, 0),
-                     (int)props.getProperty(IDs::triggerMidiNoteHigh, 0)};
-        setJsfxNoteRange(context.extension.carriers, id, noteRange.low, noteRange.high);
-        context.runInPage(midiNoteRangeUpdatedScript(id, noteRange.low, noteRange.high));
+        const TriggerNoteRange noteRange{
+            (int)edited.props.getProperty(IDs::triggerMidiNoteLow, 0),
+            (int)edited.props.getProperty(IDs::triggerMidiNoteHigh, 0)};
+        setJsfxNoteRange(context.extension.carriers, edited.id, noteRange.low, noteRange.high);
+        context.runInPage(midiNoteRangeUpdatedScript(edited.id, noteRange.low, noteRange.high));
         return;
     }
     case Kind::text:
@@ -244,4 +299,22 @@ void lfoPropChanged(EventContext& context, const juce::var& payload)
         context.runInPage(lfoPropEchoScript(payload));
         return;
     }
+}
+} // namespace
+
+void lfoPropChanged(EventContext& context, const juce::var& payload)
+{
+    const auto prop = readText(payload, "prop");
+    const auto& val = readValue(payload, "val");
+    const auto kind = kindOf(prop);
+    if (!numbersAreUsable(context, payload, kind))
+        return;
+    openUndoStep(context, prop);
+    const auto edited = findEditedNode(context, readText(payload, "nodeId"));
+    if (edited.modulator == nullptr && !edited.node.isValid())
+        return;
+    storeSetting(context, edited, kind, prop, val, payload);
+    if (edited.modulator != nullptr)
+        applyToRunningModulator(context, edited, kind, prop, val);
+    answerPage(context, edited, kind, payload);
 }

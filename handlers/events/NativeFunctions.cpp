@@ -4,6 +4,7 @@
 #include "editing/graph/AddParamNode.h"
 #include "editing/graph/ControlNode.h"
 #include "editing/graph/NodeOverlaps.h"
+#include "editing/graph/NodeParent.h"
 #include "editing/graph/NodePlacement.h"
 #include "editing/graph/SourceNodes.h"
 #include "foundation/shared/EditorSize.h"
@@ -123,6 +124,12 @@ void onRequestAddComponent(EventContext& context, const juce::var& payload)
 // id, and every entry of that id under one of them, takes the snapped
 // position without undo. Knobs and comments are not searched. An empty id
 // names nothing (it would otherwise match the "Props" of every LFO).
+//
+// When the node fell inside a comment ("parentComment"), the position is
+// relative to it and the node joins it, with undo. That is part of adding
+// the node: the change joins the add's step while that step is the newest,
+// so that one undo takes the node away and one redo brings it back in its
+// comment; otherwise (a step came between) it is a step of its own.
 void onComponentAdded(EventContext& context, const juce::var& payload)
 {
     const auto nodeId = readText(payload, "nodeId");
@@ -137,6 +144,27 @@ void onComponentAdded(EventContext& context, const juce::var& payload)
         for (auto entry : child)
             if (entry[IDs::id].toString() == nodeId)
                 setNodePositionSnapped(entry, x, y, nullptr);
+    }
+
+    const auto addStep = context.extension.announcedNodes.take(nodeId);
+    const auto parentComment = readText(payload, "parentComment");
+    if (parentComment.isEmpty())
+        return;
+    auto* change = new juce::DynamicObject();
+    const juce::var holder(change);
+    change->setProperty("nodeId", nodeId);
+    change->setProperty("parentComment", parentComment);
+    change->setProperty("x", x);
+    change->setProperty("y", y);
+    auto graph = graphEditContextOf(context);
+    if (addStep && context.extension.paramLinkManager.outsideEdits.joinsStepAt(*addStep))
+    {
+        BatchScope batch(context);
+        nodeParentChanged(graph, holder);
+    }
+    else
+    {
+        nodeParentChanged(graph, holder);
     }
 }
 } // namespace page_events

@@ -49,9 +49,9 @@ void sendPatchesToPage(EventContext& context)
     sendLibraryToPage(context, listPatchFiles(dataFolder(context)));
 }
 
-void savePatchAndSendLibrary(EventContext& context, const juce::var& record)
+void sendLibraryAfter(EventContext& context, const PatchSave& save)
 {
-    if (const auto save = savePatch(dataFolder(context), record); save.saved)
+    if (save.saved)
         sendLibraryToPage(context, save.library);
 }
 
@@ -123,7 +123,17 @@ void onGetAllPatches(EventContext& context, const juce::var&)
 
 void onSavePatch(EventContext& context, const juce::var& payload)
 {
-    savePatchAndSendLibrary(context, payload);
+    // The browser's copy of a record lacks a picture that was still being
+    // made when the browser received the record; the file's stays.
+    sendLibraryAfter(context,
+                     savePatch(dataFolder(context), payload, {}, PreviewOnSave::keptWhenAbsent));
+}
+
+void onSavePatchPreview(EventContext& context, const juce::var& payload)
+{
+    sendLibraryAfter(context, savePatchPreview(dataFolder(context), readText(payload, "id"),
+                                               readValue(payload, "createdAt"),
+                                               readText(payload, "preview")));
 }
 
 void onDeletePatch(EventContext& context, const juce::var& payload)
@@ -147,7 +157,7 @@ void onCapturePatchData(EventContext& context, const juce::var& payload)
         for (const auto& property : meta->getProperties())
             record->setProperty(property.name, property.value);
     record->setProperty("data", text);
-    savePatchAndSendLibrary(context, recordValue);
+    sendLibraryAfter(context, savePatch(dataFolder(context), recordValue));
 }
 
 void onLoadPatchData(EventContext& context, const juce::var& payload)

@@ -10,6 +10,8 @@ namespace page_events
 void onGetAllPatches(EventContext& context, const juce::var& payload);
 // "SAVE_PATCH"
 void onSavePatch(EventContext& context, const juce::var& payload);
+// "SAVE_PATCH_PREVIEW"
+void onSavePatchPreview(EventContext& context, const juce::var& payload);
 // "DELETE_PATCH"
 void onDeletePatch(EventContext& context, const juce::var& payload);
 // "CAPTURE_PATCH_DATA"

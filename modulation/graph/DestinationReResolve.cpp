@@ -128,7 +128,7 @@ void reResolveDestinations(ParamLinkManager& manager, const std::vector<ProjectT
         node->active = false;
 
     const auto tracks = indexTracksByGuid();
-    std::vector<juce::ValueTree> gone;
+    juce::Array<juce::ValueTree> gone;
     for (auto* binding : manager.bindings)
     {
         if (binding->node == nullptr)
@@ -140,7 +140,7 @@ void reResolveDestinations(ParamLinkManager& manager, const std::vector<ProjectT
         {
             // Only knobs go; a carrier that is gone is the stale purge's.
             if (binding->node->type == ModulationNodeType::destination)
-                gone.push_back(binding->tree);
+                gone.add(binding->tree);
             continue;
         }
         if (binding->node->type == ModulationNodeType::destination)
@@ -152,9 +152,7 @@ void reResolveDestinations(ParamLinkManager& manager, const std::vector<ProjectT
             binding->lastTreeValue = ModulationNode::notYet;
     }
     // Each removal reaches the tree listener, which asks for a rebuild.
-    manager.droppedKnobs = manager.droppedKnobs || !gone.empty();
-    for (const auto& tree : gone)
-        manager.paramsTree.removeChild(tree, nullptr);
+    manager.dropKnobs(gone);
 
     for (auto* node : manager.nodes)
         node->active = true;

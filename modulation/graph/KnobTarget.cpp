@@ -2,8 +2,10 @@
 
 #include "foundation/host/GuidText.h"
 #include "foundation/host/ReaperApi.h"
+#include "foundation/host/ReaperText.h"
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/TreeValues.h"
+#include "modulation/graph/DestinationLookup.h"
 #include "modulation/graph/ModulationDestination.h"
 
 #include <optional>
@@ -146,6 +148,43 @@ void keepKnobTargetIdentity(juce::ValueTree knob, const juce::String& trackGuid,
     const bool realFx = fxGuid.isNotEmpty() && fxGuid != noFxGuid;
     if (realFx && knob[IDs::FXGUID].toString() != fxGuid)
         knob.setProperty(IDs::FXGUID, fxGuid, nullptr);
+}
+
+namespace
+{
+// As large as the project scan's buffer for an effect's name.
+constexpr int storedFxNameSize = 512;
+
+std::optional<juce::String> effectNameAt(const juce::ValueTree& knob, MediaTrack* track, int fx)
+{
+    char buffer[storedFxNameSize] = {};
+    if (knob.hasProperty(IDs::Item))
+    {
+        auto* take =
+            destinationTake(track, intProperty(knob, IDs::Item), intProperty(knob, IDs::Take));
+        if (take == nullptr || !ReaperApi::TakeFX_GetFXName ||
+            !ReaperApi::TakeFX_GetFXName(take, fx, buffer, storedFxNameSize))
+            return std::nullopt;
+    }
+    else if (!ReaperApi::TrackFX_GetFXName ||
+             !ReaperApi::TrackFX_GetFXName(track, fx, buffer, storedFxNameSize))
+        return std::nullopt;
+    return textFromReaperBuffer(buffer, storedFxNameSize);
+}
+} // namespace
+
+bool indicesLeadToStoredName(const juce::ValueTree& knob)
+{
+    MediaTrack* track = destinationTrack(intProperty(knob, IDs::Track, -2));
+    if (track == nullptr)
+        return false;
+    const int fx = intProperty(knob, IDs::FX);
+    if (fx == -1)
+        return true;
+    if (fx < 0)
+        return false;
+    const auto name = effectNameAt(knob, track, fx);
+    return name && *name == knob[IDs::Name].toString();
 }
 
 void followInsertedTrack(juce::ValueTree knob, int index)

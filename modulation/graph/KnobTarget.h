@@ -30,6 +30,14 @@ KnobTargetIdentity resolveKnobTarget(juce::ValueTree knob);
 void keepKnobTargetIdentity(juce::ValueTree knob, const juce::String& trackGuid,
                             const juce::String& fxGuid);
 
+// Whether the knob's indices lead to what it was made on, for a knob whose
+// identity names nothing here (a state or patch from another project): an
+// effect there with the name the knob stored, read as the parameter capture
+// reads it (a track's effect, the master track's among them, or a take's at
+// the knob's item and take); for a track's volume, pan or send ("FX" -1),
+// the track. False for anything else, and when REAPER cannot be asked.
+bool indicesLeadToStoredName(const juce::ValueTree& knob);
+
 // The plug-in inserted a track at `index`, moving every track from there one
 // place down. A knob addressed by its indices alone (no identity stored, or
 // one that names nothing here, as in a state saved in another project whose

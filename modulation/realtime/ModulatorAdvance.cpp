@@ -118,11 +118,16 @@ void advanceOneshot(ModulatorState& s, const BlockTransport& t, const GateEdges&
         s.oneshotLastPosition = 0.0;
     };
 
+    // A start: play starting, a gate rising or a retrigger; and the first
+    // one-shot block while playing (a loop switched to once goes on from
+    // where it is).
+    bool starts = false;
     if (!s.oneshotPrimed)
     {
         s.oneshotPrimed = true;
         s.oneshotLastPosition = s.phase.get();
         running = t.playing;
+        starts = running;
     }
     if (!t.playing && s.wasPlaying)
     {
@@ -139,16 +144,19 @@ void advanceOneshot(ModulatorState& s, const BlockTransport& t, const GateEdges&
         else
             s.oneshotLastPosition = s.phase.get();
         running = true;
+        starts = true;
     }
     if (gate && edges.rise && !running)
     {
         s.oneshotLastPosition = 0.0;
         running = true;
+        starts = true;
     }
     if (retrig && edges.rise)
     {
         restart();
         running = true;
+        starts = true;
     }
     if (edges.fall)
     {
@@ -168,6 +176,12 @@ void advanceOneshot(ModulatorState& s, const BlockTransport& t, const GateEdges&
     {
         const double c = syncedCycles(s, t);
         const double f = c - std::floor(c);
+        // A shot follows the bar from where it starts to the next wrap. The
+        // phase it starts from can stand ahead of the bar position (1 after
+        // the last shot, or where a loop stood while its gate was closed),
+        // which would read as a wrap at once.
+        if (starts)
+            s.oneshotLastPosition = f;
         if (s.oneshotLastPosition > f)
         {
             next = 1.0; // the cycle wrapped: the shot is over
@@ -208,8 +222,10 @@ void advanceContinuous(ModulatorState& s, const BlockTransport& t, const GateEdg
 
 void advanceLfo(ModulatorState& s, const BlockTransport& t, GateEdges edges)
 {
+    // A synced LFO follows the bar, not the gate; only a synced one-shot
+    // takes a rising gate as its start.
     if (s.synced)
-        edges = {};
+        edges = {s.oneshot && s.triggerGate && edges.rise, false};
     if (!s.triggerPlay)
         return;
     if (s.oneshot)

@@ -56,7 +56,10 @@ void OutsideEdits::followNewSteps()
     const auto now = look();
     const bool begunStepMade = stepBegun && now.actionsInStep > 0;
     if (now == seen && !begunStepMade)
+    {
+        childrenChanged = false; // made without undo: no step holds it
         return;
+    }
     const int nowUndoable = undo->getUndoDescriptions().size();
     seen = now;
     // A cleared list holds nothing; one that shrank with steps left to redo
@@ -65,6 +68,11 @@ void OutsideEdits::followNewSteps()
     {
         edits.clear();
         place = nowUndoable;
+        // Undone behind this list's back, the places are lost: every step
+        // still listed may change children.
+        placesChangingChildren.clear();
+        if (now.canUndo || now.canRedo)
+            placesChangingChildren.insert(allPlaces);
     }
     else
     {
@@ -72,24 +80,49 @@ void OutsideEdits::followNewSteps()
         // pushed out several of the oldest: either way the begun step took
         // the place after the last.
         const int made = std::max(nowUndoable - seenUndoable, begunStepMade ? 1 : 0);
+        const auto kept = place;
         if (made > 0)
         {
-            const auto kept = place;
             edits.erase(std::remove_if(edits.begin(), edits.end(),
                                        [kept](const Edit& edit) { return edit.place > kept; }),
                         edits.end());
+            placesChangingChildren.erase(placesChangingChildren.upper_bound(kept),
+                                         placesChangingChildren.end());
             place += made;
         }
+        // The steps made since, or the step the change joined.
+        if (childrenChanged)
+            for (auto p = made > 0 ? kept + 1 : place; p <= place; ++p)
+                placesChangingChildren.insert(p);
         // Places before the oldest step still listed are out of reach.
         const auto oldest = place - nowUndoable;
         edits.erase(std::remove_if(edits.begin(), edits.end(),
                                    [oldest](const Edit& edit) { return edit.place < oldest; }),
                     edits.end());
+        placesChangingChildren.erase(placesChangingChildren.lower_bound(allPlaces + 1),
+                                     placesChangingChildren.lower_bound(oldest + 1));
     }
+    childrenChanged = false;
     // Without an action in it the transaction is a new one: the next action
     // begins a step.
     stepBegun = now.actionsInStep == 0;
     seenUndoable = nowUndoable;
+}
+
+long long OutsideEdits::placeOfNextAction()
+{
+    if (undo == nullptr)
+        return 0;
+    followNewSteps();
+    return undo->getNumActionsInCurrentTransaction() == 0 ? place + 1 : place;
+}
+
+bool OutsideEdits::joinsStepAt(long long wanted)
+{
+    if (undo == nullptr)
+        return false;
+    followNewSteps();
+    return place == wanted && undo->getNumActionsInCurrentTransaction() > 0;
 }
 
 void OutsideEdits::note(const juce::ValueTree& tree, const juce::Identifier& property,
@@ -129,6 +162,7 @@ void OutsideEdits::afterUndoRedo()
     if (!seen.canUndo && !seen.canRedo)
     {
         edits.clear();
+        placesChangingChildren.clear();
         place = 0;
     }
     else
@@ -139,6 +173,16 @@ void OutsideEdits::afterUndoRedo()
     for (auto& edit : edits)
         if (edit.place == place && edit.tree[edit.property] == edit.replaced)
             edit.tree.setProperty(edit.property, edit.value, nullptr);
+}
+
+bool OutsideEdits::holdsStepChangingChildren()
+{
+    if (undo == nullptr)
+        return true;
+    followNewSteps();
+    if (!undo->canUndo() && !undo->canRedo())
+        return false;
+    return !placesChangingChildren.empty();
 }
 
 void OutsideEdits::knobLeft(const juce::String& id, double value)

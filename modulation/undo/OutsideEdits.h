@@ -2,8 +2,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 // Values REAPER set in the tree without undo (a knob's base following its
@@ -32,6 +34,13 @@ public:
     // the edits attached to it, if any.
     static void beginStep(juce::UndoManager& undoManager, const juce::String& name = {});
 
+    // The place the next recorded action lands at: the step in progress, or
+    // the one after it when a step has been begun and holds nothing yet.
+    long long placeOfNextAction();
+    // True when an action recorded now joins the step at `place`: the list
+    // stands there and no step has been begun since.
+    bool joinsStepAt(long long place);
+
     // REAPER changed `property` of `tree` from `before` to `after`.
     void note(const juce::ValueTree& tree, const juce::Identifier& property,
               const juce::var& before, const juce::var& after);
@@ -51,6 +60,15 @@ public:
     // before the graph gave it a node: true when REAPER moved its parameter
     // from where the knob left it, which stays as it was.
     bool movedSinceLeft(const juce::String& id, double now) const;
+
+    // Steps that add, remove or move children where knobs and link entries
+    // live name them by their places; a step that sets a property holds the
+    // node itself. Told of each such change made outside undo and redo
+    // (before it joins a step), the list knows whether a step of its, to
+    // undo or to redo, is one of those. A change that makes no step leaves
+    // at most the newest step counted as one.
+    void noteChildrenChanged() { childrenChanged = true; }
+    bool holdsStepChangingChildren();
 
 private:
     struct Edit
@@ -84,8 +102,13 @@ private:
     juce::UndoManager* undo = nullptr;
     std::vector<Edit> edits;
     std::map<juce::String, double> knobsLeft;
-    long long place = 0;   // the steps the instance made, less those undone
-    bool stepBegun = true; // the next action begins a step
+    // The places of steps that change children; allPlaces stands for every
+    // step listed, once their places are lost.
+    static constexpr long long allPlaces = std::numeric_limits<long long>::min();
+    std::set<long long> placesChangingChildren;
+    bool childrenChanged = false; // since the list was last seen
+    long long place = 0;          // the steps the instance made, less those undone
+    bool stepBegun = true;        // the next action begins a step
     Look seen;
     int seenUndoable = 0;
 };

@@ -398,14 +398,27 @@ describe("morph and playhead", () => {
   const B = curve([0, 1, 0.5], [0.5, 0, 0.5], [1, 1, 0.5]);
   const C = curve([0, 0.5, 0.5], [1, 0.5, 0.5]);
 
-  it("follows the morph between the nearest snapshots while anchors are shown", () => {
+  it("follows the morph between the nearest snapshots while anchors are shown, from the edit that moves it", () => {
     seedLfo({ morphSnapshots: [A, B, C], morphValue: 0.25 });
-    const ed = mountEditor({ anchors: FLAT });
-    expect(ed.logic.anchors).toEqual(morphShapes(A, B, 0.5));
+    // Showing the editor sends the stored curve as it is, morphed or not.
+    const stored = curve([0, 0.2, 0.5], [1, 0.7, 0.5]);
+    const ed = mountEditor({ anchors: stored });
+    expect(shapeUpdates()).toEqual([{ anchors: stored, checkpoint: false }]);
     juce.reset();
+
+    // A document saying again what the store holds moves nothing.
+    act(() => useAppStore.getState().updateLfo(NODE, { morphSnapshots: structuredClone([A, B, C]), morphValue: 0.25, showAnchors: true }));
+    expect(shapeUpdates()).toEqual([]);
+
+    // The morphed curve joins the morph's own step, even where a click on an
+    // anchor left a checkpoint waiting.
+    ed.anchorDown(0);
+    fire(window, new MouseEvent("mouseup"));
     act(() => useAppStore.getState().updateLfo(NODE, { morphValue: 0.75 }));
     expect(ed.logic.anchors).toEqual(morphShapes(B, C, 0.5));
-    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([false]);
+    act(() => useAppStore.getState().updateLfo(NODE, { morphSnapshots: [A, C] }));
+    expect(ed.logic.anchors).toEqual(morphShapes(A, C, 0.75));
+    expect(shapeUpdates().map((u) => u.checkpoint)).toEqual([false, false]);
   });
 
   it("blends the sampled snapshots and leaves the curve alone while anchors are hidden", () => {

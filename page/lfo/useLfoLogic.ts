@@ -159,10 +159,21 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   );
   const morphedLut = useMemo(() => blendMorphTables(snapshotLuts, morphValue ?? 0), [snapshotLuts, morphValue]);
 
-  // With anchors shown, the curve follows the morph between the snapshots.
+  // With anchors shown, the curve follows the morph between the snapshots,
+  // from the edit that moves it: the curve then goes out in the edit's undo
+  // step and is stored with it. The editor showing (a page load, a node
+  // coming into view) or a document saying again what the page has moves
+  // nothing: the curve stored is the one the last edit left (the morph's, or
+  // one put in place since), and the native side takes the curve sent on
+  // mounting as its own echo.
+  const morphShown = useRef({ morphValue, showAnchors, morphSnapshots });
   useEffect(() => {
+    const before = morphShown.current;
+    morphShown.current = { morphValue, showAnchors, morphSnapshots };
+    if (before.morphValue === morphValue && before.showAnchors === showAnchors && sameValue(before.morphSnapshots, morphSnapshots)) return;
     if (!showAnchors || !morphSnapshots || morphSnapshots.length < 2) return;
     const { i0, i1, frac } = morphPosition(morphSnapshots.length, morphValue ?? 0);
+    checkpointPending.current = false;
     applyAnchors(morphShapes(morphSnapshots[i0], morphSnapshots[i1], frac));
   }, [morphValue, showAnchors, morphSnapshots, applyAnchors]);
 

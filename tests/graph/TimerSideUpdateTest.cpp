@@ -12,6 +12,10 @@
 #include "support/RecordingWebView.h"
 #include "pagechannel/protocol/PageUpdateBatch.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class TimerSideUpdate : public GraphFixture
 {
 protected:
@@ -206,6 +210,97 @@ TEST_F(TimerSideUpdate, AKnobOnATakeEffectFollowsTheItemToAnotherTrack)
     EXPECT_EQ(destination.trackIndex.get(), 2);
 }
 
+// Knobs of a state saved in another project: their stored identity names
+// nothing here. Each is taken by its indices only where the effect there
+// has the name it stored (a track's, the master track's in either form, a
+// take's at its item and take), or, for a track's volume or pan, where the
+// track is; the others get no node, go from the tree in one console line,
+// and nothing is written to what their indices lead to. A knob without an
+// identity loads by its indices, as ever.
+TEST_F(TimerSideUpdate, AKnobFromAnotherProjectIsTakenByItsIndicesOnlyWhereItsNameStands)
+{
+    MediaTrack* master = ReaperApi::GetMasterTrack(nullptr);
+    ASSERT_EQ(ReaperApi::TrackFX_AddByName(master, "VST3: SimGain", false, -1), 0);
+    MediaItem* item = sim.addItem(synthTrack);
+    MediaItem_Take* take = sim.addTake(item, "Take");
+    sim.addTakeFx(take, "VST3: SimGain");
+    const juce::String filter = "VST3: SimFilter (Simulated Audio)";
+    const juce::String gain = "VST3: SimGain (Simulated Audio)";
+    const struct
+    {
+        const char* text;
+        int track, fx, param;
+        juce::String name;
+        std::optional<int> take; // a take effect of item 0
+        bool identity;
+        bool kept;
+    } cases[] = {
+        {"filter", 2, 0, 0, filter, {}, true, true},
+        {"gain named, a filter there", 2, 0, 2, gain, {}, true, false},
+        {"past the chain", 2, 3, 0, filter, {}, true, false},
+        {"master effect", -1, 0, 0, gain, {}, true, true},
+        {"master effect at the count", 3, 0, 1, gain, {}, true, true},
+        {"master effect of another name", -1, 0, 0, filter, {}, true, false},
+        {"take effect", 2, 0, 0, gain, 0, true, true},
+        {"take effect of another name", 2, 0, 1, filter, 0, true, false},
+        {"no such take", 2, 0, 1, gain, 1, true, false},
+        {"track pan", 1, -1, 3, "Pan 2", {}, true, true},
+        {"master volume", -1, -1, 2, "Vol 0", {}, true, true},
+        {"pan of a track not here", 7, -1, 3, "Pan 8", {}, true, false},
+        {"no identity", 2, 0, 3, gain, {}, false, true},
+    };
+    std::vector<juce::ValueTree> knobs;
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        auto knob = addKnob(++number, c.fx, c.param, 0.25);
+        knob.setProperty(IDs::Track, c.track, nullptr);
+        knob.setProperty(IDs::Name, c.name, nullptr);
+        knob.setProperty(IDs::Text, c.text, nullptr);
+        if (c.take)
+        {
+            knob.setProperty(IDs::Item, 0, nullptr);
+            knob.setProperty(IDs::Take, *c.take, nullptr);
+        }
+        if (c.identity)
+        {
+            knob.setProperty(IDs::TrackGUID, juce::Uuid().toString().toUpperCase(), nullptr);
+            knob.setProperty(IDs::FXGUID, juce::Uuid().toString().toUpperCase(), nullptr);
+        }
+        knobs.push_back(knob);
+    }
+    // What a dropped knob's indices lead to, which stays as it was.
+    const auto filterGain = ReaperApi::TrackFX_GetParamNormalized(synthTrack, 0, 2);
+    const auto takeGainPan = ReaperApi::TakeFX_GetParamNormalized(take, 0, 1);
+    const auto consoleBefore = sim.console();
+
+    update();
+    for (int block = 0; block < 3; ++block)
+        audioPass();
+
+    std::string line;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(knobs[i].getParent().isValid(), c.kept);
+        EXPECT_EQ(nodeOf(knobs[i]) != nullptr, c.kept);
+        if (!c.kept)
+            line += std::string(line.empty() ? "" : ", ") + "\"" + c.text + "\" on \"" +
+                    c.name.toStdString() + "\" at track index " + std::to_string(c.track);
+    }
+    EXPECT_EQ(sim.console().substr(consoleBefore.size()),
+              "[Quorvel] Left out 6 knobs whose track or effect is not in this project, as "
+              "something else stands where it was: " +
+                  line + "\n");
+    EXPECT_EQ(graph.droppedKnobs.size(), 6);
+    EXPECT_EQ(ReaperApi::TrackFX_GetParamNormalized(synthTrack, 0, 2), filterGain);
+    EXPECT_EQ(ReaperApi::TakeFX_GetParamNormalized(take, 0, 1), takeGainPan);
+    // A knob kept stores the identity of what it found.
+    EXPECT_EQ(knobs[0][IDs::TrackGUID].toString(), trackGuidHex(synthTrack));
+    EXPECT_EQ(knobs[0][IDs::FXGUID].toString(), trackFxGuidHex(synthTrack, 0));
+}
+
 TEST_F(TimerSideUpdate, TheEndOfMappingModeRebuildsInTheSameUpdateItsStartDoesNot)
 {
     ASSERT_TRUE(rebuild());
@@ -291,6 +386,28 @@ TEST_F(TimerSideUpdate, LinkSettingsAreReadEveryTickAndEachLinkDrawsOneArc)
     update();
     EXPECT_FLOAT_EQ(link->depth.get(), 0.8f);
     EXPECT_EQ(arcsOf(knob).size(), 1);
+}
+
+// A depth edited in the entry reaches the parameter on the next audio pass
+// however little the total moves: below the write threshold, a pass that
+// did not know of the edit would leave REAPER at the old total, a hair off
+// what a restore writes.
+TEST_F(TimerSideUpdate, ALinksDepthEditedInItsEntryIsWrittenHoweverLittleItMoves)
+{
+    const auto knob = addKnob(1, 0, 1, 0.3);
+    auto macro = addMacro(1, 0.00035);
+    auto entry = addEntry(macro, knob, 0.2);
+    update();
+    for (int block = 0; block < 3; ++block)
+        audioPass();
+    const auto parameter = [this]
+    { return ReaperApi::TrackFX_GetParamNormalized(synthTrack, 0, 1); };
+    ASSERT_NEAR(parameter(), 0.3 + 0.00035 * 0.2, 1e-9);
+
+    entry.setProperty(IDs::ModDepth, 0.0003, nullptr);
+    update();
+    audioPass();
+    EXPECT_NEAR(parameter(), 0.3 + 0.00035 * 0.0003, 1e-9);
 }
 
 TEST_F(TimerSideUpdate, ValuesReachTheBatchWithTheirTextsAndUnknownIdsWithTheValueAlone)

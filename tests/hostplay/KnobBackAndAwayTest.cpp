@@ -80,7 +80,7 @@ TEST_F(KnobBackAndAway, AnUndoAndRedoInOneTickLeaveReapersValue)
         run(5);
         expectDrive(reapers, false, "the delete redone");
     }
-    reopen("knob-gone");
+    ASSERT_NO_FATAL_FAILURE(reopen("knob-gone"));
     expectDrive(0.33, false, "reopened");
 }
 } // namespace host_play

@@ -74,7 +74,7 @@ protected:
         send("REQUEST_REDO");
         run(5);
         expectValue(moved, "the drag redone: the move after it over it");
-        reopen(saveAs);
+        ASSERT_NO_FATAL_FAILURE(reopen(saveAs));
         expectValue(moved, "reopened");
     }
 
@@ -96,7 +96,7 @@ TEST_F(MacroDrag, ReapersMoveDuringTheDragIsWhereTheMacroEnds)
     run(5);
     expectValue(0.2, "the drag ended");
 
-    reopen("drag");
+    ASSERT_NO_FATAL_FAILURE(reopen("drag"));
     expectValue(0.2, "reopened");
 }
 
@@ -116,7 +116,7 @@ TEST_F(MacroDrag, ReapersMoveAfterTheDragIsWhatTheRedoGivesBack)
     host->command("set Slot1 " + std::to_string(fx) + " 0 0.25", "param ");
     run(5);
     expectValue(0.25, "moved in REAPER");
-    expectKeptOverTheDrag(macroAtSave, 0.25, "drag-again");
+    ASSERT_NO_FATAL_FAILURE(expectKeptOverTheDrag(macroAtSave, 0.25, "drag-again"));
 }
 
 // A controller learned onto the macro moves it after a drag: the move is
@@ -138,7 +138,7 @@ TEST_F(MacroDrag, ALearnedControllersMoveAfterTheDragIsKeptAcrossUndoAndRedo)
     run(5);
     const double moved = 5.0 / 127.0;
     expectValue(moved, "moved by the controller");
-    expectKeptOverTheDrag(beforeDrag, moved, "learned");
+    ASSERT_NO_FATAL_FAILURE(expectKeptOverTheDrag(beforeDrag, moved, "learned"));
 }
 // The macro dragged to where its link holds the cutoff less than a write's
 // threshold off its base, and the link then cut: the cutoff goes back to its
@@ -168,7 +168,7 @@ TEST_F(MacroDrag, ALinkCutWithAnOffsetUnderTheWriteThresholdLeavesTheCutoffAtIts
                                          {"target", knob->getStringAttribute("id")}}));
     run(3);
     EXPECT_NEAR(cutoff(), base, 1e-6) << "the link cut";
-    reopen("link-cut");
+    ASSERT_NO_FATAL_FAILURE(reopen("link-cut"));
     EXPECT_NEAR(cutoff(), base, 1e-6) << "reopened";
 }
 

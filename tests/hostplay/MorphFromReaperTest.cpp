@@ -86,7 +86,7 @@ protected:
         send("REQUEST_REDO");
         run(5);
         expectMorph(moved, "the drag redone: REAPER's move over it");
-        reopen(saveAs);
+        ASSERT_NO_FATAL_FAILURE(reopen(saveAs));
         expectMorph(moved, "reopened");
     }
 
@@ -105,7 +105,7 @@ TEST_F(MorphFromReaper, AMoveOnTheMorphSliderIsTheLfosAndKeptAcrossUndoAndRedo)
     setSlider(CarrierParam::morph, 0.9);
     run(5);
     expectMorph(0.9, "moved in REAPER");
-    expectKeptOverTheDrag(0.5, 0.9, "morph");
+    ASSERT_NO_FATAL_FAILURE(expectKeptOverTheDrag(0.5, 0.9, "morph"));
 }
 
 // The controller's move is kept across an undo and a redo of a drag it
@@ -124,6 +124,6 @@ TEST_F(MorphFromReaper, TheLearnedControllersMoveIsTheLfos)
     setSlider(CarrierParam::morphMidiIn, 0.1);
     run(5);
     expectMorph(0.1, "moved by the controller after the drag");
-    expectKeptOverTheDrag(0.8, 0.1, "morph-controller");
+    ASSERT_NO_FATAL_FAILURE(expectKeptOverTheDrag(0.8, 0.1, "morph-controller"));
 }
 } // namespace host_play

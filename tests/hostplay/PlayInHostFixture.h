@@ -7,6 +7,7 @@
 // the positions the page is sent, REAPER's parameters and the saved state.
 
 #include "support/HostPage.h"
+#include "support/StateBlobBytes.h"
 #include "support/TemporaryFolder.h"
 #include "support/VarObject.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host_play
 {
@@ -97,13 +99,37 @@ protected:
         return stateNode("Macros", matches);
     }
 
-    // Saves the state and opens it in a fresh instance, which then runs.
+    // Saves the state and opens it in a fresh instance, which then runs. A
+    // failed save or load fails fatally: call it inside
+    // ASSERT_NO_FATAL_FAILURE, so that the test ends there rather than
+    // judging the instance it had.
     void reopen(const std::string& name)
     {
         const auto saved = home.path() + "/" + name + ".state";
-        ASSERT_TRUE(host->command("save " + saved, "saved").has_value());
-        ASSERT_TRUE(host->command("load " + saved, "loaded").has_value());
+        ASSERT_TRUE(host->command("save " + saved, "saved").has_value()) << "saving " << saved;
+        ASSERT_TRUE(host->command("load " + saved, "loaded").has_value()) << "loading " << saved;
         run(10);
+    }
+
+    // Loads a state given as its XML text into a fresh instance, whose page
+    // then takes the page's events, and runs it; fails fatally as reopen
+    // does.
+    void loadState(const std::string& name, const juce::String& xml)
+    {
+        const auto path = home.path() + "/" + name + ".state";
+        const auto blob = state_blob_bytes::make(xml.toStdString());
+        ASSERT_TRUE(juce::File(path).replaceWithData(blob.data(), blob.size())) << path;
+        const auto since = host->process.lineCount();
+        ASSERT_TRUE(host->command("load " + path, "loaded").has_value()) << "loading " << path;
+        ASSERT_TRUE(host->connect(std::chrono::seconds(30), since)) << "the fresh page";
+        run(10);
+    }
+
+    // The plug-in's lines on REAPER's console from line `since` of the
+    // program's output on that start with `start`.
+    std::vector<std::string> consoleSince(size_t since, const std::string& start = {})
+    {
+        return host->process.linesSince(since, "[Quorvel] " + start);
     }
 
     // The last position of a modulator the page was sent, if any.

@@ -323,6 +323,7 @@ TEST_F(GlobalSettingsTest, ASaveWaitsForAnotherProcessHoldingTheLockOrGoesOnWith
          {unusableLine}},
     };
     test_support::ConsoleLines console;
+    std::vector<std::string> skipped;
     int round = 0;
     for (const auto& c : cases)
     {
@@ -343,7 +344,12 @@ TEST_F(GlobalSettingsTest, ASaveWaitsForAnotherProcessHoldingTheLockOrGoesOnWith
             if (c.lock == Lock::aFolder)
                 ASSERT_TRUE(lockFile.createDirectory());
             else if (!readOnlyFile.existsAsFile())
-                continue; // (no such attribute on this system)
+            {
+                skipped.push_back(std::string(c.what) + " (no " +
+                                  readOnlyFile.getFullPathName().toStdString() +
+                                  " on this system)");
+                continue;
+            }
             else
                 ASSERT_TRUE(readOnlyFile.createSymbolicLink(lockFile, true));
         }
@@ -377,6 +383,14 @@ TEST_F(GlobalSettingsTest, ASaveWaitsForAnotherProcessHoldingTheLockOrGoesOnWith
     EXPECT_TRUE(settings->setGlobalSetting("mine", "again"));
     EXPECT_TRUE(lockFile.existsAsFile());
     EXPECT_TRUE(console.take().empty());
+    // The rows that could run have run; one left out is said, not passed.
+    if (!skipped.empty())
+    {
+        std::string rows;
+        for (const auto& row : skipped)
+            rows += (rows.empty() ? "" : "; ") + row;
+        GTEST_SKIP() << "rows skipped: " << rows;
+    }
 }
 
 // A settings file that another program made unreadable while this one ran
@@ -406,6 +420,7 @@ TEST_F(GlobalSettingsTest, AFileThatCannotBeReadAtASaveIsSetAsideAndTheSettingsW
         {"a FIFO", "", "Ferrulo.settings.damaged.3"},
     };
     test_support::ConsoleLines console;
+    std::vector<std::string> skipped;
     int round = 0;
     for (const auto& c : cases)
     {
@@ -626,6 +641,7 @@ TEST_F(GlobalSettingsTest, TheSaveNumberIsAWholeNumberUpTo2To53LessOneAndNeverWr
         {"past 64 bits", "18446744073709551617", "1", "2"},
     };
     test_support::ConsoleLines console;
+    std::vector<std::string> skipped;
     int round = 0;
     for (const auto& c : cases)
     {

@@ -33,11 +33,12 @@ public:
     {
     }
 
-    // Waits for the page's address (`timeout`) and opens the page's socket;
-    // false when the program printed no address in time.
-    bool connect(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    // Waits for the page's address (`timeout`), printed from line `since`
+    // of the program's output on, and opens the page's socket; false when
+    // the program printed no address in time.
+    bool connect(std::chrono::milliseconds timeout = std::chrono::seconds(30), size_t since = 0)
     {
-        const auto address = process.pageAddress(timeout);
+        const auto address = process.pageAddress(timeout, since);
         if (address.empty())
             return false;
         const auto [port, token] = bridge_client::portAndToken(address);

@@ -167,12 +167,25 @@ public:
         return lines.size();
     }
 
-    // The page's address once the host printed it ("http://127.0.0.1:<port>/<token>/").
-    std::string pageAddress(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    // The lines printed from line `since` on that start with `start`.
+    std::vector<std::string> linesSince(size_t since, const std::string& start = {})
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> found;
+        for (size_t i = since; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0)
+                found.push_back(lines[i]);
+        return found;
+    }
+
+    // The page's address once the host printed it ("http://127.0.0.1:<port>/<token>/"),
+    // from line `since` on (a fresh instance prints a new one).
+    std::string pageAddress(std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                            size_t since = 0)
     {
         const std::string prefix = "Editor page: ";
-        const auto line =
-            waitForLine([&](const std::string& l) { return l.rfind(prefix, 0) == 0; }, timeout);
+        const auto line = waitForLine([&](const std::string& l) { return l.rfind(prefix, 0) == 0; },
+                                      timeout, since);
         return line ? line->substr(prefix.size()) : std::string();
     }
 

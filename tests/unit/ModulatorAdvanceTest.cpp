@@ -168,6 +168,112 @@ TEST_F(OneModulator, SyncedOneShotEndsWhenTheCycleWraps)
     EXPECT_DOUBLE_EQ(state->phase, 1.0);
 }
 
+// After a shot has ended (phase 1), each start runs the next one from the
+// bar position of its block to the next wrap: play starting again, and a
+// rising gate with the gate trigger on, while playing or stopped.
+TEST_F(OneModulator, SyncedOneShotRunsAgainFromTheBarPositionOfEachStart)
+{
+    state->oneshot = true;
+    state->barsPerCycle = 1.0;
+    blockAt(3.0);
+    blockAt(4.4); // wrapped: the shot is over
+    ASSERT_DOUBLE_EQ(state->phase, 1.0);
+
+    struct Start
+    {
+        const char* how;
+        bool gate;           // the gate trigger on, and the gate rising at ppq
+        bool stoppedBefore;  // the transport stood before the start
+        bool playingAtStart; // and plays in the start's block
+    };
+    const Start starts[] = {
+        {"play starting again", false, true, true},
+        {"a rising gate while playing", true, false, true},
+        {"a rising gate while stopped, then play", true, true, false},
+    };
+    double ppq = 8.0;
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE(start.how);
+        state->triggerGate = start.gate;
+        // Play to the end of the shot before, stopping where asked.
+        blockAt(ppq - 0.2);
+        blockAt(ppq + 0.1);
+        ASSERT_DOUBLE_EQ(state->phase, 1.0);
+        if (start.stoppedBefore)
+            blockAt(ppq + 0.1, false);
+        EXPECT_DOUBLE_EQ(state->phase, 1.0) << "rests at the end";
+
+        if (start.gate)
+            state->publishCarrierGate(true);
+        blockAt(ppq + 1.0, start.playingAtStart);
+        EXPECT_NEAR(state->phase, 0.25, 1e-9) << "from the start's bar position";
+        EXPECT_TRUE(state->oneshotRunning);
+        blockAt(ppq + 3.0);
+        EXPECT_NEAR(state->phase, 0.75, 1e-9);
+        blockAt(ppq + 4.1);
+        EXPECT_DOUBLE_EQ(state->phase, 1.0) << "held at the end after the wrap";
+        EXPECT_FALSE(state->oneshotRunning);
+        blockAt(ppq + 5.0);
+        EXPECT_DOUBLE_EQ(state->phase, 1.0);
+        if (start.gate)
+            state->publishCarrierGate(false);
+        ppq += 8.0;
+    }
+}
+
+TEST_F(OneModulator, SyncedLoopSwitchedToOnceGoesOnFromWhereItIs)
+{
+    state->barsPerCycle = 1.0;
+    blockAt(1.0);
+    blockAt(2.0);
+    ASSERT_NEAR(state->phase, 0.5, 1e-9);
+
+    state->oneshot = true;
+    blockAt(2.4);
+    EXPECT_NEAR(state->phase, 0.6, 1e-9);
+    EXPECT_TRUE(state->oneshotRunning);
+    blockAt(3.6);
+    EXPECT_NEAR(state->phase, 0.9, 1e-9);
+    blockAt(4.2);
+    EXPECT_DOUBLE_EQ(state->phase, 1.0);
+    EXPECT_FALSE(state->oneshotRunning);
+
+    // A loop that stood still ahead of the bar position (its gate closed)
+    // goes on from the bar position too, instead of ending at once.
+    state->oneshot = false;
+    state->triggerGate = true;
+    state->publishCarrierGate(true);
+    blockAt(7.6);
+    state->publishCarrierGate(false);
+    blockAt(8.4);
+    ASSERT_NEAR(state->phase, 0.9, 1e-9) << "stood still";
+    state->oneshot = true;
+    blockAt(8.8);
+    EXPECT_NEAR(state->phase, 0.2, 1e-9);
+    EXPECT_TRUE(state->oneshotRunning);
+}
+
+// A synced LFO follows the bar: a gate that rises or falls moves a looping
+// one nowhere, and the fall of a gate leaves a running shot alone.
+TEST_F(OneModulator, SyncedGateStartsOnlyAOneShotAndItsFallStopsNothing)
+{
+    state->barsPerCycle = 1.0;
+    state->triggerGate = true;
+    state->triggerRetrig = true;
+    blockAt(0.5); // play starting restarts a retriggered loop: not this test's point
+    state->publishCarrierGate(true);
+    blockAt(1.0);
+    EXPECT_NEAR(state->phase, 0.25, 1e-9) << "a looping one is not restarted by the rise";
+
+    state->oneshot = true;
+    blockAt(1.4);
+    state->publishCarrierGate(false);
+    blockAt(1.8);
+    EXPECT_NEAR(state->phase, 0.45, 1e-9);
+    EXPECT_TRUE(state->oneshotRunning) << "the fall stops nothing";
+}
+
 TEST_F(OneModulator, EnvelopeWithoutDurationUsesTwoAndAHalfSecondsPerUnit)
 {
     state->isEnvelope = true;

@@ -210,3 +210,91 @@ TEST_F(KeptEdits, AStepThatPushesOutSeveralOldOnesKeepsTheEditsStillInReach)
     redoStep();
     EXPECT_EQ((double)large["p5"], 1.0);
 }
+
+// The place an action lands at, taken before it (as a tree listener takes it
+// inside the change), is where an action joins that step later: while the
+// step is the newest, not once a step was begun or made after it, nor after
+// an undo (which ends by beginning a step). A full history, whose count of
+// steps stays the same, tells the steps apart alike.
+TEST_F(KeptEdits, TheStepAnActionLandsInIsKnownBeforeItAndJoinedAfter)
+{
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "full history" : "fresh history");
+        undo.clearUndoHistory();
+        edits.afterUndoRedo();
+        for (auto* tree : {&a, &b})
+            tree->removeProperty(keptValue, nullptr);
+        if (full)
+            fillHistory();
+        OutsideEdits::beginStep(undo, "Add");
+        const auto place = edits.placeOfNextAction();
+        a.setProperty(keptValue, 1.0, &undo);
+        EXPECT_EQ(edits.placeOfNextAction(), place) << "an action now joins the step";
+        EXPECT_TRUE(edits.joinsStepAt(place));
+        b.setProperty(keptValue, 3.0, &undo);
+        EXPECT_TRUE(edits.joinsStepAt(place));
+
+        OutsideEdits::beginStep(undo);
+        EXPECT_FALSE(edits.joinsStepAt(place)) << "begun, holding nothing yet";
+        EXPECT_EQ(edits.placeOfNextAction(), place + 1);
+        b.setProperty(keptValue, 2.0, &undo);
+        EXPECT_FALSE(edits.joinsStepAt(place));
+        EXPECT_TRUE(edits.joinsStepAt(place + 1));
+
+        undoStep();
+        EXPECT_FALSE(edits.joinsStepAt(place));
+        EXPECT_EQ(edits.placeOfNextAction(), place + 1);
+    }
+}
+
+// Whether a step to undo or redo adds, removes or moves children: told of
+// each such change before it joins a step, as the tree's listener tells it.
+// A step undone still counts until a new step takes the redo away; a change
+// made without undo joins no step; a step that fell off a full history, or
+// a cleared history, no longer counts.
+TEST_F(KeptEdits, TheListKnowsWhetherAStepOfItsChangesChildren)
+{
+    juce::ValueTree parent{"Parent"};
+    const auto addChild = [&](juce::UndoManager* into)
+    {
+        edits.noteChildrenChanged();
+        parent.appendChild(juce::ValueTree{"Child"}, into);
+    };
+
+    step(a, 0.1);
+    step(a, 0.2);
+    EXPECT_FALSE(edits.holdsStepChangingChildren()) << "property steps alone";
+
+    OutsideEdits::beginStep(undo);
+    addChild(&undo);
+    step(a, 0.3);
+    EXPECT_TRUE(edits.holdsStepChangingChildren()) << "a child added in a step";
+    undoStep();
+    undoStep();
+    EXPECT_TRUE(edits.holdsStepChangingChildren()) << "the step undone, still to redo";
+    step(a, 0.4);
+    EXPECT_FALSE(edits.holdsStepChangingChildren()) << "its redo taken by a new step";
+
+    addChild(nullptr);
+    EXPECT_FALSE(edits.holdsStepChangingChildren()) << "a child added without undo";
+    step(a, 0.5);
+    EXPECT_FALSE(edits.holdsStepChangingChildren()) << "the step after it";
+
+    // A property and a child in one step.
+    OutsideEdits::beginStep(undo);
+    a.setProperty(keptValue, 0.6, &undo);
+    addChild(&undo);
+    EXPECT_TRUE(edits.holdsStepChangingChildren()) << "joined to a step";
+    fillHistory();
+    EXPECT_TRUE(edits.holdsStepChangingChildren()) << "in a full history";
+    juce::ValueTree filler{"Filler"};
+    for (int i = undo.getUndoDescriptions().size(); i > 0; --i)
+        step(filler, i);
+    EXPECT_FALSE(edits.holdsStepChangingChildren()) << "fallen off a full history";
+
+    OutsideEdits::beginStep(undo);
+    addChild(&undo);
+    undo.clearUndoHistory();
+    EXPECT_FALSE(edits.holdsStepChangingChildren()) << "a cleared history";
+}

@@ -290,48 +290,58 @@ TEST(TypedValueSearch, TypedCommasAndPercentReadAsTheDisplayWrites)
     EXPECT_FALSE(Display(displayOf(frequency)).groupsThousands());
 }
 
-// Reading a text looks at each of its characters a few times at most,
+// Reading a text looks at each of its characters a few times at most, and
+// copies each into the words and numbers it makes a few times at most (a
+// word grown a character at a time copies the text's length squared),
 // whatever it holds: a long run of letters after a number (refused), of
-// digits, of groups of thousands or of blanks.
+// digits, of groups of thousands or of blanks. A short text first, where a
+// cost that grows faster than its length already shows and fails at once,
+// then a long one.
 TEST(TypedValueSearch, ReadingLooksAtEachCharacterAFewTimesAtMost)
 {
-    constexpr size_t length = 2'000'000;
     const Display seconds(displayOf(duration));
     const Display thousands(displayOf(wholeHertz));
-    const auto repeated =
-        [](const std::string& start, const std::string& unit, const std::string& end)
+    for (const size_t length : {size_t{20'000}, size_t{2'000'000}})
     {
-        std::string text = start;
-        while (text.size() + unit.size() + end.size() <= length)
-            text += unit;
-        return text + end;
-    };
-    const struct
-    {
-        const char* shape;
-        std::string text;
-        const Display* display;
-        bool readsAsNumber;
-    } cases[] = {
-        {"letters", repeated("1", "x", ""), &seconds, false},
-        {"letters after a blank", repeated("1 ", "k", ""), &seconds, false},
-        {"blanks", repeated("1", " ", "x"), &seconds, false},
-        {"digits", repeated("1", "0", ""), &seconds, true},
-        {"digits after a comma", repeated("1,", "5", ""), &thousands, true},
-        {"groups on a grouped display", repeated("1", ",000", ""), &thousands, true},
-        {"groups before a point", repeated("1", ",000", ".5"), &seconds, true},
-        {"groups without a point", repeated("1", ",000", ",5"), &seconds, true},
-        {"percents", repeated("1", "%", ""), &seconds, false},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.shape);
-        const auto text = juce::String(c.text);
-        ASSERT_GE(static_cast<size_t>(text.length()), length - 4);
-        size_t looked = 0;
-        const auto number = typed_value::readTyped(text, c.display, Field::knob, &looked);
-        EXPECT_EQ(number.has_value(), c.readsAsNumber);
-        EXPECT_LE(looked, 8 * c.text.size());
+        SCOPED_TRACE(testing::Message() << length << " characters");
+        const auto repeated =
+            [length](const std::string& start, const std::string& unit, const std::string& end)
+        {
+            std::string text = start;
+            while (text.size() + unit.size() + end.size() <= length)
+                text += unit;
+            return text + end;
+        };
+        const struct
+        {
+            const char* shape;
+            std::string text;
+            const Display* display;
+            bool readsAsNumber;
+        } cases[] = {
+            {"letters", repeated("1", "x", ""), &seconds, false},
+            {"letters after a blank", repeated("1 ", "k", ""), &seconds, false},
+            {"blanks", repeated("1", " ", "x"), &seconds, false},
+            {"digits", repeated("1", "0", ""), &seconds, true},
+            {"digits after a comma", repeated("1,", "5", ""), &thousands, true},
+            {"groups on a grouped display", repeated("1", ",000", ""), &thousands, true},
+            {"groups before a point", repeated("1", ",000", ".5"), &seconds, true},
+            {"groups without a point", repeated("1", ",000", ",5"), &seconds, true},
+            {"percents", repeated("1", "%", ""), &seconds, false},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.shape);
+            const auto text = juce::String(c.text);
+            ASSERT_GE(static_cast<size_t>(text.length()), length - 4);
+            typed_value::ReadingCost cost;
+            const auto number = typed_value::readTyped(text, c.display, Field::knob, &cost);
+            EXPECT_EQ(number.has_value(), c.readsAsNumber);
+            EXPECT_LE(cost.looked, 8 * c.text.size());
+            EXPECT_LE(cost.copied, 2 * c.text.size());
+        }
+        if (testing::Test::HasFailure())
+            return;
     }
 }
 

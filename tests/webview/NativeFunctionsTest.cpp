@@ -6,6 +6,7 @@
 
 #include "support/JucePrinters.h"
 #include "support/ScopedUserSetting.h"
+#include "editing/graph/NodeLookup.h"
 #include "handlers/events/EventRegistry.h"
 #include "handlers/events/NativeFunctions.h"
 #include "handlers/events/ViewportEvents.h"
@@ -189,6 +190,146 @@ TEST_F(NativeFunctions, ThePagePlacesEveryEntryOfALinkButNoKnob)
     send(page_events::onComponentAdded, object({{"x", 800}, {"y", 800}}));
     EXPECT_EQ(static_cast<int>(knob[IDs::X]), 0);
     EXPECT_FALSE(props.hasProperty(IDs::X));
+    EXPECT_TRUE(steps().isEmpty());
+}
+
+namespace
+{
+// A node added where the page finds a comment: the page answers the notice
+// with the node's place relative to the comment ("componentAdded" with
+// "parentComment"), and the node joins the comment in the add's own step.
+class AddedInsideAComment : public NativeFunctions
+{
+protected:
+    AddedInsideAComment()
+    {
+        addHostAndSlot();
+        knob = addKnob("knob-a", 0, 0);
+        knob.setProperty(IDs::X, 3000, nullptr);
+        auto comment = addNode(page.root.getChildWithName(IDs::Comments), "Comment", "comment-1");
+        for (const auto& [key, value] :
+             {std::pair{IDs::X, 1000}, {IDs::Y, 1000}, {IDs::Width, 800}, {IDs::Height, 600}})
+            comment.setProperty(key, value, nullptr);
+        undoManager.clearUndoHistory();
+    }
+
+    // The node the last notice announced, found in the tree.
+    juce::ValueTree announced() const
+    {
+        const auto notices = page.scriptsWith("handleNodeAdded");
+        if (notices.isEmpty())
+            return {};
+        const auto id =
+            notices[notices.size() - 1].fromFirstOccurrenceOf("\\\"id\\\":\\\"", false, false);
+        return findNodeById(page.root, id.upToFirstOccurrenceOf("\\\"", false, false));
+    }
+
+    // The page's answer for a node it put at (200, 200) in the comment.
+    void placeInComment(const juce::ValueTree& node)
+    {
+        send(page_events::onComponentAdded, object({{"nodeId", node[IDs::id]},
+                                                    {"x", 200},
+                                                    {"y", 200},
+                                                    {"parentComment", "comment-1"}}));
+    }
+
+    juce::StringArray modulatorIds() const
+    {
+        juce::StringArray ids;
+        for (const auto* node : extension.modulatorNodes)
+            ids.add(node->id);
+        return ids;
+    }
+
+    juce::ValueTree knob;
+};
+} // namespace
+
+TEST_F(AddedInsideAComment, OneUndoTakesTheNodeAwayAndOneRedoBringsItBackInItsComment)
+{
+    // From the canvas menu (a type), or from a link dropped on a placeholder
+    // (an event, its link's other end).
+    struct Case
+    {
+        const char* what;
+        const char* menuType;
+        const char* event;
+        const char* otherEnd;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"macro", "macro", nullptr, nullptr, "Add Macro"},
+        {"LFO", "lfo", nullptr, nullptr, "Add LFO"},
+        {"link", "control", nullptr, nullptr, ""},
+        {"last touched knob", "lastTouched", nullptr, nullptr, ""},
+        {"dropped on the macro placeholder", nullptr, "ADD_MACRO_AND_CONNECT", "targetId",
+         "Add Macro & Connect"},
+        {"dropped on the LFO placeholder", nullptr, "ADD_LFO_AND_CONNECT", "targetId", "Add LFO"},
+        {"dropped on the last touched placeholder", nullptr, "ADD_LAST_TOUCHED_AND_CONNECT",
+         "sourceId", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        undoManager.clearUndoHistory();
+        extension.timerTick();
+        const auto before = page.root.createCopy();
+        const auto modulatorsBefore = modulatorIds();
+        page.scripts.clear();
+
+        touchFilterCutoff();
+        if (c.menuType != nullptr)
+            send(page_events::onRequestAddComponent,
+                 object({{"type", c.menuType}, {"x", 1210}, {"y", 1230}}));
+        else
+            send(c.event,
+                 object({{"x", 1210},
+                         {"y", 1230},
+                         {c.otherEnd,
+                          juce::String(c.otherEnd) == "sourceId" ? "macro-1" : "knob-a"}}));
+        auto node = announced();
+        ASSERT_TRUE(node.isValid());
+        placeInComment(node);
+        extension.timerTick();
+        EXPECT_EQ(node[IDs::ParentComment].toString(), "comment-1");
+        const auto inside = page.root.createCopy();
+        const auto modulatorsInside = modulatorIds();
+        EXPECT_EQ(steps(), juce::StringArray{c.step});
+
+        send("REQUEST_UNDO", {});
+        extension.timerTick();
+        EXPECT_TRUE(page.root.isEquivalentTo(before)) << page.root.toXmlString();
+        EXPECT_EQ(modulatorIds(), modulatorsBefore);
+        EXPECT_FALSE(findNodeById(page.root, node[IDs::id].toString()).isValid());
+
+        send("REQUEST_REDO", {});
+        extension.timerTick();
+        EXPECT_TRUE(page.root.isEquivalentTo(inside)) << page.root.toXmlString();
+        EXPECT_EQ(modulatorIds(), modulatorsInside);
+        EXPECT_EQ(static_cast<int>(node[IDs::X]), 200);
+        EXPECT_EQ(static_cast<int>(node[IDs::Y]), 200);
+
+        send("REQUEST_UNDO", {}); // the next case starts from the same tree
+        extension.timerTick();
+    }
+}
+
+TEST_F(AddedInsideAComment, AStepBetweenTheAddAndThePlaceLeavesTheCommentAStepOfItsOwn)
+{
+    send(page_events::onRequestAddComponent, object({{"type", "macro"}, {"x", 1210}, {"y", 1230}}));
+    const auto node = announced();
+    ASSERT_TRUE(node.isValid());
+    send("MACRO_LABEL_CHANGED", object({{"id", "macro-1"}, {"label", "Renamed"}}));
+    placeInComment(node);
+    EXPECT_EQ(steps(), (juce::StringArray{"Add Macro", "Label Change", "Node Parent Changed"}));
+
+    send("REQUEST_UNDO", {});
+    EXPECT_FALSE(node.hasProperty(IDs::ParentComment));
+    EXPECT_EQ(macro[IDs::Text].toString(), "Renamed");
+
+    // A node placed with no comment adds nothing to the undo list.
+    undoManager.clearUndoHistory();
+    send(page_events::onComponentAdded, object({{"nodeId", node[IDs::id]}, {"x", 0}, {"y", 0}}));
     EXPECT_TRUE(steps().isEmpty());
 }
 

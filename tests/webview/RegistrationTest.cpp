@@ -106,6 +106,7 @@ const std::vector<std::pair<juce::String, Kind>> expectedRegistrations{
     {"INIT_FACTORY_THEMES", event},
     {"GET_ALL_PATCHES", event},
     {"SAVE_PATCH", event},
+    {"SAVE_PATCH_PREVIEW", event},
     {"DELETE_PATCH", event},
     {"CAPTURE_PATCH_DATA", event},
     {"LOAD_PATCH_DATA", event},
@@ -146,5 +147,5 @@ TEST(PageEventRegistration, TheTableHoldsEveryNameOnceWithItsKindInRegistrationO
     EXPECT_EQ(namesOf(options.getNativeFunctions()), functions);
     EXPECT_EQ(namesOf(options.getEventListeners()), events);
     EXPECT_EQ(functions.size(), 5);
-    EXPECT_EQ(events.size(), 93);
+    EXPECT_EQ(events.size(), 94);
 }

@@ -208,24 +208,76 @@ juce::String patchFileBaseName(const juce::String& name)
     return base.isEmpty() ? juce::String("Untitled") : base;
 }
 
-PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
-                    const std::function<void(const juce::File&)>& beforeClaim)
+namespace
 {
-    const auto folder = patchFilesFolderIn(dataFolder);
-    if (!isRecord(record) || folder == juce::File())
-        return {};
+// Whether the record's "id" and "name" allow a write: texts, neither empty.
+// A value that is not text is named on the console.
+bool hasIdAndName(const juce::var& record)
+{
     const auto isNotText = [](const juce::var& value)
     { return !value.isVoid() && !value.isString(); };
     if (isNotText(record["id"]) || isNotText(record["name"]))
     {
         showConsoleMessage("A patch was not saved: its \"id\" and \"name\" must be texts.");
-        return {};
+        return false;
     }
+    return record["name"].toString().isNotEmpty() && record["id"].toString().isNotEmpty();
+}
+
+std::vector<LibraryEntry>::iterator entryOfId(std::vector<LibraryEntry>& entries,
+                                              const juce::String& id)
+{
+    return std::find_if(entries.begin(), entries.end(),
+                        [&id](const LibraryEntry& e) { return e.record["id"].toString() == id; });
+}
+
+// A copy of the record with this picture: in the place of its "preview",
+// else before "data", where the page writes it, else at the end.
+juce::var withPreview(const juce::var& record, const juce::var& preview)
+{
+    const auto& previewKey = IDs::patchPreview;
+    const auto& dataKey = IDs::patchData;
+    auto* copy = new juce::DynamicObject();
+    juce::var result(copy);
+    const auto& properties = record.getDynamicObject()->getProperties();
+    const bool placed = properties.contains(previewKey) || !properties.contains(dataKey);
+    for (const auto& property : properties)
+    {
+        if (!placed && property.name == dataKey)
+            copy->setProperty(previewKey, preview);
+        copy->setProperty(property.name, property.name == previewKey ? preview : property.value);
+    }
+    if (!copy->hasProperty(previewKey))
+        copy->setProperty(previewKey, preview);
+    return result;
+}
+
+bool isPngDataUrl(const juce::String& text)
+{
+    return text.startsWith("data:image/png;") || text.startsWith("data:image/png,");
+}
+
+// Whether two "createdAt" values name the same save: both absent, equal
+// numbers, or equal texts.
+bool sameSave(const juce::var& a, const juce::var& b)
+{
+    const auto isNumber = [](const juce::var& v)
+    { return v.isInt() || v.isInt64() || v.isDouble(); };
+    if (a.isVoid() || b.isVoid())
+        return a.isVoid() && b.isVoid();
+    if (isNumber(a) && isNumber(b))
+        return (double)a == (double)b;
+    return a.isString() && b.isString() && a.toString() == b.toString();
+}
+
+// Writes the record (its id and name checked) into the library `entries`
+// read from `folder`: over the file of its id, or into a new file.
+PatchSave writeRecord(const juce::File& folder, std::vector<LibraryEntry> entries,
+                      const juce::var& record,
+                      const std::function<void(const juce::File&)>& beforeClaim)
+{
     const auto name = record["name"].toString();
     const auto id = record["id"].toString();
-    if (name.isEmpty() || id.isEmpty())
-        return {};
-    folder.createDirectory();
 
     // The record as every listing reads it back from its file.
     const auto text = json_text::toMultiLineString(record);
@@ -238,13 +290,7 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
         return {};
     }
 
-    // The library is read once: the file of the record's id, and the reply
-    // the save sends, come from this reading; the bound is checked on that
-    // reply's own text.
-    auto entries = readLibrary(folder);
-    const auto same =
-        std::find_if(entries.begin(), entries.end(),
-                     [&id](const LibraryEntry& e) { return e.record["id"].toString() == id; });
+    const auto same = entryOfId(entries, id);
     const bool isNew = same == entries.end();
     if (!isNew)
         same->record = stored;
@@ -291,6 +337,43 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
     if (refresh(entries, folder, written, stored))
         library = libraryText(entries);
     return {true, library};
+}
+} // namespace
+
+PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
+                    const std::function<void(const juce::File&)>& beforeClaim,
+                    PreviewOnSave previews)
+{
+    const auto folder = patchFilesFolderIn(dataFolder);
+    if (!isRecord(record) || folder == juce::File() || !hasIdAndName(record))
+        return {};
+    folder.createDirectory();
+
+    // The library is read once: the file of the record's id, and the reply
+    // the save sends, come from this reading; the bound is checked on that
+    // reply's own text.
+    auto entries = readLibrary(folder);
+    auto toWrite = record;
+    if (previews == PreviewOnSave::keptWhenAbsent && !record.hasProperty(IDs::patchPreview))
+        if (const auto same = entryOfId(entries, record["id"].toString());
+            same != entries.end() && same->record.hasProperty(IDs::patchPreview))
+            toWrite = withPreview(record, same->record[IDs::patchPreview]);
+    return writeRecord(folder, std::move(entries), toWrite, beforeClaim);
+}
+
+PatchSave savePatchPreview(const juce::File& dataFolder, const juce::String& id,
+                           const juce::var& createdAt, const juce::String& preview)
+{
+    const auto folder = patchFilesFolderIn(dataFolder);
+    if (folder == juce::File() || id.isEmpty() || !isPngDataUrl(preview) || !folder.isDirectory())
+        return {};
+    auto entries = readLibrary(folder);
+    const auto same = entryOfId(entries, id);
+    if (same == entries.end() || !sameSave(same->record["createdAt"], createdAt) ||
+        !hasIdAndName(same->record))
+        return {};
+    const auto record = withPreview(same->record, preview);
+    return writeRecord(folder, std::move(entries), record, {});
 }
 
 bool savePatchFile(const juce::File& dataFolder, const juce::var& record)

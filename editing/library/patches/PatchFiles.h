@@ -50,8 +50,29 @@ struct PatchSave
 // or "name" is not text, for a record larger than a patch file that is read
 // back, or when the library's reply would grow larger than the page is
 // sent.
+//
+// The browser's own saves of a record (its favourite star, its edited
+// information) send the page's copy of it, which lacks a picture still being
+// added (see savePatchPreview): with `PreviewOnSave::keptWhenAbsent` a record
+// without a "preview" key keeps the picture of the file it rewrites. A save
+// of a new capture replaces the whole record, an earlier picture with it.
+enum class PreviewOnSave
+{
+    replaced,
+    keptWhenAbsent,
+};
 PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
-                    const std::function<void(const juce::File&)>& beforeClaim = {});
+                    const std::function<void(const juce::File&)>& beforeClaim = {},
+                    PreviewOnSave previews = PreviewOnSave::replaced);
+
+// Adds the picture made for a save to the record it saved: the file holding
+// `id` is rewritten with only its "preview" set (put before "data", where the
+// page writes it), and only while that file still holds the same save, its
+// "createdAt" equal to `createdAt` (an Overwrite since gives a new one). Nothing
+// is written when no file holds the id (deleted meanwhile), the save is
+// another, or `preview` is not a PNG data URL; otherwise as savePatch.
+PatchSave savePatchPreview(const juce::File& dataFolder, const juce::String& id,
+                           const juce::var& createdAt, const juce::String& preview);
 
 // savePatch without the library: whether the record was written.
 bool savePatchFile(const juce::File& dataFolder, const juce::var& record);

@@ -151,10 +151,20 @@ void GraphRebuild::addKnobs()
         const int destKind =
             (int)tree[IDs::FX] == -1 ? (int)tree[IDs::Param] : (int)DestinationKind::fxParameter;
         const auto identity = resolveKnobTarget(tree);
+        const bool broughtBack = graph.knobsBroughtBack.contains(id);
+        // A knob from another project is taken by its indices only where
+        // they lead to what it was made on: whatever else stands there now is
+        // none of its business, and gets no node, so nothing is written to it.
+        if (identity == KnobTargetIdentity::namesNothing && !broughtBack &&
+            !indicesLeadToStoredName(tree))
+        {
+            graph.knobsLeftOut.add(tree);
+            continue;
+        }
         auto node = std::make_unique<ModulationNode>();
         initModulationNode(*node, tree, destKind, ModulationNodeType::destination);
         auto& destination = node->destination;
-        if (identity == KnobTargetIdentity::namesNothing && graph.knobsBroughtBack.contains(id))
+        if (identity == KnobTargetIdentity::namesNothing && broughtBack)
         {
             destination.setTrackGuid(tree[IDs::TrackGUID].toString());
             if (tree.hasProperty(IDs::FXGUID))

@@ -43,7 +43,7 @@ export interface AppState {
   patchBrowserOrigin: CanvasPoint | null;
   /** PNG data URL captured for saving a patch; the canvas sets it directly. */
   patchPreviewImage: string | null;
-  /** While the canvas makes that picture: the save dialog shows it, and a save waits for the picture. */
+  /** While the canvas makes that picture: the save dialog shows it, and a save claims the picture (`claimPatchPreview`). */
   patchPreviewPending: boolean;
   selectedReaperTracks: ReaperTrack[];
   showGlobalSettings: boolean;
@@ -244,20 +244,30 @@ export function holdStoreUpdatesForTask(): void {
   });
 }
 
+/** A patch picture the canvas is making, which a save may claim. */
+export interface PatchPreviewCapture {
+  /**
+   * Keeps the capture running to its end for the save that claims it (a new
+   * P no longer stops it); resolves with its picture, null when it failed.
+   */
+  claim(): Promise<string | null>;
+}
+
+// The capture whose picture the save dialog waits on: the latest one, while it runs.
+let previewCapture: PatchPreviewCapture | null = null;
+
+/** Set by the canvas when a capture starts, cleared when the latest one ends. */
+export function setPatchPreviewCapture(capture: PatchPreviewCapture | null): void {
+  previewCapture = capture;
+}
+
 /**
- * The patch picture once the canvas has made it, at once when none is being
- * made: null when there is none (a failed capture saves without one).
+ * The picture of the capture running now, claimed for a save; null when none
+ * runs (the store's `patchPreviewImage` then holds the picture, if any). The
+ * claimed picture goes to that save alone, never through the store.
  */
-export function patchPreviewReady(): Promise<string | null> {
-  const now = useAppStore.getState();
-  if (!now.patchPreviewPending) return Promise.resolve(now.patchPreviewImage);
-  return new Promise((resolve) => {
-    const stop = useAppStore.subscribe((state) => {
-      if (state.patchPreviewPending) return;
-      stop();
-      resolve(state.patchPreviewImage);
-    });
-  });
+export function claimPatchPreview(): Promise<string | null> | null {
+  return previewCapture?.claim() ?? null;
 }
 
 export const useAppStore = create<AppStore>()(heldNotices((set) => {

@@ -6,7 +6,7 @@ import { lfoRecord } from "../../core/bridge/stateDocument";
 import { useAppStore } from "../../core/store/useAppStore";
 import { curve } from "../../tests/support/curves";
 import { installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
-import { click, native, renderCanvasNodes } from "../../tests/support/render";
+import { click, fire, mouse, native, renderCanvasNodes } from "../../tests/support/render";
 import { BASIC_SHAPES } from "../curveTables";
 import { LfoDrawer } from "./LfoDrawer";
 
@@ -45,6 +45,88 @@ describe("a whole curve put in place", () => {
       { nodeId: "lfo-2", anchors: envelope, isUndoCheckpoint: false },
       { nodeId: "lfo-1", anchors: shape("Saw Down"), isUndoCheckpoint: true },
       { nodeId: "lfo-1", anchors: shape("Saw Down"), isUndoCheckpoint: true },
+    ]);
+  });
+});
+
+describe("morph snapshots", () => {
+  const tab = (node: Element, name: string) =>
+    click([...node.querySelectorAll(".lfo-tab")].find((b) => b.textContent === name) ?? null);
+  const button = (node: Element, text: string) =>
+    [...node.querySelectorAll(".lfo-morph-btn")].find((b) => b.textContent === text) ?? null;
+  const rows = (node: Element) => [...node.querySelectorAll(".lfo-snapshot-index")].map((r) => r.textContent);
+  const shape = (label: string) => BASIC_SHAPES.find((s) => s.label === label)!.anchors;
+  const basic = (node: Element, label: string) => {
+    tab(node, "Basics");
+    click(node.querySelector(`.lfo-shape-btn[title="${label}"]`));
+    tab(node, "Morph");
+  };
+  const stored = () => useAppStore.getState().lfos["lfo-1"].morphSnapshots;
+  const lastSaved = () => (juce.events("SAVE_MORPH_SNAPSHOTS").at(-1) as { snapshots: unknown[] }).snapshots;
+
+  it("shows the stored list after each capture, delete and tab switch, and a capture adds to what is stored", () => {
+    const node = showNodes()("lfo-1");
+    basic(node, "Saw Up");
+    click(button(node, "CAP"));
+    expect(stored()).toEqual([shape("Saw Up")]);
+
+    // Another tab and back: the list is still the stored one, and the next
+    // capture keeps the first snapshot.
+    basic(node, "Square");
+    expect(rows(node)).toEqual(["1/1"]);
+    click(button(node, "CAP"));
+    expect(rows(node)).toEqual(["1/2", "2/2"]);
+    expect(stored()).toEqual([shape("Saw Up"), shape("Square")]);
+    expect(lastSaved()).toEqual(stored());
+
+    // Every snapshot deleted stays deleted across a tab switch, and the next
+    // capture stores the new shape alone.
+    click(node.querySelector(".lfo-snapshot-delete"));
+    click(node.querySelector(".lfo-snapshot-delete"));
+    expect(stored()).toEqual([]);
+    expect(lastSaved()).toEqual([]);
+    basic(node, "Sine");
+    expect(rows(node)).toEqual([]);
+    click(button(node, "CAP"));
+    expect(stored()).toEqual([shape("Sine")]);
+    expect(lastSaved()).toEqual([shape("Sine")]);
+  });
+
+  it("sends each snapshot edit and each morph move as one gesture, the list before the morph value it sets", () => {
+    const node = showNodes()("lfo-1");
+    tab(node, "Morph");
+    const touch = { nodeType: "lfo", parentId: "lfo-1" };
+    const sentSince = (from: number) => juce.sent.slice(from).map((e) => [e.eventId, e.payload] as const);
+
+    click(button(node, "CAP"));
+    let from = juce.sent.length;
+    click(button(node, "CAP"));
+    expect(sentSince(from).filter(([id]) => id !== "LFO_SHAPE_UPDATE")).toEqual([
+      ["PARAM_EDIT_STARTED", touch],
+      ["SAVE_MORPH_SNAPSHOTS", { nodeId: "lfo-1", snapshots: stored() }],
+      ["LFO_PROP_CHANGED", { nodeId: "lfo-1", prop: "morphValue", val: 1 }],
+      ["PARAM_EDIT_ENDED", touch],
+    ]);
+
+    // A drag of the morph slider, and a click on a row that moves the morph.
+    const slider = node.querySelector(".lfo-morph-slider")!;
+    slider.getBoundingClientRect = () => ({ left: 0, top: 0, width: 10, height: 100 }) as DOMRect;
+    from = juce.sent.length;
+    fire(slider, mouse("mousedown", { clientY: 20 }));
+    fire(window, mouse("mousemove", { clientY: 60 }));
+    fire(window, mouse("mouseup"));
+    click(node.querySelector(".lfo-snapshot"));
+    const names = sentSince(from)
+      .map(([id]) => id)
+      .filter((id) => id !== "LFO_SHAPE_UPDATE");
+    expect(names).toEqual([
+      "PARAM_EDIT_STARTED",
+      "LFO_PROP_CHANGED",
+      "LFO_PROP_CHANGED",
+      "PARAM_EDIT_ENDED",
+      "PARAM_EDIT_STARTED",
+      "LFO_PROP_CHANGED",
+      "PARAM_EDIT_ENDED",
     ]);
   });
 });

@@ -78,7 +78,8 @@ function LfoHeaderView({ nodeId, presetMode, setPresetMode, onCloseSyncDropdown 
           }}
         />
       ) : (
-        <span className="lfo-label nodrag" title="Click to rename" onClick={() => setRenaming(true)}>
+        // A long name is cut at the header's edge: the tooltip holds all of it.
+        <span className="lfo-label nodrag" title={`${label}\nClick to rename`} onClick={() => setRenaming(true)}>
           {label}
         </span>
       )}

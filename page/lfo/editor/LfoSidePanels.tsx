@@ -118,6 +118,8 @@ function MorphSlider({ nodeId, value, setValue, disabled }: { nodeId: string; va
     let current = at(e.clientY);
     let lastY = e.clientY;
     setDragOffset(modulated && typeof target === "number" ? target - value : null);
+    // The whole drag is one undo step.
+    sendToJuce("PARAM_EDIT_STARTED", lfoTouch(nodeId));
     setValue(current);
     followPointer(
       (m) => {
@@ -125,7 +127,10 @@ function MorphSlider({ nodeId, value, setValue, disabled }: { nodeId: string; va
         lastY = m.y;
         setValue(current);
       },
-      () => setDragOffset(null),
+      () => {
+        setDragOffset(null);
+        sendToJuce("PARAM_EDIT_ENDED", lfoTouch(nodeId));
+      },
     );
   };
 
@@ -144,18 +149,20 @@ function MorphSlider({ nodeId, value, setValue, disabled }: { nodeId: string; va
   );
 }
 
+const NO_SNAPSHOTS: Anchor[][] = [];
+
 function MorphTab({ nodeId, anchors }: { nodeId: string; anchors: Anchor[] }) {
   const record = useLfoRecord(nodeId);
   const storeMorph = record?.morphValue ?? 0;
-  const storeSnapshots = record?.morphSnapshots;
-  const [snapshots, setSnapshots] = useState<Anchor[][]>(storeSnapshots ?? []);
+  // The store's list is the stored one: the tab keeps no copy of its own, so
+  // that coming back to it, or a document after an undo, shows what is stored.
+  const snapshots = record?.morphSnapshots ?? NO_SNAPSHOTS;
   const [selected, setSelected] = useState<number | null>(null);
   const [learning, setLearning] = useState(false);
   const [learnedCc, setLearnedCc] = useState<number | null>(null);
   const [blink, setBlink] = useState(false);
   const listRef = useRef<PaginatedGridHandle>(null);
 
-  useEffect(() => setSnapshots(storeSnapshots ?? []), [storeSnapshots]);
   useEffect(() => {
     if (!learning) return;
     const timer = setInterval(() => setBlink((b) => !b), 500);
@@ -167,10 +174,19 @@ function MorphTab({ nodeId, anchors }: { nodeId: string; anchors: Anchor[] }) {
   });
 
   const setMorph = (v: number) => writeLfoProp(nodeId, "morphValue", v);
-  const save = (list: Anchor[][]) => {
-    setSnapshots(list);
-    sendToJuce("SAVE_MORPH_SNAPSHOTS", { nodeId, snapshots: list });
+  // One click is one undo step: the list goes first, the morph value it
+  // sets joins it.
+  const asOneStep = (edit: () => void) => {
+    sendToJuce("PARAM_EDIT_STARTED", lfoTouch(nodeId));
+    edit();
+    sendToJuce("PARAM_EDIT_ENDED", lfoTouch(nodeId));
   };
+  const save = (list: Anchor[][], morph?: number) =>
+    asOneStep(() => {
+      updateLfoRecord(nodeId, { morphSnapshots: list });
+      sendToJuce("SAVE_MORPH_SNAPSHOTS", { nodeId, snapshots: list });
+      if (morph !== undefined) setMorph(morph);
+    });
   const n = snapshots.length;
 
   const capture = () => {
@@ -179,8 +195,7 @@ function MorphTab({ nodeId, anchors }: { nodeId: string; anchors: Anchor[] }) {
     list.splice(at, 0, copy(anchors));
     setSelected(at);
     if (selected === null) listRef.current?.scrollToEnd();
-    if (list.length >= 2) setMorph(at / (list.length - 1));
-    save(list);
+    save(list, list.length >= 2 ? at / (list.length - 1) : undefined);
   };
   const overwrite = () => {
     if (selected === null) return;
@@ -196,7 +211,7 @@ function MorphTab({ nodeId, anchors }: { nodeId: string; anchors: Anchor[] }) {
   const pick = (i: number) => {
     if (selected === i) return setSelected(null);
     setSelected(i);
-    setMorph(n > 1 ? i / (n - 1) : 0);
+    asOneStep(() => setMorph(n > 1 ? i / (n - 1) : 0));
   };
   const toggleLearn = () => {
     if (learning) {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { PatchBrowser, type PatchBrowserProps } from "./PatchBrowser";
 import type { PatchRecord } from "./patchRecords";
-import { initialAppState, useAppStore } from "../../core/store/useAppStore";
+import { initialAppState, setPatchPreviewCapture, useAppStore } from "../../core/store/useAppStore";
 import { installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
 import { click, fire, key, native, render } from "../../tests/support/render";
 
@@ -11,6 +11,7 @@ let juce: JuceDouble;
 beforeEach(() => {
   juce = installJuceDouble();
   useAppStore.setState(initialAppState());
+  setPatchPreviewCapture(null);
 });
 
 afterEach(() => {
@@ -44,6 +45,28 @@ function browser(props: Partial<PatchBrowserProps> = {}) {
   };
   const rendered = render(<PatchBrowser {...all} />);
   return { ...rendered, props: all, rerender: (next: Partial<PatchBrowserProps>) => act(() => rendered.root.render(<PatchBrowser {...all} {...next} />)) };
+}
+
+/** A picture the canvas is making, as it tells the store and the save dialog; finished by the test. */
+function pictureBeingMade() {
+  let finish: (image: string | null) => void = () => {};
+  const picture = new Promise<string | null>((resolve) => (finish = resolve));
+  const capture = {
+    claimed: false,
+    finish: (image: string | null) => {
+      finish(image);
+      setPatchPreviewCapture(null);
+      useAppStore.setState({ patchPreviewPending: false });
+    },
+  };
+  setPatchPreviewCapture({
+    claim: () => {
+      capture.claimed = true;
+      return picture;
+    },
+  });
+  useAppStore.setState({ patchPreviewImage: null, patchPreviewPending: true });
+  return capture;
 }
 
 const library = (records: unknown) => native(() => juce.dispatch("patchesLoaded", juce.base64Json(records)));
@@ -192,31 +215,67 @@ describe("the save dialog", () => {
     expect(q(".patch-save-box")).toBeNull();
   });
 
-  it("shows a sign while the picture is being made, and a save pressed meanwhile goes out with the picture once it is ready", async () => {
-    useAppStore.setState({ patchPreviewPending: true });
+  it("sends a save pressed while the picture is made at once, and the picture later to that record by id, its star and edits between", async () => {
+    const capture = pictureBeingMade();
     const { rerender } = browser({ initialMode: "save" });
     expect(q(".patch-preview-pending")?.textContent).toBe("Making the preview...");
     type(q('input[placeholder="My Patch"]'), "Early");
     click(byText(".patch-button", "Save"));
     expect(q(".patch-save-box")).toBeNull();
-    expect(juce.events("CAPTURE_PATCH_DATA")).toEqual([]);
+    const [sent] = juce.events("CAPTURE_PATCH_DATA") as { nodeIds: string[]; meta: PatchRecord }[];
+    expect(sent.nodeIds).toEqual(["macro-1"]);
+    expect("preview" in sent.meta).toBe(false);
+    expect(capture.claimed).toBe(true);
 
-    await act(async () => useAppStore.setState({ patchPreviewImage: "data:image/png;base64,BBBB", patchPreviewPending: false }));
-    const [capture] = juce.events("CAPTURE_PATCH_DATA") as { nodeIds: string[]; meta: PatchRecord }[];
-    expect(capture).toMatchObject({ nodeIds: ["macro-1"], meta: { name: "Early", preview: "data:image/png;base64,BBBB" } });
+    // Listed at once; the browser's own saves of it meanwhile go without a picture.
+    const stored = { ...sent.meta, data: "<Patch/>" };
+    library([stored]);
+    click(q(".patch-row .patch-star"));
+    click(byText(".patch-row-name", "Early"));
+    click(byTitle("Edit patch info"));
+    click(byTitle("Save changes"));
+    expect((juce.events("SAVE_PATCH") as PatchRecord[]).map((r) => "preview" in r)).toEqual([false, false]);
 
-    // A capture that failed leaves no picture: the save goes out without one.
-    useAppStore.setState({ patchPreviewImage: null, patchPreviewPending: true });
+    await act(async () => capture.finish("data:image/png;base64,BBBB"));
+    expect(juce.events("SAVE_PATCH_PREVIEW")).toEqual([{ id: sent.meta.id, createdAt: sent.meta.createdAt, preview: "data:image/png;base64,BBBB" }]);
+    // It never went through the store, which a closing browser clears.
+    expect(useAppStore.getState().patchPreviewImage).toBeNull();
+
+    // A capture that failed sends nothing after its save.
+    const failing = pictureBeingMade();
     rerender({ isOpen: false });
     rerender({ isOpen: true });
-    expect(q(".patch-preview-pending")).not.toBeNull();
     type(q('input[placeholder="My Patch"]'), "Plain");
     click(byText(".patch-button", "Save"));
-    await act(async () => useAppStore.setState({ patchPreviewPending: false }));
+    await act(async () => failing.finish(null));
     expect((juce.events("CAPTURE_PATCH_DATA") as { meta: PatchRecord }[]).map((c) => [c.meta.name, "preview" in c.meta])).toEqual([
-      ["Early", true],
+      ["Early", false],
       ["Plain", false],
     ]);
+    expect(juce.events("SAVE_PATCH_PREVIEW")).toHaveLength(1);
+  });
+
+  it("sends no picture of an earlier save of a record that an Overwrite saved again", async () => {
+    const first = pictureBeingMade();
+    const { rerender } = browser({ initialMode: "save" });
+    type(q('input[placeholder="My Patch"]'), "Lead");
+    click(byText(".patch-button", "Save"));
+    const [{ meta }] = juce.events("CAPTURE_PATCH_DATA") as { meta: PatchRecord }[];
+    library([{ ...meta, data: "<Patch/>" }]);
+
+    const second = pictureBeingMade();
+    rerender({ isOpen: false });
+    rerender({ isOpen: true });
+    type(q('input[placeholder="My Patch"]'), "lead");
+    click(byText(".patch-button", "Save"));
+    click(byText(".patch-conflict-button", "Overwrite"));
+    const overwrite = (juce.events("CAPTURE_PATCH_DATA") as { meta: PatchRecord }[])[1].meta;
+    expect(overwrite.id).toBe(meta.id);
+
+    await act(async () => first.finish("data:image/png;base64,FIRST"));
+    expect(juce.events("SAVE_PATCH_PREVIEW")).toEqual([]);
+    await act(async () => second.finish("data:image/png;base64,SECOND"));
+    expect(juce.events("SAVE_PATCH_PREVIEW")).toEqual([{ id: meta.id, createdAt: overwrite.createdAt, preview: "data:image/png;base64,SECOND" }]);
   });
 
   it("keeps what was typed when cancelled", () => {

@@ -1,16 +1,23 @@
 // The save dialog of the patch browser: the canvas selection becomes a new
 // stored patch. It warns about a stored patch of the same name, which the user
 // renames or overwrites; the native side captures the nodes and answers with
-// the new library. While the canvas is still making the patch's picture the
-// dialog says so, and a save waits for the picture before it goes out.
+// the new library. A save goes out at once, with the nodes as they are then:
+// while the canvas is still making the patch's picture the dialog says so,
+// and the picture follows on its own ("SAVE_PATCH_PREVIEW"), added to the
+// record of that save alone. A page that goes away meanwhile loses only the
+// picture.
 import { useEffect, useRef } from "react";
 import { Loader } from "lucide-react";
 import { sendToJuce } from "../../core/bridge/sendToJuce";
-import { patchPreviewReady, useAppStore } from "../../core/store/useAppStore";
+import { claimPatchPreview, useAppStore } from "../../core/store/useAppStore";
 import { CategoryDropdown } from "./CategoryDropdown";
 import { TagPicker } from "./TagPicker";
 import { findNameConflict, newPatchId, newPatchMeta, type PatchRecord } from "./patchRecords";
 import { parseTagsText } from "./tagVocabulary";
+
+// The latest save of each record id whose picture is still being made: a
+// picture made for an earlier save of the id (an Overwrite since) is dropped.
+const savesAwaitingPictures = new Map<string, object>();
 
 export interface SaveFields {
   name: string;
@@ -56,17 +63,30 @@ export function SaveDialog(props: {
   function saveAs(id: string) {
     const nodeIds = props.getSelectedNodeIds() ?? [];
     if (nodeIds.length === 0) return;
+    const createdAt = Date.now();
     const record = {
       id,
       name: fields.name,
       category: fields.category,
       tags: parseTagsText(fields.tagsText),
       description: fields.description,
-      createdAt: Date.now(),
+      createdAt,
     };
-    const send = (preview: string | null) => sendToJuce("CAPTURE_PATCH_DATA", { nodeIds, meta: newPatchMeta({ ...record, preview }) });
-    if (useAppStore.getState().patchPreviewPending) void patchPreviewReady().then(send);
-    else send(useAppStore.getState().patchPreviewImage);
+    const store = useAppStore.getState();
+    const picture = store.patchPreviewPending ? claimPatchPreview() : null;
+    const preview = picture ? null : store.patchPreviewImage;
+    sendToJuce("CAPTURE_PATCH_DATA", { nodeIds, meta: newPatchMeta({ ...record, preview }) });
+    if (picture) {
+      const save = {};
+      savesAwaitingPictures.set(id, save);
+      void picture.then((image) => {
+        if (savesAwaitingPictures.get(id) !== save) return;
+        savesAwaitingPictures.delete(id);
+        if (image) sendToJuce("SAVE_PATCH_PREVIEW", { id, createdAt, preview: image });
+      });
+    } else {
+      savesAwaitingPictures.delete(id);
+    }
     props.onSaved();
   }
 

@@ -118,6 +118,7 @@ export function CommentNode({ id, data, width, height }: NodeProps) {
           ref={field}
           className={"comment-title" + (editing ? " editing nodrag" : "")}
           value={draft}
+          title={editing ? undefined : draft}
           readOnly={!editing}
           spellCheck={false}
           onChange={(event) => setDraft(event.target.value)}

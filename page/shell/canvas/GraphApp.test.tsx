@@ -113,8 +113,12 @@ describe("a node the native side announces", () => {
       juce.callWindowFunction("handleNodeAdded", JSON.stringify({ id: "macro-9", x: 415, y: 190, label: "It's", theme: "ocean", type: "macro", value: 0.3, color: "#ff0055" })),
     );
     expect(canvasIds(container)).toEqual(["comment-1", "macro-9"]);
-    expect(juce.calls.map((c) => [c.name, c.params])).toEqual([["componentAdded", [{ nodeId: "macro-9", type: "macro", x: 400, y: 0 }]]]);
-    expect(juce.events("NODE_PARENT_CHANGED_BATCH")).toEqual([{ nodes: [{ nodeId: "macro-9", parentComment: "comment-1", x: 400, y: 0 }] }]);
+    // The comment goes with the place, in the one call: the native side
+    // makes it part of the add's undo step.
+    expect(juce.calls.map((c) => [c.name, c.params])).toEqual([
+      ["componentAdded", [{ nodeId: "macro-9", type: "macro", x: 400, y: 0, parentComment: "comment-1" }]],
+    ]);
+    expect(juce.events("NODE_PARENT_CHANGED_BATCH")).toEqual([]);
     expect(useAppStore.getState().macros["macro-9"]).toEqual({ label: "It's", value: 0.3, theme: "ocean", isMapping: false, automationMode: "latch" });
   });
 

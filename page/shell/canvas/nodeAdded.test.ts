@@ -42,7 +42,6 @@ describe("where a node the native side added lands", () => {
       style: { "--node-theme": "ocean" },
     });
     expect(plan.componentAdded).toEqual({ nodeId: "macro-2", type: "macro", x: 200, y: 200 });
-    expect(plan.events).toEqual([]);
   });
 
   it.each([
@@ -52,10 +51,7 @@ describe("where a node the native side added lands", () => {
   ])("%s in the first open comment that wholly holds it", (_name, notice, parent, position) => {
     const plan = planNodeAdded(notice, comments, notice.x === 217 ? 10 : 200);
     expect([plan.node.parentId, plan.node.position]).toEqual([parent, position]);
-    expect(plan.componentAdded).toEqual({ nodeId: notice.id, type: notice.type, ...position });
-    expect(plan.events).toEqual([
-      { name: "NODE_PARENT_CHANGED_BATCH", payload: { nodes: [{ nodeId: notice.id, parentComment: parent, ...position }] } },
-    ]);
+    expect(plan.componentAdded).toEqual({ nodeId: notice.id, type: notice.type, ...position, parentComment: parent });
   });
 
   it("appends the node, or takes the place of a node with its id", () => {

@@ -20,7 +20,6 @@ import {
   type MacroState,
   type NodeRecords,
 } from "../../core/store/records";
-import type { PageEvent } from "./connections";
 
 /** The notice as the native side sends it. */
 export interface AddedNode {
@@ -50,11 +49,23 @@ export function parseAddedNode(text: unknown): AddedNode {
 
 export type AddedCanvasNode = CanvasNode & { className?: string; style?: Record<string, unknown> };
 
+/**
+ * Argument of the native function "componentAdded": where the node landed,
+ * relative to the comment it fell into when it has `parentComment`. The
+ * native side joins the node to that comment in the step that added it, so
+ * that one undo takes the node away whole.
+ */
+export interface ComponentAdded {
+  nodeId: string;
+  type: string | undefined;
+  x: number;
+  y: number;
+  parentComment?: string;
+}
+
 export interface NodeAddedPlan {
   node: AddedCanvasNode;
-  /** Argument of the native function "componentAdded". */
-  componentAdded: { nodeId: string; type: string | undefined; x: number; y: number };
-  events: PageEvent[];
+  componentAdded: ComponentAdded;
 }
 
 /**
@@ -80,11 +91,12 @@ export function planNodeAdded(added: AddedNode, nodes: readonly CanvasNode[], g:
     node.className = `theme-${added.theme}`;
     node.style = { "--node-theme": added.theme };
   }
-  if (parent) node.parentId = parent.id;
-  const events: PageEvent[] = parent
-    ? [{ name: "NODE_PARENT_CHANGED_BATCH", payload: { nodes: [{ nodeId: added.id, parentComment: parent.id, ...position }] } }]
-    : [];
-  return { node, componentAdded: { nodeId: added.id, type: added.type, ...position }, events };
+  const componentAdded: ComponentAdded = { nodeId: added.id, type: added.type, ...position };
+  if (parent) {
+    node.parentId = parent.id;
+    componentAdded.parentComment = parent.id;
+  }
+  return { node, componentAdded };
 }
 
 /** Appends the node, or replaces a node of the same id so that no id is on the canvas twice. */

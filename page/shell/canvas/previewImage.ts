@@ -6,20 +6,32 @@
 // picture is rendered a part at a time onto one canvas, a part's copy and its
 // layout each a task of its own: the page keeps drawing and answering while a
 // large selection is captured, and the dialog shows a sign until the picture
-// is ready. Each
-// part copies only what it needs: its nodes or its edges (not the rest of the
-// canvas), and of each element's computed style the properties that draw it
-// (a third of the browser's list; copying every property of every element
-// took most of the time). The page has no web fonts to embed, and the image
-// is 600 px wide whatever the screen's pixel ratio.
+// is ready. Each part copies only what it needs: its nodes or its edges (not
+// the rest of the canvas). Their look comes with them as the page's own style
+// rules, embedded once in each part, rather than as each element's computed
+// style copied onto it (an LFO node's came to about 300 kB, and copying and
+// laying it out took most of the time): the rules are those the page applies,
+// the custom properties and inherited values the picture's root gets from its
+// ancestors are set on it, and a rule that asks for an ancestor of the root
+// (".react-flow .react-flow__edges svg") asks no more. The page has no web
+// fonts to embed, and the image is 600 px wide whatever the screen's pixel
+// ratio.
 import { getViewportForBounds, type Edge } from "@xyflow/react";
 import { toPng, toSvg } from "html-to-image";
-import { useAppStore } from "../../core/store/useAppStore";
+import { setPatchPreviewCapture, useAppStore } from "../../core/store/useAppStore";
 import { previewFrame } from "./selection";
 import { isComment, type CanvasNode } from "./geometry";
 
-/** How a capture paces its work. */
+/** How a capture paces its work, and how a picture takes its elements' look. */
 export const previewPacing = {
+  /**
+   * "rules": the page's style rules embedded in the picture; "computed": each
+   * element's computed style copied onto it, as the canvas took the picture
+   * before, kept so that the benchmark can compare. html-to-image keeps the
+   * first list of copied properties it is given for the page's lifetime, so a
+   * page takes its pictures one way only.
+   */
+  styles: "rules" as "rules" | "computed",
   /**
    * All at once, the dialog opening in the same task: how the canvas took the
    * picture before it paced the work, kept so that the benchmark can compare.
@@ -28,19 +40,21 @@ export const previewPacing = {
   /** Nodes of the picture drawn a frame. */
   drawnPerFrame: 4,
   /**
-   * Elements rendered in one part of the picture, each of which copies its
-   * style: a part holds consecutive nodes up to this many elements, and at
-   * least one node (the style an LFO node copies is about 300 kB, a knob's
-   * about 70 kB).
+   * Elements rendered in one part of the picture when each copies its
+   * computed style: a part holds consecutive nodes up to this many elements,
+   * and at least one node (the style an LFO node copies is about 300 kB, a
+   * knob's about 70 kB).
    */
   elementsPerPart: 60,
   /** Edges rendered in one part (each is a small SVG, copied whole). */
   edgesPerPart: 60,
+  /** Elements in one part when the page's rules give their look: copying one is cheap then. */
+  elementsPerPartWithRules: 600,
 };
 
 const BACKGROUND = "#141414";
 
-/** The computed style properties copied onto each element of the picture. */
+/** The computed style properties copied onto each element of the picture, when they are. */
 export const PREVIEW_STYLE_PROPERTIES = `
   display position top right bottom left z-index box-sizing width height min-width min-height max-width max-height
   margin-top margin-right margin-bottom margin-left padding-top padding-right padding-bottom padding-left
@@ -84,9 +98,13 @@ function chunks<T>(items: readonly T[], size: number): T[][] {
   return out;
 }
 
-/** A capture that a later one may replace: the replaced one stops at its next step. */
+/**
+ * A capture that a later one may replace: the replaced one stops at its next
+ * step. A claimed one (a save waits for its picture) is never replaced.
+ */
 interface CaptureRun {
   replaced: boolean;
+  claimed: boolean;
 }
 
 /**
@@ -94,14 +112,20 @@ interface CaptureRun {
  * the edges between the picture's nodes, the other nodes (the edges last when
  * they are drawn over the nodes).
  */
-function pictureParts(nodes: readonly CanvasNode[], edgeIds: readonly string[], edgesOnTop: boolean, elementsOf: (id: string) => number) {
+function pictureParts(
+  nodes: readonly CanvasNode[],
+  edgeIds: readonly string[],
+  edgesOnTop: boolean,
+  elementsOf: (id: string) => number,
+  elementsPerPart: number,
+) {
   // Consecutive nodes up to the part's elements.
   const parts = (list: readonly CanvasNode[]) => {
     const out: { nodes: string[]; edges: string[] }[] = [];
     let elements = Infinity;
     for (const node of list) {
       const own = elementsOf(node.id);
-      if (elements + own > previewPacing.elementsPerPart) {
+      if (elements + own > elementsPerPart) {
         out.push({ nodes: [], edges: [] });
         elements = 0;
       }
@@ -137,6 +161,82 @@ function dataUrlOf(blob: Blob): Promise<string> {
   });
 }
 
+/** Inherited properties whose value the picture's root takes from the root's ancestors in the page. */
+const INHERITED_PROPERTIES = `
+  color font-family font-size font-weight font-style font-variant-numeric line-height letter-spacing word-spacing
+  text-align text-transform text-indent white-space-collapse text-wrap-mode overflow-wrap word-break visibility
+  -webkit-font-smoothing text-rendering cursor fill stroke
+`
+  .trim()
+  .split(/\s+/);
+
+/**
+ * A selector without the leading compounds that an ancestor of the root
+ * matches: every element inside the root meets them in the page, and in the
+ * picture, where those ancestors are missing, it meets what is left.
+ */
+function withinRoot(selector: string, ancestors: readonly Element[]): string {
+  let rest = selector.trim();
+  for (;;) {
+    const lead = /^([^\s>+~]+)\s+(?![>+~])(?=\S)/.exec(rest);
+    if (!lead) return rest;
+    const compound = lead[1];
+    let matched = false;
+    try {
+      matched = ancestors.some((a) => a.matches(compound));
+    } catch {
+      // A compound with a pseudo-element or that the browser does not know stays.
+    }
+    if (!matched) return rest;
+    rest = rest.slice(lead[0].length);
+  }
+}
+
+/**
+ * The page's style rules as one style sheet for the picture of `root`'s
+ * content, ending with a rule that gives the root the custom properties and
+ * inherited values it has in the page.
+ */
+function pictureStyleSheet(root: HTMLElement): string {
+  const ancestors: Element[] = [];
+  for (let a = root.parentElement; a; a = a.parentElement) ancestors.push(a);
+  const rules: string[] = [];
+  const variables = new Set<string>();
+  const take = (list: CSSRuleList) => {
+    for (const rule of list) {
+      if (rule instanceof CSSStyleRule) {
+        for (let i = 0; i < rule.style.length; i++) if (rule.style[i].startsWith("--")) variables.add(rule.style[i]);
+        // A list with parentheses may hold commas of its own: left as it is.
+        const selector = rule.selectorText.includes("(")
+          ? rule.selectorText
+          : rule.selectorText
+              .split(",")
+              .map((s) => withinRoot(s, ancestors))
+              .join(", ");
+        rules.push(selector === rule.selectorText ? rule.cssText : `${selector} ${rule.cssText.slice(rule.cssText.indexOf("{"))}`);
+      } else {
+        rules.push(rule.cssText);
+      }
+    }
+  };
+  for (const sheet of document.styleSheets) {
+    try {
+      take(sheet.cssRules);
+    } catch {
+      // A sheet of another origin cannot be read; the page has none.
+    }
+  }
+  for (const a of ancestors) for (let i = 0; i < (a as HTMLElement).style?.length; i++) variables.add((a as HTMLElement).style[i]);
+  const computed = getComputedStyle(root);
+  for (let i = 0; i < computed.length; i++) if (computed[i].startsWith("--")) variables.add(computed[i]);
+  const declarations = [...variables, ...INHERITED_PROPERTIES]
+    .map((name) => [name, computed.getPropertyValue(name)])
+    .filter(([name, value]) => value !== "" && (name.startsWith("--") || INHERITED_PROPERTIES.includes(name)))
+    .map(([name, value]) => `${name}: ${value};`);
+  const rootSelector = [...root.classList].map((c) => `.${CSS.escape(c)}`).join("") || root.tagName.toLowerCase();
+  return `${rules.join("\n")}\n${rootSelector}${rootSelector} { ${declarations.join(" ")} }`;
+}
+
 /**
  * The PNG of the nodes `nodes` (the selection and the members of selected
  * comments), framed by the selected nodes `selected`, and of the edges
@@ -156,14 +256,18 @@ async function renderPicture(
   const viewport = getViewportForBounds(frame.box, frame.width, frame.height, 0.1, 2, 0);
   const shown = new Set(nodes.map((n) => n.id));
   const shownEdges = edges.filter((e) => shown.has(e.source) && shown.has(e.target)).map((e) => e.id);
+  const withRules = previewPacing.styles === "rules";
+  // Embedded the way html-to-image embeds font rules: a style element inside the picture's root.
+  const styleSheet = withRules ? pictureStyleSheet(element) : null;
   const options = (nodeIds: ReadonlySet<string>, edgeIds: ReadonlySet<string>) => ({
     width: frame.width,
     height: frame.height,
     pixelRatio: 1,
     style: { transform: `translate(${viewport.x}px, ${viewport.y}px) scale(${viewport.zoom})` },
     filter: (child: Node) => inPicture(child, nodeIds, edgeIds),
-    includeStyleProperties: PREVIEW_STYLE_PROPERTIES,
-    skipFonts: true,
+    ...(styleSheet !== null
+      ? { includeStyleProperties: [], fontEmbedCSS: styleSheet }
+      : { includeStyleProperties: PREVIEW_STYLE_PROPERTIES, skipFonts: true }),
   });
   if (previewPacing.oneGo) return toPng(element, { ...options(shown, new Set(shownEdges)), backgroundColor: BACKGROUND });
 
@@ -174,7 +278,8 @@ async function renderPicture(
   picture.fillRect(0, 0, frame.width, frame.height);
   const elementsOf = (id: string) =>
     1 + (root.querySelector(`.react-flow__node[data-id="${CSS.escape(id)}"]`)?.getElementsByTagName("*").length ?? 0);
-  for (const part of pictureParts(nodes, shownEdges, useAppStore.getState().edgesOnTop, elementsOf)) {
+  const perPart = withRules ? previewPacing.elementsPerPartWithRules : previewPacing.elementsPerPart;
+  for (const part of pictureParts(nodes, shownEdges, useAppStore.getState().edgesOnTop, elementsOf, perPart)) {
     // Copying a part's elements and laying out its image are a task each:
     // the browser draws its frames and takes input between them.
     await nextTask();
@@ -198,27 +303,42 @@ export interface PreviewCaptureSteps {
   ids: readonly string[];
   /** Opens the save dialog. */
   openDialog(): void;
-  /** Draws these nodes wherever they lie, with those drawn before; resolves once they are drawn. */
+  /**
+   * Draws these nodes wherever they lie, with those drawn before for this
+   * capture and those of any other capture still running; resolves once they
+   * are drawn.
+   */
   draw(ids: readonly string[]): Promise<void>;
   /** The picture's nodes as drawn now, and which of them are selected (those frame it). */
   nodes(): { all: readonly CanvasNode[]; selected: readonly CanvasNode[] };
   edges(): readonly Edge[];
   root: ParentNode;
-  /** The capture is over: the nodes drawn for it may go. */
+  /** The capture is over: the nodes drawn for it alone may go. */
   done(): void;
 }
 
 let current: CaptureRun | null = null;
 
 /**
- * Opens the save dialog and makes the patch picture into the store's
- * `patchPreviewImage`, `patchPreviewPending` set meanwhile. A failed capture
- * leaves no picture; a capture started meanwhile replaces this one.
+ * Opens the save dialog and makes the patch picture, `patchPreviewPending`
+ * set while it is the latest capture. A save pressed meanwhile claims it
+ * (`claimPatchPreview`): the picture then goes to that save alone and runs to
+ * its end whatever P does next; an unclaimed capture ends in the store's
+ * `patchPreviewImage`, or stops when a new capture replaces it. A failed
+ * capture leaves no picture.
  */
 export async function capturePatchPreview(steps: PreviewCaptureSteps): Promise<void> {
-  if (current) current.replaced = true;
-  const run: CaptureRun = { replaced: false };
+  if (current && !current.claimed) current.replaced = true;
+  const run: CaptureRun = { replaced: false, claimed: false };
   current = run;
+  let deliver: (image: string | null) => void = () => {};
+  const picture = new Promise<string | null>((resolve) => (deliver = resolve));
+  setPatchPreviewCapture({
+    claim: () => {
+      run.claimed = true;
+      return picture;
+    },
+  });
   useAppStore.setState({ patchPreviewImage: null, patchPreviewPending: true });
   steps.openDialog();
   let image: string | null = null;
@@ -236,10 +356,13 @@ export async function capturePatchPreview(steps: PreviewCaptureSteps): Promise<v
   } catch {
     // No preview then; the patch saves without one.
   } finally {
+    steps.done();
+    deliver(run.replaced ? null : image);
     if (current === run) {
       current = null;
-      steps.done();
-      useAppStore.setState({ patchPreviewImage: image, patchPreviewPending: false });
+      setPatchPreviewCapture(null);
+      // A claimed picture went to its save, not into the store.
+      useAppStore.setState({ patchPreviewImage: run.claimed ? null : image, patchPreviewPending: false });
     }
   }
 }

@@ -3,10 +3,11 @@
 //
 // The save, in the built page with the bridge double (a graph of 400 macros,
 // knobs and LFOs on a wide grid, most out of view), P pressed with 40 and with
-// 160 of them selected; each size twice, the capture as it is now and in one
-// go as it was before (the dialog opening in the same task as the capture,
-// every node drawn at once and the picture rendered whole), each on a fresh
-// page:
+// 160 of them selected; each size three times, each on a fresh page: the
+// capture as it is now, paced with each element's computed style copied onto
+// it (as before the page's style rules gave the picture its look), and in one
+// go (the dialog opening in the same task as the capture, every node drawn at
+// once and the picture rendered whole, with computed styles):
 //
 // patch_dialog_<n>_per_reference  from P until the frame that shows the save
 //                                 dialog has been rendered, over the reference
@@ -16,14 +17,18 @@
 //                                 of a trivial timer) from P until the
 //                                 picture was ready
 // patch_ready_<n>_ms              from P until the picture was ready
-// ..._before_...                  the same with the one-go capture
+// ..._paced_..., ..._before_...   the same, paced with computed styles, and
+//                                 in one go
 // patch_dialog_growth             the dialog's time at 160 over its time at
 //                                 40 (at most 1.5)
 // patch_block_160_per_before      the block at 160 over the one-go capture's
 //                                 (at most 0.1)
+// patch_ready_160_per_paced       the time until the picture is ready at 160
+//                                 over the paced capture's with computed
+//                                 styles (at most 0.5)
 //
 // The browser, against the real plug-in in the host program: one patch
-// saved through the page's "CAPTURE_PATCH_DATA" from a group of 140 macros
+// saved through the page's "CAPTURE_PATCH_DATA" from a group of 160 macros
 // and LFOs, with a picture, about 170 kB, written again as 20 and as 80
 // patches of their own into the patch folder; a fresh page opens the browser
 // from the top bar:
@@ -34,15 +39,20 @@
 // patch_list_<n>_reply_ms         of that, the time until the library
 //                                 message arrived in the page
 // patch_list_growth               80 patches over 20 (at most 4.5)
+// patch_save_listed_160_per_list  the whole group selected, P, a name, and
+//                                 from the click on Save until the frame that
+//                                 lists the new patch among the 80 (the
+//                                 fastest of three, the patch deleted after
+//                                 each once its picture was added), over the
+//                                 80 patches' listing above (at most 1.5)
 import { mkdir, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, it } from "vitest";
-import { elements, HostSession, until } from "../browser/hostSession";
+import { HostSession, until } from "../browser/hostSession";
 import { pageSession, type PageSession } from "../browser/staticPage";
 import type { useAppStore } from "../../core/store/useAppStore";
 import type { previewPacing } from "../../shell/canvas/previewImage";
-import { canvasDocument, node } from "../support/canvasNodes";
+import { patchSaveGraph } from "../support/canvasNodes";
 import { figure, installBenchTools, ratio } from "./inPage";
 
 declare global {
@@ -52,38 +62,33 @@ declare global {
   }
 }
 
-const GRAPH_NODES = 400;
 const SELECTIONS = [40, 160];
-
-/** The graph, its first `selected` nodes selected. */
-function graph(selected: number) {
-  return canvasDocument(
-    Array.from({ length: GRAPH_NODES }, (_, i) =>
-      node(`node-${i}`, ["macro", "knob", "lfoDrawer"][i % 3], (i % 20) * 700, Math.floor(i / 20) * 300, {
-        data: { label: `Node ${i}` },
-        selected: i < selected,
-      }),
-    ),
-  );
-}
 
 type SaveTiming = { dialogMs: number; blockMs: number; readyMs: number; referenceMs: number };
 
-/** P on a fresh page with `selected` nodes selected, the capture paced or in one go. */
-async function timeSave(session: PageSession, selected: number, oneGo: boolean): Promise<SaveTiming> {
+/**
+ * How the picture is taken: as now; paced with each element's computed style
+ * copied, as before the page's rules gave the look; in one go, as before the
+ * work was paced.
+ */
+type Capture = "now" | "paced" | "before";
+
+/** P on a fresh page with `selected` nodes selected, the picture taken as `capture` says. */
+async function timeSave(session: PageSession, selected: number, capture: Capture): Promise<SaveTiming> {
   const page = await session.open();
   try {
     await installBenchTools(page);
     await page.locator(".react-flow__pane").waitFor();
-    await page.evaluate((doc) => window.__juceDouble.loadState(doc), graph(selected));
+    await page.evaluate((doc) => window.__juceDouble.loadState(doc), patchSaveGraph(selected));
     await page.locator('.react-flow__node[data-id="node-0"]').waitFor();
     await until(
       () => page.evaluate(() => Object.values(window.__ferruloStore.getState().selectedNodeIds).flat().length),
       (n) => n === selected,
     );
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
-    return await page.evaluate(async (oneGo) => {
-      window.__ferruloPreviewPacing.oneGo = oneGo;
+    return await page.evaluate(async (capture) => {
+      window.__ferruloPreviewPacing.oneGo = capture === "before";
+      window.__ferruloPreviewPacing.styles = capture === "now" ? "rules" : "computed";
       const tools = window.__benchTools;
       const referenceMs = tools.referenceMs();
       const store = window.__ferruloStore;
@@ -109,7 +114,7 @@ async function timeSave(session: PageSession, selected: number, oneGo: boolean):
       const readyMs = performance.now() - start;
       const blockMs = block.stop();
       return { dialogMs: dialogAt - start, blockMs, readyMs, referenceMs: Math.min(referenceMs, tools.referenceMs()) };
-    }, oneGo);
+    }, capture);
   } finally {
     await page.close();
   }
@@ -118,14 +123,17 @@ async function timeSave(session: PageSession, selected: number, oneGo: boolean):
 describe("saving a large selection as a patch", () => {
   const session = pageSession();
 
-  it("P with 40 and with 160 nodes selected, now and in one go", async () => {
+  it("P with 40 and with 160 nodes selected, now, paced with computed styles and in one go", async () => {
     const now: Record<number, SaveTiming> = {};
+    const paced: Record<number, SaveTiming> = {};
     const before: Record<number, SaveTiming> = {};
     for (const selected of SELECTIONS) {
-      before[selected] = await timeSave(session, selected, true);
-      now[selected] = await timeSave(session, selected, false);
+      before[selected] = await timeSave(session, selected, "before");
+      paced[selected] = await timeSave(session, selected, "paced");
+      now[selected] = await timeSave(session, selected, "now");
       for (const [label, t] of [
         ["", now[selected]],
+        ["paced_", paced[selected]],
         ["before_", before[selected]],
       ] as const) {
         figure(`patch_dialog_${label}${selected}_per_reference`, ratio(t.dialogMs, t.referenceMs), `P until the dialog is drawn, ${selected} selected (${t.dialogMs.toFixed(0)} ms)`);
@@ -139,27 +147,15 @@ describe("saving a large selection as a patch", () => {
     const growth = (t: Record<number, SaveTiming>) => (t[large].dialogMs / t[small].dialogMs).toFixed(2);
     figure("patch_dialog_growth", growth(now), `${large} selected over ${small} (at most 1.5; ${growth(before)} in one go)`);
     figure("patch_block_160_per_before", (now[large].blockMs / before[large].blockMs).toFixed(3), "the block now over the one-go capture's (at most 0.1)");
+    figure("patch_ready_160_per_paced", (now[large].readyMs / paced[large].readyMs).toFixed(3), "until the picture is ready, now over the paced capture with computed styles (at most 0.5)");
   });
 });
 
 const LIBRARY_SIZES = [20, 80];
 const PATCH_BYTES = 170_000;
-const GROUP = 140;
+const GROUP = 160;
 const LIST_ROUNDS = 5;
-
-const emit = (page: Page, name: string, payload: unknown) =>
-  page.evaluate(
-    ([name, payload]) => (window as unknown as { __JUCE__: { backend: { emitEvent(n: string, p: unknown): void } } }).__JUCE__.backend.emitEvent(name, payload),
-    [name, payload] as const,
-  );
-
-/** The folder under `home` of the given name (the host program's data folder is "Presets"). */
-async function folderNamed(home: string, name: string): Promise<string> {
-  const entries = await readdir(home, { recursive: true, withFileTypes: true });
-  const found = entries.find((e) => e.isDirectory() && e.name === name);
-  if (!found) throw new Error(`no folder ${name} under ${home}`);
-  return join(found.parentPath, found.name);
-}
+const SAVE_ROUNDS = 3;
 
 describe("opening the patch browser on a large library, against the real plug-in", () => {
   let session: HostSession;
@@ -174,20 +170,12 @@ describe("opening the patch browser on a large library, against the real plug-in
 
   it("20 and 80 patches of about 170 kB", { timeout: 1_200_000 }, async () => {
     let page = await session.open();
-    const modulatorIds = async () => elements(await session.state(), /^(Macro|LFO)\d+$/).map((e) => e.attrs.id);
-    for (let i = 0; i < GROUP; i++)
-      await emit(page, "__juce__invoke", {
-        name: "requestAddComponent",
-        params: [{ type: i % 2 === 0 ? "macro" : "lfo", x: (i % 10) * 800, y: Math.floor(i / 10) * 400 }],
-        resultId: 1e9 + i,
-      });
-    const ids = await until(modulatorIds, (now) => now.length === GROUP, 120_000);
-    if (ids.length !== GROUP) throw new Error(`${ids.length} of ${GROUP} nodes made`);
+    const ids = await session.addModulators(GROUP, (i) => ({ x: (i % 16) * 280, y: Math.floor(i / 16) * 250 }));
 
     // One patch saved as the page saves one; its picture fills it up to the size.
-    const folder = join(await folderNamed(session.host.home!, "Presets"), "PatchFiles");
+    const folder = join(await session.folderNamed("Presets"), "PatchFiles");
     const meta = { id: "patch-bench-0", name: "Group", category: "user", tags: ["bench"], author: "User", description: "", favorite: false, createdAt: Date.now() };
-    await emit(page, "CAPTURE_PATCH_DATA", { nodeIds: ids, meta });
+    await session.emit("CAPTURE_PATCH_DATA", { nodeIds: ids, meta });
     const file = async () => (await readdir(folder).catch(() => [] as string[])).find((f) => f.endsWith(".frpatch"));
     const saved = await until(file, (f) => f !== undefined, 60_000);
     const record = JSON.parse(await readFile(join(folder, saved!), "utf8")) as Record<string, unknown>;
@@ -234,5 +222,48 @@ describe("opening the patch browser on a large library, against the real plug-in
     }
     const [small, large] = LIBRARY_SIZES.map((n) => listed[n].ms);
     figure("patch_list_growth", (large / small).toFixed(2), `${LIBRARY_SIZES[1]} patches over ${LIBRARY_SIZES[0]} (at most 4.5)`);
+
+    // Save pressed on the whole group, in the larger library, until the new
+    // patch is listed: the picture is still being made then.
+    const count = LIBRARY_SIZES.at(-1)!;
+    const saves: number[] = [];
+    for (let round = 0; round < SAVE_ROUNDS; round++) {
+      page = await session.open();
+      await installBenchTools(page);
+      await session.graphAtRest();
+      await page.locator(".react-flow__controls-fitview").click();
+      const pane = (await page.locator(".react-flow__pane").boundingBox())!;
+      await session.drag({ x: pane.x + 4, y: pane.y + 4 }, { x: pane.x + pane.width - 4, y: pane.y + pane.height - 4 });
+      await until(() => page.locator(".react-flow__node.selected").count(), (n) => n === GROUP);
+      await page.keyboard.press("p");
+      const name = `Saved ${round + 1}`;
+      await page.getByPlaceholder("My Patch").fill(name);
+      await until(() => page.locator(".patch-row").count(), (n) => n === count, 120_000);
+      saves.push(
+        await page.evaluate(async (name) => {
+          const tools = window.__benchTools;
+          const start = performance.now();
+          (document.querySelector(".patch-save-box .patch-button.primary") as HTMLElement).click();
+          await new Promise<void>((resolve) => {
+            const watch = () => {
+              if ([...document.querySelectorAll(".patch-row-name")].some((e) => e.textContent === name)) void tools.frameDone().then(() => resolve());
+              else requestAnimationFrame(watch);
+            };
+            requestAnimationFrame(watch);
+          });
+          return performance.now() - start;
+        }, name),
+      );
+      // Its picture added, the library back to its size for the next round.
+      const file = join(folder, `${name}.frpatch`);
+      await until(() => readFile(file, "utf8").catch(() => ""), (text) => text.includes('"preview"'), 300_000);
+      await rm(file);
+    }
+    const saveMs = Math.min(...saves);
+    figure(
+      "patch_save_listed_160_per_list",
+      (saveMs / listed[count].ms).toFixed(2),
+      `Save on ${GROUP} selected nodes until the patch is listed among ${count} (${saveMs.toFixed(0)} ms) over that listing alone (at most 1.5)`,
+    );
   });
 });

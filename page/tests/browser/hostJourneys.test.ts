@@ -2,7 +2,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { elements, HostSession, until, type Element } from "./hostSession";
+import { elements, HostSession, section, until, type Element } from "./hostSession";
 
 // A user's first steps with the real plug-in: the host program's demo project
 // (a macro on the pad's cutoff, an LFO on the drums' pan and the bass
@@ -26,15 +26,6 @@ afterAll(async () => {
 const macros = async () => elements(await session.state(), /^Macro\d+$/);
 const macroValue = async (id: string) => Number((await macros()).find((m) => m.attrs.id === id)?.attrs.Value);
 const range = (values: number[]) => Math.max(...values) - Math.min(...values);
-/** The text of the first element of that type, its children included. */
-const section = (xml: string, type: string) => {
-  const start = xml.indexOf(`<${type} `);
-  if (start < 0) return "";
-  const close = xml.indexOf(`</${type}>`, start);
-  const selfClosed = xml.indexOf("/>", start);
-  const open = xml.indexOf(">", start);
-  return xml.slice(start, close >= 0 && open !== selfClosed + 1 ? close : open + 1);
-};
 
 describe("the plug-in's editor in the host program", () => {
   it("loads the page, completes the handshake and shows the saved project's graph", async () => {

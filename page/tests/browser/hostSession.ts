@@ -2,6 +2,8 @@
 // simulated REAPER, in headless Chromium: what the browser tests against the
 // whole product share. The REAPER side and the plug-in's state tree are read
 // through the host program's commands, never through the page.
+import { readdir } from "node:fs/promises";
+import { join } from "node:path";
 import type { BrowserContext, CDPSession, Page } from "playwright-core";
 import { expect } from "vitest";
 import { framesDrawn, launchChromium, Harness, settled } from "./harness";
@@ -338,6 +340,41 @@ export class HostSession {
     await this.current.locator(".canvas-menu-item", { hasText: item }).click();
   }
 
+  /** Sends a page event (or, as "__juce__invoke", a native function call) as the open page's bridge does. */
+  async emit(name: string, payload: unknown): Promise<void> {
+    await this.current.evaluate(
+      ([name, payload]) => (window as unknown as { __JUCE__: { backend: { emitEvent(n: string, p: unknown): void } } }).__JUCE__.backend.emitEvent(name, payload),
+      [name, payload] as const,
+    );
+  }
+
+  /**
+   * Adds `count` macros and LFOs in turn through the page's native function,
+   * each where `place` puts the i-th; resolves with the ids of every macro
+   * and LFO of the state once there are that many more.
+   */
+  async addModulators(count: number, place: (i: number) => XY): Promise<string[]> {
+    const ids = async () => elements(await this.state(), /^(Macro|LFO)\d+$/).map((e) => e.attrs.id);
+    const before = (await ids()).length;
+    for (let i = 0; i < count; i++)
+      await this.emit("__juce__invoke", {
+        name: "requestAddComponent",
+        params: [{ type: i % 2 === 0 ? "macro" : "lfo", ...place(i) }],
+        resultId: 1e9 + i,
+      });
+    const now = await until(ids, (list) => list.length === before + count, 120_000);
+    if (now.length !== before + count) throw new Error(`${now.length - before} of ${count} nodes made`);
+    return now;
+  }
+
+  /** The folder of this name under the host program's home folder (its data folder is "Presets"). */
+  async folderNamed(name: string): Promise<string> {
+    const entries = await readdir(this.host.home!, { recursive: true, withFileTypes: true });
+    const found = entries.find((e) => e.isDirectory() && e.name === name);
+    if (!found) throw new Error(`no folder ${name} under ${this.host.home}`);
+    return join(found.parentPath, found.name);
+  }
+
   /** Copies the selected nodes and keeps them as a patch named `name` (the patch window opened and closed again). */
   async copyAsPatch(name: string): Promise<void> {
     const page = this.current;
@@ -384,6 +421,16 @@ export function elements(xml: string, type: RegExp): Element[] {
   }
   return found;
 }
+
+/** The text of the first element of that type, its children included. */
+export const section = (xml: string, type: string) => {
+  const start = xml.indexOf(`<${type} `);
+  if (start < 0) return "";
+  const close = xml.indexOf(`</${type}>`, start);
+  const selfClosed = xml.indexOf("/>", start);
+  const open = xml.indexOf(">", start);
+  return xml.slice(start, close >= 0 && open !== selfClosed + 1 ? close : open + 1);
+};
 
 /** Polls `read` until `done` holds for its value; the last value otherwise, after `timeoutMs`. */
 export async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, timeoutMs = 30_000): Promise<T> {

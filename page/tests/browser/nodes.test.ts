@@ -4,7 +4,7 @@ import { eventually } from "./eventually";
 import { settled } from "./harness";
 import { pageSession } from "./staticPage";
 import { shot } from "../support/shots";
-import { edge, node } from "../support/canvasNodes";
+import { canvasDocument, comment, edge, node } from "../support/canvasNodes";
 
 // Knob, macro and link nodes and the modulation table in the built page, in
 // headless Chromium with the bridge double: real drags, and pictures of each
@@ -216,5 +216,76 @@ describe("value fields in Chromium", () => {
         { eventId: "CONTROL_MOD_DEPTH_CHANGED", payload: { id: "control-1", modDepth: -0.095 } },
       ]),
     );
+  });
+});
+
+describe("long names in Chromium", () => {
+  // A name of `length` capital letters, the widest drawn first.
+  const longName = (length: number) => Array.from({ length }, (_, i) => "WMABCDEFGHIJKLNOPQRSTUVXYZ"[i % 26]).join("");
+  // Each named kind, with the element that draws its name.
+  const LABELS = [
+    ["macro-1", ".node-label"],
+    ["knob-1", ".node-label"],
+    ["lfo-1", ".lfo-label"],
+    ["env-1", ".lfo-label"],
+    ["comment-1", ".comment-title"],
+  ] as const;
+  const named = (label: string) =>
+    canvasDocument([
+      node("macro-1", "macro", 0, 0, { data: { label, value: 0.4, midiCC: 74 } }),
+      node("knob-1", "knob", 200, 0, { data: { label, value: 0.3, displayValue: "0.30" } }),
+      node("control-1", "control", 400, 0, { data: { label } }),
+      comment("comment-1", 600, 0, 400, 200, { data: { label } }),
+      node("lfo-1", "lfoDrawer", 0, 200, { data: { label, mode: "FREE", anchors } }),
+      node("lfo-2", "lfoDrawer", 0, 600, { id: "env-1", data: { label, nodeMode: "ENV", anchors } }),
+    ]);
+  type Box = { x: number; y: number; width: number; height: number };
+  const inside = (inner: Box, outer: Box) =>
+    inner.x >= outer.x - 0.5 &&
+    inner.y >= outer.y - 0.5 &&
+    inner.x + inner.width <= outer.x + outer.width + 0.5 &&
+    inner.y + inner.height <= outer.y + outer.height + 0.5;
+  const overlaps = (a: Box, b: Box) => Math.min(a.x + a.width, b.x + b.width) > Math.max(a.x, b.x) && Math.min(a.y + a.height, b.y + b.height) > Math.max(a.y, b.y);
+
+  it("keeps each node's name inside its node, clear of its buttons and handles, with the whole name in its tooltip", async () => {
+    page = await session.open();
+    await page.setViewportSize({ width: 1600, height: 1100 });
+    await page.locator(".react-flow__pane").waitFor();
+    for (const length of [33, 62, 346]) {
+      const name = longName(length);
+      await page.evaluate((d) => window.__juceDouble.loadState(d), named(name));
+      await page.locator('.react-flow__node[data-id="env-1"] .lfo-label').waitFor();
+      await expect.poll(() => page.locator(".node-label", { hasText: name }).count()).toBe(2);
+      await settled(page, ".slot-sidebar");
+
+      for (const [id, selector] of LABELS) {
+        const found = await page.locator(`.react-flow__node[data-id="${id}"]`).evaluate((element, sel) => {
+          const rect = (e: Element) => {
+            const r = e.getBoundingClientRect();
+            return { x: r.x, y: r.y, width: r.width, height: r.height };
+          };
+          const label = element.querySelector(sel) as HTMLElement;
+          const controls = [...element.querySelectorAll("button, .react-flow__handle")].filter((e) => !label.contains(e)).map(rect);
+          return {
+            node: rect(element),
+            label: rect(label),
+            controls,
+            cut: label.scrollWidth > label.clientWidth,
+            tooltip: label.title,
+          };
+        }, selector);
+        const what = `${id}, ${length} letters`;
+        expect(inside(found.label, found.node), `${what}: ${JSON.stringify(found)}`).toBe(true);
+        expect(found.controls.filter((c) => overlaps(c, found.label)), what).toEqual([]);
+        expect(found.cut, what).toBe(true);
+        expect(found.tooltip, what).toContain(name);
+      }
+      // A link node shows no name at all, and keeps its size.
+      const link = page.locator('.react-flow__node[data-id="control-1"]');
+      await expect.poll(() => link.textContent()).not.toContain(name.slice(0, 8));
+      const box = (await link.boundingBox())!;
+      expect([Math.round(box.width), Math.round(box.height)]).toEqual([176, 176]);
+      await shot(page, `long-names-${length}`, ".react-flow");
+    }
   });
 });

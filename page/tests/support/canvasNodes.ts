@@ -5,6 +5,7 @@
 //   comment("comment-1", 0, 0, 800, 400, { data: { collapsed: true } })
 //   edge("macro-1", "control-1")          // "output" to "input"; blue into a link node, else red
 //   canvasDocument([node(...), ...])      // an editor state document of those nodes, no slot active
+//   patchSaveGraph(160)                   // the patch save's measured graph, 160 of its nodes selected
 
 export type TestNode = {
   id: string;
@@ -76,4 +77,19 @@ export function edge(source: string, target: string, targetHandle = "input"): Te
 /** An editor state document of these nodes and edges, in the theme "cyberpunk", with no slot active and both tables hidden. */
 export function canvasDocument(nodes: TestNode[], edges: TestEdge[] = []) {
   return { nodes, edges, modTableRows: [], theme: "cyberpunk", selectedSlotId: "", showSlotTable: false, showModTable: false };
+}
+
+/**
+ * The graph the patch save is measured on: 400 macros, knobs and LFOs on a
+ * wide grid (most out of view), the first `selected` of them selected.
+ */
+export function patchSaveGraph(selected: number) {
+  return canvasDocument(
+    Array.from({ length: 400 }, (_, i) =>
+      node(`node-${i}`, ["macro", "knob", "lfoDrawer"][i % 3], (i % 20) * 700, Math.floor(i / 20) * 300, {
+        data: { label: `Node ${i}` },
+        selected: i < selected,
+      }),
+    ),
+  );
 }

@@ -308,6 +308,81 @@ TEST_F(PatchFiles, ARecordWithAKnownIdRewritesItsFileAsReceived)
     EXPECT_EQ(keys, juce::StringArray({"id", "name", "zeta", "favorite", "tags", "data"}));
 }
 
+// The picture made for a save reaches the file later: only "preview" is
+// added, and only to the save it was made for; the browser's own saves of the
+// record keep it.
+TEST_F(PatchFiles, APictureIsAddedToItsOwnSaveAloneAndTheBrowsersSavesKeepIt)
+{
+    const juce::String png = "data:image/png;base64,iVBORw0KGgo=";
+    const auto saved = [](const juce::String& name, juce::int64 createdAt)
+    {
+        return object({{"id", "patch-1"},
+                       {"name", name},
+                       {"favorite", false},
+                       {"createdAt", createdAt},
+                       {"data", "<Patch/>"}});
+    };
+    const auto picture = [](const juce::var& createdAt, const juce::var& preview) {
+        return object({{"id", "patch-1"}, {"createdAt", createdAt}, {"preview", preview}});
+    };
+    const auto file = folder().getChildFile("Bass.frpatch");
+
+    // No library yet: nothing is written, no folder made.
+    send(page_events::onSavePatchPreview, picture(100, png));
+    EXPECT_FALSE(folder().exists());
+    EXPECT_TRUE(page.scripts.isEmpty());
+
+    ASSERT_TRUE(savePatchFile(data, saved("Bass", 100)));
+    send(page_events::onSavePatchPreview, picture(100, png));
+    const auto withPicture = object({{"id", "patch-1"},
+                                     {"name", "Bass"},
+                                     {"favorite", false},
+                                     {"createdAt", 100},
+                                     {"preview", png},
+                                     {"data", "<Patch/>"}});
+    EXPECT_EQ(file.loadFileAsString(), json_text::toMultiLineString(withPicture));
+    EXPECT_EQ(json(lastLibrary()), json(array({withPicture})));
+
+    // The star and the edited information: the page's copy without the picture.
+    auto starred = saved("Lead", 100);
+    starred.getDynamicObject()->setProperty("favorite", true);
+    send(page_events::onSavePatch, starred);
+    EXPECT_EQ(findPatchRecord(data, "patch-1")["preview"].toString(), png);
+    EXPECT_EQ(findPatchRecord(data, "patch-1")["name"].toString(), "Lead");
+
+    // Pictures that are refused, or were made for a save that is no longer the file's.
+    const struct
+    {
+        const char* why;
+        juce::var payload;
+    } refused[] = {
+        {"not a PNG", picture(100, "data:image/svg+xml;base64,PHN2Zy8+")},
+        {"not text", picture(100, 7)},
+        {"another save", picture(99, png)},
+        {"no createdAt", object({{"id", "patch-1"}, {"preview", png}})},
+        {"unknown id", object({{"id", "patch-2"}, {"createdAt", 100}, {"preview", png}})},
+    };
+    // An Overwrite since: a new capture replaces the whole record, its picture too.
+    ASSERT_TRUE(savePatchFile(data, saved("Bass", 200)));
+    const auto overwritten = file.loadFileAsString();
+    EXPECT_FALSE(overwritten.contains("preview"));
+    page.scripts.clear();
+    for (const auto& c : refused)
+    {
+        send(page_events::onSavePatchPreview, c.payload);
+        EXPECT_EQ(file.loadFileAsString(), overwritten) << c.why;
+        EXPECT_EQ(fileNames(), juce::StringArray({"Bass.frpatch"})) << c.why;
+        EXPECT_TRUE(page.scripts.isEmpty()) << c.why;
+    }
+
+    // Deleted meanwhile: no file is written.
+    send(page_events::onDeletePatch, object({{"id", "patch-1"}}));
+    page.scripts.clear();
+    send(page_events::onSavePatchPreview, picture(200, png));
+    EXPECT_TRUE(fileNames().isEmpty());
+    EXPECT_TRUE(page.scripts.isEmpty());
+}
+
 TEST_F(PatchFiles, RecordsWithoutNameOrIdAreNotWritten)
 {
     EXPECT_FALSE(savePatchFile(data, record("", "Bass")));

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -178,6 +179,40 @@ protected:
     {
         return points(
             {{0, 0, 0.5}, {0.2, peak, 0.5}, {0.4, 0.6, 0.5}, {0.6, 0.6, 0.5}, {0.9, 0, 0.5}});
+    }
+
+    // What the user has at one place of the undo list: the tree and what the
+    // LFO makes heard.
+    struct Place
+    {
+        juce::String tree;
+        Heard lfo;
+    };
+    Place place() const { return {extension.rootTree.toXmlString(), heard("lfo-l")}; }
+
+    // The undo list holds one step between each two places: undone one at a
+    // time back to the first place, and redone one at a time to the last.
+    void expectOneStepEach(const std::vector<Place>& places)
+    {
+        ASSERT_EQ(undoManager.getUndoDescriptions().size(), (int)places.size() - 1);
+        const auto expectAt = [&](size_t k, const char* after)
+        {
+            const auto now = place();
+            EXPECT_EQ(now.tree, places[k].tree) << after << ", place " << k;
+            EXPECT_EQ(now.lfo, places[k].lfo) << after << ", place " << k;
+        };
+        for (size_t k = places.size() - 1; k > 0; --k)
+        {
+            send("REQUEST_UNDO", object({}));
+            expectAt(k - 1, "undo");
+        }
+        EXPECT_FALSE(undoManager.canUndo());
+        for (size_t k = 1; k < places.size(); ++k)
+        {
+            send("REQUEST_REDO", object({}));
+            expectAt(k, "redo");
+        }
+        EXPECT_FALSE(undoManager.canRedo());
     }
 
     // The scripts the page received that mention the text.
@@ -418,7 +453,7 @@ TEST_F(LfoEditor, AnEditBeforeTheModulatorIsMadeIsStoredAndNoRangeIsInventedWith
     EXPECT_TRUE(page.scripts.isEmpty());
 }
 
-TEST_F(LfoEditor, OneGestureIsOneLfoChangeAndRateOrLabelOutsideOneOpenAStep)
+TEST_F(LfoEditor, OneGestureIsOneLfoChange)
 {
     const auto before = extension.rootTree.toXmlString();
     page.startNewTransactionOnNextChange = true;
@@ -428,14 +463,102 @@ TEST_F(LfoEditor, OneGestureIsOneLfoChangeAndRateOrLabelOutsideOneOpenAStep)
     EXPECT_EQ(undoManager.getUndoDescription(), "Lfo Change");
     EXPECT_EQ(undoManager.getNumActionsInCurrentTransaction(), 2);
 
-    edit("lfo-l", "rate", "1/2");
-    edit("lfo-l", "snap", true); // joins the rate's step
-    EXPECT_EQ(undoManager.getUndoDescription(), "");
-
-    undoManager.undo();
     undoManager.undo();
     EXPECT_EQ(extension.rootTree.toXmlString(), before);
     EXPECT_FALSE(undoManager.canUndo());
+}
+
+// Each click on a switch, a choice, a grid size, a trigger note and the
+// label is a step of its own: a second click on the same switch (SYNC, then
+// FREE) does not merge into the first, and neither joins the drag before it
+// nor takes in the value edit sent without touch events after it.
+TEST_F(LfoEditor, EachSwitchIsAStepOfItsOwnThatUndoAndRedoTakeAlone)
+{
+    const struct
+    {
+        const char* prop;
+        juce::var first, second;
+    } cases[] = {
+        {"mode", "FREE", "SYNC"},
+        {"rate", "1/8", "1/16"},
+        {"oneshot", true, false},
+        {"triggerPlay", false, true},
+        {"triggerRetrig", true, false},
+        {"triggerGate", true, false},
+        {"snap", true, false},
+        {"drawMode", "SINE", "GATE"},
+        {"gridX", 8, 3},
+        {"gridY", 2, 16},
+        {"randomY", true, false},
+        {"showAnchors", false, true},
+        {"triggerMidiNoteLow", 40, 50},
+        {"triggerMidiNoteHigh", 90, 80},
+        {"label", "Wobble", "Sweep"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.prop);
+        undoManager.clearUndoHistory();
+        std::vector<Place> places{place()};
+        gesture("lfo-l", "morphValue", 0.25);
+        places.push_back(place());
+        edit("lfo-l", c.prop, c.first);
+        places.push_back(place());
+        edit("lfo-l", c.prop, c.second);
+        places.push_back(place());
+        edit("lfo-l", "morphValue", 0.75); // no touch events
+        places.push_back(place());
+        EXPECT_EQ(undoManager.getUndoDescriptions()[2], "Lfo Change");
+        expectOneStepEach(places);
+    }
+}
+
+// A capture (the list, the morph value it sets and the curve morphed to it),
+// a drag of the morph slider (its values and curves), an overwrite and a
+// delete are one step each, as the editor sends them.
+TEST_F(LfoEditor, SnapshotEditsAndAMorphDragAreOneStepEach)
+{
+    const auto curveA = points({{0, 0, 0.5}, {1, 1, 0.5}});
+    const auto curveB = points({{0, 1, 0.5}, {1, 0, 0.5}});
+    const auto touch = object({{"parentId", "lfo-l"}, {"nodeType", "lfo"}});
+    const auto snapshotEdit = [&](juce::Array<juce::var> list, std::optional<double> morph)
+    {
+        send("PARAM_EDIT_STARTED", touch);
+        send("SAVE_MORPH_SNAPSHOTS", object({{"nodeId", "lfo-l"}, {"snapshots", list}}));
+        if (morph)
+            edit("lfo-l", "morphValue", *morph);
+        send("PARAM_EDIT_ENDED", touch);
+    };
+    const auto morphTo = [&](double morph)
+    {
+        edit("lfo-l", "morphValue", morph);
+        shape("lfo-l", points({{0, 1 - morph, 0.5}, {1, morph, 0.5}}), false);
+    };
+    shape("lfo-l", curveA, true);
+    undoManager.clearUndoHistory();
+    std::vector<Place> places{place()};
+
+    edit("lfo-l", "mode", "FREE");
+    places.push_back(place());
+    snapshotEdit({curveA}, std::nullopt);
+    places.push_back(place());
+    snapshotEdit({curveA, curveB}, 1.0);
+    shape("lfo-l", curveB, false); // the curve follows the morph
+    places.push_back(place());
+
+    send("PARAM_EDIT_STARTED", touch);
+    for (const double morph : {0.8, 0.5, 0.3})
+        morphTo(morph);
+    send("PARAM_EDIT_ENDED", touch);
+    places.push_back(place());
+
+    snapshotEdit({curveA, points({{0, 0.5, 0.5}, {1, 0.5, 0.5}})}, std::nullopt);
+    places.push_back(place());
+    snapshotEdit({curveB}, std::nullopt);
+    places.push_back(place());
+    edit("lfo-l", "mode", "SYNC");
+    places.push_back(place());
+    expectOneStepEach(places);
 }
 
 TEST_F(LfoEditor, ADragIsOneStepAndUndoRestoresTheAnchorsAndRemovesAddedOnes)
@@ -661,7 +784,7 @@ TEST_F(LfoEditor, SnapshotsKeepTheirPlaceInTheListAndReloadTheMorphTables)
     EXPECT_EQ(snapshots.getChild(1).getChild(0).getType().toString(), "Anchor0");
     EXPECT_EQ(lfoRuntime->snapshotTables.size(), 2u);
 
-    // A second list replaces the first in the same step.
+    // A second list replaces the first.
     send("SAVE_MORPH_SNAPSHOTS",
          object({{"nodeId", "lfo-l"}, {"snapshots", juce::Array<juce::var>{a}}}));
     EXPECT_EQ(lfoProps.getNumChildren(), 1);
