@@ -9,6 +9,7 @@
 // are in the DOM; every node's record stays in the lists and the store, and
 // what works on nodes reads their stored sizes (nodeGeometry.ts).
 import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
+import { flushSync } from "react-dom";
 import {
   Background,
   BackgroundVariant,
@@ -185,6 +186,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   // Nodes drawn wherever they lie: those a patch picture is being taken of.
   const [drawnAnyway, setDrawnAnyway] = useState<ReadonlySet<string>>(NONE);
+  const drawnForCaptures = useRef(new Set<Set<string>>());
   // What the library gets for a node stays the same object while the node,
   // the flow highlight and whether it is drawn anyway stay: drawing more
   // nodes for a picture draws none of those already drawn again.
@@ -326,7 +328,6 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
         const records = addedNodeRecords(added, store, automation);
         updateNodes((list) => withAddedNode(list, plan.node as Node));
         void callNative("componentAdded", plan.componentAdded);
-        for (const event of plan.events) sendToJuce(event.name, event.payload);
         if (records) useAppStore.setState(records);
         showPlaced(false);
       } catch (error) {
@@ -427,13 +428,21 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
     const ids = selectedNodeIdsWithMembers(current);
     const selection = new Set(selectedNodes(current).map((node) => node.id));
     const root = wrapper.current ?? document;
+    // Captures may run side by side (one a save waits for, and a newer one):
+    // the nodes drawn anyway are those of every capture still running.
     const drawn = new Set<string>();
+    const captures = drawnForCaptures.current;
+    const drawAll = () => setDrawnAnyway(new Set([...captures].flatMap((set) => [...set])));
+    captures.add(drawn);
     void capturePatchPreview({
       ids,
-      openDialog: () => useAppStore.getState().openPatchBrowser(null, "save"),
+      // Committed at once: P comes from the keyboard, outside the graph
+      // library's events, and a late commit let the picture's first nodes be
+      // drawn before the dialog.
+      openDialog: () => flushSync(() => useAppStore.getState().openPatchBrowser(null, "save")),
       draw: (part) => {
         for (const id of part) drawn.add(id);
-        setDrawnAnyway(new Set(drawn));
+        drawAll();
         return whenDrawn(part, root);
       },
       nodes: () => {
@@ -443,7 +452,11 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       },
       edges: readEdges,
       root,
-      done: () => setDrawnAnyway(NONE),
+      done: () => {
+        captures.delete(drawn);
+        if (captures.size === 0) setDrawnAnyway(NONE);
+        else drawAll();
+      },
     });
   }, [readShown, readEdges]);
 

@@ -2,7 +2,7 @@ import type { Page } from "playwright-core";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { eventually } from "./eventually";
 import { framesDrawn } from "./harness";
-import { drawnNodes, elements, HostSession, overlap, type Rect, until, type XY } from "./hostSession";
+import { drawnNodes, elements, HostSession, overlap, type Rect, section, until, type XY } from "./hostSession";
 import { DESIGNED_LOGOS, logoPlacement, topBarLayout } from "./topBar";
 
 // The page's gestures against the real plug-in in the host program, each on
@@ -149,6 +149,48 @@ describe("comments and the keyboard", () => {
     await expect.poll(() => session.events("REQUEST_UNDO")).toHaveLength(3);
   });
 
+  it("takes a macro added inside a comment away with one undo and brings it back inside with one redo", async () => {
+    const page = await session.open(".react-flow__node-macro", LARGE);
+    await commentAroundMacro(page);
+    await page.keyboard.press("Escape");
+    await page.mouse.click(emptyCanvas.x, emptyCanvas.y);
+    const [comment] = await until(comments, (c) => c.length === 1);
+    const macros = async () => elements(await session.state(), /^Macro\d*$/);
+    const before = (await macros()).map((m) => m.attrs.id);
+    const drawnMacros = () => page.locator(".react-flow__node-macro").count();
+    const box = (await page.locator(".react-flow__node-comment").boundingBox())!;
+
+    await session.canvasMenu({ x: box.x + box.width - 30, y: box.y + box.height - 30 }, "Add Macro");
+    // The demo's macro is in the comment already: wait for the new one to be placed in it.
+    const isFresh = (m: { attrs: Record<string, string> }) => !before.includes(m.attrs.id);
+    const added = await until(macros, (m) => m.length === before.length + 1 && m.some((e) => isFresh(e) && e.attrs.ParentComment));
+    const fresh = added.find(isFresh)!;
+    expect(fresh.attrs.ParentComment).toBe(comment.attrs.id);
+    await expect.poll(drawnMacros).toBe(before.length + 1);
+
+    await page.keyboard.press("Control+z");
+    const undone = await until(macros, (m) => m.length === before.length);
+    expect(undone.map((m) => m.attrs.id)).toEqual(before);
+    await expect.poll(drawnMacros).toBe(before.length);
+    expect(await comments()).toHaveLength(1);
+
+    await page.keyboard.press("Control+y");
+    const redone = (await until(macros, (m) => m.length === before.length + 1)).find((m) => m.attrs.id === fresh.attrs.id);
+    expect(redone?.attrs).toMatchObject({ ParentComment: comment.attrs.id, X: fresh.attrs.X, Y: fresh.attrs.Y });
+    // Drawn inside its comment again.
+    const node = session.node(fresh.attrs.id);
+    await node.waitFor();
+    await eventually(async () => {
+      const [inner, outer] = [(await node.boundingBox())!, (await page.locator(".react-flow__node-comment").boundingBox())!];
+      expect(inner.x).toBeGreaterThanOrEqual(outer.x);
+      expect(inner.y).toBeGreaterThanOrEqual(outer.y);
+      expect(inner.x + inner.width).toBeLessThanOrEqual(outer.x + outer.width);
+      expect(inner.y + inner.height).toBeLessThanOrEqual(outer.y + outer.height);
+    });
+    expect(session.events("REQUEST_UNDO")).toHaveLength(1);
+    expect(session.events("NODE_PARENT_CHANGED_BATCH")).toEqual([]);
+  });
+
   it("shows the title an undo of a rename brings back", async () => {
     const page = await session.open(".react-flow__node-macro", LARGE);
     const title = await commentAroundMacro(page);
@@ -163,6 +205,60 @@ describe("comments and the keyboard", () => {
     await page.keyboard.press("Control+z");
     expect((await until(comments, (c) => c[0]?.attrs.Label === "Comment"))[0].attrs.Label).toBe("Comment");
     await expect.poll(() => title.inputValue()).toBe("Comment");
+  });
+});
+
+describe("morphing an LFO", () => {
+  it("keeps the stored curve and what plays across a reload after a capture and a morph move", async () => {
+    const page = await session.open(".react-flow__node-lfoDrawer", LARGE);
+    const lfo = page.locator(".react-flow__node-lfoDrawer").first();
+    const tab = (name: string) => lfo.locator(".lfo-tab", { hasText: name }).click();
+    const capture = async (shape: string) => {
+      await tab("Basics");
+      await lfo.getByTitle(shape, { exact: true }).click();
+      await tab("Morph");
+      await lfo.locator(".lfo-morph-btn", { hasText: "CAP" }).click();
+    };
+    const snapshots = async () => elements(await session.state(), /^Snapshot\d+$/);
+    await capture("Saw Up");
+    await capture("Square");
+    expect(await until(snapshots, (list) => list.length === 2)).toHaveLength(2);
+
+    // The morph moved to near the first snapshot: the curve stored is the
+    // morph there, not the selected snapshot.
+    const slider = (await lfo.locator(".lfo-morph-slider").boundingBox())!;
+    await page.mouse.click(slider.x + slider.width / 2, slider.y + slider.height * 0.05);
+    const morphValue = async () => Number(elements(await session.state(), /^Props$/).find((p) => p.attrs.morphValue)?.attrs.morphValue);
+    await until(morphValue, (v) => v < 0.1);
+    const points = (xml: string) => elements(xml, /^Anchor\d+$/).map((a) => `${a.attrs.x} ${a.attrs.y} ${a.attrs.tension}`);
+    const curves = async () => {
+      const xml = section(await session.state(), "LFO1");
+      return { stored: points(xml.slice(0, xml.indexOf("<MorphSnapshots"))), square: points(/<Snapshot1>[\s\S]*?<\/Snapshot1>/.exec(xml)?.[0] ?? "") };
+    };
+    const morphed = await until(curves, (c) => c.stored.join() !== c.square.join());
+    expect(morphed.stored).not.toEqual(morphed.square);
+    // A curve put in place after the morph moved is the one stored and played
+    // until the morph moves again.
+    await tab("Basics");
+    await lfo.getByTitle("Triangle", { exact: true }).click();
+    await until(curves, (c) => c.stored.join() !== morphed.stored.join());
+
+    // What plays, with the transport standing partway into the cycle.
+    await session.command("play", "playing");
+    await session.command("wait 10 30", "waited");
+    await session.command("stop", "stopped");
+    await session.command("wait 3 9", "waited");
+    const stored = section(await session.state(), "LFO1");
+    const pan = await session.param("Drums", 0, 1);
+
+    const sentBefore = session.events("LFO_SHAPE_UPDATE").length;
+    await page.reload();
+    await page.locator(".react-flow__node-lfoDrawer").first().waitFor();
+    // The editor, shown again, has sent its curve, and the plug-in has run on.
+    await expect.poll(() => session.events("LFO_SHAPE_UPDATE").length).toBeGreaterThan(sentBefore);
+    await session.command("wait 3 9", "waited");
+    expect(section(await session.state(), "LFO1")).toBe(stored);
+    expect(await session.param("Drums", 0, 1)).toBe(pan);
   });
 });
 

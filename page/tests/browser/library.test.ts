@@ -6,6 +6,7 @@ import { framesDrawn } from "./harness";
 import { pageSession } from "./staticPage";
 import { stubControl, type ServiceStubControl, type StubRequest } from "../support/serviceStub";
 import type { JuceDouble } from "../support/juceDouble";
+import { canvasDocument, edge, node, patchSaveGraph } from "../support/canvasNodes";
 import type { useAppStore } from "../../core/store/useAppStore";
 
 // The patch browser, the assistant chat and the feedback form in the built
@@ -88,8 +89,17 @@ async function openPage(): Promise<Page> {
         if (eventId === "GET_SELECTED_TRACKS") reply("selectedTracksInfo", native.tracks);
         if (eventId === "GET_GLOBAL_SETTINGS") reply("globalSettingsLoaded", settings);
         if (eventId === "SAVE_PATCH") {
-          native.library = native.library.map((r) => (r.id === record.id ? record : r));
+          // A copy without a picture keeps the stored one.
+          native.library = native.library.map((r) => (r.id !== record.id ? r : "preview" in record || !("preview" in r) ? record : { ...record, preview: r.preview }));
           reply("patchesLoaded", native.library);
+        }
+        if (eventId === "SAVE_PATCH_PREVIEW") {
+          const { id, createdAt, preview } = payload as { id: string; createdAt: number; preview: string };
+          const own = native.library.find((r) => r.id === id && r.createdAt === createdAt);
+          if (own) {
+            own.preview = preview;
+            reply("patchesLoaded", native.library);
+          }
         }
         if (eventId === "DELETE_PATCH") {
           native.library = native.library.filter((r) => r.id !== record.id);
@@ -106,6 +116,43 @@ async function openPage(): Promise<Page> {
     [LIBRARY, SETTINGS] as const,
   );
   return page;
+}
+
+/**
+ * A PNG data URL's size and the share of its pixels that are not the
+ * canvas's background; given a second, how many of their pixels differ: by
+ * more than a tenth of a channel's range (text laid out a fraction of a pixel
+ * apart stays below that), and by any amount.
+ */
+function pictureMeasure(on: Page, src: string, other?: string) {
+  return on.evaluate(
+    async ([a, b]) => {
+      const pixels = async (src: string) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        const canvas = Object.assign(document.createElement("canvas"), { width: image.width, height: image.height });
+        const g = canvas.getContext("2d")!;
+        g.drawImage(image, 0, 0);
+        return { width: image.width, height: image.height, data: g.getImageData(0, 0, image.width, image.height).data };
+      };
+      const x = await pixels(a);
+      const y = b ? await pixels(b) : x;
+      const count = x.data.length / 4;
+      const alike = x.width === y.width && x.height === y.height;
+      let drawn = 0;
+      let differing = 0;
+      let touched = 0;
+      for (let i = 0; i < x.data.length; i += 4) {
+        if (x.data[i] !== 0x14 || x.data[i + 1] !== 0x14 || x.data[i + 2] !== 0x14) drawn++;
+        const most = alike ? Math.max(...[0, 1, 2].map((c) => Math.abs(x.data[i + c] - y.data[i + c]))) : 255;
+        if (most > 0) touched++;
+        if (most > 25) differing++;
+      }
+      return { width: x.width, height: x.height, drawn: drawn / count, differing: differing / count, touched: touched / count };
+    },
+    [src, other] as const,
+  );
 }
 
 const events = (id: string) => page.evaluate((eventId) => window.__juceDouble.events(eventId), id);
@@ -240,7 +287,7 @@ describe("the patch browser", () => {
     await expect.poll(() => page.locator(".patch-window").isVisible()).toBe(true);
   });
 
-  it("opens the save dialog for a large selection before taking its picture, which it takes a few nodes a frame, and saves the picture", async () => {
+  it("opens the save dialog for a large selection before taking its picture, which it takes a few nodes a frame; the save goes at once and the picture follows, of its own selection", async () => {
     await openPage();
     // 150 macros, knobs and LFOs on a wide grid, most out of view; the first 120 selected.
     const nodes = Array.from({ length: 150 }, (_, i) => ({
@@ -292,31 +339,66 @@ describe("the patch browser", () => {
     expect(Math.max(...grown)).toBeLessThanOrEqual(12);
     expect(seen.at(-1)!.sign).toBe(false);
 
-    // The save pressed while the picture was being made went out once it was ready, with it.
-    await eventually(async () => {
-      const [capture] = (await events("CAPTURE_PATCH_DATA")) as { nodeIds: string[]; meta: Record<string, unknown> }[];
-      expect(capture.nodeIds).toHaveLength(120);
-      expect(capture.meta).toMatchObject({ name: "Large", preview: expect.stringMatching(/^data:image\/png;base64,/) });
-    });
-    const [{ meta }] = (await events("CAPTURE_PATCH_DATA")) as { meta: { preview: string } }[];
+    // The save pressed while the picture was being made went out at once, without it; the picture followed.
+    const [capture] = (await events("CAPTURE_PATCH_DATA")) as { nodeIds: string[]; meta: Record<string, unknown> }[];
+    expect(capture.nodeIds).toHaveLength(120);
+    expect(capture.meta).toMatchObject({ name: "Large" });
+    expect("preview" in capture.meta).toBe(false);
+    const pictures = async () => (await events("SAVE_PATCH_PREVIEW")) as { id: string; createdAt: number; preview: string }[];
+    await expect.poll(async () => (await pictures()).length).toBe(1);
+    const [large] = await pictures();
+    expect(large).toMatchObject({ id: capture.meta.id, createdAt: capture.meta.createdAt, preview: expect.stringMatching(/^data:image\/png;base64,/) });
     // 600 px wide, and the nodes in it: a good part of it is not the background.
-    const picture = await page.evaluate(async (src) => {
-      const image = new Image();
-      image.src = src;
-      await image.decode();
-      const canvas = Object.assign(document.createElement("canvas"), { width: image.width, height: image.height });
-      const g = canvas.getContext("2d")!;
-      g.drawImage(image, 0, 0);
-      const pixels = g.getImageData(0, 0, image.width, image.height).data;
-      let drawn = 0;
-      for (let i = 0; i < pixels.length; i += 4) if (pixels[i] !== 0x14 || pixels[i + 1] !== 0x14 || pixels[i + 2] !== 0x14) drawn++;
-      return { width: image.width, drawn: drawn / (pixels.length / 4) };
-    }, meta.preview);
+    const measure = (src: string) => pictureMeasure(page, src);
+    const picture = await measure(large.preview);
     expect(picture.width).toBe(600);
     expect(picture.drawn).toBeGreaterThan(0.05);
-    if (shots) await writeFile(`${shots}/patch-preview-large.png`, Buffer.from(meta.preview.split(",")[1], "base64"));
-    // Listed as soon as the save's answer came; the nodes drawn for the picture are gone again.
+    if (shots) await writeFile(`${shots}/patch-preview-large.png`, Buffer.from(large.preview.split(",")[1], "base64"));
     await row("Large").waitFor();
+    await expect.poll(() => page.evaluate(() => window.__native.library.find((r) => r.name === "Large")?.preview)).toBe(large.preview);
+    // The nodes drawn for the picture are gone again.
+    await expect.poll(() => page.locator(".react-flow__node").count()).toBe(before);
+
+    // Saved again while its picture is made, then P on one macro alone and saved before that picture is
+    // ready: each record gets the picture of its own selection.
+    // Closed with its Cancel: Escape would also unselect the nodes.
+    const closeBrowser = async () => {
+      await page.locator(".patch-footer-right").getByRole("button", { name: "Cancel", exact: true }).click();
+      await page.locator(".patch-window").waitFor({ state: "detached" });
+    };
+    await closeBrowser();
+    await page.keyboard.press("p");
+    await page.getByPlaceholder("My Patch").fill("Large again");
+    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
+    await page.locator(".patch-save-box").waitFor({ state: "detached" });
+    expect(await page.evaluate(() => window.__ferruloStore.getState().patchPreviewPending)).toBe(true);
+    await closeBrowser();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.evaluate(() => Object.values(window.__ferruloStore.getState().selectedNodeIds).flat().length)).toBe(0);
+    await page.locator('.react-flow__node[data-id="node-0"]').click({ position: { x: 8, y: 4 } });
+    await expect.poll(() => page.evaluate(() => Object.values(window.__ferruloStore.getState().selectedNodeIds).flat())).toEqual(["node-0"]);
+    await page.keyboard.press("p");
+    await page.getByPlaceholder("My Patch").fill("One macro");
+    await page.locator(".patch-save-box").getByRole("button", { name: "Save", exact: true }).click();
+    // A picture ready before its Save is pressed goes with the save itself (one macro's may be, on a
+    // busy machine); one made after follows it. Each record's picture is taken from whichever carried it.
+    const carried = async () => {
+      const saves = (await events("CAPTURE_PATCH_DATA")) as { nodeIds: string[]; meta: { id: string; name: string; preview?: string } }[];
+      const later = await pictures();
+      return saves.map((c) => ({ name: c.meta.name, nodeIds: c.nodeIds, preview: c.meta.preview ?? later.find((p) => p.id === c.meta.id)?.preview }));
+    };
+    await expect.poll(async () => (await carried()).filter((c) => c.preview).length, { timeout: 120_000 }).toBe(3);
+    const saves = await carried();
+    expect(saves).toHaveLength(3);
+    const pictureOf = (name: string) => saves.find((c) => c.name === name)!.preview!;
+    expect(saves.find((c) => c.name === "One macro")!.nodeIds).toEqual(["node-0"]);
+    const again = await measure(pictureOf("Large again"));
+    const single = await measure(pictureOf("One macro"));
+    // The large selection's picture again (its frame, and nodes across it), not the one macro's.
+    expect(again.height).toBe(picture.height);
+    expect(again.drawn).toBeGreaterThan(0.05);
+    expect(single.height).not.toBe(picture.height);
+    expect(pictureOf("Large again")).not.toBe(pictureOf("One macro"));
     await expect.poll(() => page.locator(".react-flow__node").count()).toBe(before);
   });
 
@@ -351,6 +433,58 @@ async function ask(question: string) {
 
 const lastAnswer = () => page.locator(".chat-message.assistant").last().textContent();
 const assistantRequests = async () => ((await service.requests()) as StubRequest[]).filter((r) => r.path === "/");
+
+describe("the patch picture", () => {
+  // html-to-image keeps the first list of copied style properties for a
+  // page's lifetime: each way is taken on a fresh page.
+  const pictureTaken = async (graph: ReturnType<typeof canvasDocument>, styles: "rules" | "computed") => {
+    await openPage();
+    try {
+      await page.evaluate((doc) => {
+        window.__juceDouble.loadState(doc);
+        window.__juceDouble.callWindowFunction("refreshEdges", JSON.stringify(doc.edges));
+      }, graph);
+      await page.locator(".react-flow__node").first().waitFor();
+      if (graph.edges.length > 0) await page.locator(".react-flow__edge-path").first().waitFor({ state: "attached" });
+      const selected = graph.nodes.filter((n) => n.selected).length;
+      await expect.poll(() => page.evaluate(() => Object.values(window.__ferruloStore.getState().selectedNodeIds).flat().length)).toBe(selected);
+      await page.evaluate((styles) => (window.__ferruloPreviewPacing.styles = styles), styles);
+      await page.keyboard.press("p");
+      await expect.poll(() => page.evaluate(() => window.__ferruloStore.getState().patchPreviewImage), { timeout: 180_000 }).toBeTruthy();
+      return (await page.evaluate(() => window.__ferruloStore.getState().patchPreviewImage))!;
+    } finally {
+      await page.close();
+    }
+  };
+
+  // A link drawn between its nodes; the edges' SVGs are styled by a rule that names an ancestor of the picture's root.
+  const linked = canvasDocument(
+    [node("macro-1", "macro", 100, 100, { selected: true }), node("knob-1", "knob", 500, 160, { selected: true })],
+    [edge("macro-1", "knob-1")],
+  );
+
+  it.each([
+    ["the benchmark's 160 nodes", patchSaveGraph(160)],
+    ["a macro linked to a knob", linked],
+  ])("of %s, taken with the page's style rules, is the one each element's computed style gives", { timeout: 600_000 }, async (label, graph) => {
+    const computed = await pictureTaken(graph, "computed");
+    const rules = await pictureTaken(graph, "rules");
+    if (shots) for (const [name, src] of Object.entries({ computed, rules })) await writeFile(`${shots}/patch-preview-${graph.nodes.length}-${name}.png`, Buffer.from(src.split(",")[1], "base64"));
+    const other = await session.open();
+    try {
+      const compared = await pictureMeasure(other, computed, rules);
+      console.log(
+        `patch picture of ${label}: ${(compared.differing * 100).toFixed(3)} % of pixels differ (${(compared.touched * 100).toFixed(2)} % by any amount), ${(compared.drawn * 100).toFixed(1)} % drawn`,
+      );
+      expect(compared.width).toBe(600);
+      // The nodes in it, not a background alone.
+      expect(compared.drawn).toBeGreaterThan(0.05);
+      expect(compared.differing).toBeLessThanOrEqual(0.01);
+    } finally {
+      await other.close();
+    }
+  });
+});
 
 describe("the assistant chat", () => {
   it("sends the conversation to the service and shows each kind of answer", async () => {
