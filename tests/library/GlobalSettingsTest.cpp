@@ -420,7 +420,6 @@ TEST_F(GlobalSettingsTest, AFileThatCannotBeReadAtASaveIsSetAsideAndTheSettingsW
         {"a FIFO", "", "Ferrulo.settings.damaged.3"},
     };
     test_support::ConsoleLines console;
-    std::vector<std::string> skipped;
     int round = 0;
     for (const auto& c : cases)
     {
@@ -641,7 +640,6 @@ TEST_F(GlobalSettingsTest, TheSaveNumberIsAWholeNumberUpTo2To53LessOneAndNeverWr
         {"past 64 bits", "18446744073709551617", "1", "2"},
     };
     test_support::ConsoleLines console;
-    std::vector<std::string> skipped;
     int round = 0;
     for (const auto& c : cases)
     {
