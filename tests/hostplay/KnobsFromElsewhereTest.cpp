@@ -84,8 +84,7 @@ protected:
 
 TEST_F(KnobsFromElsewhere, TheDemosOwnStateAndATemplateOfItKeepEveryKnobSayingNothing)
 {
-    const auto cutoffAtStart = stateNode("Params", [](const juce::XmlElement& n)
-                                         { return n.getStringAttribute("Text") == "Cutoff"; });
+    const auto cutoffAtStart = knobNamed("Cutoff");
     ASSERT_NE(cutoffAtStart, nullptr);
     const auto padGuid = cutoffAtStart->getStringAttribute("TrackGUID");
     const struct
@@ -114,8 +113,7 @@ TEST_F(KnobsFromElsewhere, TheDemosOwnStateAndATemplateOfItKeepEveryKnobSayingNo
         ASSERT_NO_FATAL_FAILURE(loadState("kept" + std::to_string(++round), state));
         EXPECT_EQ(knobs(), demoKnobs);
         EXPECT_TRUE(consoleSince(since, leftOut).empty());
-        const auto cutoff = stateNode("Params", [](const juce::XmlElement& n)
-                                      { return n.getStringAttribute("Text") == "Cutoff"; });
+        const auto cutoff = knobNamed("Cutoff");
         ASSERT_NE(cutoff, nullptr);
         EXPECT_EQ(cutoff->getStringAttribute("TrackGUID"), padGuid) << "the pad's identity kept";
     }
@@ -151,8 +149,7 @@ TEST_F(KnobsFromElsewhere, APastedGroupsStateDrivesNothingItDoesNotName)
                         "SimGain (Simulated Audio)\" at track index 5");
 
     // The macro's link toward the Cutoff knob is left unassigned.
-    const auto macro =
-        macrosNode([](const juce::XmlElement& n) { return n.getTagName().startsWith("Macro"); });
+    const auto macro = firstMacro();
     ASSERT_NE(macro, nullptr);
     EXPECT_EQ(macro->getChildByName("Param1"), nullptr);
     EXPECT_NE(macro->getChildByName("UnAssigned"), nullptr);

@@ -21,8 +21,7 @@ protected:
     void SetUp() override
     {
         PlayInHost::SetUp();
-        const auto node = macrosNode([](const juce::XmlElement& n)
-                                     { return n.getTagName().startsWith("Macro"); });
+        const auto node = firstMacro();
         ASSERT_NE(node, nullptr);
         macro = node->getStringAttribute("id");
         fx = carrierFx("Macro 1");
@@ -31,12 +30,7 @@ protected:
     }
 
     double cutoff() { return parameter("Pad", 0, 0); }
-    double valueInTree()
-    {
-        const auto node = macrosNode([this](const juce::XmlElement& n)
-                                     { return n.getStringAttribute("id") == macro; });
-        return node != nullptr ? node->getDoubleAttribute("Value", -1.0) : -1.0;
-    }
+    double valueInTree() { return macroValue(macro); }
 
     void drag(double value)
     {

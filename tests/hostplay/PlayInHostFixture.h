@@ -98,6 +98,25 @@ protected:
     {
         return stateNode("Macros", matches);
     }
+    // The saved state's knob whose parameter is called `text`, or null.
+    std::unique_ptr<juce::XmlElement> knobNamed(const juce::String& text)
+    {
+        return stateNode("Params", [&text](const juce::XmlElement& n)
+                         { return n.getStringAttribute("Text") == text; });
+    }
+    // The saved state's first macro (the demo's only one), or null.
+    std::unique_ptr<juce::XmlElement> firstMacro()
+    {
+        return macrosNode([](const juce::XmlElement& n)
+                          { return n.getTagName().startsWith("Macro"); });
+    }
+    // The saved "Value" of the macro `id`, or -1 without one.
+    double macroValue(const juce::String& id)
+    {
+        const auto node = macrosNode([&id](const juce::XmlElement& n)
+                                     { return n.getStringAttribute("id") == id; });
+        return node != nullptr ? node->getDoubleAttribute("Value", -1.0) : -1.0;
+    }
 
     // Saves the state and opens it in a fresh instance, which then runs. A
     // failed save or load fails fatally: call it inside

@@ -16,8 +16,7 @@ protected:
     void SetUp() override
     {
         PlayInHost::SetUp();
-        const auto node = macrosNode([](const juce::XmlElement& n)
-                                     { return n.getTagName().startsWith("Macro"); });
+        const auto node = firstMacro();
         ASSERT_NE(node, nullptr);
         macro = node->getStringAttribute("id");
         fx = carrierFx("Macro 1");
@@ -29,18 +28,9 @@ protected:
     }
 
     // The demo's knob on Bass's tremolo.
-    std::unique_ptr<juce::XmlElement> depthKnob()
-    {
-        return stateNode("Params", [](const juce::XmlElement& n)
-                         { return n.getStringAttribute("Text") == "Depth (%)"; });
-    }
+    std::unique_ptr<juce::XmlElement> depthKnob() { return knobNamed("Depth (%)"); }
 
-    double valueInTree()
-    {
-        const auto node = macrosNode([this](const juce::XmlElement& n)
-                                     { return n.getStringAttribute("id") == macro; });
-        return node != nullptr ? node->getDoubleAttribute("Value", -1.0) : -1.0;
-    }
+    double valueInTree() { return macroValue(macro); }
 
     void type(const char* text)
     {
@@ -130,8 +120,7 @@ TEST_F(TrackDeleted, AHistoryHoldingAKnobsAddIsClearedWithALine)
     run(2);
     host->call("requestAddComponent", {object({{"type", "lastTouched"}, {"x", 500}, {"y", 100}})});
     run(3);
-    const auto added = stateNode("Params", [](const juce::XmlElement& n)
-                                 { return n.getStringAttribute("Text") == "Drive"; });
+    const auto added = knobNamed("Drive");
     ASSERT_NE(added, nullptr);
     type("0.6");
 
@@ -146,8 +135,6 @@ TEST_F(TrackDeleted, AHistoryHoldingAKnobsAddIsClearedWithALine)
     // Nothing is left to undo: the macro and the added knob stay.
     press("REQUEST_UNDO");
     expectMacro(0.6, "after an undo");
-    EXPECT_NE(stateNode("Params", [](const juce::XmlElement& n)
-                        { return n.getStringAttribute("Text") == "Drive"; }),
-              nullptr);
+    EXPECT_NE(knobNamed("Drive"), nullptr);
 }
 } // namespace host_play
