@@ -13,6 +13,8 @@
 #include "foundation/shared/Identifiers.h"
 #include "foundation/shared/TreeValues.h"
 
+#include <optional>
+
 // None of these functions calls context.complete: the page never waits on
 // them, and its promise stays pending.
 namespace page_events
@@ -157,14 +159,9 @@ void onComponentAdded(EventContext& context, const juce::var& payload)
     change->setProperty("x", x);
     change->setProperty("y", y);
     auto graph = graphEditContextOf(context);
+    std::optional<BatchScope> joinsAdd;
     if (addStep && context.extension.paramLinkManager.outsideEdits.joinsStepAt(*addStep))
-    {
-        BatchScope batch(context);
-        nodeParentChanged(graph, holder);
-    }
-    else
-    {
-        nodeParentChanged(graph, holder);
-    }
+        joinsAdd.emplace(context);
+    nodeParentChanged(graph, holder);
 }
 } // namespace page_events
