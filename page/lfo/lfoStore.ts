@@ -15,6 +15,11 @@ export function useDocumentVersion(): number {
   return useAppStore((s) => s.documentVersion);
 }
 
+/** The node's curve as the last document shown holds it, if that document had one. */
+export function documentCurveOf(nodeId: string): LfoState["documentAnchors"] {
+  return useAppStore.getState().lfos[nodeId]?.documentAnchors;
+}
+
 export function updateLfoRecord(nodeId: string, partial: Partial<LfoState>): void {
   useAppStore.getState().updateLfo(nodeId, partial);
 }

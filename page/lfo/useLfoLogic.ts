@@ -36,7 +36,7 @@ import {
   type Anchor,
 } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
-import { updateLfoRecord, useLfoRecord } from "./lfoStore";
+import { documentCurveOf, updateLfoRecord, useLfoRecord } from "./lfoStore";
 import { sameValue } from "../core/store/keepUnchanged";
 import { useDocumentVersion } from "./lfoStore";
 import { playheadLoop, watchOnScreen, type Playhead } from "./playheadLoop";
@@ -137,13 +137,17 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   // Every document (after every full refresh) puts its curve in place of the
   // edited one. A document that keeps the node as it was brings the same
   // curve object: `syncToDocument` is called for every document the canvas
-  // shows (by `DocumentCurveSync`), without drawing the editor again.
+  // shows (by `DocumentCurveSync`), without drawing the editor again. The
+  // count of documents changes before the canvas hands the node its new
+  // data: the curve is the one the node's record took from the document,
+  // never the one of the document before (which, sent back after an undo,
+  // would be taken for an edit).
   const documentCurve = useRef(documentAnchors);
   documentCurve.current = documentAnchors;
   const syncToDocument = useCallback(() => {
-    const curve = documentCurve.current;
+    const curve = documentCurveOf(nodeId) ?? documentCurve.current;
     if (curve && curve.length >= 2 && !sameValue(curve, anchorsRef.current)) applyAnchors(curve);
-  }, [applyAnchors]);
+  }, [nodeId, applyAnchors]);
   const lastDocumentAnchors = useRef(documentAnchors);
   useEffect(() => {
     if (documentAnchors === lastDocumentAnchors.current) return;

@@ -190,6 +190,7 @@ export function lfoRecord(data: Data): LfoState {
     isCollapsed: field(data, "isCollapsed", false),
     presets: field(data, "presets", emptyPresetBank()),
     thumbnailAnchors: optional(data, "anchors"),
+    documentAnchors: optional(data, "anchors"),
   });
 }
 
