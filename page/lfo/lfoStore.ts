@@ -15,7 +15,7 @@ export function useDocumentVersion(): number {
   return useAppStore((s) => s.documentVersion);
 }
 
-/** The node's curve as the last document shown holds it, if that document had one. */
+/** The node's curve as the native side stated it last (a document, or an envelope's new points), if it did. */
 export function documentCurveOf(nodeId: string): LfoState["documentAnchors"] {
   return useAppStore.getState().lfos[nodeId]?.documentAnchors;
 }
