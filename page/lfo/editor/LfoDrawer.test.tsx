@@ -49,6 +49,42 @@ describe("a whole curve put in place", () => {
   });
 });
 
+// A document's count reaches the editors before the canvas hands their nodes
+// the document's data: what an editor puts in place then is the curve the
+// native side stated last, and no curve of the document before goes back,
+// which the native side, right after an undo, would take for an edit.
+describe("a document shown before the node's data follows it", () => {
+  const stated = (id: string, anchors: unknown) =>
+    useAppStore.setState((s) => ({ lfos: { ...s.lfos, [id]: { ...s.lfos[id], documentAnchors: anchors } } }));
+  const shown = () => useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 }));
+
+  it.each([
+    { name: "an LFO whose shape the document holds", id: "lfo-1", kind: "document" },
+    { name: "an envelope whose points came after the document", id: "lfo-2", kind: "points" },
+  ])("sends back no curve but the native side's last one: $name", ({ id, kind }) => {
+    const nodeOf = showNodes();
+    const sawUp = BASIC_SHAPES.find((s) => s.label === "Saw Up")!.anchors;
+    if (kind === "document") {
+      click(nodeOf(id).querySelector(`.lfo-shape-btn[title="Saw Up"]`));
+      juce.reset();
+      // An undo of a later step: the document holds the shape the editor shows.
+      native(() => {
+        stated(id, sawUp);
+        shown();
+      });
+      expect(juce.events("LFO_SHAPE_UPDATE")).toEqual([]);
+    } else {
+      // The document, taken in but not shown yet, holds the points from
+      // before a link moved a stage; the points after it come, then the
+      // document is shown.
+      native(() => stated(id, curve([0, 0, 0.5], [0.15, 1, 0.5], [0.3, 1, 0.5], [0.55, 0.6, 0.5], [1, 0, 0.5])));
+      native(() => juce.dispatch("envAnchorsUpdated", { nodeId: id, anchors: envelope }));
+      native(shown);
+      expect(juce.events("LFO_SHAPE_UPDATE")).toEqual([{ nodeId: id, anchors: envelope, isUndoCheckpoint: false }]);
+    }
+  });
+});
+
 describe("morph snapshots", () => {
   const tab = (node: Element, name: string) =>
     click([...node.querySelectorAll(".lfo-tab")].find((b) => b.textContent === name) ?? null);
