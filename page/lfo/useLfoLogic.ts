@@ -36,7 +36,7 @@ import {
   type Anchor,
 } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
-import { documentCurveOf, updateLfoRecord, useLfoRecord } from "./lfoStore";
+import { statedCurveOf, updateLfoRecord, useLfoRecord } from "./lfoStore";
 import { sameValue } from "../core/store/keepUnchanged";
 import { useDocumentVersion } from "./lfoStore";
 import { playheadLoop, watchOnScreen, type Playhead } from "./playheadLoop";
@@ -146,7 +146,7 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   const documentCurve = useRef(documentAnchors);
   documentCurve.current = documentAnchors;
   const syncToDocument = useCallback(() => {
-    const curve = documentCurveOf(nodeId) ?? documentCurve.current;
+    const curve = statedCurveOf(nodeId) ?? documentCurve.current;
     if (curve && curve.length >= 2 && !sameValue(curve, anchorsRef.current)) applyAnchors(curve);
   }, [nodeId, applyAnchors]);
   const lastDocumentAnchors = useRef(documentAnchors);

@@ -124,10 +124,9 @@ export interface LfoState {
   presets: PresetSlot[];
   thumbnailAnchors?: CurveAnchor[];
   /**
-   * The curve the native side stated last: the last document's, or an
-   * envelope's points sent after a stage change since (the editor's own
-   * edits never change it). The editor reads it as a document is shown,
-   * before its node's data has followed.
+   * The curve of the last document taken in, as the document holds it (the
+   * editor's own edits never change it): the editor reads it as the
+   * document is shown, before its node's data has followed.
    */
   documentAnchors?: CurveAnchor[];
   /** The LFO editor keeps fields of its own here. */

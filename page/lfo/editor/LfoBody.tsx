@@ -4,7 +4,7 @@
 // native side recomputed after a stage change.
 import { memo, useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { Anchor } from "../curveMath";
-import { updateLfoRecord, useLfoRecord } from "../lfoStore";
+import { notePointsSent, useLfoRecord } from "../lfoStore";
 import { PresetOverlay } from "../PresetOverlay";
 import type { LfoLogic } from "../useLfoLogic";
 import { EnvCanvasSvg, LfoCanvasSvg } from "./LfoCanvas";
@@ -78,7 +78,7 @@ function LfoBodyView(props: LfoBodyProps) {
   // document, shown later, leaves the curve as it is.
   useNodeWindowEvent<{ nodeId: string; anchors: Anchor[] }>("envAnchorsUpdated", nodeId, (d) => {
     if (!env || !Array.isArray(d.anchors)) return;
-    updateLfoRecord(nodeId, { documentAnchors: d.anchors });
+    notePointsSent(nodeId, d.anchors);
     setAnchors(d.anchors);
   });
 
