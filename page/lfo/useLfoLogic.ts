@@ -139,8 +139,8 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   // curve object: `syncToDocument` is called for every document the canvas
   // shows (by `DocumentCurveSync`), without drawing the editor again. The
   // count of documents changes before the canvas hands the node its new
-  // data: the curve is the one the node's record took from the native side
-  // last (the document, or an envelope's points sent after it), never the
+  // data: the curve is the one the native side stated last (the document
+  // taken in, or an envelope's points sent after it), never the
   // one of the document before, nor a document's older than points that
   // came after it: either, sent back, would be taken for an edit.
   const documentCurve = useRef(documentAnchors);
