@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -237,6 +238,40 @@ protected:
          "sourceId", ""},
     };
 
+    // What came right before an add: the history cleared, an undo, or a step
+    // of several actions.
+    struct Before
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<Before> befores()
+    {
+        return {
+            {"right after a clear", [] {}},
+            {"right after an undo",
+             [this]
+             {
+                 rename();
+                 press("REQUEST_UNDO");
+             }},
+            {"after a step of several actions",
+             [this]
+             {
+                 // The macro and the knob moved together.
+                 send("NODE_POSITION_CHANGED",
+                      object({{"leaderId", "macro-1"},
+                              {"leaderX", static_cast<int>(macro[IDs::X]) + 200},
+                              {"leaderY", 0},
+                              {"gridDeltaX", 200},
+                              {"gridDeltaY", 0},
+                              {"nodes", juce::Array<juce::var>{"macro-1", "knob-a"}}}));
+                 ASSERT_EQ(steps(), juce::StringArray{"Node Position Change"});
+                 ASSERT_GE(undoManager.getNumActionsInCurrentTransaction(), 2);
+             }},
+        };
+    }
+
     // The add, asked for where the comment lies: the node its notice
     // announced.
     juce::ValueTree add(const Add& made)
@@ -313,35 +348,7 @@ protected:
 // and once a new step took its redo away nothing counts.
 TEST_F(AddedInsideAComment, OneUndoTakesTheNodeAwayAndOneRedoBringsItBackInItsComment)
 {
-    struct Before
-    {
-        const char* what;
-        std::function<void()> make;
-    };
-    const Before befores[] = {
-        {"right after a clear", [] {}},
-        {"right after an undo",
-         [&]
-         {
-             rename();
-             press("REQUEST_UNDO");
-         }},
-        {"after a step of several actions",
-         [&]
-         {
-             // The macro and the knob moved together.
-             send("NODE_POSITION_CHANGED",
-                  object({{"leaderId", "macro-1"},
-                          {"leaderX", static_cast<int>(macro[IDs::X]) + 200},
-                          {"leaderY", 0},
-                          {"gridDeltaX", 200},
-                          {"gridDeltaY", 0},
-                          {"nodes", juce::Array<juce::var>{"macro-1", "knob-a"}}}));
-             ASSERT_EQ(steps(), juce::StringArray{"Node Position Change"});
-             ASSERT_GE(undoManager.getNumActionsInCurrentTransaction(), 2);
-         }},
-    };
-    for (const auto& came : befores)
+    for (const auto& came : befores())
         for (const auto& made : adds)
         {
             SCOPED_TRACE(juce::String(made.what) + ", " + came.what);
@@ -380,6 +387,33 @@ TEST_F(AddedInsideAComment, OneUndoTakesTheNodeAwayAndOneRedoBringsItBackInItsCo
             rename();
             EXPECT_FALSE(holdsStepChangingNodes()) << "the add's redo taken away";
         }
+}
+
+// A paste adds its nodes as one step ("Import Patch"), whatever came right
+// before it: a step that changes nodes while it is to undo or to redo.
+TEST_F(AddedInsideAComment, APasteIsAStepChangingNodesWhateverCameBeforeIt)
+{
+    send("COPY_NODES", object({{"nodeIds", juce::Array<juce::var>{"macro-1"}}}));
+    for (const auto& came : befores())
+    {
+        SCOPED_TRACE(came.what);
+        undoManager.clearUndoHistory();
+        extension.timerTick();
+        came.make();
+        const int count = macros().getNumChildren();
+
+        send("PASTE_NODES", object({{"dropX", 1210}, {"dropY", 1230}}));
+        extension.timerTick();
+        ASSERT_EQ(macros().getNumChildren(), count + 1);
+        EXPECT_EQ(steps()[steps().size() - 1], "Import Patch");
+        EXPECT_TRUE(holdsStepChangingNodes()) << "the paste";
+
+        press("REQUEST_UNDO");
+        EXPECT_EQ(macros().getNumChildren(), count);
+        EXPECT_TRUE(holdsStepChangingNodes()) << "the paste, to redo";
+        rename();
+        EXPECT_FALSE(holdsStepChangingNodes()) << "the paste's redo taken away";
+    }
 }
 
 // With a step between the add and the page's placement, the placement into
