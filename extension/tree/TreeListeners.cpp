@@ -157,7 +157,8 @@ namespace
 // A child added, removed or moved where knobs and link entries live:
 // "Params", "Macros" and the nodes in it. The undo history's steps name
 // such children by their places (REAPER's removal of a knob whose target
-// went shifts them; the graph's own removals are no step).
+// went shifts them; the graph's own removals are no step). Told here, while
+// the change is made and before the undo manager stores it.
 void noteChildrenChanged(Extension& extension, const juce::ValueTree& parent)
 {
     if (extension.undoManager.isPerformingUndoRedo() || extension.paramLinkManager.droppingKnobs)

@@ -3,6 +3,7 @@
 #include "extension/instance/Extension.h"
 #include "editing/graph/AddParamNode.h"
 #include "editing/graph/ControlNode.h"
+#include "editing/graph/NodeLookup.h"
 #include "editing/graph/NodeOverlaps.h"
 #include "editing/graph/NodeParent.h"
 #include "editing/graph/NodePlacement.h"
@@ -131,7 +132,9 @@ void onRequestAddComponent(EventContext& context, const juce::var& payload)
 // relative to it and the node joins it, with undo. That is part of adding
 // the node: the change joins the add's step while that step is the newest,
 // so that one undo takes the node away and one redo brings it back in its
-// comment; otherwise (a step came between) it is a step of its own.
+// comment. Otherwise (a step came between) it is a step of its own, which
+// writes the relative place too: its undo leaves the node on the canvas
+// where it stood, its redo puts it back in the comment.
 void onComponentAdded(EventContext& context, const juce::var& payload)
 {
     const auto nodeId = readText(payload, "nodeId");
@@ -139,17 +142,22 @@ void onComponentAdded(EventContext& context, const juce::var& payload)
         return;
     const int x = clampToCanvas(readInt(payload, "x"));
     const int y = clampToCanvas(readInt(payload, "y"));
+    const auto addStep = context.extension.announcedNodes.take(nodeId);
+    const auto parentComment = readText(payload, "parentComment");
+    const bool joinsAdd = parentComment.isNotEmpty() && addStep &&
+                          context.extension.paramLinkManager.outsideEdits.joinsStepAt(*addStep);
+    const auto placedInOwnStep = parentComment.isNotEmpty() && !joinsAdd
+                                     ? findNodeById(context.root, nodeId)
+                                     : juce::ValueTree();
     for (auto child : context.group(IDs::Macros))
     {
-        if (child[IDs::id].toString() == nodeId)
+        if (child[IDs::id].toString() == nodeId && child != placedInOwnStep)
             setNodePositionSnapped(child, x, y, nullptr);
         for (auto entry : child)
-            if (entry[IDs::id].toString() == nodeId)
+            if (entry[IDs::id].toString() == nodeId && entry != placedInOwnStep)
                 setNodePositionSnapped(entry, x, y, nullptr);
     }
 
-    const auto addStep = context.extension.announcedNodes.take(nodeId);
-    const auto parentComment = readText(payload, "parentComment");
     if (parentComment.isEmpty())
         return;
     auto* change = new juce::DynamicObject();
@@ -159,9 +167,9 @@ void onComponentAdded(EventContext& context, const juce::var& payload)
     change->setProperty("x", x);
     change->setProperty("y", y);
     auto graph = graphEditContextOf(context);
-    std::optional<BatchScope> joinsAdd;
-    if (addStep && context.extension.paramLinkManager.outsideEdits.joinsStepAt(*addStep))
-        joinsAdd.emplace(context);
+    std::optional<BatchScope> inAddsStep;
+    if (joinsAdd)
+        inAddsStep.emplace(context);
     nodeParentChanged(graph, holder);
 }
 } // namespace page_events

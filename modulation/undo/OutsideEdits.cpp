@@ -36,7 +36,7 @@ void OutsideEdits::beginStep(juce::UndoManager& undoManager, const juce::String&
     if (const auto found = attachedEdits().find(&undoManager); found != attachedEdits().end())
     {
         // The step begun before, if it holds anything, is one of the list.
-        found->second->followNewSteps();
+        found->second->followNewSteps(false);
         found->second->stepBegun = true;
     }
     undoManager.beginNewTransaction(name);
@@ -48,7 +48,7 @@ OutsideEdits::Look OutsideEdits::look() const
             undo->getNumActionsInCurrentTransaction(), undo->canUndo(), undo->canRedo()};
 }
 
-void OutsideEdits::followNewSteps()
+void OutsideEdits::followNewSteps(bool midChange)
 {
     if (undo == nullptr)
         return;
@@ -57,7 +57,11 @@ void OutsideEdits::followNewSteps()
     const bool begunStepMade = stepBegun && now.actionsInStep > 0;
     if (now == seen && !begunStepMade)
     {
-        childrenChanged = false; // made without undo: no step holds it
+        // Nothing stored since a change of children was told: inside the
+        // change its action may be still to come; outside, it was made
+        // without undo and no step holds it.
+        if (!midChange)
+            childrenChangedAt.reset();
         return;
     }
     const int nowUndoable = undo->getUndoDescriptions().size();
@@ -73,6 +77,7 @@ void OutsideEdits::followNewSteps()
         placesChangingChildren.clear();
         if (now.canUndo || now.canRedo)
             placesChangingChildren.insert(allPlaces);
+        childrenChangedAt.reset();
     }
     else
     {
@@ -90,10 +95,11 @@ void OutsideEdits::followNewSteps()
                                          placesChangingChildren.end());
             place += made;
         }
-        // The steps made since, or the step the change joined.
-        if (childrenChanged)
-            for (auto p = made > 0 ? kept + 1 : place; p <= place; ++p)
-                placesChangingChildren.insert(p);
+        // A change of children told before holds the place it was to land
+        // at, once a step stands there.
+        if (childrenChangedAt && *childrenChangedAt <= place)
+            placesChangingChildren.insert(*childrenChangedAt);
+        childrenChangedAt.reset();
         // Places before the oldest step still listed are out of reach.
         const auto oldest = place - nowUndoable;
         edits.erase(std::remove_if(edits.begin(), edits.end(),
@@ -102,7 +108,6 @@ void OutsideEdits::followNewSteps()
         placesChangingChildren.erase(placesChangingChildren.lower_bound(allPlaces + 1),
                                      placesChangingChildren.lower_bound(oldest + 1));
     }
-    childrenChanged = false;
     // Without an action in it the transaction is a new one: the next action
     // begins a step.
     stepBegun = now.actionsInStep == 0;
@@ -113,7 +118,8 @@ long long OutsideEdits::placeOfNextAction()
 {
     if (undo == nullptr)
         return 0;
-    followNewSteps();
+    // Asked by the tree's listener too, while the change it tells of is made.
+    followNewSteps(true);
     return undo->getNumActionsInCurrentTransaction() == 0 ? place + 1 : place;
 }
 
@@ -121,7 +127,7 @@ bool OutsideEdits::joinsStepAt(long long wanted)
 {
     if (undo == nullptr)
         return false;
-    followNewSteps();
+    followNewSteps(true);
     return place == wanted && undo->getNumActionsInCurrentTransaction() > 0;
 }
 
@@ -130,7 +136,7 @@ void OutsideEdits::note(const juce::ValueTree& tree, const juce::Identifier& pro
 {
     if (undo == nullptr || !tree.isValid() || before == after)
         return;
-    followNewSteps();
+    followNewSteps(true);
     for (auto& edit : edits)
         if (edit.place == place && edit.tree == tree && edit.property == property)
         {
@@ -147,7 +153,7 @@ void OutsideEdits::note(const juce::ValueTree& tree, const juce::Identifier& pro
 
 void OutsideEdits::beforeUndoRedo()
 {
-    followNewSteps();
+    followNewSteps(false);
 }
 
 void OutsideEdits::afterUndoRedo()
@@ -159,6 +165,7 @@ void OutsideEdits::afterUndoRedo()
     // The manager begins a transaction after each undo or redo it made (one
     // with nothing to undo or redo leaves the step open as it was).
     stepBegun = seen.actionsInStep == 0;
+    childrenChangedAt.reset();
     if (!seen.canUndo && !seen.canRedo)
     {
         edits.clear();
@@ -175,11 +182,22 @@ void OutsideEdits::afterUndoRedo()
             edit.tree.setProperty(edit.property, edit.value, nullptr);
 }
 
+void OutsideEdits::noteChildrenChanged()
+{
+    if (undo == nullptr)
+        return;
+    // The steps made before the change are counted first: its action, when
+    // it has one, is stored after it is told, at the place of the next
+    // action as it stands now.
+    followNewSteps(true);
+    childrenChangedAt = undo->getNumActionsInCurrentTransaction() == 0 ? place + 1 : place;
+}
+
 bool OutsideEdits::holdsStepChangingChildren()
 {
     if (undo == nullptr)
         return true;
-    followNewSteps();
+    followNewSteps(false);
     if (!undo->canUndo() && !undo->canRedo())
         return false;
     return !placesChangingChildren.empty();

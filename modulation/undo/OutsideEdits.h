@@ -63,11 +63,16 @@ public:
 
     // Steps that add, remove or move children where knobs and link entries
     // live name them by their places; a step that sets a property holds the
-    // node itself. Told of each such change made outside undo and redo
-    // (before it joins a step), the list knows whether a step of its, to
-    // undo or to redo, is one of those. A change that makes no step leaves
-    // at most the newest step counted as one.
-    void noteChildrenChanged() { childrenChanged = true; }
+    // node itself. Told of each such change made outside undo and redo as
+    // the tree tells of it, the list knows whether a step of its, to undo or
+    // to redo, is one of those. The tree tells of a change made with undo
+    // before the undo manager stores its action, so the change takes the
+    // place the next action lands at when it is told, and counts once the
+    // list holds more than it held then, whatever else is asked meanwhile.
+    // When the list is found as it was at the next step begun, undo, redo or
+    // holdsStepChangingChildren, the change was made without undo: no step
+    // counts for it.
+    void noteChildrenChanged();
     bool holdsStepChangingChildren();
 
 private:
@@ -96,8 +101,10 @@ private:
     // it stood at: edits kept for those places go, and so do those kept for
     // places the list's oldest steps took with them as a full history
     // dropped them. A cleared list, or one undone without this list being
-    // told, drops every edit.
-    void followNewSteps();
+    // told, drops every edit. `midChange` says the caller may be inside a
+    // change being made (the tree's listener): a change of children told
+    // and not stored yet stays to be counted.
+    void followNewSteps(bool midChange);
 
     juce::UndoManager* undo = nullptr;
     std::vector<Edit> edits;
@@ -106,9 +113,9 @@ private:
     // step listed, once their places are lost.
     static constexpr long long allPlaces = std::numeric_limits<long long>::min();
     std::set<long long> placesChangingChildren;
-    bool childrenChanged = false; // since the list was last seen
-    long long place = 0;          // the steps the instance made, less those undone
-    bool stepBegun = true;        // the next action begins a step
+    std::optional<long long> childrenChangedAt; // told, not yet seen stored
+    long long place = 0;                        // the steps the instance made, less those undone
+    bool stepBegun = true;                      // the next action begins a step
     Look seen;
     int seenUndoable = 0;
 };

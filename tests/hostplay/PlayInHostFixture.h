@@ -118,15 +118,21 @@ protected:
         return node != nullptr ? node->getDoubleAttribute("Value", -1.0) : -1.0;
     }
 
-    // Saves the state and opens it in a fresh instance, which then runs. A
-    // failed save or load fails fatally: call it inside
+    // Saves the state and opens it in a fresh instance, which then runs;
+    // with `pageToo`, the fresh instance's page takes the page's events from
+    // then on. A failed save or load fails fatally: call it inside
     // ASSERT_NO_FATAL_FAILURE, so that the test ends there rather than
     // judging the instance it had.
-    void reopen(const std::string& name)
+    void reopen(const std::string& name, bool pageToo = false)
     {
         const auto saved = home.path() + "/" + name + ".state";
         ASSERT_TRUE(host->command("save " + saved, "saved").has_value()) << "saving " << saved;
+        const auto since = host->process.lineCount();
         ASSERT_TRUE(host->command("load " + saved, "loaded").has_value()) << "loading " << saved;
+        if (pageToo)
+        {
+            ASSERT_TRUE(host->connect(std::chrono::seconds(30), since)) << "the fresh page";
+        }
         run(10);
     }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 const juce::Identifier keptValue{"Value"};
@@ -57,6 +59,33 @@ struct KeptEdits : ::testing::Test
     juce::UndoManager undo;
     OutsideEdits edits;
     juce::ValueTree a{"A"}, b{"B"};
+};
+
+// Tells the list of each child added, removed or moved under a tree, as the
+// instance's tree listener does: inside the change, before the undo manager
+// stores the action that makes it. `tell` is what the listener does then;
+// by default it tells of the change and asks where the next action lands,
+// as the notice of a new node does.
+struct ChildrenTold : juce::ValueTree::Listener
+{
+    ChildrenTold(juce::ValueTree treeIn, OutsideEdits& edits)
+        : tree(std::move(treeIn)), tell(
+                                       [&edits]
+                                       {
+                                           edits.noteChildrenChanged();
+                                           edits.placeOfNextAction();
+                                       })
+    {
+        tree.addListener(this);
+    }
+    ~ChildrenTold() override { tree.removeListener(this); }
+
+    void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override { tell(); }
+    void valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) override { tell(); }
+    void valueTreeChildOrderChanged(juce::ValueTree&, int, int) override { tell(); }
+
+    juce::ValueTree tree;
+    std::function<void()> tell;
 };
 } // namespace
 
@@ -249,18 +278,16 @@ TEST_F(KeptEdits, TheStepAnActionLandsInIsKnownBeforeItAndJoinedAfter)
 }
 
 // Whether a step to undo or redo adds, removes or moves children: told of
-// each such change before it joins a step, as the tree's listener tells it.
-// A step undone still counts until a new step takes the redo away; a change
-// made without undo joins no step; a step that fell off a full history, or
-// a cleared history, no longer counts.
+// each such change as the tree's listener tells it. A step undone still
+// counts until a new step takes the redo away; a change made without undo
+// joins no step; a step that fell off a full history, or a cleared history,
+// no longer counts.
 TEST_F(KeptEdits, TheListKnowsWhetherAStepOfItsChangesChildren)
 {
     juce::ValueTree parent{"Parent"};
+    const ChildrenTold told(parent, edits);
     const auto addChild = [&](juce::UndoManager* into)
-    {
-        edits.noteChildrenChanged();
-        parent.appendChild(juce::ValueTree{"Child"}, into);
-    };
+    { parent.appendChild(juce::ValueTree{"Child"}, into); };
 
     step(a, 0.1);
     step(a, 0.2);
@@ -278,6 +305,7 @@ TEST_F(KeptEdits, TheListKnowsWhetherAStepOfItsChangesChildren)
 
     addChild(nullptr);
     EXPECT_FALSE(edits.holdsStepChangingChildren()) << "a child added without undo";
+    addChild(nullptr);
     step(a, 0.5);
     EXPECT_FALSE(edits.holdsStepChangingChildren()) << "the step after it";
 
@@ -297,4 +325,126 @@ TEST_F(KeptEdits, TheListKnowsWhetherAStepOfItsChangesChildren)
     addChild(&undo);
     undo.clearUndoHistory();
     EXPECT_FALSE(edits.holdsStepChangingChildren()) << "a cleared history";
+}
+
+// The tree tells of a change before the undo manager stores its action, and
+// the listener may ask the list where the next action lands meanwhile (a new
+// node's notice does). Each step that adds, removes or moves a child counts
+// as its own, whatever came right before it and whatever the list was asked
+// while the tree told of it: the step counts, still to redo once undone, and
+// no step counts once a property step took its redo away (not the step
+// before it, nor one of the steps before).
+TEST_F(KeptEdits, EachStepChangingChildrenCountsAsItsOwnWhateverCameBeforeIt)
+{
+    juce::ValueTree parent{"Parent"};
+    ChildrenTold told(parent, edits);
+    const auto child = [] { return juce::ValueTree{"Child"}; };
+    double typed = 1.0;
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Row before[] = {
+        {"a fresh history", [] {}},
+        {"right after an undo",
+         [&]
+         {
+             step(a, 0.1);
+             step(a, 0.2);
+             undoStep();
+         }},
+        {"right after a clear",
+         [&]
+         {
+             step(a, 0.1);
+             undo.clearUndoHistory();
+         }},
+        {"after a step of several actions",
+         [&]
+         {
+             OutsideEdits::beginStep(undo, "Several");
+             a.setProperty(keptValue, 0.3, &undo);
+             b.setProperty(keptValue, 0.3, &undo);
+             juce::ValueTree{"Other"}.setProperty(keptValue, 0.3, &undo);
+         }},
+        {"in a full history", [&] { fillHistory(); }},
+    };
+    const Row changes[] = {
+        {"an add begun as a step",
+         [&]
+         {
+             OutsideEdits::beginStep(undo, "Add");
+             parent.appendChild(child(), &undo);
+         }},
+        {"an add after a property in its step",
+         [&]
+         {
+             OutsideEdits::beginStep(undo, "Add");
+             a.setProperty(keptValue, 0.7, &undo);
+             parent.appendChild(child(), &undo);
+         }},
+        {"several adds in one step",
+         [&]
+         {
+             OutsideEdits::beginStep(undo, "Paste");
+             for (int i = 0; i < 3; ++i)
+                 parent.appendChild(child(), &undo);
+         }},
+        {"an add with no step begun", [&] { parent.appendChild(child(), &undo); }},
+        {"a remove",
+         [&]
+         {
+             OutsideEdits::beginStep(undo, "Delete");
+             parent.removeChild(0, &undo);
+         }},
+        {"a move",
+         [&]
+         {
+             OutsideEdits::beginStep(undo, "Move");
+             parent.moveChild(0, 1, &undo);
+         }},
+    };
+    const Row tells[] = {
+        {"told alone", [&] { edits.noteChildrenChanged(); }},
+        {"told, then asked where the next action lands",
+         [&]
+         {
+             edits.noteChildrenChanged();
+             edits.placeOfNextAction();
+         }},
+        {"asked where the next action lands, then told",
+         [&]
+         {
+             edits.placeOfNextAction();
+             edits.noteChildrenChanged();
+         }},
+        {"told, then asked whether it joins the first step",
+         [&]
+         {
+             edits.noteChildrenChanged();
+             edits.joinsStepAt(1);
+         }},
+    };
+    for (const auto& tell : tells)
+        for (const auto& came : before)
+            for (const auto& change : changes)
+            {
+                SCOPED_TRACE(juce::String(change.what) + ", " + came.what + ", " + tell.what);
+                told.tell = tell.make;
+                undo.clearUndoHistory();
+                edits.afterUndoRedo();
+                // Two children to remove or move, put there without undo.
+                parent.removeAllChildren(nullptr);
+                parent.appendChild(child(), nullptr);
+                parent.appendChild(child(), nullptr);
+                came.make();
+                change.make();
+                EXPECT_TRUE(edits.holdsStepChangingChildren()) << "made";
+                undoStep();
+                EXPECT_TRUE(edits.holdsStepChangingChildren()) << "undone, still to redo";
+                step(a, ++typed); // a value the tree never held
+                EXPECT_FALSE(edits.holdsStepChangingChildren()) << "its redo taken away";
+            }
 }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 using test_support::object;
@@ -213,6 +216,80 @@ protected:
         undoManager.clearUndoHistory();
     }
 
+    // From the canvas menu (a type), or from a link dropped on a placeholder
+    // (an event, its link's other end).
+    struct Add
+    {
+        const char* what;
+        const char* menuType;
+        const char* event;
+        const char* otherEnd;
+        const char* step;
+    };
+    static constexpr Add adds[] = {
+        {"macro", "macro", nullptr, nullptr, "Add Macro"},
+        {"LFO", "lfo", nullptr, nullptr, "Add LFO"},
+        {"link", "control", nullptr, nullptr, ""},
+        {"last touched knob", "lastTouched", nullptr, nullptr, ""},
+        {"dropped on the macro placeholder", nullptr, "ADD_MACRO_AND_CONNECT", "targetId",
+         "Add Macro & Connect"},
+        {"dropped on the LFO placeholder", nullptr, "ADD_LFO_AND_CONNECT", "targetId", "Add LFO"},
+        {"dropped on the last touched placeholder", nullptr, "ADD_LAST_TOUCHED_AND_CONNECT",
+         "sourceId", ""},
+    };
+
+    // What came right before an add: the history cleared, an undo, or a step
+    // of several actions.
+    struct Before
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<Before> befores()
+    {
+        return {
+            {"right after a clear", [] {}},
+            {"right after an undo",
+             [this]
+             {
+                 rename();
+                 press("REQUEST_UNDO");
+             }},
+            {"after a step of several actions",
+             [this]
+             {
+                 // The macro and the knob moved together.
+                 send("NODE_POSITION_CHANGED",
+                      object({{"leaderId", "macro-1"},
+                              {"leaderX", static_cast<int>(macro[IDs::X]) + 200},
+                              {"leaderY", 0},
+                              {"gridDeltaX", 200},
+                              {"gridDeltaY", 0},
+                              {"nodes", juce::Array<juce::var>{"macro-1", "knob-a"}}}));
+                 ASSERT_EQ(steps(), juce::StringArray{"Node Position Change"});
+                 ASSERT_GE(undoManager.getNumActionsInCurrentTransaction(), 2);
+             }},
+        };
+    }
+
+    // The add, asked for where the comment lies: the node its notice
+    // announced.
+    juce::ValueTree add(const Add& made)
+    {
+        page.scripts.clear();
+        touchFilterCutoff();
+        if (made.menuType != nullptr)
+            send(page_events::onRequestAddComponent,
+                 object({{"type", made.menuType}, {"x", 1210}, {"y", 1230}}));
+        else
+            send(made.event,
+                 object({{"x", 1210},
+                         {"y", 1230},
+                         {made.otherEnd,
+                          juce::String(made.otherEnd) == "sourceId" ? "macro-1" : "knob-a"}}));
+        return announced();
+    }
+
     // The node the last notice announced, found in the tree.
     juce::ValueTree announced() const
     {
@@ -233,6 +310,24 @@ protected:
                                                     {"parentComment", "comment-1"}}));
     }
 
+    // A step of the user's that sets a property: the macro's label.
+    void rename()
+    {
+        send("MACRO_LABEL_CHANGED",
+             object({{"id", "macro-1"}, {"label", "Renamed " + juce::String(++renames)}}));
+    }
+
+    void press(const char* event)
+    {
+        send(event, {});
+        extension.timerTick();
+    }
+
+    bool holdsStepChangingNodes()
+    {
+        return extension.paramLinkManager.outsideEdits.holdsStepChangingChildren();
+    }
+
     juce::StringArray modulatorIds() const
     {
         juce::StringArray ids;
@@ -242,92 +337,128 @@ protected:
     }
 
     juce::ValueTree knob;
+    int renames = 0;
 };
 } // namespace
 
+// Each add, right after a clear, right after an undo or after a step of
+// several actions: one undo takes the node away and one redo brings it back
+// in its comment. The add is a step that changes nodes (a knob REAPER drops
+// clears a history holding it): so it counts while it is to undo or to redo,
+// and once a new step took its redo away nothing counts.
 TEST_F(AddedInsideAComment, OneUndoTakesTheNodeAwayAndOneRedoBringsItBackInItsComment)
 {
-    // From the canvas menu (a type), or from a link dropped on a placeholder
-    // (an event, its link's other end).
-    struct Case
+    for (const auto& came : befores())
+        for (const auto& made : adds)
+        {
+            SCOPED_TRACE(juce::String(made.what) + ", " + came.what);
+            undoManager.clearUndoHistory();
+            extension.timerTick();
+            came.make();
+            const auto stepsBefore = steps();
+            const auto before = page.root.createCopy();
+            const auto modulatorsBefore = modulatorIds();
+
+            auto node = add(made);
+            ASSERT_TRUE(node.isValid());
+            placeInComment(node);
+            extension.timerTick();
+            EXPECT_EQ(node[IDs::ParentComment].toString(), "comment-1");
+            const auto inside = page.root.createCopy();
+            const auto modulatorsInside = modulatorIds();
+            auto stepsAfter = stepsBefore;
+            stepsAfter.add(made.step);
+            EXPECT_EQ(steps(), stepsAfter);
+            EXPECT_TRUE(holdsStepChangingNodes()) << "the add";
+
+            press("REQUEST_UNDO");
+            EXPECT_TRUE(page.root.isEquivalentTo(before)) << page.root.toXmlString();
+            EXPECT_EQ(modulatorIds(), modulatorsBefore);
+            EXPECT_FALSE(findNodeById(page.root, node[IDs::id].toString()).isValid());
+
+            press("REQUEST_REDO");
+            EXPECT_TRUE(page.root.isEquivalentTo(inside)) << page.root.toXmlString();
+            EXPECT_EQ(modulatorIds(), modulatorsInside);
+            EXPECT_EQ(static_cast<int>(node[IDs::X]), 200);
+            EXPECT_EQ(static_cast<int>(node[IDs::Y]), 200);
+
+            press("REQUEST_UNDO"); // the next case starts from the same tree
+            EXPECT_TRUE(holdsStepChangingNodes()) << "the add, to redo";
+            rename();
+            EXPECT_FALSE(holdsStepChangingNodes()) << "the add's redo taken away";
+        }
+}
+
+// A paste adds its nodes as one step ("Import Patch"), whatever came right
+// before it: a step that changes nodes while it is to undo or to redo.
+TEST_F(AddedInsideAComment, APasteIsAStepChangingNodesWhateverCameBeforeIt)
+{
+    send("COPY_NODES", object({{"nodeIds", juce::Array<juce::var>{"macro-1"}}}));
+    for (const auto& came : befores())
     {
-        const char* what;
-        const char* menuType;
-        const char* event;
-        const char* otherEnd;
-        const char* step;
-    };
-    const Case cases[] = {
-        {"macro", "macro", nullptr, nullptr, "Add Macro"},
-        {"LFO", "lfo", nullptr, nullptr, "Add LFO"},
-        {"link", "control", nullptr, nullptr, ""},
-        {"last touched knob", "lastTouched", nullptr, nullptr, ""},
-        {"dropped on the macro placeholder", nullptr, "ADD_MACRO_AND_CONNECT", "targetId",
-         "Add Macro & Connect"},
-        {"dropped on the LFO placeholder", nullptr, "ADD_LFO_AND_CONNECT", "targetId", "Add LFO"},
-        {"dropped on the last touched placeholder", nullptr, "ADD_LAST_TOUCHED_AND_CONNECT",
-         "sourceId", ""},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(came.what);
         undoManager.clearUndoHistory();
         extension.timerTick();
-        const auto before = page.root.createCopy();
-        const auto modulatorsBefore = modulatorIds();
-        page.scripts.clear();
+        came.make();
+        const int count = macros().getNumChildren();
 
-        touchFilterCutoff();
-        if (c.menuType != nullptr)
-            send(page_events::onRequestAddComponent,
-                 object({{"type", c.menuType}, {"x", 1210}, {"y", 1230}}));
-        else
-            send(c.event,
-                 object({{"x", 1210},
-                         {"y", 1230},
-                         {c.otherEnd,
-                          juce::String(c.otherEnd) == "sourceId" ? "macro-1" : "knob-a"}}));
-        auto node = announced();
-        ASSERT_TRUE(node.isValid());
-        placeInComment(node);
+        send("PASTE_NODES", object({{"dropX", 1210}, {"dropY", 1230}}));
         extension.timerTick();
-        EXPECT_EQ(node[IDs::ParentComment].toString(), "comment-1");
-        const auto inside = page.root.createCopy();
-        const auto modulatorsInside = modulatorIds();
-        EXPECT_EQ(steps(), juce::StringArray{c.step});
+        ASSERT_EQ(macros().getNumChildren(), count + 1);
+        EXPECT_EQ(steps()[steps().size() - 1], "Import Patch");
+        EXPECT_TRUE(holdsStepChangingNodes()) << "the paste";
 
-        send("REQUEST_UNDO", {});
-        extension.timerTick();
-        EXPECT_TRUE(page.root.isEquivalentTo(before)) << page.root.toXmlString();
-        EXPECT_EQ(modulatorIds(), modulatorsBefore);
-        EXPECT_FALSE(findNodeById(page.root, node[IDs::id].toString()).isValid());
-
-        send("REQUEST_REDO", {});
-        extension.timerTick();
-        EXPECT_TRUE(page.root.isEquivalentTo(inside)) << page.root.toXmlString();
-        EXPECT_EQ(modulatorIds(), modulatorsInside);
-        EXPECT_EQ(static_cast<int>(node[IDs::X]), 200);
-        EXPECT_EQ(static_cast<int>(node[IDs::Y]), 200);
-
-        send("REQUEST_UNDO", {}); // the next case starts from the same tree
-        extension.timerTick();
+        press("REQUEST_UNDO");
+        EXPECT_EQ(macros().getNumChildren(), count);
+        EXPECT_TRUE(holdsStepChangingNodes()) << "the paste, to redo";
+        rename();
+        EXPECT_FALSE(holdsStepChangingNodes()) << "the paste's redo taken away";
     }
 }
 
+// With a step between the add and the page's placement, the placement into
+// the comment is a step of its own: its undo leaves the node out of the
+// comment where it stood before, on the canvas; its redo puts it back in
+// the comment at its place there. The step between stays as it was.
 TEST_F(AddedInsideAComment, AStepBetweenTheAddAndThePlaceLeavesTheCommentAStepOfItsOwn)
 {
-    send(page_events::onRequestAddComponent, object({{"type", "macro"}, {"x", 1210}, {"y", 1230}}));
-    const auto node = announced();
-    ASSERT_TRUE(node.isValid());
-    send("MACRO_LABEL_CHANGED", object({{"id", "macro-1"}, {"label", "Renamed"}}));
-    placeInComment(node);
-    EXPECT_EQ(steps(), (juce::StringArray{"Add Macro", "Label Change", "Node Parent Changed"}));
+    for (const auto& made : adds)
+    {
+        SCOPED_TRACE(made.what);
+        undoManager.clearUndoHistory();
+        extension.timerTick();
+        const auto node = add(made);
+        ASSERT_TRUE(node.isValid());
+        const int x = node[IDs::X], y = node[IDs::Y];
+        ASSERT_NE(std::pair(x, y), std::pair(200, 200)) << "a place on the canvas";
+        rename();
+        const auto label = macro[IDs::Text].toString();
+        const auto placedBefore = page.root.createCopy();
 
-    send("REQUEST_UNDO", {});
-    EXPECT_FALSE(node.hasProperty(IDs::ParentComment));
-    EXPECT_EQ(macro[IDs::Text].toString(), "Renamed");
+        placeInComment(node);
+        extension.timerTick();
+        EXPECT_EQ(steps(), (juce::StringArray{made.step, "Label Change", "Node Parent Changed"}));
+        const auto inside = page.root.createCopy();
+
+        press("REQUEST_UNDO");
+        EXPECT_FALSE(node.hasProperty(IDs::ParentComment));
+        EXPECT_EQ(static_cast<int>(node[IDs::X]), x);
+        EXPECT_EQ(static_cast<int>(node[IDs::Y]), y);
+        EXPECT_EQ(macro[IDs::Text].toString(), label);
+        EXPECT_TRUE(page.root.isEquivalentTo(placedBefore)) << page.root.toXmlString();
+
+        press("REQUEST_REDO");
+        EXPECT_EQ(node[IDs::ParentComment].toString(), "comment-1");
+        EXPECT_EQ(static_cast<int>(node[IDs::X]), 200);
+        EXPECT_EQ(static_cast<int>(node[IDs::Y]), 200);
+        EXPECT_TRUE(page.root.isEquivalentTo(inside)) << page.root.toXmlString();
+
+        for (int i = 0; i < 3; ++i) // the next case starts from the same tree
+            press("REQUEST_UNDO");
+    }
 
     // A node placed with no comment adds nothing to the undo list.
+    const auto node = add(adds[0]);
     undoManager.clearUndoHistory();
     send(page_events::onComponentAdded, object({{"nodeId", node[IDs::id]}, {"x", 0}, {"y", 0}}));
     EXPECT_TRUE(steps().isEmpty());
