@@ -237,12 +237,19 @@ void advanceLfo(ModulatorState& s, const BlockTransport& t, GateEdges edges)
 
 void advanceModulator(ModulatorState& state, const BlockTransport& transport)
 {
-    state.takeCarrierGate();
-    const GateEdges edges = takeGateEdges(state);
     if (state.isEnvelope)
+    {
+        // With the play trigger an envelope's gate is the transport alone: a
+        // note gate the timer publishes meanwhile waits, untaken, and touches
+        // neither gateHeld nor prevGate, so it can start nothing. Envelopes
+        // take no edges: their start is found in advanceEnvelope.
+        if (!state.triggerPlay)
+            state.takeCarrierGate();
         advanceEnvelope(state, transport);
-    else
-        advanceLfo(state, transport, edges);
+        return;
+    }
+    state.takeCarrierGate();
+    advanceLfo(state, transport, takeGateEdges(state));
 }
 
 void sampleModulatorCurve(ModulatorState& state)

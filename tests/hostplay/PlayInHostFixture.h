@@ -164,6 +164,19 @@ protected:
         return found == positions.end() ? std::nullopt : std::optional<double>(found->second);
     }
 
+    // The positions of a modulator the page is sent over `ticks` ticks, one
+    // a tick (-1 until one comes).
+    std::vector<double> positionsOver(const juce::String& id, int ticks)
+    {
+        std::vector<double> seen;
+        for (int i = 0; i < ticks; ++i)
+        {
+            run(1);
+            seen.push_back(position(id).value_or(-1.0));
+        }
+        return seen;
+    }
+
     // The highest position of a modulator the page was sent from now on.
     void forgetPeaks() { peaks.clear(); }
     double peak(const juce::String& id) const

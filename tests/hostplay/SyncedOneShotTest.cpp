@@ -52,17 +52,7 @@ protected:
         FAIL() << "the clock LFO does not move";
     }
 
-    // The positions the page is sent over `ticks` ticks, one a tick.
-    std::vector<double> positions(int ticks)
-    {
-        std::vector<double> seen;
-        for (int i = 0; i < ticks; ++i)
-        {
-            run(1);
-            seen.push_back(position(lfo).value_or(-1.0));
-        }
-        return seen;
-    }
+    std::vector<double> positions(int ticks) { return positionsOver(lfo, ticks); }
 
     static bool rises(const std::vector<double>& seen)
     {

@@ -370,6 +370,75 @@ TEST_F(OneModulator, EnvelopeRunsOncePerRiseOfPlayFromItsFirstBlock)
     }
 }
 
+// With the play trigger the transport alone gates an envelope: the note gate
+// the timer publishes between blocks (about every third block, released or
+// held) neither starts it again nor stands in for the gate it had, whatever
+// its retrigger and gate switches. It starts once when play starts, holds at
+// sustain while playing when Gate is on (else runs its one pass), and is
+// released once when play stops.
+TEST_F(OneModulator, EnvelopeOnPlayIgnoresTheNoteGateTheTimerPublishes)
+{
+    struct Row
+    {
+        const char* name;
+        bool retrig;
+        bool gate;
+        bool noteHeld;
+    };
+    const Row rows[] = {
+        {"gate, no note", false, true, false},
+        {"gate, note held", false, true, true},
+        {"retrigger and gate, no note", true, true, false},
+        {"retrigger, no note", true, false, false},
+        {"neither, note held", false, false, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const juce::String id = juce::String("env ") + row.name;
+        auto* envelope = engine.registerState(id);
+        envelope->isEnvelope = true;
+        envelope->triggerRetrig = row.retrig;
+        envelope->triggerGate = row.gate;
+        envelope->envDuration = 1.0f; // 0.01 x units per block
+        envelope->sustainX = 0.55f;
+        envelope->endX = 1.0f;
+        // Blocks as the host plays them, the timer's note gate among them.
+        auto ticked = [&](int count, bool playing)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (i % 3 == 0)
+                    envelope->publishCarrierGate(row.noteHeld);
+                blocks(1, playing);
+            }
+        };
+
+        ticked(10, false);
+        EXPECT_FALSE(envelope->envRunning) << "stopped: at rest";
+
+        ticked(30, true);
+        EXPECT_NEAR(envelope->envPosition, 0.3f, 1e-4f) << "one start when play starts";
+        ticked(300, true);
+        if (row.gate)
+        {
+            EXPECT_FLOAT_EQ(envelope->envPosition, 0.55f) << "held at sustain while playing";
+            EXPECT_TRUE(envelope->envRunning);
+            ticked(30, false);
+            EXPECT_NEAR(envelope->envPosition, 0.85f, 1e-4f) << "released once on stop";
+            ticked(20, false);
+        }
+        else
+        {
+            ticked(1, true);
+        }
+        EXPECT_FALSE(envelope->envRunning) << "its pass done";
+        EXPECT_FLOAT_EQ(envelope->envPosition, 0.0f);
+        blocks(1, false);
+        engine.removeStates(id);
+    }
+}
+
 TEST_F(OneModulator, EnvelopeOnTheNoteGateRunsThroughWithoutHolding)
 {
     state->isEnvelope = true;

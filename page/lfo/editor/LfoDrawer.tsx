@@ -3,7 +3,7 @@
 // values for the node arrive through window.handleLfoPropUpdate, which puts
 // them into the record of the node they name, whether that node is mounted
 // (in view) or not, and its sync division through window.setLfoRate.
-import { memo, useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
 import { sendOncePerDocument } from "../../core/bridge/sendOncePerDocument";
 import { useEdgesOnTop, useFlowing, useSourceGlow, useTargetGlow } from "../../nodes/nodeState";
@@ -14,6 +14,7 @@ import { LfoBody } from "./LfoBody";
 import { LfoFooter } from "./LfoFooter";
 import { LfoHeader, type PresetMode } from "./LfoHeader";
 import { envZoom } from "./editorRules";
+import { EnvStageHandlesWithoutRows, StageHandleLookProvider, TARGET_COLOR, type StageHandleLook } from "./envStageHandles";
 import "./lfoDrawer.css";
 
 export type LfoPropUpdate = { nodeId?: string; prop: string; val: unknown };
@@ -50,23 +51,28 @@ export function applyLfoPropUpdate(nodeId: string, { prop, val }: LfoPropUpdate)
   else updateLfoRecord(nodeId, { [prop]: val });
 }
 
-export const ENV_STAGE_HANDLES = ["env-delay", "env-attack", "env-hold", "env-decay", "env-sustain", "env-release"];
-const TARGET_COLOR = "#ff0055";
 const SOURCE_COLOR = "#0088ff";
 
-function TargetHandles({ env, edgesOnTop, glow, collapsedInComment }: { env: boolean; edgesOnTop: boolean; glow: string; collapsedInComment: boolean }) {
+// An envelope's stage handles are drawn by its stage rows while they are
+// shown (envStageHandles.tsx); the node draws them only when it shows no rows.
+function TargetHandles({
+  env,
+  stageLook,
+  rowsShown,
+  edgesOnTop,
+  glow,
+  collapsedInComment,
+}: {
+  env: boolean;
+  stageLook: StageHandleLook;
+  rowsShown: boolean;
+  edgesOnTop: boolean;
+  glow: string;
+  collapsedInComment: boolean;
+}) {
   const cls = `lfo-handle ${glow}`;
   const style = (extra: CSSProperties): CSSProperties => ({ background: TARGET_COLOR, ...extra });
-  if (env) {
-    const left = collapsedInComment ? -4 : edgesOnTop ? 0 : -4;
-    return (
-      <>
-        {ENV_STAGE_HANDLES.map((id, i) => (
-          <Handle key={id} id={id} type="target" position={Position.Left} className={cls} style={style({ top: 64 + 24 * i, left })} />
-        ))}
-      </>
-    );
-  }
+  if (env) return rowsShown ? null : <EnvStageHandlesWithoutRows look={stageLook} />;
   if (collapsedInComment) {
     return (
       <>
@@ -117,6 +123,8 @@ function LfoDrawerView({ id, data }: NodeProps) {
   const setPresetOpen = useCallback((open: boolean) => setPresetMode(open ? "load" : null), []);
 
   const collapsedInComment = data?.collapsedInComment === true;
+  const stageLeft = collapsedInComment ? -4 : edgesOnTop ? 0 : -4;
+  const stageLook = useMemo(() => ({ className: `lfo-handle ${inGlow}`, left: stageLeft }), [inGlow, stageLeft]);
   const outputHandle = (
     <Handle
       id="output"
@@ -126,7 +134,16 @@ function LfoDrawerView({ id, data }: NodeProps) {
       style={{ background: SOURCE_COLOR, ...(collapsedInComment ? {} : { right: edgesOnTop ? 10 : -2, left: "auto" }) }}
     />
   );
-  const targets = <TargetHandles env={env} edgesOnTop={edgesOnTop} glow={inGlow} collapsedInComment={collapsedInComment} />;
+  const targets = (
+    <TargetHandles
+      env={env}
+      stageLook={stageLook}
+      rowsShown={!collapsedInComment && !collapsed}
+      edgesOnTop={edgesOnTop}
+      glow={inGlow}
+      collapsedInComment={collapsedInComment}
+    />
+  );
   if (collapsedInComment) {
     return (
       <>
@@ -151,25 +168,27 @@ function LfoDrawerView({ id, data }: NodeProps) {
       <LfoHeader nodeId={id} presetMode={presetMode} setPresetMode={setPresetMode} onCloseSyncDropdown={closeSync} />
       {!collapsed && (
         <>
-          <LfoBody
-            nodeId={id}
-            isPresetOpen={presetMode !== null}
-            setIsPresetOpen={setPresetOpen}
-            presetSaveMode={presetMode === "save"}
-            canvasContainerRef={canvasContainerRef}
-            anchors={logic.anchors}
-            setAnchors={logic.setAnchors}
-            selectedIndices={logic.selectedIndices}
-            lassoRect={logic.lassoRect}
-            setDrawMode={logic.setDrawMode}
-            setDrawTabActive={logic.setDrawTabActive}
-            svgRef={logic.svgRef}
-            handleBgMouseDown={logic.handleBgMouseDown}
-            handleMouseDown={logic.handleMouseDown}
-            playheadCircleRef={logic.playheadCircleRef}
-            playheadLineRef={logic.playheadLineRef}
-            morphedLut={logic.morphedLut}
-          />
+          <StageHandleLookProvider value={stageLook}>
+            <LfoBody
+              nodeId={id}
+              isPresetOpen={presetMode !== null}
+              setIsPresetOpen={setPresetOpen}
+              presetSaveMode={presetMode === "save"}
+              canvasContainerRef={canvasContainerRef}
+              anchors={logic.anchors}
+              setAnchors={logic.setAnchors}
+              selectedIndices={logic.selectedIndices}
+              lassoRect={logic.lassoRect}
+              setDrawMode={logic.setDrawMode}
+              setDrawTabActive={logic.setDrawTabActive}
+              svgRef={logic.svgRef}
+              handleBgMouseDown={logic.handleBgMouseDown}
+              handleMouseDown={logic.handleMouseDown}
+              playheadCircleRef={logic.playheadCircleRef}
+              playheadLineRef={logic.playheadLineRef}
+              morphedLut={logic.morphedLut}
+            />
+          </StageHandleLookProvider>
           <LfoFooter
             nodeId={id}
             syncDropdownOpen={syncOpen}

@@ -11,6 +11,7 @@ import { LfoThumbnail } from "../LfoThumbnail";
 import { PaginatedGrid, type PaginatedGridHandle } from "../PaginatedGrid";
 import { updateLfoRecord, useLfoRecord } from "../lfoStore";
 import { STAGES, noteName, parseNote, stageTimeText, stageValues, sustainText, unitsToMs } from "./editorRules";
+import { ENV_STAGE_ROWS, EnvStageRowHandle } from "./envStageHandles";
 import { lfoTouch, useLfoSetting, writeLfoProp } from "./lfoProps";
 import { useNodeWindowEvent } from "./windowEvent";
 
@@ -334,7 +335,8 @@ export function EnvSidebar({ nodeId, anchors, autoZoomEnabled }: { nodeId: strin
         const shown = sustain ? raw : Math.round(unitsToMs(raw));
         const learning = learningStage === i;
         return (
-          <div key={stage.prop} className="env-stage-row" data-stage={stage.prop}>
+          <div key={stage.prop} className="env-stage-row" data-stage={stage.prop} style={{ height: ENV_STAGE_ROWS.height }}>
+            <EnvStageRowHandle index={i} />
             <span className="env-stage-label">{stage.label}</span>
             <span className="env-stage-value">{sustain ? sustainText(raw) : stageTimeText(unitsToMs(raw))}</span>
             <input

@@ -10,7 +10,7 @@
 // estimate, so that the library measures it at once, in view or not.
 import { Position, type Node, type NodeHandle } from "@xyflow/react";
 import { absolutePosition, boundingBox, indexNodes, type Rect } from "./geometry";
-import { ENV_STAGE_HANDLES } from "../../lfo/editor/LfoDrawer";
+import { ENV_STAGE_HANDLES, envStageRowMiddle } from "../../lfo/editor/envStageHandles";
 
 /** A knob, macro or link node: its 170 px box in the default 3 px frame. */
 const BOX = 176;
@@ -54,7 +54,7 @@ export function estimatedHandles(node: Node, { width, height }: Size): NodeHandl
       return [
         handle("input", "target", Position.Bottom, 250, height - HANDLE / 2),
         handle("morph", "target", Position.Left, -HANDLE / 2, middle),
-        ...ENV_STAGE_HANDLES.map((id, i) => handle(id, "target", Position.Left, -HANDLE / 2, 64 + 24 * i)),
+        ...ENV_STAGE_HANDLES.map((id, i) => handle(id, "target", Position.Left, -HANDLE / 2, envStageRowMiddle(i) - HANDLE / 2)),
         output,
       ];
     default:

@@ -147,6 +147,20 @@ export class HostSession {
     return page;
   }
 
+  /**
+   * Saves the plug-in's state as `name` in the program's home folder, loads
+   * it into a fresh instance and opens the fresh editor's page as `open`
+   * does: a state the page has only ever received whole.
+   */
+  async reopenSaved(name: string, waitFor?: string, size?: { width: number; height: number }): Promise<Page> {
+    const file = join(this.host.home!, name);
+    await this.command(`save ${file}`, "saved ");
+    const since = this.host.lines.length;
+    await this.command(`load ${file}`, "loaded ");
+    await this.host.nextAddress(since);
+    return this.open(waitFor, size);
+  }
+
   /** The plug-in's state tree as its saved state holds it (XML). */
   async state(): Promise<string> {
     const line = await this.host.ask("state", (l) => l.startsWith("state ") || l.startsWith("error:"));
@@ -310,17 +324,18 @@ export class HostSession {
 
   /**
    * Ends a connection drag (the button held down) on a handle: moves onto it
-   * and lets go once the canvas takes the handle as the connection's valid
-   * end. The canvas finds the end on a pointer move, so a handle drawn or
-   * measured after the last move (a placeholder, on a busy machine) is missed
-   * until the next one: the move is made again until the end is taken.
+   * (or onto the point `at` gives, beside it) and lets go once the canvas
+   * takes the handle as the connection's valid end. The canvas finds the end
+   * on a pointer move, so a handle drawn or measured after the last move (a
+   * placeholder, on a busy machine) is missed until the next one: the move is
+   * made again until the end is taken.
    */
-  async dropOn(handle: string): Promise<void> {
+  async dropOn(handle: string, point: () => Promise<XY> = () => this.centre(handle)): Promise<void> {
     const page = this.current;
     await expect
       .poll(
         async () => {
-          const at = await this.centre(handle);
+          const at = await point();
           await page.mouse.move(at.x + 1, at.y);
           await page.mouse.move(at.x, at.y);
           return page
@@ -349,17 +364,18 @@ export class HostSession {
   }
 
   /**
-   * Adds `count` macros and LFOs in turn through the page's native function,
-   * each where `place` puts the i-th; resolves with the ids of every macro
-   * and LFO of the state once there are that many more.
+   * Adds `count` macros and LFOs in turn (or the kinds `kind` names:
+   * "macro", "lfo" or "env") through the page's native function, each where
+   * `place` puts the i-th; resolves with the ids of every macro, LFO and
+   * envelope of the state once there are that many more.
    */
-  async addModulators(count: number, place: (i: number) => XY): Promise<string[]> {
+  async addModulators(count: number, place: (i: number) => XY, kind: (i: number) => string = (i) => (i % 2 === 0 ? "macro" : "lfo")): Promise<string[]> {
     const ids = async () => elements(await this.state(), /^(Macro|LFO)\d+$/).map((e) => e.attrs.id);
     const before = (await ids()).length;
     for (let i = 0; i < count; i++)
       await this.emit("__juce__invoke", {
         name: "requestAddComponent",
-        params: [{ type: i % 2 === 0 ? "macro" : "lfo", ...place(i) }],
+        params: [{ type: kind(i), ...place(i) }],
         resultId: 1e9 + i,
       });
     const now = await until(ids, (list) => list.length === before + count, 120_000);
