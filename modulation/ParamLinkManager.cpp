@@ -3,6 +3,8 @@
 #include "modulation/realtime/GraphHandshake.h"
 #include "modulation/graph/rebuild/GraphRebuild.h"
 #include "modulation/graph/GraphTreeNames.h"
+#include "modulation/graph/KnobTarget.h"
+#include "foundation/host/ReaperApi.h"
 #include "modulation/timerside/PropertyLinkRelease.h"
 #include "foundation/shared/ConsoleMessage.h"
 #include "foundation/shared/Identifiers.h"
@@ -35,19 +37,64 @@ void ParamLinkManager::rebuild(ModulationEngine& engine, juce::OwnedArray<ParamL
     const auto leftOut = std::exchange(knobsLeftOut, {});
     if (leftOut.isEmpty())
         return;
-    juce::StringArray named;
+    showConsoleMessage(leftOutLine(leftOut));
+    dropKnobs(leftOut);
+}
+
+// One line for the knobs left out, each named by the track index it stored.
+// Those whose index now leads past the project's last track (the master
+// track stands at the index after it) are not in the project; at the others
+// something else stands.
+juce::String ParamLinkManager::leftOutLine(const juce::Array<juce::ValueTree>& leftOut)
+{
+    const int trackCount = ReaperApi::CountTracks ? ReaperApi::CountTracks(nullptr) : -1;
+    juce::StringArray elsewhere, notHere;
     for (const auto& knob : leftOut)
     {
         const int track = (int)knob[IDs::Track];
-        named.add("\"" + knob[IDs::Text].toString() + "\" on \"" + knob[IDs::Name].toString() +
-                  "\" at track index " + juce::String(track));
+        int stored = track;
+        if (const auto found = knobTracksAsStored.find(GraphTreeNames::idOf(knob));
+            found != knobTracksAsStored.end())
+        {
+            stored = found->second;
+            knobTracksAsStored.erase(found);
+        }
+        const bool pastLastTrack = trackCount >= 0 && (track < -1 || track > trackCount);
+        (pastLastTrack ? notHere : elsewhere)
+            .add("\"" + knob[IDs::Text].toString() + "\" on \"" + knob[IDs::Name].toString() +
+                 "\" at track index " + juce::String(stored));
     }
-    showConsoleMessage("Left out " + juce::String(leftOut.size()) +
-                       (leftOut.size() == 1 ? " knob" : " knobs") +
-                       " whose track or effect is not in this project, as something else stands "
-                       "where it was: " +
-                       named.joinIntoString(", "));
-    dropKnobs(leftOut);
+    juce::StringArray reasons;
+    if (!elsewhere.isEmpty())
+        reasons.add("as something else stands where it was: " + elsewhere.joinIntoString(", "));
+    if (!notHere.isEmpty())
+        reasons.add("as the track is not in this project: " + notHere.joinIntoString(", "));
+    return "Left out " + juce::String(leftOut.size()) + (leftOut.size() == 1 ? " knob" : " knobs") +
+           " whose track or effect is not in this project, " + reasons.joinIntoString("; ");
+}
+
+void ParamLinkManager::slotTrackMadeAnew(const juce::String& slotId)
+{
+    for (const auto& node : macrosTree)
+    {
+        const auto id = GraphTreeNames::idOf(node);
+        if (id.isEmpty() || node[IDs::selected_slot].toString() != slotId)
+            continue;
+        pendingCarrierDeletions.insert(id);
+        addedMacroIds.addIfNotAlreadyThere(id);
+        needsRebuild = true;
+    }
+}
+
+void ParamLinkManager::knobsFollowInsertedTrack(const juce::ValueTree& params, int index)
+{
+    for (auto knob : params)
+    {
+        const int before = (int)knob[IDs::Track];
+        followInsertedTrack(knob, index);
+        if ((int)knob[IDs::Track] != before)
+            knobTracksAsStored.try_emplace(GraphTreeNames::idOf(knob), before);
+    }
 }
 
 void ParamLinkManager::dropKnobs(const juce::Array<juce::ValueTree>& knobs)

@@ -159,6 +159,15 @@ public:
     // says so in one console line; nothing is ever written to what stands
     // at their indices.
     juce::Array<juce::ValueTree> knobsLeftOut;
+    // The track index each knob addressed by its indices alone held before
+    // the slot tracks the plug-in inserted since the last restore moved it
+    // down, by knob id: the console line of a knob left out names the index
+    // the knob stored.
+    std::unordered_map<juce::String, int, TextHash> knobTracksAsStored;
+    // The plug-in inserted a track at `index`: the knobs of `params` follow
+    // the tracks their indices named (followInsertedTrack), each keeping the
+    // index it held before the first such move in knobTracksAsStored.
+    void knobsFollowInsertedTrack(const juce::ValueTree& params, int index);
     // Knobs the graph took out of the tree without undo: the re-resolve's,
     // whose target is gone, and those a rebuild left out, whose stored
     // identity names nothing here and whose indices lead to something else
@@ -175,6 +184,14 @@ public:
     // Takes the knobs out of "Params" without undo, listing them in
     // droppedKnobs.
     void dropKnobs(const juce::Array<juce::ValueTree>& knobs);
+    // A slot's track was made anew (the one its nodes' carriers stood on
+    // went): every macro, LFO and envelope of the slot goes from the graph
+    // and comes back at the next rebuild as a new node does, with its
+    // carrier on the new track made from the node's settings.
+    void slotTrackMadeAnew(const juce::String& slotId);
+    // The console line that names the knobs left out (each leaves
+    // knobTracksAsStored).
+    juce::String leftOutLine(const juce::Array<juce::ValueTree>& leftOut);
     // Raised when the rebuild wrote removed knobs' bases back into their
     // targets: in mapping mode the parameter capture takes a new snapshot,
     // so that the write is not taken for a touch. Its owner lowers it.

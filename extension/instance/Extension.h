@@ -123,6 +123,9 @@ public:
     ReaProject* project = nullptr;
     // A state restore replaced the tree; the next tick re-binds everything.
     std::atomic<bool> stateReloaded{false};
+    // Raised with it by a restore alone (not by a cleared canvas): that tick
+    // also takes out the carriers that are not the loaded state's.
+    std::atomic<bool> carriersToMatchLoadedState{false};
 
     // Asks the next tick for a state reload after a change of the slots:
     // it then also treats the project as changed (rescan, slot-track order).

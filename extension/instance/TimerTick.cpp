@@ -5,6 +5,7 @@
 
 #include "extension/capture/CaptureStep.h"
 #include "extension/carriersync/CarrierSliderSync.h"
+#include "extension/slots/LoadedStateCarriers.h"
 #include "extension/tree/RemovedCarrierLanes.h"
 #include "modulation/timerside/LfoPositions.h"
 #include "extension/midilearn/MidiLearn.h"
@@ -105,9 +106,10 @@ void tearDownModulators(Extension& extension)
 }
 
 // 7. After a state restore, everything that hangs on the tree is bound anew:
-// the modulators go, carriers that lost their effect go quietly, and the
-// graph is rebuilt from the new tree on this tick. A raise that comes while
-// this runs is left for the next tick.
+// the modulators go, carriers that lost their effect go quietly, after a
+// load those that are not the loaded state's go, and the graph is rebuilt
+// from the new tree on this tick. A raise that comes while this runs is left
+// for the next tick.
 void reloadStateWhenRestored(Extension& extension)
 {
     bool restored = true;
@@ -119,6 +121,8 @@ void reloadStateWhenRestored(Extension& extension)
     extension.modulationEngine.skipLfoPass = true;
     tearDownModulators(extension);
     ::purgeStaleCarriers(extension.paramLinkManager, extension.carriers, StalePurgeNotice::quiet);
+    if (extension.carriersToMatchLoadedState.exchange(false))
+        removeCarriersTheLoadedStateLacks(extension);
     extension.paramLinkManager.setTree(extension.rootTree);
     resetCapture(extension);
     extension.modulationEngine.skipLfoPass = false;

@@ -10,7 +10,6 @@
 #include "foundation/shared/Identifiers.h"
 #include "foundation/host/ReaperApi.h"
 #include "extension/slots/AutomationModes.h"
-#include "modulation/graph/KnobTarget.h"
 
 #include <algorithm>
 #include <vector>
@@ -87,16 +86,14 @@ void applySlotSettings(MediaTrack* track, const juce::ValueTree& slot, const juc
 // before the slot track came in above them (a state loaded into a project
 // that lacks its slot track names its knobs' tracks by the indices of the
 // project it was saved in).
-void knobsFollowInsertedTrack(const juce::ValueTree& knobs, MediaTrack* track)
+void knobsFollowInsertedTrack(Extension& extension, MediaTrack* track)
 {
     const int count = ReaperApi::CountTracks(nullptr);
     int index = 0;
     while (index < count && ReaperApi::GetTrack(nullptr, index) != track)
         ++index;
-    if (index == count)
-        return;
-    for (auto knob : knobs)
-        followInsertedTrack(knob, index);
+    if (index < count)
+        extension.paramLinkManager.knobsFollowInsertedTrack(extension.paramsTree, index);
 }
 
 void runNewTrackAction(MediaTrack* track)
@@ -122,9 +119,10 @@ void Extension::ensureSlotTracks()
         MediaTrack* const track = insertTrack(host->trackPosition + 1 + k);
         if (track == nullptr)
             continue;
-        knobsFollowInsertedTrack(paramsTree, track);
+        knobsFollowInsertedTrack(*this, track);
         setTrackName(track, slotTrackName(slot, k));
         slot.setProperty(IDs::TrackGUID, trackGuidHex(track), nullptr);
+        paramLinkManager.slotTrackMadeAnew(slot[IDs::id].toString());
         colourSlotTrack(track, slot, *this);
         applySlotSettings(track, slot, rootTree);
         ensureMidiRouting();

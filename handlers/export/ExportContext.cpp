@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int chunkBufferSize = 32768;
-
 juce::String typeKey(const juce::Identifier& type)
 {
     return type.toString();
@@ -152,6 +150,5 @@ MediaTrack* ExportContext::trackOfKnob(int index)
 
 std::vector<char>& ExportContext::chunkBuffer()
 {
-    chunk.resize(chunkBufferSize);
     return chunk;
 }

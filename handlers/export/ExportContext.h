@@ -72,7 +72,8 @@ public:
     // name the master track. Null when there is none or REAPER cannot say.
     MediaTrack* trackOfKnob(int index);
 
-    // A buffer for envelope state chunks, reused across the export.
+    // A buffer for envelope state chunks, reused across the export (it keeps
+    // the size the longest chunk read so far needed).
     std::vector<char>& chunkBuffer();
 
     const ExportInputs& inputs;

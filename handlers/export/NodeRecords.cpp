@@ -3,6 +3,7 @@
 #include "foundation/shared/Identifiers.h"
 #include "foundation/host/ReaperApi.h"
 #include "handlers/export/DocumentKeys.h"
+#include "modulation/carriers/CarrierEnvelope.h"
 
 #include <cstring>
 #include <string_view>
@@ -208,15 +209,8 @@ bool automationLaneVisible(ExportContext& context, const juce::String& nodeId)
     if (bufferText(name, sizeof(name)).find("MIDI") != std::string_view::npos)
         return false;
 
-    auto& chunk = context.chunkBuffer();
-    chunk.front() = 0;
-    chunk.back() = 0;
-    if (!ReaperApi::GetEnvelopeStateChunk(envelope, chunk.data(), (int)chunk.size(), false))
-        return false;
-    // A chunk that fills the buffer may have been cut short: its "VIS" line
-    // would then say nothing about the whole.
-    const auto text = bufferText(chunk.data(), chunk.size());
-    if (text.size() >= chunk.size() - 1)
-        return false;
-    return text.find("VIS 1") != std::string_view::npos;
+    // Read whole, however long the lane: a chunk cut short would say nothing
+    // about its "VIS" line.
+    const auto chunk = readWholeEnvelopeChunk(envelope, context.chunkBuffer());
+    return chunk && chunk->find("VIS 1") != std::string_view::npos;
 }

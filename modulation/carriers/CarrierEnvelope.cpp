@@ -4,8 +4,8 @@
 #include "foundation/host/ReaperText.h"
 #include "modulation/carriers/CarrierSliders.h"
 
+#include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace
 {
@@ -21,10 +21,10 @@ bool isMidiEnvelope(TrackEnvelope* envelope)
 }
 
 // The chunk's last line closes its block.
-bool endsClosed(const std::string& chunk)
+bool endsClosed(std::string_view chunk)
 {
     const auto last = chunk.find_last_not_of(" \t\r\n");
-    return last != std::string::npos && chunk[last] == '>';
+    return last != std::string_view::npos && chunk[last] == '>';
 }
 
 std::string replacedAll(std::string text, const std::string& from, const std::string& to)
@@ -53,28 +53,42 @@ TrackEnvelope* carrierValueEnvelope(const CarrierList& carriers, const juce::Str
     return envelope;
 }
 
-std::optional<std::string> readWholeEnvelopeChunk(TrackEnvelope* envelope)
+std::optional<std::string_view> readWholeEnvelopeChunk(TrackEnvelope* envelope,
+                                                       std::vector<char>& buffer)
 {
     if (envelope == nullptr || !ReaperApi::GetEnvelopeStateChunk)
         return std::nullopt;
-    for (size_t size = firstChunkBuffer; size <= largestChunkBuffer; size *= 2)
+    for (size_t size = std::max(buffer.size(), firstChunkBuffer); size <= largestChunkBuffer;
+         size *= 2)
     {
-        // Left uninitialised but for its ends: REAPER writes the text and its
-        // terminating zero.
-        const auto buffer = std::make_unique_for_overwrite<char[]>(size);
-        buffer[0] = 0;
-        buffer[size - 1] = 0;
-        if (!ReaperApi::GetEnvelopeStateChunk(envelope, buffer.get(), static_cast<int>(size),
-                                              false))
-            return std::nullopt;
-        const size_t length = strnlen(buffer.get(), size);
+        // REAPER writes the text and its terminating zero; the ends are set
+        // so that a buffer it left alone reads as empty.
+        buffer.resize(size);
+        buffer.front() = 0;
+        buffer.back() = 0;
+        const bool read = ReaperApi::GetEnvelopeStateChunk(envelope, buffer.data(),
+                                                           static_cast<int>(size), false);
+        const size_t length = strnlen(buffer.data(), size);
+        // A chunk that fills the buffer may have been cut, whether REAPER
+        // says so (false) or not: it is read again into a larger one. A
+        // failure that leaves room in the buffer has another cause.
         if (length + 1 >= size)
-            continue; // filled: it may have been cut
-        std::string chunk(buffer.get(), length);
+            continue;
+        if (!read)
+            return std::nullopt;
+        const std::string_view chunk(buffer.data(), length);
         if (!endsClosed(chunk))
             return std::nullopt;
         return chunk;
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> readWholeEnvelopeChunk(TrackEnvelope* envelope)
+{
+    std::vector<char> buffer;
+    if (const auto chunk = readWholeEnvelopeChunk(envelope, buffer))
+        return std::string(*chunk);
     return std::nullopt;
 }
 

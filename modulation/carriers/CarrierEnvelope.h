@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The envelope of parameter 0 of the node's carrier (the first in the list
 // with that node id); created when `create` is set and it has none, which
@@ -18,11 +20,17 @@ TrackEnvelope* carrierValueEnvelope(const CarrierList& carriers, const juce::Str
                                     bool create);
 
 // The envelope's whole state chunk. REAPER writes as much of the chunk as
-// fits in the buffer it is given, so the buffer grows (from 32 KiB, doubling
-// up to 64 MiB) until the chunk leaves room in it; a chunk is taken only
-// when it then ends with the line that closes it. Nothing when REAPER
-// answers false or the chunk cannot be read whole.
+// fits in the buffer it is given (and answers false when it did not fit), so
+// the buffer grows (from 32 KiB, doubling up to 64 MiB) until the chunk
+// leaves room in it; a chunk is taken only when it then ends with the line
+// that closes it. Nothing when REAPER answers false for another cause (the
+// buffer not filled) or the chunk cannot be read whole.
 std::optional<std::string> readWholeEnvelopeChunk(TrackEnvelope* envelope);
+
+// The same, read into `buffer`, which keeps the size it grew to for the next
+// read; the text returned lives in it.
+std::optional<std::string_view> readWholeEnvelopeChunk(TrackEnvelope* envelope,
+                                                       std::vector<char>& buffer);
 
 // Replaces every `from` in the envelope's chunk by `to` and writes the chunk
 // back. Only a whole chunk is ever written back: when it cannot be read

@@ -1,6 +1,7 @@
 #include "modulation/carriers/JsfxCarrierPaths.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -94,4 +95,15 @@ juce::String carrierFxName(const juce::File& folder, const juce::String& nodeId)
     if (folder == juce::File() || !isSafeCarrierId(nodeId))
         return {};
     return "JS:Quorvel/" + folder.getFileName() + "/" + nodeId + carrierExtension;
+}
+
+juce::String carrierNodeIdOfIdent(const juce::String& ident)
+{
+    juce::StringArray parts;
+    parts.addTokens(ident.replaceCharacter('\\', '/'), "/", {});
+    const int n = parts.size();
+    if (n < 3 || parts[n - 3] != "Quorvel" || !parts[n - 1].endsWith(carrierExtension))
+        return {};
+    const auto id = parts[n - 1].dropLastCharacters((int)std::strlen(carrierExtension));
+    return isSafeCarrierId(id) ? id : juce::String();
 }

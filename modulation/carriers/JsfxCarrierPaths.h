@@ -46,3 +46,8 @@ juce::File carrierScriptFile(const juce::File& folder, const juce::String& nodeI
 // text when the folder is invalid or the id is not safe (REAPER then adds
 // nothing).
 juce::String carrierFxName(const juce::File& folder, const juce::String& nodeId);
+
+// The node id of the carrier REAPER identifies by `ident` (an effect's
+// "fx_ident": its JSFX file, as "Quorvel/<folder>/<nodeId>.jsfx" or a path
+// ending so, with '/' or '\\'); empty for any other effect.
+juce::String carrierNodeIdOfIdent(const juce::String& ident);

@@ -147,8 +147,10 @@ bool GetEnvelopeStateChunk(TrackEnvelope* env, char* strNeedBig, int strNeedBig_
     Envelope* e = s ? s->envelope(env) : nullptr;
     if (e == nullptr || strNeedBig == nullptr || strNeedBig_sz <= 0)
         return false;
-    copyOut(strNeedBig, strNeedBig_sz, renderEnvelopeChunk(*e));
-    return true;
+    // A chunk that does not fit is cut to the buffer, and the call fails.
+    const auto chunk = renderEnvelopeChunk(*e);
+    copyOut(strNeedBig, strNeedBig_sz, chunk);
+    return chunk.size() < static_cast<size_t>(strNeedBig_sz);
 }
 
 bool SetEnvelopeStateChunk(TrackEnvelope* env, const char* str, bool)

@@ -42,6 +42,7 @@ void rebindModulationGraph(Extension& extension)
     auto& graph = extension.paramLinkManager;
     graph.setTree(extension.rootTree);
     graph.clearGraph();
+    graph.knobTracksAsStored.clear();
     graph.addedParamIds.addArray(childIds(graph.paramsTree));
     graph.addedMacroIds.addArray(childIds(graph.macrosTree));
 }
@@ -70,5 +71,6 @@ void applyRestoredState(Extension& extension, const juce::ValueTree& restored)
     extension.paramsTree = extension.rootTree.getChildWithName(IDs::Params);
     removeOrphanCarrierScripts(extension);
     rebindModulationGraph(extension);
+    extension.carriersToMatchLoadedState.exchange(true);
     extension.stateReloaded.exchange(true);
 }

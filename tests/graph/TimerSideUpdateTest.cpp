@@ -12,6 +12,7 @@
 #include "support/RecordingWebView.h"
 #include "pagechannel/protocol/PageUpdateBatch.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -216,7 +217,11 @@ TEST_F(TimerSideUpdate, AKnobOnATakeEffectFollowsTheItemToAnotherTrack)
 // take's at its item and take), or, for a track's volume or pan, where the
 // track is; the others get no node, go from the tree in one console line,
 // and nothing is written to what their indices lead to. A knob without an
-// identity loads by its indices, as ever.
+// identity loads by its indices, as ever. A track the plug-in inserts (as
+// it makes a slot track anew) moves the knobs at and below it down with the
+// tracks they named; the line names each knob by the index it stored, and
+// says which lead past the project's last track (the master track stands
+// at the index after it).
 TEST_F(TimerSideUpdate, AKnobFromAnotherProjectIsTakenByItsIndicesOnlyWhereItsNameStands)
 {
     MediaTrack* master = ReaperApi::GetMasterTrack(nullptr);
@@ -226,6 +231,10 @@ TEST_F(TimerSideUpdate, AKnobFromAnotherProjectIsTakenByItsIndicesOnlyWhereItsNa
     sim.addTakeFx(take, "VST3: SimGain");
     const juce::String filter = "VST3: SimFilter (Simulated Audio)";
     const juce::String gain = "VST3: SimGain (Simulated Audio)";
+    // The track inserted after the last one: knobs at index 3 and below
+    // move down one.
+    const int inserted = ReaperApi::CountTracks(nullptr);
+    ASSERT_EQ(inserted, 3);
     const struct
     {
         const char* text;
@@ -234,6 +243,7 @@ TEST_F(TimerSideUpdate, AKnobFromAnotherProjectIsTakenByItsIndicesOnlyWhereItsNa
         std::optional<int> take; // a take effect of item 0
         bool identity;
         bool kept;
+        bool pastLastTrack = false;
     } cases[] = {
         {"filter", 2, 0, 0, filter, {}, true, true},
         {"gain named, a filter there", 2, 0, 2, gain, {}, true, false},
@@ -241,12 +251,14 @@ TEST_F(TimerSideUpdate, AKnobFromAnotherProjectIsTakenByItsIndicesOnlyWhereItsNa
         {"master effect", -1, 0, 0, gain, {}, true, true},
         {"master effect at the count", 3, 0, 1, gain, {}, true, true},
         {"master effect of another name", -1, 0, 0, filter, {}, true, false},
+        {"master effect of another name at the count", 3, 0, 0, filter, {}, true, false},
         {"take effect", 2, 0, 0, gain, 0, true, true},
         {"take effect of another name", 2, 0, 1, filter, 0, true, false},
         {"no such take", 2, 0, 1, gain, 1, true, false},
         {"track pan", 1, -1, 3, "Pan 2", {}, true, true},
         {"master volume", -1, -1, 2, "Vol 0", {}, true, true},
-        {"pan of a track not here", 7, -1, 3, "Pan 8", {}, true, false},
+        {"pan of a track not here", 7, -1, 3, "Pan 8", {}, true, false, true},
+        {"effect past the last track", 4, 0, 0, filter, {}, true, false, true},
         {"no identity", 2, 0, 3, gain, {}, false, true},
     };
     std::vector<juce::ValueTree> knobs;
@@ -269,6 +281,9 @@ TEST_F(TimerSideUpdate, AKnobFromAnotherProjectIsTakenByItsIndicesOnlyWhereItsNa
         }
         knobs.push_back(knob);
     }
+    ReaperApi::InsertTrackAtIndex(inserted, true);
+    graph.knobsFollowInsertedTrack(graph.paramsTree, inserted);
+    ASSERT_EQ((int)knobs[12][IDs::Track], 8) << "the knobs moved";
     // What a dropped knob's indices lead to, which stays as it was.
     const auto filterGain = ReaperApi::TrackFX_GetParamNormalized(synthTrack, 0, 2);
     const auto takeGainPan = ReaperApi::TakeFX_GetParamNormalized(take, 0, 1);
@@ -278,27 +293,53 @@ TEST_F(TimerSideUpdate, AKnobFromAnotherProjectIsTakenByItsIndicesOnlyWhereItsNa
     for (int block = 0; block < 3; ++block)
         audioPass();
 
-    std::string line;
+    std::string elsewhere, notHere;
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         const auto& c = cases[i];
         SCOPED_TRACE(c.text);
         EXPECT_EQ(knobs[i].getParent().isValid(), c.kept);
         EXPECT_EQ(nodeOf(knobs[i]) != nullptr, c.kept);
+        auto& line = c.pastLastTrack ? notHere : elsewhere;
         if (!c.kept)
             line += std::string(line.empty() ? "" : ", ") + "\"" + c.text + "\" on \"" +
                     c.name.toStdString() + "\" at track index " + std::to_string(c.track);
     }
     EXPECT_EQ(sim.console().substr(consoleBefore.size()),
-              "[Quorvel] Left out 6 knobs whose track or effect is not in this project, as "
+              "[Quorvel] Left out 8 knobs whose track or effect is not in this project, as "
               "something else stands where it was: " +
-                  line + "\n");
-    EXPECT_EQ(graph.droppedKnobs.size(), 6);
+                  elsewhere + "; as the track is not in this project: " + notHere + "\n");
+    EXPECT_EQ(graph.droppedKnobs.size(), 8);
+    for (const auto& knob : knobs)
+    {
+        if (!knob.getParent().isValid())
+        {
+            EXPECT_EQ(graph.knobTracksAsStored.count(knob[IDs::id].toString()), 0u)
+                << "a knob named in the line is done with";
+        }
+    }
     EXPECT_EQ(ReaperApi::TrackFX_GetParamNormalized(synthTrack, 0, 2), filterGain);
     EXPECT_EQ(ReaperApi::TakeFX_GetParamNormalized(take, 0, 1), takeGainPan);
     // A knob kept stores the identity of what it found.
     EXPECT_EQ(knobs[0][IDs::TrackGUID].toString(), trackGuidHex(synthTrack));
     EXPECT_EQ(knobs[0][IDs::FXGUID].toString(), trackFxGuidHex(synthTrack, 0));
+}
+
+// A line for knobs all past the project's last track gives that reason alone.
+TEST_F(TimerSideUpdate, KnobsLeftOutPastTheLastTrackAloneSayOnlyThat)
+{
+    auto knob = addKnob(1, 0, 0, 0.25);
+    knob.setProperty(IDs::Track, 5, nullptr);
+    knob.setProperty(IDs::Name, "VST3: SimFilter (Simulated Audio)", nullptr);
+    knob.setProperty(IDs::Text, "Cutoff", nullptr);
+    knob.setProperty(IDs::TrackGUID, juce::Uuid().toString().toUpperCase(), nullptr);
+    knob.setProperty(IDs::FXGUID, juce::Uuid().toString().toUpperCase(), nullptr);
+    const auto consoleBefore = sim.console();
+    update();
+    EXPECT_EQ(sim.console().substr(consoleBefore.size()),
+              "[Quorvel] Left out 1 knob whose track or effect is not in this project, as the "
+              "track is not in this project: \"Cutoff\" on \"VST3: SimFilter (Simulated "
+              "Audio)\" at track index 5\n");
 }
 
 TEST_F(TimerSideUpdate, TheEndOfMappingModeRebuildsInTheSameUpdateItsStartDoesNot)

@@ -199,8 +199,8 @@ TEST_F(KnobsFromElsewhere, TrackLevelKnobsKeepTheirIndicesWhereTheTrackIs)
     const auto lines = consoleSince(since, leftOut);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[Quorvel] Left out 2 knobs whose track or effect is not in this "
-                        "project, as something else stands where it was: \"Pan\" on \"Pan 10\" "
-                        "at track index 9, \"Gain\" on \"VST3: SimGain (Simulated Audio)\" at "
-                        "track index -1");
+                        "project, as something else stands where it was: \"Gain\" on \"VST3: "
+                        "SimGain (Simulated Audio)\" at track index -1; as the track is not in "
+                        "this project: \"Pan\" on \"Pan 10\" at track index 9");
 }
 } // namespace host_play

@@ -31,8 +31,14 @@ constexpr int blocksPerTick = 3;
 class PlayInHost : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { startHost(); }
+
+    // The program started on the test's home folder, its page open: the
+    // demo project made anew (its nodes with new ids), the one running
+    // before ended first.
+    void startHost()
     {
+        host.reset();
         host = std::make_unique<HostPage>(home.path());
         ASSERT_TRUE(host->connect());
         ASSERT_TRUE(host->waitUntilRunning());
@@ -144,10 +150,48 @@ protected:
         const auto path = home.path() + "/" + name + ".state";
         const auto blob = state_blob_bytes::make(xml.toStdString());
         ASSERT_TRUE(juce::File(path).replaceWithData(blob.data(), blob.size())) << path;
+        loadFile(path);
+    }
+
+    // Loads a saved state file into a fresh instance, whose page then takes
+    // the page's events, and runs it; fails fatally as reopen does.
+    void loadFile(const std::string& path)
+    {
         const auto since = host->process.lineCount();
         ASSERT_TRUE(host->command("load " + path, "loaded").has_value()) << "loading " << path;
         ASSERT_TRUE(host->connect(std::chrono::seconds(30), since)) << "the fresh page";
         run(10);
+    }
+
+    // The project's tracks in order as the program lists them ("tracks"):
+    // each one's name and the names of its effects.
+    struct ListedTrack
+    {
+        std::string name;
+        std::vector<std::string> effects;
+        bool operator==(const ListedTrack&) const = default;
+    };
+    std::vector<ListedTrack> trackListing()
+    {
+        const auto since = host->process.lineCount();
+        host->process.send("tracks");
+        if (!host->runFor(0, 0))
+            return {};
+        // The first quoted text of a line (no name here holds a quote).
+        const auto quotedName = [](const std::string& line)
+        {
+            const auto start = line.find('"');
+            const auto end = start == std::string::npos ? start : line.find('"', start + 1);
+            return end == std::string::npos ? std::string()
+                                            : line.substr(start + 1, end - start - 1);
+        };
+        std::vector<ListedTrack> tracks;
+        for (const auto& line : host->process.linesSince(since))
+            if (line.rfind("track ", 0) == 0)
+                tracks.push_back({quotedName(line), {}});
+            else if (line.rfind("  fx ", 0) == 0 && !tracks.empty())
+                tracks.back().effects.push_back(quotedName(line));
+        return tracks;
     }
 
     // The plug-in's lines on REAPER's console from line `since` of the

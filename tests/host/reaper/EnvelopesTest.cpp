@@ -3,8 +3,10 @@
 #include "platform/reaper/Model.h"
 #include "reaper/SimFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -102,6 +104,22 @@ TEST_F(EnvelopesTest, ChunkEditsAreReadBack)
     EXPECT_LT(stored.find("PT 0.000000000000 0.5"), stored.find("PT 0.750000000000 0.2"))
         << "points in time order";
     EXPECT_TRUE(contains(stored, "PT 1.500000000000 0.8000000000 0 0 1\n")) << stored;
+}
+
+// A chunk that does not fit the buffer is cut to it (its last byte the
+// terminating zero), and the call answers false; one that fits with its
+// zero answers true.
+TEST_F(EnvelopesTest, AChunkLongerThanTheBufferIsCutAndTheReadFails)
+{
+    TrackEnvelope* env = api.GetFXEnvelope(track, fx, 1, true);
+    const std::string whole = chunk(env);
+    const int fits = (int)whole.size() + 1;
+    std::vector<char> buffer((size_t)fits, 'x');
+    EXPECT_TRUE(api.GetEnvelopeStateChunk(env, buffer.data(), fits, false));
+    EXPECT_EQ(std::string(buffer.data()), whole);
+    std::fill(buffer.begin(), buffer.end(), 'x');
+    EXPECT_FALSE(api.GetEnvelopeStateChunk(env, buffer.data(), fits - 1, false));
+    EXPECT_EQ(std::string(buffer.data()), whole.substr(0, whole.size() - 1));
 }
 
 TEST_F(EnvelopesTest, DeletingAllPointsEmptiesTheEnvelope)

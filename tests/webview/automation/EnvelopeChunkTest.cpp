@@ -5,6 +5,7 @@
 #include "support/PageEventProject.h"
 
 #include "modulation/carriers/CarrierEnvelope.h"
+#include "support/PageDocument.h"
 
 #include <cstring>
 #include <functional>
@@ -127,4 +128,31 @@ TEST_F(EnvelopeChunk, AChunkThatCannotBeReadWholeIsNeverWrittenBack)
         EXPECT_EQ(chunkOf(lane), whole) << "no point lost";
         EXPECT_EQ(ReaperApi::CountEnvelopePoints(lane), 40);
     }
+}
+
+// A lane longer than 32 KiB, shown: the page is told so, and one toggle
+// (the page asks to hide what it shows) hides it, every point kept.
+TEST_F(EnvelopeChunk, ALaneLongerThan32KiBShowsAsItIsAndOneToggleHidesIt)
+{
+    addPoints(lane, 1500);
+    ASSERT_GT(chunkOf(lane).size(), 32768u);
+    const auto laneShown = [this]
+    {
+        page.scripts.clear();
+        extension.parseReact();
+        const auto received = documentsReceived(page.scripts);
+        EXPECT_FALSE(received.documents.isEmpty());
+        if (received.documents.isEmpty())
+            return juce::var();
+        for (const auto& node : *received.lastDocument()["nodes"].getArray())
+            if (node["id"].toString() == "macro-1")
+                return node["data"]["automationLaneVisible"];
+        return juce::var();
+    };
+    ASSERT_EQ(laneShown(), juce::var(true));
+
+    sendFor("MACRO_AUTOMATION_LANE_VISIBLE", "macro-1", "visible", false);
+    EXPECT_EQ(laneShown(), juce::var(false));
+    EXPECT_NE(chunkOf(lane).find("VIS 0"), std::string::npos);
+    EXPECT_EQ(ReaperApi::CountEnvelopePoints(lane), 1500);
 }

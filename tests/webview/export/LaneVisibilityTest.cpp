@@ -6,6 +6,7 @@
 
 #include "foundation/shared/Identifiers.h"
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -124,24 +125,40 @@ TEST_F(LaneVisibility, ReadFromTheCarriersFirstParameterEnvelope)
     }
 }
 
-TEST_F(LaneVisibility, AChunkTooLargeForTheBufferReadsAsHidden)
+// A lane whose chunk is longer than the first 32 KiB buffer (REAPER cuts it
+// to the buffer and answers false) is read again into a larger one: it
+// reads as it is, however long. A read REAPER fails for another cause (the
+// buffer left unfilled) reads as hidden.
+TEST_F(LaneVisibility, ALaneLongerThanTheFirstBufferReadsAsItIs)
 {
     const int fx = addCarrier("macro-1");
     auto* lane = laneOf(fx);
-    char* chunk = new char[32768]{};
-    ASSERT_TRUE(ReaperApi::GetEnvelopeStateChunk(lane, chunk, 32768, false));
-    std::string text = chunk;
-    delete[] chunk;
-    ASSERT_NE(text.find("VIS 1"), std::string::npos);
+    std::vector<char> chunk(size_t{1} << 20, 0);
+    ASSERT_TRUE(ReaperApi::GetEnvelopeStateChunk(lane, chunk.data(), (int)chunk.size(), false));
+    std::string text = chunk.data();
     std::string points;
     for (int i = 0; i < 1500; ++i)
         points += "PT " + std::to_string(i) + " 0.5 0\n";
     text.insert(text.rfind('>'), points);
     ASSERT_TRUE(ReaperApi::SetEnvelopeStateChunk(lane, text.c_str(), false));
-    EXPECT_FALSE(laneVisible(exported(), "macro-1"));
+    ASSERT_TRUE(ReaperApi::GetEnvelopeStateChunk(lane, chunk.data(), (int)chunk.size(), false));
+    ASSERT_GT(std::strlen(chunk.data()), 32768u);
+    ASSERT_FALSE(ReaperApi::GetEnvelopeStateChunk(lane, chunk.data(), 32768, false))
+        << "REAPER says it did not fit";
 
-    ReaperApi::DeleteEnvelopePointRange(lane, 100, 1e15);
-    EXPECT_TRUE(laneVisible(exported(), "macro-1")) << "the same lane, now fitting";
+    for (const bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        setVisible(lane, shown);
+        resetCalls();
+        EXPECT_EQ(laneVisible(exported(), "macro-1"), shown);
+        EXPECT_EQ(calls(reaper_api::index::GetEnvelopeStateChunk), 2) << "32 and 64 KiB";
+    }
+
+    setVisible(lane, true);
+    replaceEntry(reaper_api::index::GetEnvelopeStateChunk,
+                 reinterpret_cast<void*>(+[](TrackEnvelope*, char*, int, bool) { return false; }));
+    EXPECT_FALSE(laneVisible(exported(), "macro-1")) << "a read failed for another cause";
 }
 
 TEST_F(LaneVisibility, OneChunkReadPerExportedMacroOrLfoWithACarrier)
