@@ -294,9 +294,11 @@ TEST(TypedValueSearch, TypedCommasAndPercentReadAsTheDisplayWrites)
 // copies each into the words and numbers it makes a few times at most (a
 // word grown a character at a time copies the text's length squared),
 // whatever it holds: a long run of letters after a number (refused), of
-// digits, of groups of thousands or of blanks. A short text first, where a
-// cost that grows faster than its length already shows and fails at once,
-// then a long one.
+// digits, of groups of thousands or of blanks. A text whose word is a long
+// run also shows that word made in one copy of its characters: a word grown
+// a character at a time outside the reader's count would copy none that it
+// counts. A short text first, where a cost that grows faster than its length
+// already shows and fails at once, then a long one.
 TEST(TypedValueSearch, ReadingLooksAtEachCharacterAFewTimesAtMost)
 {
     const Display seconds(displayOf(duration));
@@ -312,22 +314,25 @@ TEST(TypedValueSearch, ReadingLooksAtEachCharacterAFewTimesAtMost)
                 text += unit;
             return text + end;
         };
+        // The start of the text's long word, for a text that ends with one.
+        constexpr size_t noWord = std::string::npos;
         const struct
         {
             const char* shape;
             std::string text;
             const Display* display;
             bool readsAsNumber;
+            size_t wordFrom;
         } cases[] = {
-            {"letters", repeated("1", "x", ""), &seconds, false},
-            {"letters after a blank", repeated("1 ", "k", ""), &seconds, false},
-            {"blanks", repeated("1", " ", "x"), &seconds, false},
-            {"digits", repeated("1", "0", ""), &seconds, true},
-            {"digits after a comma", repeated("1,", "5", ""), &thousands, true},
-            {"groups on a grouped display", repeated("1", ",000", ""), &thousands, true},
-            {"groups before a point", repeated("1", ",000", ".5"), &seconds, true},
-            {"groups without a point", repeated("1", ",000", ",5"), &seconds, true},
-            {"percents", repeated("1", "%", ""), &seconds, false},
+            {"letters", repeated("1", "x", ""), &seconds, false, 1},
+            {"letters after a blank", repeated("1 ", "k", ""), &seconds, false, 2},
+            {"blanks", repeated("1", " ", "x"), &seconds, false, noWord},
+            {"digits", repeated("1", "0", ""), &seconds, true, noWord},
+            {"digits after a comma", repeated("1,", "5", ""), &thousands, true, noWord},
+            {"groups on a grouped display", repeated("1", ",000", ""), &thousands, true, noWord},
+            {"groups before a point", repeated("1", ",000", ".5"), &seconds, true, noWord},
+            {"groups without a point", repeated("1", ",000", ",5"), &seconds, true, noWord},
+            {"percents", repeated("1", "%", ""), &seconds, false, 1},
         };
         for (const auto& c : cases)
         {
@@ -339,6 +344,10 @@ TEST(TypedValueSearch, ReadingLooksAtEachCharacterAFewTimesAtMost)
             EXPECT_EQ(number.has_value(), c.readsAsNumber);
             EXPECT_LE(cost.looked, 8 * c.text.size());
             EXPECT_LE(cost.copied, 2 * c.text.size());
+            if (c.wordFrom != noWord)
+            {
+                EXPECT_GE(cost.copied, c.text.size() - c.wordFrom) << "the word made in one copy";
+            }
         }
         if (testing::Test::HasFailure())
             return;

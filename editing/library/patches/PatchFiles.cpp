@@ -180,9 +180,20 @@ bool refresh(std::vector<LibraryEntry>& entries, const juce::File& folder, const
     return changed;
 }
 
-void refuse(const juce::String& name, const juce::String& reason)
+// What the console says of a write refused for a reason: a patch that was
+// not saved, or a picture left out of a patch that is on disk without it.
+using Refusal = void (*)(const juce::String& name, const juce::String& reason);
+
+void patchNotSaved(const juce::String& name, const juce::String& reason)
 {
-    showConsoleMessage("The patch \"" + name.substring(0, 80) + "\" was not saved: " + reason);
+    showConsoleMessage("The patch \"" + name.substring(0, 80) + "\" was not saved: " + reason +
+                       ".");
+}
+
+void pictureNotAdded(const juce::String& name, const juce::String& reason)
+{
+    showConsoleMessage("The picture of the patch \"" + name.substring(0, 80) +
+                       "\" was not added: " + reason + ". The patch is saved without it.");
 }
 } // namespace
 
@@ -271,10 +282,11 @@ bool sameSave(const juce::var& a, const juce::var& b)
 }
 
 // Writes the record (its id and name checked) into the library `entries`
-// read from `folder`: over the file of its id, or into a new file.
+// read from `folder`: over the file of its id, or into a new file. A record
+// too large to write is reported by `refuse`.
 PatchSave writeRecord(const juce::File& folder, std::vector<LibraryEntry> entries,
                       const juce::var& record,
-                      const std::function<void(const juce::File&)>& beforeClaim)
+                      const std::function<void(const juce::File&)>& beforeClaim, Refusal refuse)
 {
     const auto name = record["name"].toString();
     const auto id = record["id"].toString();
@@ -286,7 +298,7 @@ PatchSave writeRecord(const juce::File& folder, std::vector<LibraryEntry> entrie
                             : juce::var();
     if (!isRecord(stored))
     {
-        refuse(name, "it would be larger than a patch file that can be read back.");
+        refuse(name, "it would be larger than a patch file that can be read back");
         return {};
     }
 
@@ -313,7 +325,7 @@ PatchSave writeRecord(const juce::File& folder, std::vector<LibraryEntry> entrie
     auto library = libraryText(entries);
     if (!fitsOnePageReply(library))
     {
-        refuse(name, "the patch library would grow larger than the editor page can be sent.");
+        refuse(name, "the patch library would grow larger than the editor page can be sent");
         return {};
     }
 
@@ -358,7 +370,7 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
         if (const auto same = entryOfId(entries, record["id"].toString());
             same != entries.end() && same->record.hasProperty(IDs::patchPreview))
             toWrite = withPreview(record, same->record[IDs::patchPreview]);
-    return writeRecord(folder, std::move(entries), toWrite, beforeClaim);
+    return writeRecord(folder, std::move(entries), toWrite, beforeClaim, patchNotSaved);
 }
 
 PatchSave savePatchPreview(const juce::File& dataFolder, const juce::String& id,
@@ -373,7 +385,7 @@ PatchSave savePatchPreview(const juce::File& dataFolder, const juce::String& id,
         !hasIdAndName(same->record))
         return {};
     const auto record = withPreview(same->record, preview);
-    return writeRecord(folder, std::move(entries), record, {});
+    return writeRecord(folder, std::move(entries), record, {}, pictureNotAdded);
 }
 
 bool savePatchFile(const juce::File& dataFolder, const juce::var& record)

@@ -70,7 +70,9 @@ PatchSave savePatch(const juce::File& dataFolder, const juce::var& record,
 // page writes it), and only while that file still holds the same save, its
 // "createdAt" equal to `createdAt` (an Overwrite since gives a new one). Nothing
 // is written when no file holds the id (deleted meanwhile), the save is
-// another, or `preview` is not a PNG data URL; otherwise as savePatch.
+// another, or `preview` is not a PNG data URL; otherwise as savePatch, but a
+// picture that would make the record or the library too large is reported
+// as a picture not added: the patch stays saved without it.
 PatchSave savePatchPreview(const juce::File& dataFolder, const juce::String& id,
                            const juce::var& createdAt, const juce::String& preview);
 

@@ -61,12 +61,18 @@ export function CommentNode({ id, data, width, height }: NodeProps) {
   useEffect(() => {
     if (justMade) setEditing(true);
   }, [justMade]);
+  // The title of the comment just made may lie outside the canvas (the
+  // selection's top at the view's edge): the view moves to show it, as
+  // little as that takes, rather than the browser scrolling the canvas.
   useEffect(() => {
-    if (!editing || !shown) return;
-    field.current?.focus();
-    field.current?.select();
-    if (useAppStore.getState().newCommentId === id) useAppStore.setState({ newCommentId: null });
-  }, [editing, shown, id]);
+    const title = field.current;
+    if (!editing || !shown || !title) return;
+    title.focus({ preventScroll: true });
+    title.select();
+    if (useAppStore.getState().newCommentId !== id) return;
+    useAppStore.setState({ newCommentId: null });
+    actions.showInCanvas(title);
+  }, [editing, shown, id, actions]);
 
   const startEditing = () => setEditing(true);
   const commit = () => {

@@ -49,7 +49,7 @@ import { addedNodeRecords, parseAddedNode, planNodeAdded, withAddedNode } from "
 import { lastTouchedName } from "./connections";
 import { followFrames } from "./commentResize";
 import { capturePatchPreview } from "./previewImage";
-import { PLACING_EVENTS, arrivedArea, viewportShowing, visibleCanvasRect } from "./placement";
+import { PLACING_EVENTS, arrivedArea, shiftInto, viewportShowing, visibleCanvasRect } from "./placement";
 import { reportViewport } from "./viewReports";
 import {
   commentBodyAt,
@@ -69,6 +69,8 @@ export { gridStep };
 const NONE: ReadonlySet<string> = new Set();
 const MIN_ZOOM = 0.2;
 const MAX_ZOOM = 8;
+/** The least height of a comment's header (its title's row), in canvas units. */
+const COMMENT_HEADER_HEIGHT = 48;
 
 // The library draws a node it takes for one being dragged wherever it lies.
 function drawnWherever(node: Node, drawn: boolean): Node {
@@ -172,6 +174,7 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       updateNodes((list) => withKnownGeometry(list, keepUnchangedItems(list, withPlaceholderItems(list, next as Node[]))));
       useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1, ...(made ? { newCommentId: made } : {}) }));
       showPlaced(true);
+      if (made) showNewComment(made);
     },
   });
 
@@ -287,6 +290,50 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
       };
       if (!fromDocument) reveal();
       else requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(reveal)));
+    },
+    [readShown, paneGeometry, moveView],
+  );
+  // The view moved as little as it takes for the canvas to show the element
+  // whole (from its start, when it is larger), in whole pixels, reported as
+  // the user's own view changes are.
+  const showInCanvas = useCallback(
+    (element: Element) => {
+      const viewport = instance.current?.getViewport();
+      const pane = wrapper.current?.querySelector(".react-flow")?.getBoundingClientRect();
+      const geometry = paneGeometry();
+      if (!viewport || !pane || !geometry) return;
+      const box = element.getBoundingClientRect();
+      const shown = { x: pane.left + geometry.coveredLeft, y: pane.top, width: pane.width - geometry.coveredLeft, height: pane.height };
+      const { dx, dy } = shiftInto({ x: box.left, y: box.top, width: box.width, height: box.height }, shown);
+      if (dx === 0 && dy === 0) return;
+      const whole = (shift: number) => (shift > 0 ? Math.ceil(shift) : Math.floor(shift));
+      const moved = { x: viewport.x + whole(dx), y: viewport.y + whole(dy), zoom: viewport.zoom };
+      moveView(moved);
+      reportViewport(moved);
+    },
+    [paneGeometry, moveView],
+  );
+  // A comment just made wholly out of view is never drawn, so its title never
+  // shows: the view first moves to its header's start (the comment box then
+  // shows its title itself, see CommentNode), once the document's view is given.
+  const showNewComment = useCallback(
+    (id: string) => {
+      const check = () => {
+        if (wrapper.current?.querySelector(`.react-flow__node[data-id="${CSS.escape(id)}"]`)) return;
+        const nodes = readShown();
+        const comment = nodes.find((n) => n.id === id);
+        const viewport = instance.current?.getViewport();
+        const pane = paneGeometry();
+        const area = comment ? nodesArea([comment], nodes) : null;
+        if (!area || !viewport || !pane) return;
+        const visible = visibleCanvasRect(viewport, pane.size, pane.coveredLeft);
+        const header = { ...area, width: Math.min(area.width, visible.width), height: Math.min(area.height, COMMENT_HEADER_HEIGHT) };
+        const moved = viewportShowing(viewport, pane.size, header, pane.coveredLeft);
+        if (!moved) return;
+        moveView(moved);
+        reportViewport(moved);
+      };
+      requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(check)));
     },
     [readShown, paneGeometry, moveView],
   );
@@ -550,7 +597,10 @@ export function GraphApp({ activeSlotId, ref }: GraphAppProps) {
 
   // One object while the callbacks stay: a new one would draw every comment box again.
   const { commentResizeStarted, commentResizeEnded } = moves;
-  const actions = useMemo<CanvasActions>(() => ({ commentResizeStarted, commentResizeEnded }), [commentResizeStarted, commentResizeEnded]);
+  const actions = useMemo<CanvasActions>(
+    () => ({ commentResizeStarted, commentResizeEnded, showInCanvas }),
+    [commentResizeStarted, commentResizeEnded, showInCanvas],
+  );
 
   const showPatchBrowser = useAppStore((s) => s.showPatchBrowser);
   const patchBrowserMode = useAppStore((s) => s.patchBrowserMode);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Node } from "@xyflow/react";
-import { REVEAL_MARGIN, arrivedArea, viewportShowing, visibleCanvasRect } from "./placement";
+import { REVEAL_MARGIN, arrivedArea, shiftInto, viewportShowing, visibleCanvasRect } from "./placement";
 import { VIRTUAL_MACRO_ID } from "./connections";
 import { comment, node } from "../../tests/support/canvasNodes";
 
@@ -34,6 +34,21 @@ describe("moving the view to show placed nodes", () => {
   it("keeps the zoom and counts in canvas units", () => {
     const moved = viewportShowing({ x: 0, y: 0, zoom: 0.5 }, pane, { x: 0, y: 2000, width: 200, height: 200 });
     expect(moved).toEqual({ x: 0, y: -(1100 - 600 + REVEAL_MARGIN), zoom: 0.5 });
+  });
+});
+
+describe("the shift that shows a box inside another, no further", () => {
+  const canvas = { x: 0, y: 72, width: 1300, height: 675 };
+  it.each([
+    { what: "inside: none", box: { x: 100, y: 100, width: 700, height: 35 }, shift: { dx: 0, dy: 0 } },
+    { what: "above the top: down to the edge", box: { x: 100, y: -71, width: 700, height: 35 }, shift: { dx: 0, dy: 143 } },
+    { what: "across the top: down to the edge", box: { x: 100, y: 60, width: 700, height: 35 }, shift: { dx: 0, dy: 12 } },
+    { what: "below the bottom: up to the edge", box: { x: 100, y: 740, width: 700, height: 35 }, shift: { dx: 0, dy: -28 } },
+    { what: "across the left edge too", box: { x: -14, y: -71, width: 700, height: 35 }, shift: { dx: 14, dy: 143 } },
+    { what: "wider than the canvas, its start in view: none", box: { x: 100, y: 100, width: 2000, height: 35 }, shift: { dx: 0, dy: 0 } },
+    { what: "wider than the canvas, its start past the right: its start to the left edge", box: { x: 1400, y: 100, width: 2000, height: 35 }, shift: { dx: -1400, dy: 0 } },
+  ])("$what", ({ box, shift }) => {
+    expect(shiftInto(box, canvas)).toEqual(shift);
   });
 });
 

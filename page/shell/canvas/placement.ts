@@ -87,3 +87,23 @@ export function arrivedArea(known: ReadonlySet<string>, nodes: readonly Node[], 
   if (!area || !visible || (area.width <= visible.width && area.height <= visible.height)) return area;
   return nodesArea(arrived.slice(0, 1), nodes);
 }
+
+/**
+ * The least shift, in screen pixels, that brings the box `inner` inside the
+ * box `outer` (both in client coordinates). Along an axis where it is larger
+ * than `outer`, its start is brought into view (to the near edge) when it
+ * lies outside, so that it reads from its beginning. Zero along an axis where
+ * it lies inside already.
+ */
+export function shiftInto(inner: Rect, outer: Rect): { dx: number; dy: number } {
+  const along = (start: number, size: number, low: number, high: number) => {
+    if (start < low) return low - start;
+    if (start + size <= high) return 0;
+    if (size <= high - low) return high - (start + size);
+    return start < high ? 0 : low - start;
+  };
+  return {
+    dx: along(inner.x, inner.width, outer.x, outer.x + outer.width),
+    dy: along(inner.y, inner.height, outer.y, outer.y + outer.height),
+  };
+}

@@ -383,6 +383,54 @@ describe.each(SIZES)("in a $width × $height window", (size) => {
     expect(session.pageErrors).toEqual([]);
   });
 
+  it("shows the title of a comment made around a selection at the view's top edge, moving the view no further", async () => {
+    const page = await openDemo(size);
+    const selected = () => page.locator(".react-flow__node.selected").evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-id")));
+    const [macro] = await session.nodeIds("macro");
+    await step("the demo's macro and LFO selected, at the view's top edge", async () => {
+      // The demo opens with them selected; a click on the macro and the LFO's header selects them otherwise.
+      if ((await selected()).length !== 2) {
+        await session.node(macro).click({ position: { x: 20, y: 30 } });
+        await page.locator(".react-flow__node-lfoDrawer").click({ position: { x: 120, y: 10 }, modifiers: ["Control"] });
+      }
+      await expect.poll(async () => (await selected()).length).toBe(2);
+      const view = await canvasView(page);
+      const top = Math.min(...(await drawnNodes(page, ".react-flow__node.selected")).map((n) => n.y));
+      // The comment's header stands above the selection, beyond the canvas's top.
+      expect(top - view.pane.y).toBeLessThan(100);
+    });
+    const before = await canvasView(page);
+    await step("C", () => page.keyboard.press("c"));
+    const title = page.locator(".react-flow__node-comment .comment-title");
+    await step("the new comment's title has the focus inside the canvas", async () => {
+      await expect.poll(() => title.evaluate((field) => document.activeElement === field).catch(() => false)).toBe(true);
+      await expect
+        .poll(async () => {
+          const [box, view] = [await title.boundingBox(), await canvasView(page)];
+          return box !== null && box.y >= view.pane.y - 0.5 && box.y + box.height <= view.pane.y + view.pane.height + 0.5;
+        })
+        .toBe(true);
+      await session.graphAtRest();
+    });
+    // Moved only as far as the title needed: it lies at the canvas's top edge
+    // (and at its left edge where it stuck out there), at the same zoom.
+    const after = await canvasView(page);
+    const box = (await title.boundingBox())!;
+    expect(after.zoom).toBe(before.zoom);
+    expect(after.y).toBeGreaterThan(before.y);
+    expect(box.y - after.pane.y).toBeGreaterThanOrEqual(-0.5);
+    expect(box.y - after.pane.y).toBeLessThan(1.5);
+    if (after.x !== before.x) {
+      expect(after.x).toBeGreaterThan(before.x);
+      expect(box.x - after.pane.x).toBeGreaterThanOrEqual(-0.5);
+      expect(box.x - after.pane.x).toBeLessThan(1.5);
+    }
+    await page.keyboard.type("Pair");
+    await page.keyboard.press("Enter");
+    await expect.poll(async () => elements(await session.state(), /^Comment\d*$/).map((c) => c.attrs.Label)).toEqual(["Pair"]);
+    expect(session.pageErrors).toEqual([]);
+  });
+
   it("keeps a link made by dropping a connection off a node inside a comment box", async () => {
     const page = await openDemo(size);
     const lfo = (await page.locator(".react-flow__node-lfoDrawer").boundingBox())!;

@@ -8,6 +8,7 @@
 #include "editing/library/patches/PatchCapture.h"
 #include "handlers/events/PatchEvents.h"
 #include "editing/library/patches/PatchFiles.h"
+#include "foundation/files/ReadFile.h"
 #include "foundation/host/TrackName.h"
 #include "foundation/state/SafeJson.h"
 #include "support/RecordingLauncher.h"
@@ -350,30 +351,47 @@ TEST_F(PatchFiles, APictureIsAddedToItsOwnSaveAloneAndTheBrowsersSavesKeepIt)
     EXPECT_EQ(findPatchRecord(data, "patch-1")["preview"].toString(), png);
     EXPECT_EQ(findPatchRecord(data, "patch-1")["name"].toString(), "Lead");
 
-    // Pictures that are refused, or were made for a save that is no longer the file's.
+    // Pictures that are refused, or were made for a save that is no longer the
+    // file's; one too large for a patch file says so, the patch saved without it.
+    const auto huge = png + juce::String(std::string((size_t)largestReadableFileBytes, 'A'));
     const struct
     {
         const char* why;
         juce::var payload;
+        const char* console;
     } refused[] = {
-        {"not a PNG", picture(100, "data:image/svg+xml;base64,PHN2Zy8+")},
-        {"not text", picture(100, 7)},
-        {"another save", picture(99, png)},
-        {"no createdAt", object({{"id", "patch-1"}, {"preview", png}})},
-        {"unknown id", object({{"id", "patch-2"}, {"createdAt", 100}, {"preview", png}})},
+        {"not a PNG", picture(100, "data:image/svg+xml;base64,PHN2Zy8+"), ""},
+        {"not text", picture(100, 7), ""},
+        {"another save", picture(99, png), ""},
+        {"no createdAt", object({{"id", "patch-1"}, {"preview", png}}), ""},
+        {"unknown id", object({{"id", "patch-2"}, {"createdAt", 100}, {"preview", png}}), ""},
+        {"too large", picture(200, huge),
+         "[Quorvel] The picture of the patch \"Bass\" was not added: it would be larger than a "
+         "patch file that can be read back. The patch is saved without it.\n"},
     };
     // An Overwrite since: a new capture replaces the whole record, its picture too.
     ASSERT_TRUE(savePatchFile(data, saved("Bass", 200)));
     const auto overwritten = file.loadFileAsString();
     EXPECT_FALSE(overwritten.contains("preview"));
-    page.scripts.clear();
     for (const auto& c : refused)
     {
+        ReaperApi::ShowConsoleMsg("");
+        page.scripts.clear();
         send(page_events::onSavePatchPreview, c.payload);
         EXPECT_EQ(file.loadFileAsString(), overwritten) << c.why;
         EXPECT_EQ(fileNames(), juce::StringArray({"Bass.frpatch"})) << c.why;
         EXPECT_TRUE(page.scripts.isEmpty()) << c.why;
+        EXPECT_EQ(sim.console(), std::string(c.console)) << c.why;
     }
+    // The browser's own save of a record that large is a patch not saved.
+    ReaperApi::ShowConsoleMsg("");
+    auto hugeRecord = saved("Bass", 200);
+    hugeRecord.getDynamicObject()->setProperty("preview", huge);
+    send(page_events::onSavePatch, hugeRecord);
+    EXPECT_EQ(file.loadFileAsString(), overwritten);
+    EXPECT_TRUE(page.scripts.isEmpty());
+    EXPECT_EQ(sim.console(), "[Quorvel] The patch \"Bass\" was not saved: it would be larger "
+                             "than a patch file that can be read back.\n");
 
     // Deleted meanwhile: no file is written.
     send(page_events::onDeletePatch, object({{"id", "patch-1"}}));
