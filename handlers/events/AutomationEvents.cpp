@@ -38,8 +38,7 @@ void onMacroAutomationBypassChanged(EventContext& context, const juce::var& payl
     if (auto node = context.findMacro(readText(payload, "macroId")); node.isValid())
         node.setProperty(IDs::AutomationBypassed, bypassed ? "1" : "0", &context.undoManager);
     if (auto* envelope = envelopeOf(context, payload, false))
-        replaceInEnvelopeChunk(envelope, bypassed ? "ACT 1" : "ACT 0",
-                               bypassed ? "ACT 0" : "ACT 1");
+        setEnvelopeBypassed(envelope, bypassed);
     context.fullRefresh("macroAutomationBypassChanged");
 }
 

@@ -6,7 +6,8 @@
 // and the bypass, lane and points of the automation envelope of its
 // carrier's value slider (modulation/carriers/CarrierEnvelope.h). The payload's
 // "macroId" names a macro, an LFO or an envelope node. The envelope itself is
-// REAPER's and never part of an undo step.
+// REAPER's and never part of an undo step: the page's undo and redo give it
+// the bypass they give the node back (UndoEvents.cpp).
 namespace page_events
 {
 // "MACRO_AUTOMATION_CHANGED": one step "Automation Mode Change" in which the

@@ -7,6 +7,7 @@
 #include "extension/slots/AutomationModes.h"
 #include "handlers/events/SlotEvents.h"
 #include "extension/tree/TreeListenerSteps.h"
+#include "modulation/carriers/CarrierEnvelope.h"
 #include "modulation/modulators/ModulatorProps.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@
 // Undo and redo change the tree; what a step did in REAPER (slot tracks,
 // their order and visibility, automation modes, the carriers' MIDI
 // settings) is done again afterwards from the restored tree, chosen by the
-// step's name.
+// step's name; the bypass of the carriers' automation envelopes follows
+// every node whose bypass the undo or redo changed, whatever its step.
 
 namespace
 {
@@ -114,6 +116,30 @@ void curvesFollowStagesGivenBack(EventContext& context,
                 reloadModulatorFromProps(context.extension, id);
 }
 
+// Each node's automation bypass as the tree holds it, by node id.
+std::map<juce::String, bool> automationBypasses(const juce::ValueTree& root)
+{
+    std::map<juce::String, bool> bypassed;
+    for (const auto& node : root.getChildWithName(IDs::Macros))
+        bypassed[node[IDs::id].toString()] = node[IDs::AutomationBypassed].toString() == "1";
+    return bypassed;
+}
+
+// The bypass is kept twice: in the node and in the envelope of its carrier's
+// value slider, which is REAPER's. An undo or redo that gave a node its
+// bypass back gives it back to the envelope too (an envelope the node has
+// not got is not made for it), so that the lane plays, or not, as it did
+// before the step. A node the undo or redo took out or brought back is left
+// to its carrier.
+void envelopesFollowBypassGivenBack(EventContext& context,
+                                    const std::map<juce::String, bool>& before)
+{
+    for (const auto& [id, bypassed] : automationBypasses(context.root))
+        if (const auto was = before.find(id); was != before.end() && was->second != bypassed)
+            if (auto* envelope = carrierValueEnvelope(context.extension.carriers, id, false))
+                setEnvelopeBypassed(envelope, bypassed);
+}
+
 // The REAPER-side work both directions share; false for the names whose
 // work differs between undo and redo.
 bool repeatCommonWork(EventContext& context, const juce::String& step)
@@ -184,11 +210,13 @@ void onRequestUndo(EventContext& context, const juce::var&)
     const auto before = slotTrackGuids(context.root);
     const auto visibilityBefore = visibilityKey(context.root);
     const auto envelopesBefore = envelopeSettings(context.root);
+    const auto bypassesBefore = automationBypasses(context.root);
     auto& outsideEdits = context.extension.paramLinkManager.outsideEdits;
     outsideEdits.beforeUndoRedo();
     context.undoManager.undo();
     outsideEdits.afterUndoRedo();
     curvesFollowStagesGivenBack(context, envelopesBefore);
+    envelopesFollowBypassGivenBack(context, bypassesBefore);
     repeatWork(context, step, true, before, visibilityBefore);
     context.fullRefresh("requestUndo");
 }
@@ -199,11 +227,13 @@ void onRequestRedo(EventContext& context, const juce::var&)
     const auto before = slotTrackGuids(context.root);
     const auto visibilityBefore = visibilityKey(context.root);
     const auto envelopesBefore = envelopeSettings(context.root);
+    const auto bypassesBefore = automationBypasses(context.root);
     auto& outsideEdits = context.extension.paramLinkManager.outsideEdits;
     outsideEdits.beforeUndoRedo();
     context.undoManager.redo();
     outsideEdits.afterUndoRedo();
     curvesFollowStagesGivenBack(context, envelopesBefore);
+    envelopesFollowBypassGivenBack(context, bypassesBefore);
     repeatWork(context, step, false, before, visibilityBefore);
     context.fullRefresh("requestRedo");
 }

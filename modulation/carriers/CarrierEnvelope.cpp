@@ -102,3 +102,9 @@ bool replaceInEnvelopeChunk(TrackEnvelope* envelope, const std::string& from, co
     const auto edited = replacedAll(*chunk, from, to);
     return ReaperApi::SetEnvelopeStateChunk(envelope, edited.c_str(), false);
 }
+
+bool setEnvelopeBypassed(TrackEnvelope* envelope, bool bypassed)
+{
+    return replaceInEnvelopeChunk(envelope, bypassed ? "ACT 1" : "ACT 0",
+                                  bypassed ? "ACT 0" : "ACT 1");
+}

@@ -38,3 +38,8 @@ std::optional<std::string_view> readWholeEnvelopeChunk(TrackEnvelope* envelope,
 // points). True when the chunk was written.
 bool replaceInEnvelopeChunk(TrackEnvelope* envelope, const std::string& from,
                             const std::string& to);
+
+// Bypasses the envelope (its "ACT 1" lines become "ACT 0") or takes it out
+// of bypass (back), through replaceInEnvelopeChunk. True when the chunk was
+// written.
+bool setEnvelopeBypassed(TrackEnvelope* envelope, bool bypassed);

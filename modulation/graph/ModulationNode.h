@@ -79,6 +79,13 @@ struct ModulationNode
     // Audio pass only: the node had links at its last evaluation (a node
     // whose last link went then writes its base however little it moved).
     bool hadLinks = false;
+    // Audio pass only: the last write of the total did not reach the
+    // destination (the track or effect behind its indices was not the
+    // stored one, as while REAPER's tracks shift under an undo before the
+    // rebuild finds them again). REAPER still holds what it held, and the
+    // next block that reaches the destination writes the total however
+    // little it differs from the last one written.
+    bool writeMissed = false;
     // Raised by the timer side when a link onto the node had its settings
     // edited: the audio pass writes the total however little it moved.
     HandOverFlag linksEdited;

@@ -19,6 +19,11 @@ constexpr int carrierMidiInputParameter = 3;
 // expects it: no normalised value is negative.
 constexpr double carrierMoved = -2.0;
 
+// What a knob's read back answers when the write did not reach the
+// destination: no normalised value is negative, and -1 says there is no
+// track at all.
+constexpr double notReached = -3.0;
+
 double clamp01(double v) noexcept
 {
     return std::clamp(v, 0.0, 1.0);
@@ -224,11 +229,18 @@ void evaluateTarget(const ParamLinkManager& graph, ModulationNode& node,
     // block after block while a source moves by less than the threshold in
     // each (a macro's carrier never followed it, and its value wandered).
     double applied = node.lastWritten;
-    if ((linksChanged && total != node.lastWritten) || newBase ||
+    // A write that missed the destination is made again once it is reached:
+    // the base it carried (an undo's, however little it moved) counts as
+    // played from here on, and the threshold would keep REAPER at the value
+    // written before it.
+    const bool missed = node.writeMissed && total != node.lastWritten;
+    if ((linksChanged && total != node.lastWritten) || newBase || missed ||
         needsWrite(total, node.lastWritten))
     {
         node.write(target, total);
-        const double readBack = node.read(target);
+        const double reached = node.destination.readNormalized(target, notReached);
+        node.writeMissed = reached == notReached;
+        const double readBack = node.writeMissed ? node.lastWritten.get() : reached;
         if (readBack >= 0.0)
         {
             total = readBack;

@@ -623,6 +623,56 @@ TEST_F(GraphPass, AnEffectMovedAfterAWriteKeepsItsLastValueAndIsNotWritten)
     EXPECT_NEAR(node(knob).value, 0.3, 1e-6);
 }
 
+// A base handed while the effect behind the knob's index is not its own
+// (REAPER's tracks shift under an undo until the rebuild finds the effect
+// again) misses the parameter: once the effect is found again, the total
+// that base gives is written however little it differs from the last one
+// written, with the base handed again or not; a total equal to that one
+// writes nothing.
+TEST_F(GraphPass, ABaseThatMissedItsEffectIsWrittenOnceTheEffectIsFoundAgain)
+{
+    const struct
+    {
+        double handedWhileAway;
+        bool handedAgain;
+        int writesAfter; // once found again
+    } cases[] = {
+        {0.93, false, 1},   // a ten-thousandth back, as an undo gives it
+        {0.93, true, 1},    // the timer side hands it on every tick
+        {0.95, false, 1},   // beyond the threshold
+        {0.9301, false, 0}, // the value written last: nothing to write
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.handedWhileAway << (c.handedAgain ? " again" : ""));
+        graph.nodes.clear();
+        const int knob = addKnob(1, 0, 0.5);
+        handBase(knob, 0.9301);
+        evaluate();
+        ASSERT_FLOAT_EQ(param(1, 0), 0.9301f);
+
+        node(knob).destination.fxIndex = 0; // the filter stands at its index
+        const double filter = param(0, 0);
+        handBase(knob, c.handedWhileAway);
+        evaluate();
+        evaluate();
+        EXPECT_FLOAT_EQ(param(1, 0), 0.9301f);
+        EXPECT_EQ(param(0, 0), filter) << "the effect at its index is not written";
+
+        node(knob).destination.fxIndex = 1; // found again
+        countWrites();
+        if (c.handedAgain)
+            handBase(knob, c.handedWhileAway);
+        evaluate();
+        evaluate();
+        EXPECT_FLOAT_EQ(param(1, 0), (float)c.handedWhileAway);
+        EXPECT_EQ(parameterWrites.load(), c.writesAfter);
+        EXPECT_FALSE(node(knob).externalValueSet.isRaised()) << "its own base is no outside change";
+        reaper_api::entries[reaper_api::index::TrackFX_SetParamNormalized].store(
+            forwardedSetter.exchange(nullptr));
+    }
+}
+
 // A learned macro's slider carries its base plus what its links add. Only
 // a move of the base is an outside change: reporting the modulated slider
 // would have the timer side store the modulation as the macro's value.

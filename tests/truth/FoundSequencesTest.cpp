@@ -2467,6 +2467,41 @@ constexpr FoundSequence foundSequences[] = {
         {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.8]}},
         {"name": "@SLIDER", "payload": {"track": 2, "fx": 0, "param": 0, "value": 0.9992}}
     ])"},
+
+    // A macro's automation bypassed, then undone: the tree gave the bypass
+    // back, and the envelope of the carrier's value slider stayed bypassed
+    // in REAPER.
+    {"UndoOfAnAutomationBypassMakesTheLaneActiveAgain", R"([
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 100, "y": 100}},
+        {"name": "MACRO_AUTOMATION_LANE_VISIBLE", "payload": {"macroId": "@macro0", "visible": true}},
+        {"name": "MACRO_AUTOMATION_BYPASS_CHANGED", "payload": {"macroId": "@macro0", "bypassed": true}},
+        {"name": "REQUEST_UNDO", "payload": {}}
+    ])"},
+
+    // A knob moved from 0.93 to 0.9301, then undone in a burst with the
+    // undos of slots added after it: the pass wrote the undone base while
+    // the knob's track stood at another index (a slot track on its way out),
+    // the write missed, and once the track was found again the total stood
+    // within the write threshold of the value written before it: REAPER
+    // kept 0.9301.
+    {"AKnobsTenThousandthUndoneWhileItsTrackShiftsReachesItsParameter", R"([
+        {"name": "@TRACK_INSERT", "payload": {"index": 2, "name": "T7"}},
+        {"name": "@FX_ADD", "payload": {"track": "@track4", "name": "VST3: SimGain"}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "requestAddComponent", "payload": {"type": "macro", "x": 500, "y": 500}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "SLOT_RENAMED", "payload": {"slotId": "@slot2", "name": "S3"}},
+        {"name": "@TOUCH", "payload": {"track": "@track4", "fx": "@fx2", "param": 0}},
+        {"name": "requestAddComponent", "payload": {"type": "lastTouched", "x": 0, "y": 200}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.27, 0.93]}},
+        {"name": "MACRO_COLOR_CHANGED", "payload": {"idx": 0, "color": "#ff0000"}},
+        {"name": "@GESTURE", "payload": {"parentId": "@knob0", "nodeType": "knob", "vals": [0.9301]}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "SLOT_RENAMED", "payload": {"slotId": "@slot3", "name": "S6"}},
+        {"name": "ADD_SLOT", "payload": {}},
+        {"name": "SLOTS_REORDERED", "payload": {"slotIds": ["@slot2", "@slot1", "@slot3"]}},
+        {"name": "@UNDO", "payload": {"times": 6}}
+    ])"},
 };
 } // namespace
 

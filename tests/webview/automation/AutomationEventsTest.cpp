@@ -157,9 +157,10 @@ TEST_F(AutomationEnvelopeEvents, BypassSwitchesTheEnvelopesActLineAndStoresTheFl
     EXPECT_EQ(steps(), juce::StringArray({"", ""}));
     EXPECT_EQ(page.refreshes,
               juce::StringArray({"macroAutomationBypassChanged", "macroAutomationBypassChanged"}));
-    undoManager.undo();
+    // The page's undo gives the envelope its bypass back with the node's.
+    send("REQUEST_UNDO", test_support::object({}));
     EXPECT_EQ(macro[IDs::AutomationBypassed].toString(), "1");
-    EXPECT_TRUE(contains(chunk(), "\nACT 1")) << "the envelope is REAPER's, not undone";
+    EXPECT_TRUE(contains(chunk(), "\nACT 0"));
 }
 
 TEST_F(AutomationEnvelopeEvents, BypassWithoutAnEnvelopeCreatesNoneAndStillStoresTheFlag)

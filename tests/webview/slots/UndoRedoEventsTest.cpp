@@ -80,18 +80,27 @@ enum class Queued
 
 struct StepCase
 {
-    const char* step; // also says how the step is made
+    const char* step; // also says how the step is made, unless `made` does
     Calls afterUndo;
     Queued queuedAfterUndo;
     bool reloadAfterUndo;
     Calls afterRedo;
     Queued queuedAfterRedo;
     bool reloadAfterRedo;
+    const char* made = nullptr; // how an unnamed step other than the mark is made
+
+    juce::String how() const { return made != nullptr ? made : step; }
 };
 
 std::ostream& operator<<(std::ostream& out, const StepCase& c)
 {
-    return out << '"' << c.step << '"';
+    return out << '"' << c.how() << '"';
+}
+
+// Whether the envelope's chunk says it is bypassed.
+bool bypassedIn(const std::string& chunk)
+{
+    return chunk.find("\nACT 0") != std::string::npos;
 }
 } // namespace
 
@@ -159,8 +168,12 @@ protected:
     // What the step works on, made without undo.
     void prepare(const juce::String& step)
     {
-        if (step.startsWith("MIDI"))
-            carrierFx = fxOf(addCarrier(macro));
+        if (step.startsWith("MIDI") || step == "Automation Bypass")
+            carrier = &addCarrier(macro);
+        if (carrier != nullptr)
+            carrierFx = fxOf(*carrier);
+        if (step == "Automation Bypass")
+            valueEnvelope(*carrier, true);
         if (step == "MIDI Clear")
         {
             macro.setProperty("MidiCC", 21, nullptr);
@@ -205,6 +218,10 @@ protected:
         else if (step == "slotSelected")
         {
             send("SLOT_SELECTED", test_support::object({{"slotId", "slot-3"}}));
+        }
+        else if (step == "Automation Bypass")
+        {
+            sendFor("MACRO_AUTOMATION_BYPASS_CHANGED", "macro-1", "bypassed", true);
         }
         else if (step == "Rename Slot")
         {
@@ -258,6 +275,11 @@ protected:
         {
             EXPECT_TRUE(tracksFollowSlots());
         }
+        else if (step == "Automation Bypass")
+        {
+            EXPECT_EQ(bypassedIn(chunkOf(valueEnvelope(*carrier, false))),
+                      macro[IDs::AutomationBypassed].toString() == "1");
+        }
         else if (step == "Add Slot" || step == "Remove Slot" || step == "slotSelected" ||
                  step.isEmpty())
         {
@@ -279,6 +301,7 @@ protected:
     }
 
     juce::ValueTree macro;
+    ParamLinkJSFX* carrier = nullptr;
     int carrierFx = -1;
     juce::String addedGuid, removedGuid;
 };
@@ -290,9 +313,9 @@ class UndoRedoSteps : public UndoRedoEvents, public testing::WithParamInterface<
 TEST_P(UndoRedoSteps, RepeatTheREAPERSideWorkOfTheStepsName)
 {
     const auto& c = GetParam();
-    prepare(c.step);
+    prepare(c.how());
     const auto before = xml();
-    make(c.step);
+    make(c.how());
     ASSERT_EQ(undoManager.getUndoDescription(), c.step);
     // Redo may put a node's properties back in another order.
     const auto after = extension.rootTree.createCopy();
@@ -305,7 +328,7 @@ TEST_P(UndoRedoSteps, RepeatTheREAPERSideWorkOfTheStepsName)
     EXPECT_EQ(extension.stateReloaded.load(), c.reloadAfterUndo);
     EXPECT_EQ(extension.lastStateChangeCount, c.reloadAfterUndo ? -1 : 5);
     EXPECT_EQ(page.refreshes, juce::StringArray{"requestUndo"});
-    expectREAPERFollowsTheTree(c.step);
+    expectREAPERFollowsTheTree(c.how());
 
     settle();
     EXPECT_EQ(request("REQUEST_REDO"), c.afterRedo);
@@ -313,7 +336,7 @@ TEST_P(UndoRedoSteps, RepeatTheREAPERSideWorkOfTheStepsName)
     EXPECT_EQ(queuedTracks(), queued(c.queuedAfterRedo));
     EXPECT_EQ(extension.stateReloaded.load(), c.reloadAfterRedo);
     EXPECT_EQ(page.refreshes, juce::StringArray({"requestUndo", "requestRedo"}));
-    expectREAPERFollowsTheTree(c.step);
+    expectREAPERFollowsTheTree(c.how());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -335,7 +358,10 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"slotSelected", visibility, Queued::none, false, visibility, Queued::none, false},
         StepCase{"Rename Slot", {}, Queued::none, false, {}, Queued::none, false},
         // The unnamed step of an "always visible" mark.
-        StepCase{"", visibility, Queued::none, false, visibility, Queued::none, false}));
+        StepCase{"", visibility, Queued::none, false, visibility, Queued::none, false},
+        // The unnamed step of an automation bypass: the envelope of the
+        // carrier's value slider, REAPER's, follows the bypass given back.
+        StepCase{"", {}, Queued::none, false, {}, Queued::none, false, "Automation Bypass"}));
 
 TEST_F(UndoRedoEvents, UndoOfAddSlotDeletesItsTrackOnTheNextTick)
 {
