@@ -161,7 +161,7 @@ export class Walk {
     let before = await this.read();
     for (let i = 0; i < 50; i++) {
       await this.session.command("wait 3 0", "waited");
-      await framesDrawn(this.page);
+      await framesDrawn(this.page, 1);
       const now = await this.read();
       if (same(now, before)) return now;
       before = now;
@@ -227,8 +227,7 @@ export class Walk {
       const points: { x: number; y: number }[] = [];
       for (let y = pane.top + 60; y < pane.bottom - 40; y += 37)
         for (let x = pane.left + 70; x < pane.right - 40; x += 41) {
-          const hits = document.elementsFromPoint(x, y);
-          const top = hits[0];
+          const top = document.elementFromPoint(x, y);
           if (!top) continue;
           const node = top.closest(".react-flow__node");
           const edge = top.closest(".react-flow__edge");
@@ -243,8 +242,14 @@ export class Walk {
 
   /** Clicks the empty canvas, as a user does to leave what they edited (selection and fields). */
   async clickEmpty(): Promise<void> {
-    const points = await this.emptyPoints();
-    const at = points.length > 0 ? points[points.length - 1] : { x: 1380, y: 880 };
+    // The pane's lower right corner when nothing is drawn there, else any empty point.
+    const corner = await this.page.evaluate(() => {
+      const pane = document.querySelector(".react-flow__pane")!.getBoundingClientRect();
+      const at = { x: pane.right - 30, y: pane.bottom - 30 };
+      return document.elementFromPoint(at.x, at.y)?.classList.contains("react-flow__pane") ? at : null;
+    });
+    const points = corner ? [corner] : await this.emptyPoints();
+    const at = points.length > 0 ? points[points.length - 1] : { x: 1580, y: 980 };
     await this.page.mouse.click(at.x, at.y);
   }
 
