@@ -47,12 +47,19 @@ async function prepared(session: HostSession): Promise<void> {
 describe("undo and redo through the page", () => {
   it.concurrent.for(seeds())("give back each state of a run of gestures in turn, seed %i", { timeout: 900_000 }, async (seed, { expect }) => {
     const session = await HostSession.start();
+    const started = Date.now();
+    const took = () => `${Math.round((Date.now() - started) / 1000)} s`;
     try {
       await session.step("a page with an envelope from a patch", () => prepared(session));
       const options: WalkOptions = { seed, gestures, only, log: process.env.FERRULO_STEPS ? (l) => console.log(`[seed ${seed}] ${l}`) : undefined };
       const result = await session.step(`the run of seed ${seed}`, () => walk(session, options));
       expect(result.made).toHaveLength(gestures);
       expect(session.pageErrors).toEqual([]);
+      // One line a seed as it ends, for the long runs of the seeds script.
+      console.log(`seed ${seed}: passed in ${took()}`);
+    } catch (error) {
+      console.log(`seed ${seed}: FAILED in ${took()}: ${String(error).split("\n")[0]}`);
+      throw error;
     } finally {
       await session.close();
     }

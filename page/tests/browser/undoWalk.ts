@@ -253,6 +253,16 @@ export class Walk {
     await this.page.mouse.click(at.x, at.y);
   }
 
+  /** Whether a click at the middle of what the locator names lands on it (no other node drawn over it). */
+  async reachable(locator: Locator): Promise<boolean> {
+    if ((await locator.count()) === 0) return false;
+    return locator.first().evaluate((e) => {
+      const r = e.getBoundingClientRect();
+      const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+      return top !== null && (e === top || e.contains(top));
+    });
+  }
+
   async box(locator: Locator): Promise<Box | null> {
     if ((await locator.count()) === 0) return null;
     return locator.first().boundingBox();
@@ -308,7 +318,7 @@ async function typeValue(w: Walk, type: "macro" | "knob"): Promise<string | null
   if (ids.length === 0) return null;
   const id = w.rng.pick(ids);
   const field = w.node(id).locator(".node-value");
-  if ((await field.count()) === 0) return null;
+  if (!(await w.reachable(field))) return null;
   await field.click();
   const input = w.node(id).locator(".node-value-input");
   await input.waitFor();
@@ -445,6 +455,7 @@ async function linkToggle(w: Walk): Promise<string | null> {
   if (n === 0) return null;
   // Mostly the bypass (the last), sometimes bipolar or direction.
   const i = w.rng.next() < 0.6 ? n - 1 : w.rng.int(n);
+  if (!(await w.reachable(toggles.nth(i)))) return null;
   const title = await toggles.nth(i).getAttribute("title");
   await toggles.nth(i).click();
   return `toggle ${title} of ${id}`;
@@ -491,7 +502,7 @@ async function lfoSwitch(w: Walk): Promise<string | null> {
   ];
   if (await node.locator(".lfo-switch", { hasText: "Retrig" }).isEnabled()) choices.push({ name: "Retrig", target: node.locator(".lfo-switch", { hasText: "Retrig" }) });
   const choice = w.rng.pick(choices);
-  if ((await choice.target.count()) === 0) return null;
+  if (!(await w.reachable(choice.target))) return null;
   await choice.target.first().click();
   return `switch ${choice.name} on ${id}`;
 }
@@ -580,11 +591,15 @@ async function rename(w: Walk): Promise<string | null> {
   const node = w.node(id);
   if (kind === "comment") {
     const title = node.locator(".comment-title");
-    await title.click();
+    if (!(await w.reachable(title))) return null;
+    // A double click opens the title for typing.
+    await title.dblclick();
     await title.fill(name);
     await title.press("Enter");
   } else {
-    await node.locator(kind === "macro" ? ".node-label" : ".lfo-label").first().click();
+    const label = node.locator(kind === "macro" ? ".node-label" : ".lfo-label").first();
+    if (!(await w.reachable(label))) return null;
+    await label.click();
     const input = node.locator(kind === "macro" ? ".node-label-input" : ".lfo-label-input");
     await input.waitFor();
     await input.fill(name);
@@ -597,18 +612,78 @@ async function anyNodes(w: Walk): Promise<string[]> {
   return [...(await w.visible("macro")), ...(await w.visible("knob")), ...(await w.visible("control")), ...(await w.visible("lfoDrawer"))];
 }
 
+/** Drags a node by its top edge to an empty point of the canvas. */
 async function move(w: Walk): Promise<string | null> {
   const ids = await anyNodes(w);
   if (ids.length === 0) return null;
   const id = w.rng.pick(ids);
   const box = await w.box(w.node(id));
-  if (!box) return null;
+  const points = await w.emptyPoints();
+  if (!box || points.length === 0) return null;
   const from = { x: box.x + box.width * 0.4, y: box.y + 6 };
-  const to = { x: from.x + w.rng.pick([-200, 200, 0]), y: from.y + w.rng.pick([-200, 200, 400]) };
-  const pane = (await w.page.locator(".react-flow__pane").boundingBox())!;
-  if (to.x < pane.x + 60 || to.y < pane.y + 40 || to.x > pane.x + pane.width - 60 || to.y > pane.y + pane.height - 60) return null;
+  // Where the whole box lands on the empty canvas, and far enough that the
+  // node goes to another cell of the grid it snaps to.
+  const spots = await w.page.evaluate(
+    ({ width, height, points }) =>
+      points.filter((p) => {
+        const x0 = p.x - width * 0.4;
+        const y0 = p.y - 6;
+        for (const fx of [0.02, 0.5, 0.98])
+          for (const fy of [0.02, 0.5, 0.98])
+            if (!document.elementFromPoint(x0 + width * fx, y0 + height * fy)?.classList.contains("react-flow__pane")) return false;
+        return true;
+      }),
+    { width: box.width, height: box.height, points },
+  );
+  const far = spots.filter((p) => Math.hypot(p.x - from.x, p.y - from.y) > 220);
+  if (far.length === 0) return null;
+  const to = w.rng.pick(far);
   await w.drag(from, to);
   return `move ${id} by ${Math.round(to.x - from.x)},${Math.round(to.y - from.y)}`;
+}
+
+/**
+ * An LFO's curve kept in a preset slot of the bank (a file, no step), then
+ * loaded from that slot into another LFO: the load is the step.
+ */
+async function lfoPreset(w: Walk): Promise<string | null> {
+  const ids = await lfoIds(w, false);
+  if (ids.length < 2) return null;
+  // Between LFOs of different curves: a load of the same curve changes nothing.
+  const curveOf = (id: string) => {
+    const at = w.xml.indexOf(`id="${id}"`);
+    return at < 0 ? "" : (w.xml.slice(at, w.xml.indexOf("</Props>", at)).match(/<Anchor\d+[^>]*>/g) ?? []).join();
+  };
+  const from = w.rng.pick(ids);
+  const others = ids.filter((i) => i !== from && curveOf(i) !== curveOf(from));
+  if (others.length === 0) return null;
+  const to = w.rng.pick(others);
+  const slot = w.rng.int(4);
+  await w.node(from).getByTitle("Save Preset").click();
+  await w.node(from).locator(".lfo-preset-slot").nth(slot).click();
+  await w.node(from).locator(".lfo-preset-slot.filled").first().waitFor({ timeout: 10_000 }).catch(() => undefined);
+  await w.page.keyboard.press("Escape");
+  if ((await w.node(from).locator(".lfo-preset-overlay").count()) > 0) await w.node(from).getByTitle("Save Preset").click();
+  await w.node(to).getByTitle("Load Preset").click();
+  const target = w.node(to).locator(".lfo-preset-slot").nth(slot);
+  if (!(await target.evaluate((e) => e.classList.contains("filled")))) {
+    await w.node(to).getByTitle("Load Preset").click();
+    return null;
+  }
+  await target.click();
+  return `preset ${slot + 1} saved from ${from}, loaded into ${to}`;
+}
+
+/** The patch the run began with, loaded again from the canvas menu. */
+async function patchLoad(w: Walk): Promise<string | null> {
+  const points = await w.emptyPoints();
+  if (points.length === 0) return null;
+  const at = w.rng.pick(points);
+  await w.session.canvasMenu(at, "Load Patch...");
+  await w.page.locator(".patch-row").first().click();
+  await w.page.locator(".patch-footer-right .patch-button.primary").first().click();
+  await w.page.locator(".patch-window").waitFor({ state: "detached" });
+  return `load patch at ${Math.round(at.x)},${Math.round(at.y)}`;
 }
 
 async function align(w: Walk): Promise<string | null> {
@@ -691,6 +766,8 @@ export const GESTURES: Gesture[] = [
   { name: "morph", weight: 3, run: morph },
   { name: "stage", weight: 4, run: envStage },
   { name: "tension", weight: 3, run: envTension },
+  { name: "preset", weight: 1, run: lfoPreset },
+  { name: "patch load", weight: 0.5, run: patchLoad },
   { name: "rename", weight: 2, run: rename },
   { name: "move", weight: 2, run: move },
   { name: "align", weight: 1, run: align },
@@ -729,6 +806,8 @@ function draw(w: Walk, tried: Set<string>): Gesture | null {
  */
 export async function walk(session: HostSession, options: WalkOptions): Promise<WalkResult> {
   const w = new Walk(session, options);
+  // A control a gesture waits for longer than this is taken as out of reach.
+  w.page.setDefaultTimeout(20_000);
   const reopen = async () => {
     await w.page.reload();
     await w.page.locator(".react-flow__pane").waitFor();
@@ -773,7 +852,15 @@ export async function walk(session: HostSession, options: WalkOptions): Promise<
       gesture = draw(w, tried);
       if (!gesture) break;
       tried.add(gesture.name);
-      description = await gesture.run(w);
+      try {
+        description = await gesture.run(w);
+      } catch (error) {
+        // A control that stays covered (another node drawn over it) or
+        // disabled: the gesture is left, and whatever it did is kept.
+        if ((error as Error).name !== "TimeoutError") throw error;
+        await w.page.keyboard.press("Escape");
+        description = `${gesture.name} (left: ${(error as Error).message.split("\n")[0]})`;
+      }
     }
     if (description === null) throw new WalkFailure(`seed ${options.seed}: no gesture finds anything to act on`);
     // What a user does after an edit: a click on the empty canvas.
