@@ -36,7 +36,7 @@ import {
   type Anchor,
 } from "./curveMath";
 import { RANDOM_POOL } from "./curveTables";
-import { documentCurveOf, updateLfoRecord, useLfoRecord } from "./lfoStore";
+import { statedCurveOf, updateLfoRecord, useLfoRecord } from "./lfoStore";
 import { sameValue } from "../core/store/keepUnchanged";
 import { useDocumentVersion } from "./lfoStore";
 import { playheadLoop, watchOnScreen, type Playhead } from "./playheadLoop";
@@ -139,13 +139,14 @@ export function useLfoLogic(nodeId: string, options: LfoLogicOptions = {}) {
   // curve object: `syncToDocument` is called for every document the canvas
   // shows (by `DocumentCurveSync`), without drawing the editor again. The
   // count of documents changes before the canvas hands the node its new
-  // data: the curve is the one the node's record took from the document,
-  // never the one of the document before (which, sent back after an undo,
-  // would be taken for an edit).
+  // data: the curve is the one the native side stated last (the document
+  // taken in, or an envelope's points sent after it), never the
+  // one of the document before, nor a document's older than points that
+  // came after it: either, sent back, would be taken for an edit.
   const documentCurve = useRef(documentAnchors);
   documentCurve.current = documentAnchors;
   const syncToDocument = useCallback(() => {
-    const curve = documentCurveOf(nodeId) ?? documentCurve.current;
+    const curve = statedCurveOf(nodeId) ?? documentCurve.current;
     if (curve && curve.length >= 2 && !sameValue(curve, anchorsRef.current)) applyAnchors(curve);
   }, [nodeId, applyAnchors]);
   const lastDocumentAnchors = useRef(documentAnchors);

@@ -124,9 +124,9 @@ export interface LfoState {
   presets: PresetSlot[];
   thumbnailAnchors?: CurveAnchor[];
   /**
-   * The curve of the last document shown, as the document holds it (the
+   * The curve of the last document taken in, as the document holds it (the
    * editor's own edits never change it): the editor reads it as the
-   * document comes, before its node's data has followed.
+   * document is shown, before its node's data has followed.
    */
   documentAnchors?: CurveAnchor[];
   /** The LFO editor keeps fields of its own here. */

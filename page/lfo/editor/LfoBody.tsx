@@ -4,7 +4,7 @@
 // native side recomputed after a stage change.
 import { memo, useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { Anchor } from "../curveMath";
-import { useLfoRecord } from "../lfoStore";
+import { notePointsSent, useLfoRecord } from "../lfoStore";
 import { PresetOverlay } from "../PresetOverlay";
 import type { LfoLogic } from "../useLfoLogic";
 import { EnvCanvasSvg, LfoCanvasSvg } from "./LfoCanvas";
@@ -73,8 +73,13 @@ function LfoBodyView(props: LfoBodyProps) {
     if (next > lengthRef.current) writeLfoProp(nodeId, "envLength", next);
   }, [anchors, env, nodeId]);
 
+  // The native side's curve after a stage change is newer than any document
+  // that came before it, also one the canvas has not shown yet: that
+  // document, shown later, leaves the curve as it is.
   useNodeWindowEvent<{ nodeId: string; anchors: Anchor[] }>("envAnchorsUpdated", nodeId, (d) => {
-    if (env && Array.isArray(d.anchors)) setAnchors(d.anchors);
+    if (!env || !Array.isArray(d.anchors)) return;
+    notePointsSent(nodeId, d.anchors);
+    setAnchors(d.anchors);
   });
 
   const canvas = {

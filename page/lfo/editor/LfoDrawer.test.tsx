@@ -5,7 +5,8 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { lfoRecord } from "../../core/bridge/stateDocument";
 import { useAppStore } from "../../core/store/useAppStore";
 import { curve } from "../../tests/support/curves";
-import { installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
+import { createSystemState } from "../../core/bridge/systemState";
+import { base64Json, installJuceDouble, type JuceDouble } from "../../tests/support/juceDouble";
 import { click, fire, mouse, native, renderCanvasNodes } from "../../tests/support/render";
 import { BASIC_SHAPES } from "../curveTables";
 import { LfoDrawer } from "./LfoDrawer";
@@ -46,6 +47,52 @@ describe("a whole curve put in place", () => {
       { nodeId: "lfo-1", anchors: shape("Saw Down"), isUndoCheckpoint: true },
       { nodeId: "lfo-1", anchors: shape("Saw Down"), isUndoCheckpoint: true },
     ]);
+  });
+});
+
+// A document's count reaches the editors before the canvas hands their nodes
+// the document's data: what an editor puts in place then is the curve the
+// native side stated last, and no curve of the document before goes back,
+// which the native side, right after an undo, would take for an edit.
+describe("a document shown before the node's data follows it", () => {
+  const flat = curve([0, 0.5, 0.5], [1, 0.5, 0.5]);
+  const shownEnvelope = curve([0, 0, 0.5], [0.15, 1, 0.5], [0.3, 1, 0.5], [0.55, 0.6, 0.5], [1, 0, 0.5]);
+  const system = createSystemState(() => {});
+  // A document taken in, holding these curves; the canvas has not shown it yet.
+  const takeIn = (lfo: unknown, env: unknown) =>
+    system.loadParsedState(
+      JSON.stringify({
+        source: "parseReact",
+        dataBase64: base64Json({
+          nodes: [
+            { id: "lfo-1", type: "lfoDrawer", position: { x: 0, y: 0 }, data: { label: "LFO 1", anchors: lfo } },
+            { id: "lfo-2", type: "lfoDrawer", position: { x: 200, y: 0 }, data: { label: "ENV 2", nodeMode: "ENV", anchors: env } },
+          ],
+        }),
+      }),
+    );
+  const shown = () => useAppStore.setState((s) => ({ documentVersion: s.documentVersion + 1 }));
+
+  it("leaves a shape the document holds as it is (an undo of a later step)", () => {
+    const nodeOf = showNodes();
+    const sawUp = BASIC_SHAPES.find((s) => s.label === "Saw Up")!.anchors;
+    click(nodeOf("lfo-1").querySelector(`.lfo-shape-btn[title="Saw Up"]`));
+    juce.reset();
+    native(() => takeIn(sawUp, shownEnvelope));
+    native(shown);
+    expect(juce.events("LFO_SHAPE_UPDATE")).toEqual([]);
+  });
+
+  it("keeps an envelope's points sent after the document was taken in, and takes the next document's", () => {
+    showNodes();
+    native(() => takeIn(flat, shownEnvelope));
+    native(() => juce.dispatch("envAnchorsUpdated", { nodeId: "lfo-2", anchors: envelope }));
+    native(shown);
+    expect(juce.events("LFO_SHAPE_UPDATE")).toEqual([{ nodeId: "lfo-2", anchors: envelope, isUndoCheckpoint: false }]);
+    // An undo after them: its document's curve is the newer one.
+    native(() => takeIn(flat, shownEnvelope));
+    native(shown);
+    expect(juce.events("LFO_SHAPE_UPDATE").at(-1)).toEqual({ nodeId: "lfo-2", anchors: shownEnvelope, isUndoCheckpoint: false });
   });
 });
 
