@@ -780,15 +780,15 @@ export const GESTURES: Gesture[] = [
 
 /**
  * Gestures left out of a run unless asked for by name (or all with
- * FERRULO_PAGE_ALL): their undo is known to fail. An envelope's stage and
- * tension drags and a link to its stages leave a stray step or the link's
- * offset behind; the undo of a link to a macro leaves the macro's value as
- * the link drove it; a drag onto a link node's input is two steps by design
- * (the link's move, then its theme and the property its handle names); a
- * macro or LFO deleted (or cleared away) comes back on another carrier
- * effect than its own.
+ * FERRULO_PAGE_ALL): their undo is known to fail. A link to an envelope's
+ * stage leaves its offset behind (and, driven by an LFO, the stored offset
+ * moves with the LFO); the undo of a link to a macro leaves the macro's value
+ * as the link drove it; a drag onto a link node's input is two steps by
+ * design (the link's move, then its theme and the property its handle
+ * names); a macro or LFO deleted (or cleared away) comes back on another
+ * carrier effect than its own.
  */
-export const HELD_BACK: readonly string[] = ["stage", "tension", "link stage", "link macro", "relink", "delete modulator", "clear"];
+export const HELD_BACK: readonly string[] = ["link stage", "link macro", "relink", "delete modulator", "clear"];
 
 function draw(w: Walk, tried: Set<string>): Gesture | null {
   const pool = GESTURES.filter((g) => !tried.has(g.name) && (!w.options.only || w.options.only.includes(g.name)));
